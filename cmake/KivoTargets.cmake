@@ -1,0 +1,67 @@
+# Helpers that turn a source folder into a library and a test folder into a
+# GoogleTest executable. Sources are globbed so that adding a unit needs no
+# edit here.
+
+set(KIVO_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+
+# kivo_library(name DIRS folder... [EXCLUDE subfolder...] DEPS ... [QT])
+function(kivo_library name)
+  cmake_parse_arguments(K "QT" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  set(srcs)
+  set(incs)
+  foreach(d ${K_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.h)
+    list(APPEND srcs ${found})
+    list(APPEND incs ${CMAKE_SOURCE_DIR}/${d})
+  endforeach()
+  foreach(x ${K_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${x}/")
+  endforeach()
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(cpps)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${incs})
+    target_link_libraries(${name} PUBLIC ${K_DEPS})
+    if(K_QT)
+      set_target_properties(${name} PROPERTIES AUTOMOC ON)
+      target_link_libraries(${name} PUBLIC ${KIVO_QT_LIBS})
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${incs})
+    target_link_libraries(${name} INTERFACE ${K_DEPS})
+  endif()
+endfunction()
+
+# kivo_test(name DIR folder DEPS ... [LEAKS])
+# LEAKS keeps LeakSanitizer on; test processes that load the embedded
+# Firebird engine or Qt run without it (LeakSanitizer dies at their exit).
+function(kivo_test name)
+  cmake_parse_arguments(K "LEAKS" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${K_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${K_DIR}/*.h)
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(NOT cpps)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/${K_DIR})
+  target_link_libraries(${name} PRIVATE ${K_DEPS} kivo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  if(K_LEAKS)
+    set(asan "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+  else()
+    set(asan "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+  # The environment goes through the emulator so that test discovery runs
+  # under the same sanitizer options as the tests themselves.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;${asan};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;QT_QPA_PLATFORM=offscreen;KIVO_SHARED_DIR=${KIVO_SHARED_DIR};KIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KIVO_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 300)
+endfunction()

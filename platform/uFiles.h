@@ -1,0 +1,50 @@
+#pragma once
+// Files, folders and the program's own location.
+
+#include <string>
+#include <vector>
+
+inline constexpr char PathDelim = '/';
+
+// Folder of the executable with a trailing separator; tests and the
+// "--folder" start-up option may point it elsewhere.
+std::string ProgramFolder();
+void SetProgramFolder(const std::string& folder); // "" = folder of the executable
+// The executable's file name without its extension ("KIVOSat").
+std::string ProgramName();
+void SetProgramName(const std::string& name);     // "" = real name
+// Full path of the executable.
+std::string ProgramPath();
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+bool ForceDirectories(const std::string& path);    // false on failure
+bool DeleteFile(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+std::string ExtractFilePath(const std::string& path);   // with trailing separator
+std::string ExtractFileName(const std::string& path);
+std::string ExtractFileExt(const std::string& path);    // ".txt"
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+std::string ExcludeTrailingPathDelimiter(const std::string& path);
+// Joins folder and name with one separator.
+std::string PathCombine(const std::string& folder, const std::string& name);
+// A file name with no folder part, no "..", no separator and no NUL.
+bool IsPlainFileName(const std::string& name);
+
+// Whole file as bytes; raise EInOutError.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+void AppendFileBytes(const std::string& path, const std::string& bytes);
+
+// Wildcard match of a file name against a DOS-style mask ("*.xml", "IntPos.*",
+// "?"), case-insensitive as on the system's file system.
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+struct TFileEntry {
+    std::string name;    // without folder
+    bool isDirectory;
+};
+// Entries of a folder (without "." and ".."), in the order the file system
+// gives them, matching the mask.
+std::vector<TFileEntry> ListFolder(const std::string& folder, const std::string& mask = "*");

@@ -1,0 +1,21 @@
+#pragma once
+// Running a program with an argument vector (no shell).
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct TProcessResult {
+    int exitCode = -1;       // -1 when killed or ended by a signal
+    bool timedOut = false;   // ended at the time limit
+    std::string output;      // standard output and standard error, interleaved, as bytes
+};
+
+// argv[0] is the program (a path, or a name looked up on PATH). Runs it in
+// workDir (empty = current folder) with stdin closed, capturing stdout and
+// stderr on one pipe. At the time limit the process is killed and the output
+// read so far returned with timedOut set. A program that cannot be started
+// raises Exception "Não foi possível executar " + argv[0] + ": " + reason.
+TProcessResult RunProcess(const std::vector<std::string>& argv,
+                          const std::string& workDir,
+                          std::chrono::milliseconds timeLimit);

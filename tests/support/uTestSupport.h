@@ -1,0 +1,26 @@
+#pragma once
+// Shared test helpers: temporary folders and the paths of the shared data.
+
+#include <string>
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes away (unless KIVO_KEEP_TEST_FILES is set).
+class TTempFolder {
+public:
+    TTempFolder();
+    ~TTempFolder();
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    // With a trailing separator.
+    const std::string& Path() const { return FPath; }
+    std::string File(const std::string& name) const { return FPath + name; }
+private:
+    std::string FPath;
+};
+
+// The source tree (for sql/ and test data).
+std::string SourceDir();
+// The shared folder with the official schemas and tables (../shared).
+std::string SharedDir();
+// Folder where tests write screenshots and other artefacts worth looking at.
+std::string ArtifactDir();
