@@ -2,6 +2,7 @@
 # GoogleTest executable. Sources are globbed so that adding a unit needs no
 # edit here.
 
+set(KIVO_TEST_SHARDS 4 CACHE STRING "GoogleTest shards per test program")
 set(KIVO_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
 
 # kivo_library(name DIRS folder... [EXCLUDE subfolder...] DEPS ... [QT])
@@ -56,12 +57,16 @@ function(kivo_test name)
   else()
     set(asan "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   endif()
-  # The environment goes through the emulator so that test discovery runs
-  # under the same sanitizer options as the tests themselves.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/usr/bin/env;${asan};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;QT_QPA_PLATFORM=offscreen;KIVO_SHARED_DIR=${KIVO_SHARED_DIR};KIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KIVO_BINARY_DIR=${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300)
+  # Each test program runs as a few CTest entries, each one a GoogleTest
+  # shard: one process per test would spend most of the run starting
+  # sanitized processes.
+  set(env "${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "QT_QPA_PLATFORM=offscreen"
+          "KIVO_SHARED_DIR=${KIVO_SHARED_DIR}" "KIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KIVO_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  math(EXPR last "${KIVO_TEST_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}.${i} COMMAND $<TARGET_FILE:${name}> --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name}.${i} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${KIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${i}"
+      TIMEOUT 1200)
+  endforeach()
 endfunction()
