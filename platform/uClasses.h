@@ -14,7 +14,7 @@ public:
     void Delete(int index);
     void Clear() { FItems.clear(); }
     int IndexOf(const std::string& s) const;       // case-insensitive, -1 when absent
-    void Sort();
+    void Sort();                                   // by the upper-cased text, stable
 
     // Lines joined with "\r\n" (a trailing break after the last); setting splits
     // at "\r\n", "\n" or "\r".

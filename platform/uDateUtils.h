@@ -60,7 +60,9 @@ std::string DateToStr(TDateTime dt);      // dd/mm/yyyy
 std::string TimeToStr(TDateTime dt);      // hh:nn:ss
 std::string DateTimeToStr(TDateTime dt);  // dd/mm/yyyy hh:nn:ss (time left out at midnight)
 
-// Parse with the process-wide settings; raise EConvertError
+// Parse with the process-wide settings (order of day, month and year from
+// ShortDateFormat; a two-digit year falls within 50 years of today; "d/m"
+// means the current year); raise EConvertError
 // "'<text>' is not a valid date" / "... valid time" / "... valid date and time".
 TDateTime StrToDate(const std::string& s);
 TDateTime StrToTime(const std::string& s);
@@ -72,4 +74,7 @@ TDateTime StrToDateDef(const std::string& s, TDateTime def);
 
 // ISO 8601 helpers for XML and JSON ("2026-03-03T10:20:30").
 std::string DateToISO8601(TDateTime dt, bool withTime = true);
-TDateTime ISO8601ToDate(const std::string& s);  // raises EConvertError
+// Reads "yyyy-mm-dd", optionally "Thh:nn[:ss[.zzz]]" and a zone ("Z",
+// "-03:00"); the zone is accepted and not applied, so the result is the
+// wall-clock time as written. Raises EConvertError.
+TDateTime ISO8601ToDate(const std::string& s);

@@ -34,6 +34,8 @@ protected:
     std::vector<Section> FSections;
     Section* FindSection(const std::string& name);
     const Section* FindSection(const std::string& name) const;
+    // Reads the file into memory again (missing or unreadable = empty).
+    void Reload();
 };
 
 // Every write goes to the file at once.

@@ -16,6 +16,10 @@ struct TProcessResult {
 // stderr on one pipe. At the time limit the process is killed and the output
 // read so far returned with timedOut set. A program that cannot be started
 // raises Exception "Não foi possível executar " + argv[0] + ": " + reason.
+// A time limit of zero or less means no limit. The killing reaches the
+// program's whole process group (it runs in a group of its own). When the
+// program ends, what it wrote is returned at once, even if something it left
+// running still holds the pipe.
 TProcessResult RunProcess(const std::vector<std::string>& argv,
                           const std::string& workDir,
                           std::chrono::milliseconds timeLimit);

@@ -78,7 +78,10 @@ private:
 
 // Delphi FormatFloat: masks such as "0.00", "###,###,##0.00", "0.000",
 // "#,##0.00;-#,##0.00", "00000". The decimal form of the value is rounded
-// half away from zero (not the binary value printf would round).
+// half away from zero (not the binary value printf would round). Sections:
+// positive;negative;zero. A value that rounds to zero is written as zero,
+// with the zero section when there is one and never with a minus sign.
+// An empty mask gives the general format.
 std::string FormatFloat(const std::string& mask, double value);
 std::string FormatFloat(const std::string& mask, double value, const TFormatSettings& fs);
 // General format, 15 significant digits ("2,5", "10", "1E20").
@@ -89,13 +92,16 @@ std::string FloatToStrFixed(double value, int decimals);
 std::string FloatToStrFixed(double value, int decimals, const TFormatSettings& fs);
 
 // Raise EConvertError "'<text>' is not a valid floating point value".
+// Blanks around the number are ignored; only the settings' decimal separator
+// is accepted and no thousands separator; an exponent ("1,5E3") is allowed.
 double StrToFloat(const std::string& s);
 double StrToFloat(const std::string& s, const TFormatSettings& fs);
 double StrToFloatDef(const std::string& s, double def);
 bool TryStrToFloat(const std::string& s, double& value);
 bool TryStrToFloat(const std::string& s, double& value, const TFormatSettings& fs);
 
-// Raise EConvertError "'<text>' is not a valid integer value".
+// Raise EConvertError "'<text>' is not a valid integer value". Leading blanks
+// are skipped, nothing may follow the digits; "$FF" and "0xFF" are hexadecimal.
 int StrToInt(const std::string& s);
 int StrToIntDef(const std::string& s, int def);
 bool TryStrToInt(const std::string& s, int& value);
@@ -106,7 +112,8 @@ std::string IntToStr(int64_t value);
 std::string IntToHex(uint64_t value, int digits);
 
 // Round half away from zero to a whole number (Delphi's Round rounds halves to
-// even; the system's own code never relies on that).
+// even; the system's own code never relies on that). Raises EMathError when
+// the value has no 64-bit integer form.
 int64_t RoundHalfAway(double value);
 // Rounds the decimal form of value to the given decimals, halves away from zero.
 double RoundTo(double value, int decimals);

@@ -1,0 +1,90 @@
+#pragma once
+// Base of every business-logic class: one model class on one connection on
+// behalf of one operator. Save, load and delete each run in a numbered
+// transaction of their own; every record is validated before it is saved.
+//
+// Questions and progress go through the operator dialogs of uDialogs.h, so
+// nothing here touches a screen.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "db/uDataPacket.h"
+#include "uBaseData.h"
+#include "uDBConnection.h"
+#include "uValidar.h"
+#include "uVariant.h"
+
+class TBaseBLL {
+public:
+    TBaseBLL(TClass AClass, TDBConnection* AConn, const std::string& AUsuario);
+    virtual ~TBaseBLL();
+    TBaseBLL(const TBaseBLL&) = delete;
+    TBaseBLL& operator=(const TBaseBLL&) = delete;
+
+    virtual bool Save(TBaseData* ABaseData);
+    virtual bool SaveNoTransaction(TBaseData* ABaseData);
+    // nullptr when no row has that key; the caller owns the record.
+    virtual std::unique_ptr<TBaseData> Load(int64_t AKeyID);
+    virtual bool Delete(int64_t AKeyID);
+    virtual bool DeleteNoTransaction(int64_t AKeyID);
+    // The record loaded and prepared to be saved as a new row (nullptr when
+    // no row has that key).
+    virtual std::unique_ptr<TBaseData> Copy(int64_t AKeyID);
+    // Runs this object's validator on the record and answers it.
+    virtual TValidacao& Validar(const TBaseData& ABaseData);
+    virtual void PreencheDefault(TBaseData& ABaseData);
+    // The configuration row of one column (nullptr when the class has no
+    // such column); the caller owns it.
+    virtual std::unique_ptr<TConfigFields> getConfigFields(const std::string& propertyName);
+
+    void SetConfigfields(TConfigFields& pConfigField);
+    void ValidaConfigFields(TConfigFields& pConfigField);
+    void PreencheProperty(const std::string& propertyName, const std::string& valor, TBaseData& pObj);
+
+    TValidacao& GetValidacao() { return *FValidacao; }
+    TDBConnection* getConn() const { return FConn; }
+    TDBConnection* Conn() const { return FConn; }
+    TClass ModelClass() const { return FClass; }
+    const std::string& Usuario() const { return FUsuario; }
+    void RefleshFindPush() { FListFindPush.clear(); }
+    bool AbortarProcesso() const { return FAbortarProcesso; }
+    void SetAbortarProcesso(bool Value) { FAbortarProcesso = Value; }
+
+    // Whether a row of the table matches the conditions; answers are kept
+    // until the next Save or RefleshFindPush. TableName and the column names
+    // are the calling code's constants; the values travel as parameters.
+    bool FindPush(const std::string& TableName, const std::vector<std::string>& Fields,
+                  const std::vector<std::string>& Values);
+
+    OleVariant GetAll();
+    TModelList<TBaseData> GetAllList();
+    // pCondition is a fragment written by the calling code (" and ...").
+    TModelList<TBaseData> GetList(const std::string& pCondition);
+
+    // Moves every reference from pID_Deletar to pID_QueFica and deletes the
+    // former (Firebird only). Progress and cancel through OperatorProgress().
+    void ElimiarRegistroDuplicado(const Variant& pID_QueFica, const Variant& pID_Deletar);
+
+    void ExportarParaCSV(const std::string& FileName, const std::vector<int>& pListaIDs);
+    void ExportarParaJSON(const std::string& FileName, const std::vector<int>& pListaIDs);
+    // Summary packet: LINHA, MENSAGEM, SUCESSO, ACAO per imported line.
+    OleVariant ImportarDeCSV(const std::string& FileName, const std::string& UniqueColum);
+    OleVariant ImportDeJSON(const std::string& FileName);
+    void GravaArquivo(const std::string& path, const std::string& txt);
+
+protected:
+    bool FAutoReflesh = true;
+    std::map<std::string, bool> FListFindPush;
+    TDBConnection* FConn;
+    TClass FClass;
+    std::string FUsuario;
+    std::unique_ptr<TValidacao> FValidacao;
+    bool FAbortarProcesso = false;
+
+private:
+    std::unique_ptr<TConfigFields> ConfigFieldsOf(TClass AClass, const std::string& column);
+    void CheckAbort();
+};

@@ -1,0 +1,764 @@
+#include "uFactorySQL.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <set>
+#include <thread>
+#include "db/uDataSetProvider.h"
+#include "db/uSQLDataSet.h"
+#include "uFuncoesUteis.h"
+#include "uSysUtils.h"
+
+namespace {
+
+const char* const kCR = "\r";
+
+const char* const kCreateControle =
+    "CREATE TABLE CONTROLE (\tCONTABELA VARCHAR(50) NOT NULL,\tCONCAMPO VARCHAR(50) NOT NULL,"
+    "\tCONVALOR BIGINT NOT NULL,  CONMAXVALOR BIGINT NOT NULL,\tPRIMARY KEY (CONTABELA, CONCAMPO))";
+
+// Ten thousand retries of 10 ms, or a minute of waiting on a row that another
+// terminal keeps locked, whichever comes first: a terminal must never sit for
+// hours on a counter.
+constexpr int kMaxAttempts = 10000;
+std::atomic<int> gMaxCounterWaitMs{60000};
+
+std::string ErrorText(const std::exception& e)
+{
+    if (auto* x = dynamic_cast<const Exception*>(&e)) return x->Message();
+    return e.what();
+}
+
+std::string LimitMessage(const std::string& table, const std::string& column)
+{
+    return "O valor da chave excede o maximo estipulado para tabela " + table + " no campo " + column;
+}
+
+int RunCommand(TDBConnection* pConn, const std::string& sql)
+{
+    ICommandPtr cmd = pConn->CreateCommand();
+    cmd->SetCommandText(sql);
+    return cmd->ExecuteCommand();
+}
+
+std::string JoinKeys(const std::vector<int64_t>& keys, size_t from, size_t to, const char* sep)
+{
+    std::string s;
+    for (size_t i = from; i < to; ++i) {
+        if (i > from) s += sep;
+        s += IntToStr(keys[i]);
+    }
+    return s;
+}
+
+// The value of a plain property for the Null_IF_Zero tests.
+bool IsZeroText(const Variant& v)
+{
+    try {
+        return v.AsString() == "0";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool IsEmptyDateValue(const Variant& v)
+{
+    // The empty date is the day count 0, whatever the terminal's date format.
+    if (v.IsNull()) return true;
+    if (v.kind() == Variant::vkString) return v.AsString().empty();
+    try {
+        return v.AsDateTime() == 0.0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Reads one column into a plain property by the attribute's type.
+void ReadColumn(const TModelProperty& prop, const DBFieldInfo& fi, const TField& f, TBaseData& obj)
+{
+    if (!prop.IsWritable() || prop.IsObject() || prop.IsList()) return;
+    Variant v;
+    switch (fi.FieldType()) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo: v = Variant(f.AsString()); break;
+    case ftInteger: v = Variant(f.AsInteger()); break;
+    case ftLargeint: v = Variant(f.AsLargeInt()); break;
+    case ftBoolean: v = Variant(f.AsString() == "S"); break;
+    case ftFloat:
+    case ftFMTBcd: v = Variant(f.AsFloat()); break;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: v = Variant::FromDateTime(f.AsDateTime()); break;
+    case ftBlob:
+    case ftTypedBinary: v = Variant(f.AsBytes()); break;
+    default: return;
+    }
+    prop.SetValue(obj, v);
+}
+
+struct TRelationTarget {
+    TClass R;
+    std::string RT;
+    std::string RK;
+};
+
+TRelationTarget TargetOf(const TModelProperty& prop)
+{
+    const DBRelationInfo* ri = prop.RelationInfo();
+    TClass r = ri->T() ? ri->T() : prop.ItemClass();
+    if (!r) throw Exception("Informe a classe relacionada da propriedade " + prop.Name());
+    return {r, TFactorySQL::getTableName(r), TFactorySQL::getKeyFieldName(r)};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- descriptors
+
+std::unique_ptr<TBaseData> TFactorySQL::CreateObj(TClass AClass)
+{
+    return AClass->Create();
+}
+
+std::string TFactorySQL::getTableName(TClass AClass)
+{
+    const TableName* t = AClass ? AClass->Table() : nullptr;
+    return t ? t->Name() : std::string();
+}
+
+std::string TFactorySQL::getKeyFieldName(TClass AClass)
+{
+    const TModelProperty* p = AClass ? AClass->KeyProperty() : nullptr;
+    if (!p || !p->FieldInfo()) return "";
+    return p->FieldInfo()->Name();
+}
+
+int64_t TFactorySQL::getKeyValue(const TBaseData& pBaseData)
+{
+    const TModelProperty* p = pBaseData.ClassType().KeyProperty();
+    int64_t v = p ? p->GetValue(pBaseData).AsInt64() : -1;
+    if (!p || v == -1) throw Exception("Não foi localizado o Custom Atribute KeyField na Classe Modelo!");
+    return v;
+}
+
+void TFactorySQL::setKeyValue(TBaseData& pBaseData, int64_t pNewKeyValue)
+{
+    const TModelProperty& p = getPropertyKey(&pBaseData.ClassType());
+    if (p.Kind() == tkInteger && (pNewKeyValue > INT_MAX || pNewKeyValue < INT_MIN))
+        throw Exception(LimitMessage(getTableName(pBaseData), getKeyFieldName(pBaseData)));
+    if (p.Kind() == tkInteger) p.SetValue(pBaseData, Variant(int(pNewKeyValue)));
+    else p.SetValue(pBaseData, Variant(pNewKeyValue));
+}
+
+const TModelProperty& TFactorySQL::getPropertyKey(TClass AClass)
+{
+    const TModelProperty* p = AClass ? AClass->KeyProperty() : nullptr;
+    if (!p) throw Exception("Informe o parametro keyField na Classe");
+    return *p;
+}
+
+bool TFactorySQL::TableExists(const std::string& pTableName, TDBConnection* pConn)
+{
+    try {
+        ICommandPtr cmd = pConn->CreateCommand();
+        cmd->SetCommandText("Select 1 from " + pTableName + " where 1=2");
+        cmd->ExecuteReader();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TFactorySQL::FieldExists(const std::string& pTableName, const std::string& pFieldName, TDBConnection* pConn)
+{
+    try {
+        ICommandPtr cmd = pConn->CreateCommand();
+        cmd->SetCommandText("Select " + pFieldName + " from " + pTableName + " where 1=2");
+        cmd->ExecuteReader();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+TClientDataSet* TFactorySQL::getClientDataSet(TDBConnection* pConn, TComponent* pDM)
+{
+    auto* provider = new TDataSetProvider(pDM);
+    provider->SetOptions(poAllowCommandText);
+    provider->SetUpdateMode(upWhereKeyOnly);
+    provider->SetDataSet(pConn->CreateDataSet(pDM));
+    auto* cds = new TClientDataSet(pDM);
+    cds->SetProvider(provider);
+    return cds;
+}
+
+// ----------------------------------------------------------------------- Load
+
+std::unique_ptr<TBaseData> TFactorySQL::Load(int64_t id, TDBConnection* pConn, TClass AClass)
+{
+    if (id <= 0) throw Exception("Código não pode ser menor ou igual a zero -> " + AClass->ClassName());
+    std::unique_ptr<TBaseData> obj = CreateObj(AClass);
+    std::string T = getTableName(AClass);
+    std::string K = getKeyFieldName(AClass);
+    {
+        TDataModule dm;
+        TClientDataSet* cds = getClientDataSet(pConn, &dm);
+        cds->SetCommandText("Select * From " + T + " where " + K + " = " + IntToStr(id));
+        cds->Open();
+        if (cds->IsEmpty()) return nullptr;
+        for (const TModelProperty& prop : AClass->Properties()) {
+            const DBFieldInfo* fi = prop.FieldInfo();
+            if (!fi || prop.IsList()) continue;
+            TField& f = cds->FieldByName(fi->Name());
+            if (prop.IsObject()) {
+                // The column holds the key of the related record; an empty
+                // link simply means there is none.
+                int64_t link = f.AsLargeInt();
+                if (link > 0) prop.SetObject(*obj, Load(link, pConn, prop.ItemClass()));
+                continue;
+            }
+            ReadColumn(prop, *fi, f, *obj);
+        }
+    }
+    LoadRelations(*obj, pConn);
+    return obj;
+}
+
+void TFactorySQL::LoadRelations(TBaseData& obj, TDBConnection* pConn)
+{
+    const TModelClass& cls = obj.ClassType();
+    int64_t key = getKeyValue(obj);
+    std::string K = getKeyFieldName(&cls);
+    for (const TModelProperty& prop : cls.Properties()) {
+        const DBRelationInfo* ri = prop.RelationInfo();
+        if (!ri) continue;
+        TRelationTarget t = TargetOf(prop);
+        TDataModule dm;
+        TClientDataSet* cds = getClientDataSet(pConn, &dm);
+        switch (ri->RelationType()) {
+        case tr1N:
+        case tr11:
+            cds->SetCommandText("Select *  From " + t.RT + " Where " + ri->RelationFieldName() + " = " +
+                                IntToStr(key));
+            break;
+        case trNN:
+            cds->SetCommandText(" Select B.* From " + ri->RelationTableName() + " A " + " Join " + t.RT +
+                                " B on A." + t.RK + " = " + "B." + t.RK + " Where A." + K + " = " +
+                                IntToStr(key));
+            break;
+        }
+        cds->Open();
+        if (ri->RelationType() == tr11) {
+            if (!cds->IsEmpty()) {
+                std::unique_ptr<TBaseData> r = CreateObj(t.R);
+                CDSToProperty(*cds, *r);
+                prop.SetObject(obj, std::move(r));
+            }
+        } else if (prop.IsList()) {
+            prop.ListClear(obj);
+            for (cds->First(); !cds->Eof(); cds->Next()) {
+                std::unique_ptr<TBaseData> r = CreateObj(t.R);
+                CDSToProperty(*cds, *r);
+                prop.ListAppend(obj, std::move(r));
+            }
+        }
+        cds->Close();
+    }
+}
+
+// ----------------------------------------------------------------------- Save
+
+bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::string& pFieldNameFK,
+                       int64_t pFKValue)
+{
+    if (!pBaseData) throw Exception("objeto não instanciado!");
+    TBaseData& obj = *pBaseData;
+    int64_t key = getKeyValue(obj);
+    const TModelClass& cls = obj.ClassType();
+    std::string K = getKeyFieldName(&cls);
+    std::string T = getTableName(&cls);
+    const TModelProperty& keyProp = getPropertyKey(&cls);
+    {
+        TDataModule dm;
+        TClientDataSet* cds = getClientDataSet(pConn, &dm);
+        cds->SetCommandText("Select * From " + T + " where " + K + " = :KEYVALUE");
+        TParam& p = cds->Params().ParamByName("KEYVALUE");
+        if (keyProp.Kind() == tkInteger) p.SetAsInteger(int(key));
+        else p.SetAsLargeInt(key);
+        cds->Open();
+
+        bool isNew = cds->IsEmpty() || key == 0;
+        if (isNew) {
+            cds->Append();
+            TField& kf = cds->FieldByName(K);
+            if (key > 0) {
+                kf.SetAsLargeInt(key);
+                SetID(T, K, key, pConn);
+            } else {
+                int64_t next = GetID(T, K, pConn);
+                // A counter past the range of an Integer key is refused rather
+                // than wrapped into someone else's key.
+                if (keyProp.Kind() == tkInteger && next > INT_MAX) throw Exception(LimitMessage(T, K));
+                kf.SetAsLargeInt(next);
+            }
+            setKeyValue(obj, kf.AsLargeInt());
+            key = kf.AsLargeInt();
+        } else {
+            cds->Edit();
+        }
+
+        for (const TModelProperty& prop : cls.Properties()) {
+            const DBFieldInfo* fi = prop.FieldInfo();
+            if (!fi || prop.IsReadOnly() || SameText(fi->Name(), K)) continue;
+            TFieldType ft = fi->FieldType();
+            if (prop.IsList()) continue;
+            TField& f = cds->FieldByName(fi->Name());
+            if (prop.IsObject()) {
+                TBaseData* related = prop.GetObject(obj);
+                if (related) {
+                    if (getKeyValue(*related) <= 0) Save(related, pConn);
+                    f.SetAsLargeInt(getKeyValue(*related));
+                }
+                continue;
+            }
+            if (prop.IsStream()) {
+                f.SetAsBytes(prop.GetValue(obj).AsString());
+                continue;
+            }
+            if (prop.Kind() == tkEnumeration) {
+                int ord = prop.GetValue(obj).AsInteger();
+                if (prop.IsBoolean() && ft == ftBoolean) {
+                    f.SetAsString(prop.GetValue(obj).AsBoolean() ? "S" : "N");
+                } else if (ft == ftBoolean) {
+                    f.SetAsString(ord != 0 ? "S" : "N");
+                } else if (ft == ftFixedChar || ft == ftWideString) {
+                    f.SetAsString(prop.EnumName(prop.IsBoolean() ? (prop.GetValue(obj).AsBoolean() ? 1 : 0) : ord));
+                }
+                continue;
+            }
+            Variant v = prop.GetValue(obj);
+            f.SetValue(v);
+            if (!prop.IsNullIfZero()) continue;
+            switch (ft) {
+            case ftInteger:
+            case ftFloat:
+            case ftCurrency:
+                if (IsZeroText(v)) f.Clear();
+                break;
+            case ftString:
+            case ftMemo:
+            case ftWideString:
+                if (v.AsString().empty()) f.Clear();
+                break;
+            case ftDate:
+            case ftDateTime:
+            case ftTimeStamp:
+                if (IsEmptyDateValue(v)) f.Clear();
+                break;
+            default: break;
+            }
+        }
+
+        if (!pFieldNameFK.empty() && pFKValue > 0) cds->FieldByName(pFieldNameFK).SetAsLargeInt(pFKValue);
+
+        cds->Post();
+        cds->ApplyUpdates(0);
+    }
+    SaveRelations(obj, pConn, key);
+    return true;
+}
+
+void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t key)
+{
+    const TModelClass& cls = obj.ClassType();
+    std::string K = getKeyFieldName(&cls);
+    for (const TModelProperty& prop : cls.Properties()) {
+        const DBRelationInfo* ri = prop.RelationInfo();
+        if (!ri) continue;
+        const std::string& relField = ri->RelationFieldName();
+        const std::string missingField =
+            "Informe o valor para RelationFieldName para o Custom atributo DBRelationInfo da Propriedade " +
+            prop.Name();
+        TRelationTarget t = TargetOf(prop);
+        switch (ri->RelationType()) {
+        case tr1N: {
+            if (relField.empty()) throw Exception(missingField);
+            int n = prop.IsList() ? prop.ListCount(obj) : 0;
+            if (n == 0) {
+                RunCommand(pConn, "Delete From " + t.RT + " Where " + relField + " = " + IntToStr(key));
+                break;
+            }
+            std::vector<int64_t> kept;
+            kept.reserve(size_t(n));
+            for (int i = 0; i < n; ++i) {
+                TBaseData* item = prop.ListItem(obj, i);
+                if (!item) continue;
+                Save(item, pConn, relField, key);
+                kept.push_back(getKeyValue(*item));
+            }
+            DeleteOrphans(pConn, t.RT, t.RK, relField, key, kept);
+            break;
+        }
+        case trNN: {
+            if (ri->RelationTableName().empty())
+                throw Exception(
+                    "Informe o valor para RelationTableName para o Custom atributo DBRelationInfo da Propriedade " +
+                    prop.Name());
+            if (relField.empty()) throw Exception(missingField);
+            try {
+                RunCommand(pConn, "Delete From " + ri->RelationTableName() + " Where " + relField + " = " +
+                                      IntToStr(key));
+                int n = prop.IsList() ? prop.ListCount(obj) : 0;
+                for (int i = 0; i < n; ++i) {
+                    TBaseData* item = prop.ListItem(obj, i);
+                    if (!item) continue;
+                    RunCommand(pConn, "Insert Into " + ri->RelationTableName() + " (" + K + ", " +
+                                          getKeyFieldName(*item) + ") Values (" + IntToStr(key) + ", " +
+                                          IntToStr(getKeyValue(*item)) + ")");
+                }
+            } catch (const std::exception& e) {
+                throw Exception("Erro Fatal ao manipular a propriedade [" + prop.Name() + "] --> " + ErrorText(e));
+            }
+            break;
+        }
+        case tr11: {
+            if (relField.empty()) throw Exception(missingField);
+            TBaseData* related = prop.IsObject() ? prop.GetObject(obj) : nullptr;
+            if (related) {
+                Save(related, pConn, relField, key);
+            } else {
+                const std::string& table = ri->RelationTableName().empty() ? t.RT : ri->RelationTableName();
+                RunCommand(pConn, "Delete From " + table + " Where " + relField + " = " + IntToStr(key));
+            }
+            break;
+        }
+        }
+    }
+}
+
+void TFactorySQL::DeleteOrphans(TDBConnection* pConn, const std::string& childTable, const std::string& childKey,
+                                const std::string& linkField, int64_t key, const std::vector<int64_t>& kept)
+{
+    // "0" plus the kept keys must fit in one IN list.
+    if (kept.size() < size_t(MaxInList)) {
+        std::string list = "0";
+        for (int64_t k : kept) list += ", " + IntToStr(k);
+        RunCommand(pConn, "Delete From " + childTable + " Where " + childKey + " not in (" + list + ") and " +
+                              linkField + " = " + IntToStr(key));
+        return;
+    }
+    // A parent with more children than an IN list holds: find the rows that
+    // are gone and delete those in slices.
+    ICommandPtr cmd = pConn->CreateCommand();
+    cmd->SetCommandText("Select " + childKey + " From " + childTable + " Where " + linkField + " = " +
+                        IntToStr(key));
+    TDataPacket rows = cmd->ExecuteReader();
+    std::set<int64_t> keep(kept.begin(), kept.end());
+    std::vector<int64_t> gone;
+    for (const auto& r : rows.Rows)
+        if (!r.empty() && !keep.count(r[0].AsInt64())) gone.push_back(r[0].AsInt64());
+    for (size_t from = 0; from < gone.size(); from += size_t(MaxInList)) {
+        size_t to = std::min(gone.size(), from + size_t(MaxInList));
+        RunCommand(pConn, "Delete From " + childTable + " Where " + linkField + " = " + IntToStr(key) + " and " +
+                              childKey + " in (" + JoinKeys(gone, from, to, ", ") + ")");
+    }
+}
+
+// --------------------------------------------------------------------- Delete
+
+std::string TFactorySQL::GetDeleteCommand(TClass AClass, int64_t pKeyValue)
+{
+    return "Delete From " + getTableName(AClass) + " Where " + getKeyFieldName(AClass) + " = " +
+           IntToStr(pKeyValue);
+}
+
+bool TFactorySQL::Delete(TClass AClass, int64_t pKeyID, TDBConnection* pConn)
+{
+    ICommandPtr cmd = pConn->CreateCommand();
+    int rows = 0;
+    std::string K = getKeyFieldName(AClass);
+    for (const TModelProperty& prop : AClass->Properties()) {
+        const DBRelationInfo* ri = prop.RelationInfo();
+        if (!ri) continue;
+        TRelationTarget t = TargetOf(prop);
+        if (ri->RelationType() == trNN)
+            cmd->SetCommandText("Delete From " + ri->RelationTableName() + " Where " + K + " = " + IntToStr(pKeyID));
+        else
+            cmd->SetCommandText("Delete From " + t.RT + " Where " + ri->RelationFieldName() + " = " +
+                                IntToStr(pKeyID));
+        rows += cmd->ExecuteCommand();
+    }
+    cmd->SetCommandText(GetDeleteCommand(AClass, pKeyID));
+    rows += cmd->ExecuteCommand();
+    return rows > 0;
+}
+
+OleVariant TFactorySQL::GetAll(TClass AClass, TDBConnection* pConn)
+{
+    ICommandPtr cmd = pConn->CreateCommand();
+    cmd->SetCommandText("Select * from " + getTableName(AClass));
+    return cmd->ExecuteReader();
+}
+
+// ------------------------------------------------------------------- LoadList
+
+TModelList<TBaseData> TFactorySQL::LoadList(const std::vector<int64_t>& keys, TDBConnection* pConn, TClass AClass,
+                                            TClientDataSet* clientDataSet, const std::string& sqlText)
+{
+    std::string T, K;
+    {
+        std::unique_ptr<TBaseData> probe = CreateObj(AClass);
+        T = getTableName(*probe);
+        K = getKeyFieldName(*probe);
+    }
+    TModelList<TBaseData> list;
+    TDataModule dm;
+    TClientDataSet* cds = clientDataSet ? clientDataSet : getClientDataSet(pConn, &dm);
+
+    std::vector<std::string> texts;
+    if (!sqlText.empty()) {
+        texts.push_back(sqlText);
+    } else if (!keys.empty()) {
+        // Slices of at most one IN list each.
+        for (size_t from = 0; from < keys.size(); from += size_t(MaxInList)) {
+            size_t to = std::min(keys.size(), from + size_t(MaxInList));
+            texts.push_back("Select * From " + T + " where " + K + " IN (" + JoinKeys(keys, from, to, ",") + ")");
+        }
+    } else {
+        texts.push_back("Select * From " + T + " where 1=2");
+    }
+    for (const std::string& sql : texts) {
+        cds->Close();
+        cds->SetCommandText(sql);
+        cds->Open();
+        for (cds->First(); !cds->Eof(); cds->Next()) {
+            std::unique_ptr<TBaseData> r = CreateObj(AClass);
+            CDSToProperty(*cds, *r);
+            list.Add(std::move(r));
+        }
+    }
+    return list;
+}
+
+// ----------------------------------------------------------------------- keys
+
+int TFactorySQL::MaxCounterWaitMs() { return gMaxCounterWaitMs.load(); }
+void TFactorySQL::SetMaxCounterWaitMs(int ms) { gMaxCounterWaitMs.store(ms); }
+
+void TFactorySQL::EnsureControle(TDBConnection* pConn)
+{
+    if (TableExists("CONTROLE", pConn)) return;
+    int id = pConn->StarTransaction();
+    try {
+        RunCommand(pConn, kCreateControle);
+        pConn->Commit(id);
+    } catch (const std::exception& e) {
+        try { pConn->Rollback(id); } catch (...) {}
+        // Another terminal may have created it a moment before us.
+        if (TableExists("CONTROLE", pConn)) return;
+        throw Exception(std::string("Erro ao criar tabela de controle de códigos: ") + kCR + ErrorText(e));
+    }
+}
+
+// GetID (raise == false: pID unused) and SetID share the counter loop.
+int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
+                                 bool isSet, TDBConnection* pConn)
+{
+    EnsureControle(pConn);
+    const std::string TABLE = UpperCase(pTableName);
+    const std::string COLUMN = UpperCase(pFieldName);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto outOfTime = [&](int attempt) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        return attempt >= kMaxAttempts || ms >= gMaxCounterWaitMs.load();
+    };
+
+    int id = pConn->StarTransaction();
+    try {
+        int64_t value = 0;
+        for (int attempt = 0;; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ICommandPtr cmd = pConn->CreateCommand();
+            cmd->SetCommandText("Select CONVALOR, CONMAXVALOR From CONTROLE where CONTABELA = :TABELA"
+                                " AND CONCAMPO = :CAMPO");
+            cmd->Params().ParamByName("TABELA").SetAsString(TABLE);
+            cmd->Params().ParamByName("CAMPO").SetAsString(COLUMN);
+            TDataPacket row = cmd->ExecuteReader();
+            if (!row.Rows.empty()) {
+                // Counters are BIGINT columns and are read as such.
+                int64_t current = row.Rows[0][0].AsInt64();
+                int64_t maxValue = row.Rows[0][1].AsInt64();
+                if (isSet) {
+                    if (maxValue > 0 && maxValue < pID) throw Exception(LimitMessage(pTableName, pFieldName));
+                    if (current >= pID) { value = current; break; }
+                    value = pID;
+                } else {
+                    value = current + 1;
+                    if (maxValue > 0 && value > maxValue) throw Exception(LimitMessage(pTableName, pFieldName));
+                }
+                // The row moves only from the value just read: a terminal that
+                // committed in between makes this touch no row, and the
+                // attempt is repeated on the new value instead of handing the
+                // same key out twice.
+                std::string cause;
+                try {
+                    ICommandPtr up = pConn->CreateCommand();
+                    up->SetCommandText("Update CONTROLE set CONVALOR = :VALOR Where CONTABELA = :TABELA"
+                                       " AND CONCAMPO = :CAMPO AND CONVALOR = :ATUAL");
+                    up->Params().ParamByName("VALOR").SetAsLargeInt(value);
+                    up->Params().ParamByName("TABELA").SetAsString(TABLE);
+                    up->Params().ParamByName("CAMPO").SetAsString(COLUMN);
+                    up->Params().ParamByName("ATUAL").SetAsLargeInt(current);
+                    if (up->ExecuteCommand() == 1) break;
+                    cause = "Registro de controle alterado por outro terminal";
+                } catch (const std::exception& e) {
+                    cause = ErrorText(e);
+                }
+                if (outOfTime(attempt + 1))
+                    throw Exception((isSet ? "Erro ao atualizar a tabela controle, no valor chave da tabela "
+                                           : "Erro ao somar mais 1, no valor chave da tabela ") +
+                                    pTableName + " com a menssagem: " + kCR + cause);
+            } else {
+                if (isSet) {
+                    value = pID;
+                } else {
+                    ICommandPtr mx = pConn->CreateCommand();
+                    mx->SetCommandText("select max(" + pFieldName + ") as ID from " + pTableName);
+                    TDataPacket m = mx->ExecuteReader();
+                    int64_t greatest = m.Rows.empty() || m.Rows[0].empty() ? 0 : m.Rows[0][0].AsInt64();
+                    value = greatest + 1;
+                }
+                try {
+                    ICommandPtr ins = pConn->CreateCommand();
+                    ins->SetCommandText("Insert into CONTROLE (CONTABELA, CONCAMPO, CONVALOR, CONMAXVALOR)"
+                                        " Values(:TABELA, :CAMPO, :VALOR, 0)");
+                    ins->Params().ParamByName("TABELA").SetAsString(TABLE);
+                    ins->Params().ParamByName("CAMPO").SetAsString(COLUMN);
+                    ins->Params().ParamByName("VALOR").SetAsLargeInt(value);
+                    ins->ExecuteCommand();
+                    break;
+                } catch (const std::exception& e) {
+                    // Another terminal inserted the row first: the next
+                    // attempt finds it.
+                    if (outOfTime(attempt + 1))
+                        throw Exception(
+                            "Erro ao inserir o primeiro valor da chave na tabela de controle referente a tabela " +
+                            pTableName + " com a menssagem: " + kCR + ErrorText(e));
+                }
+            }
+        }
+        pConn->Commit(id);
+        return value;
+    } catch (const std::exception& e) {
+        try { pConn->Rollback(id); } catch (...) {}
+        throw Exception(ErrorText(e));
+    }
+}
+
+int64_t TFactorySQL::GetID(const std::string& pTableName, const std::string& pFieldName, TDBConnection* pConn)
+{
+    return CounterWork(pTableName, pFieldName, 0, false, pConn);
+}
+
+void TFactorySQL::SetID(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
+                        TDBConnection* pConn)
+{
+    CounterWork(pTableName, pFieldName, pID, true, pConn);
+}
+
+// --------------------------------------------------------------------- Insert
+
+std::string TFactorySQL::GetValueSQL(const DBFieldInfo& pDBFieldInfo, const Variant& pValue, TDBConnection* pConn)
+{
+    std::string text;
+    {
+        TDecimalSeparatorScope dot('.');
+        text = pValue.AsString();
+    }
+    if (text.empty()) return "null";
+    auto quoted = [](const std::string& s) { return QuotedStr(s); };
+    auto fmt = [&](std::string f, const char* def) {
+        if (f.empty()) f = def;
+        return quoted(FormatDateTime(f, pValue.AsDateTime()));
+    };
+    IConnectionParameterPtr par = pConn ? pConn->GetParameter() : nullptr;
+    switch (pDBFieldInfo.FieldType()) {
+    case ftInteger:
+    case ftLargeint: return IntToStr(pValue.AsInt64());
+    case ftBoolean: return UpperCase(text) == "TRUE" || text == "S" ? "'S'" : "'N'";
+    case ftFloat: return quoted(text);
+    case ftDate: return fmt(par ? par->DateFormat() : "", "yyyy-mm-dd");
+    case ftTime: return fmt(par ? par->TimeFormat() : "", "hh:nn:ss");
+    case ftDateTime:
+    case ftTimeStamp: return fmt(par ? par->DateTimeFormat() : "", "yyyy-mm-dd hh:nn:ss");
+    case ftFMTBcd: {
+        TDecimalSeparatorScope dot('.');
+        std::string mask = pDBFieldInfo.getFormat();
+        return mask.empty() ? text : FormatFloat(mask, pValue.AsDouble());
+    }
+    case ftTypedBinary: return "null";
+    default: return quoted(pValue.AsString());   // texts, quotes doubled
+    }
+}
+
+std::string TFactorySQL::GetInsertCommand(TBaseData& pBaseData, TDBConnection* pConn, const std::string& pLinkField,
+                                          int pLinkValue)
+{
+    std::string cols, vals;
+    auto add = [&](const std::string& c, const std::string& v) {
+        if (!cols.empty()) { cols += ", "; vals += ", "; }
+        cols += c;
+        vals += v;
+    };
+    for (const TModelProperty& prop : pBaseData.ClassType().Properties()) {
+        const DBFieldInfo* fi = prop.FieldInfo();
+        if (!fi) continue;
+        if (prop.IsObject()) {
+            TBaseData* related = prop.GetObject(pBaseData);
+            if (!related) continue;
+            if (getKeyValue(*related) <= 0) Save(related, pConn);
+            add(fi->Name(), IntToStr(getKeyValue(*related)));
+            continue;
+        }
+        if (prop.Kind() == tkClass) continue;
+        if (prop.Kind() == tkEnumeration && !prop.IsBoolean()) {
+            add(fi->Name(), QuotedStr(UpperCase(prop.EnumName(prop.GetValue(pBaseData).AsInteger()))));
+            continue;
+        }
+        add(fi->Name(), GetValueSQL(*fi, prop.GetValue(pBaseData), pConn));
+    }
+    if (!pLinkField.empty()) add(pLinkField, IntToStr(pLinkValue));
+    return "Insert Into " + getTableName(pBaseData) + " (" + cols + ")" + " Values (" + vals + ")";
+}
+
+bool TFactorySQL::Insert(TBaseData& pBaseData, TDBConnection* pConn)
+{
+    setKeyValue(pBaseData, GetID(getTableName(pBaseData), getKeyFieldName(pBaseData), pConn));
+    return RunCommand(pConn, GetInsertCommand(pBaseData, pConn)) > 0;
+}
+
+// ------------------------------------------------------------- field helpers
+
+void TFactorySQL::SetFieldDouble(TField& PField, double Value)
+{
+    if (Value == 0) PField.Clear();
+    else PField.SetAsFloat(Value);
+}
+
+void TFactorySQL::SetFieldInteger(TField& PField, int64_t Value)
+{
+    if (Value == 0) PField.Clear();
+    else PField.SetAsLargeInt(Value);
+}
+
+void TFactorySQL::SetFieldString(TField& PField, const std::string& Value)
+{
+    if (Trim(Value).empty()) PField.Clear();
+    else PField.SetAsString(Value);
+}

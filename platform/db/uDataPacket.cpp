@@ -1,0 +1,10 @@
+#include "db/uDataPacket.h"
+
+#include "uSysUtils.h"
+
+int TDataPacket::ColumnIndex(const std::string& name) const
+{
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (SameText(Columns[i].Name, name)) return int(i);
+    return -1;
+}

@@ -1,0 +1,26 @@
+#include "db/uSQLDataSet.h"
+
+#include "db/uSqlConnection.h"
+#include "uSysUtils.h"
+
+namespace {
+TSQLConnection& Need(TSQLConnection* c)
+{
+    if (!c) throw EDatabaseError("Missing SQLConnection property");
+    if (!c->Connected()) c->Open();
+    return *c;
+}
+}
+
+TDataPacket TSQLDataSet::Fetch()
+{
+    TSQLConnection& c = Need(FConnection);
+    std::string sql = FCommandType == ctTable ? "SELECT * FROM " + FCommandText : FCommandText;
+    return c.Fetch(sql, FParams.ToSqlParams());
+}
+
+int TSQLDataSet::ExecSQL()
+{
+    TSQLConnection& c = Need(FConnection);
+    return c.Execute(FCommandText, FParams.ToSqlParams());
+}

@@ -1,0 +1,1088 @@
+#include "db/uSqlConnection.h"
+
+#include <firebird/Interface.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "uSysUtils.h"
+
+using namespace Firebird;
+
+namespace {
+
+IMaster* Master()
+{
+    static IMaster* master = fb_get_master_interface();
+    return master;
+}
+
+// The engine's status vector as text, one line per entry.
+std::string StatusText(IStatus* st)
+{
+    char buf[4096];
+    Master()->getUtilInterface()->formatStatus(buf, sizeof buf, st);
+    std::string s(buf);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+// Messages may quote our 8-bit data; keep them valid UTF-8 for the operator.
+std::string CleanMessage(const std::string& s)
+{
+    bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+    if (ascii) return s;
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x80) out += char(c);
+        else { out += char(0xC0 | (c >> 6)); out += char(0x80 | (c & 0x3F)); }
+    }
+    return out;
+}
+
+// Throwing status of the engine's calls. One per thread, reused: every call
+// clears it first, and an exception carries its own copy of the error, so
+// reusing it saves an allocation per call on the row-writing path.
+class TStatus {
+public:
+    ThrowStatusWrapper* operator&() { return Shared(); }
+private:
+    static ThrowStatusWrapper* Shared()
+    {
+        // Never disposed: it must outlive every engine object of the thread.
+        thread_local ThrowStatusWrapper* w = new ThrowStatusWrapper(Master()->getStatus());
+        return w;
+    }
+};
+
+[[noreturn]] void RaiseFb(const FbException& e)
+{
+    throw EDatabaseError(CleanMessage(StatusText(e.getStatus())));
+}
+
+// Day 0 of TDateTime (1899-12-30) is day 15018 of the engine's calendar (1858-11-17).
+constexpr int kDateOffset = 15018;
+constexpr int64_t kTicksPerDay = 864000000;   // 1/10000 s
+
+void SplitDateTime(TDateTime dt, int& days, int64_t& ticks)
+{
+    double whole = std::trunc(dt);
+    double frac = std::fabs(dt - whole);
+    days = int(whole);
+    ticks = std::llround(frac * double(kTicksPerDay));
+    if (ticks >= kTicksPerDay) { ticks -= kTicksPerDay; days += (dt < 0 ? -1 : 1); }
+}
+
+TDateTime JoinDateTime(int days, int64_t ticks)
+{
+    double frac = double(ticks) / double(kTicksPerDay);
+    return days < 0 ? double(days) - frac : double(days) + frac;
+}
+
+bool IsUtf8CharSet(unsigned cs) { return cs == 3 || cs == 4; }   // UNICODE_FSS, UTF8
+bool IsOctets(unsigned cs) { return cs == 1; }
+
+int BytesPerChar(unsigned cs)
+{
+    if (cs == 4) return 4;
+    if (cs == 3) return 3;
+    return 1;
+}
+
+bool ParseLooseFloat(const std::string& s, double& v)
+{
+    std::string t = Trim(s);
+    if (TryStrToFloat(t, v)) return true;
+    TFormatSettings dot = FormatSettings();
+    dot.DecimalSeparator = '.';
+    dot.ThousandSeparator = ',';
+    return TryStrToFloat(t, v, dot);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- code page
+
+namespace {
+class TCodePage {
+public:
+    explicit TCodePage(const std::string& name)
+    {
+        FIdentity = name.empty() || SameText(name, "UTF-8") || SameText(name, "UTF8");
+        if (!FIdentity) {
+            FTo = iconv_open(name.c_str(), "UTF-8");
+            FFrom = iconv_open("UTF-8", name.c_str());
+            if (FTo == (iconv_t)-1 || FFrom == (iconv_t)-1)
+                throw EDatabaseError("Código de página desconhecido: " + name);
+        }
+    }
+    ~TCodePage()
+    {
+        if (FTo != (iconv_t)-1) iconv_close(FTo);
+        if (FFrom != (iconv_t)-1) iconv_close(FFrom);
+    }
+    TCodePage(const TCodePage&) = delete;
+    TCodePage& operator=(const TCodePage&) = delete;
+
+    std::string ToDb(const std::string& utf8) const
+    {
+        if (FIdentity || IsAscii(utf8)) return utf8;
+        std::string out;
+        out.reserve(utf8.size());
+        iconv(FTo, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(utf8.data());
+        size_t inLeft = utf8.size();
+        char buf[256];
+        while (inLeft > 0) {
+            char* o = buf;
+            size_t oLeft = sizeof buf;
+            size_t r = iconv(FTo, &in, &inLeft, &o, &oLeft);
+            out.append(buf, size_t(o - buf));
+            if (r == size_t(-1) && errno != E2BIG) {
+                // A character without an 8-bit form (or broken UTF-8) becomes '?'.
+                out += '?';
+                size_t skip = 1;
+                unsigned char c = (unsigned char)*in;
+                if (c >= 0xC0) {
+                    skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                    for (size_t k = 1; k < skip; ++k)
+                        if (k >= inLeft || ((unsigned char)in[k] & 0xC0) != 0x80) { skip = k; break; }
+                }
+                skip = std::min(skip, inLeft);
+                in += skip;
+                inLeft -= skip;
+            }
+        }
+        return out;
+    }
+
+    std::string FromDb(const std::string& bytes) const
+    {
+        if (FIdentity || IsAscii(bytes)) return bytes;
+        std::string out;
+        out.reserve(bytes.size() + bytes.size() / 2);
+        iconv(FFrom, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes.data());
+        size_t inLeft = bytes.size();
+        char buf[512];
+        while (inLeft > 0) {
+            char* o = buf;
+            size_t oLeft = sizeof buf;
+            size_t r = iconv(FFrom, &in, &inLeft, &o, &oLeft);
+            out.append(buf, size_t(o - buf));
+            if (r == size_t(-1) && errno != E2BIG) {
+                // Bytes the code page leaves undefined keep their own code point.
+                unsigned char c = (unsigned char)*in;
+                out += char(0xC0 | (c >> 6));
+                out += char(0x80 | (c & 0x3F));
+                ++in;
+                --inLeft;
+            }
+        }
+        return out;
+    }
+
+private:
+    static bool IsAscii(const std::string& s)
+    {
+        for (unsigned char c : s)
+            if (c >= 0x80) return false;
+        return true;
+    }
+    bool FIdentity = true;
+    iconv_t FTo = (iconv_t)-1;
+    iconv_t FFrom = (iconv_t)-1;
+};
+} // namespace
+
+// ------------------------------------------------------------------ impl
+
+class TFbTransaction;
+class TFbStatement;
+
+struct TSQLConnection::TImpl {
+    TSQLConnection* Owner = nullptr;
+    IAttachment* Att = nullptr;
+    std::vector<TFbTransaction*> Open;     // in start order, owned
+    std::set<TFbStatement*> Statements;    // live prepared statements
+    std::unique_ptr<TCodePage> CodePage;
+    std::string CodePageName;
+
+    TCodePage& CP()
+    {
+        const std::string& want = Owner->Settings().CodePage;
+        if (!CodePage || want != CodePageName) {
+            CodePage = std::make_unique<TCodePage>(want);
+            CodePageName = want;
+        }
+        return *CodePage;
+    }
+    ITransaction* StartRaw();
+};
+
+class TFbTransaction : public TSQLTransaction {
+public:
+    TFbTransaction(TSQLConnection& c, ITransaction* t) : FConn(c), Tra(t) {}
+    TSQLConnection& Connection() const override { return FConn; }
+    TSQLConnection& FConn;
+    ITransaction* Tra;
+};
+
+namespace {
+
+std::vector<unsigned char> TransactionParameters(const TSQLConnectionSettings& s)
+{
+    std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                   isc_tpb_rec_version};
+    if (s.WaitOnLocks) {
+        tpb.push_back(isc_tpb_wait);
+        if (s.LockTimeout > 0) {
+            tpb.push_back(isc_tpb_lock_timeout);
+            tpb.push_back(4);
+            uint32_t v = uint32_t(s.LockTimeout);
+            for (int i = 0; i < 4; ++i) tpb.push_back((unsigned char)((v >> (8 * i)) & 0xFF));
+        }
+    } else {
+        tpb.push_back(isc_tpb_nowait);
+    }
+    return tpb;
+}
+
+// Where the engine should look: ":path" and "path" are local files for the
+// embedded engine, "host:path" a server.
+std::string EngineDatabaseString(const std::string& db)
+{
+    if (!db.empty() && db[0] == ':') return db.substr(1);
+    return db;
+}
+
+IXpbBuilder* MakeDpb(ThrowStatusWrapper* st, const TSQLConnectionSettings& s)
+{
+    IXpbBuilder* dpb = Master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(st, isc_dpb_user_name, s.UserName.c_str());
+    dpb->insertString(st, isc_dpb_password, s.Password.c_str());
+    if (!s.RoleName.empty()) dpb->insertString(st, isc_dpb_sql_role_name, s.RoleName.c_str());
+    // No character set: texts arrive as stored and are converted here.
+    dpb->insertString(st, isc_dpb_lc_ctype, "NONE");
+    dpb->insertInt(st, isc_dpb_sql_dialect, s.SQLDialect);
+    return dpb;
+}
+
+} // namespace
+
+ITransaction* TSQLConnection::TImpl::StartRaw()
+{
+    auto tpb = TransactionParameters(Owner->Settings());
+    TStatus st;
+    try {
+        return Att->startTransaction(&st, unsigned(tpb.size()), tpb.data());
+    } catch (const FbException& e) { RaiseFb(e); }
+}
+
+// ------------------------------------------------------------- statement
+
+namespace {
+
+// What the engine describes of one parameter or column, read once at prepare.
+struct TColDesc {
+    unsigned Type = 0;       // without the nullable bit
+    int Scale = 0;
+    unsigned CharSet = 0;
+    unsigned Length = 0;
+    int SubType = 0;
+    unsigned Offset = 0;
+    unsigned NullOffset = 0;
+};
+
+std::vector<TColDesc> DescribeMessage(IMessageMetadata* m)
+{
+    TStatus st;
+    std::vector<TColDesc> out(m->getCount(&st));
+    for (unsigned i = 0; i < out.size(); ++i) {
+        TColDesc& d = out[i];
+        d.Type = m->getType(&st, i) & ~1u;
+        d.Scale = m->getScale(&st, i);
+        d.CharSet = m->getCharSet(&st, i);
+        d.Length = m->getLength(&st, i);
+        d.SubType = m->getSubType(&st, i);
+        d.Offset = m->getOffset(&st, i);
+        d.NullOffset = m->getNullOffset(&st, i);
+    }
+    return out;
+}
+
+struct TBindSlot {
+    unsigned Type = SQL_VARYING;
+    unsigned Length = 1;
+    int Scale = 0;
+    unsigned CharSet = 0;
+    int SubType = 0;
+    bool operator==(const TBindSlot& o) const
+    {
+        return Type == o.Type && Length == o.Length && Scale == o.Scale && CharSet == o.CharSet &&
+               SubType == o.SubType;
+    }
+};
+
+} // namespace
+
+class TFbStatement : public TSQLStatement {
+public:
+    TFbStatement(TSQLConnection& conn, std::string sql, bool parseNames = true) : FConn(conn), FSQL(std::move(sql))
+    {
+        // Literals in the text are 8-bit in the database, like bound values.
+        // A text run without parameters goes as written, so that ":name" in
+        // procedure and trigger bodies keeps its meaning there.
+        FEngineSQL = FConn.ToDatabaseText(parseNames ? ParseSqlParams(FSQL, FNames) : FSQL);
+        PrepareNow();
+        FConn.Impl().Statements.insert(this);
+    }
+    ~TFbStatement() override
+    {
+        FConn.Impl().Statements.erase(this);
+        ReleaseHandles();
+    }
+
+    const std::string& SQL() const override { return FSQL; }
+    const std::vector<std::string>& ParamNames() const override { return FNames; }
+
+    // The attachment went away: drop the engine objects; the next run prepares again.
+    void ReleaseHandles()
+    {
+        if (FInBuilt) { FInBuilt->release(); FInBuilt = nullptr; }
+        if (FInMeta) { FInMeta->release(); FInMeta = nullptr; }
+        if (FOutMeta) { FOutMeta->release(); FOutMeta = nullptr; }
+        if (FStmt) {
+            TStatus st;
+            try { FStmt->free(&st); } catch (const FbException&) { FStmt->release(); }
+            FStmt = nullptr;
+        }
+        FSlots.clear();
+        FInDesc.clear();
+        FOutDesc.clear();
+        FBuiltDesc.clear();
+    }
+
+    int Execute(const TSqlParams& params, TSQLTransaction* tr) override
+    {
+        return ExecuteValues(Order(params), tr);
+    }
+
+    int ExecuteValues(const std::vector<Variant>& values, TSQLTransaction* tr) override
+    {
+        int rows = 0;
+        Run(tr, [&](ITransaction* t) { rows = RunExecute(t, values); });
+        return rows;
+    }
+
+    TDataPacket Fetch(const TSqlParams& params, TSQLTransaction* tr) override
+    {
+        TDataPacket packet;
+        auto values = Order(params);
+        Run(tr, [&](ITransaction* t) { packet = RunFetch(t, values); });
+        return packet;
+    }
+
+    // Columns of the result, from the engine's description.
+    std::vector<TColumnInfo> Describe();
+
+private:
+    void PrepareNow();
+    std::vector<Variant> Order(const TSqlParams& params) const;
+    template <class F> void Run(TSQLTransaction* tr, F&& work);
+    int RunExecute(ITransaction* t, const std::vector<Variant>& values);
+    TDataPacket RunFetch(ITransaction* t, const std::vector<Variant>& values);
+    void Bind(ITransaction* t, const std::vector<Variant>& values);
+    void BindOne(ITransaction* t, unsigned i, const Variant& v, const std::string* text, unsigned char* buf);
+    Variant ReadColumn(ITransaction* t, unsigned i, const unsigned char* buf);
+    std::string ReadBlob(ITransaction* t, const ISC_QUAD& id);
+    ISC_QUAD WriteBlob(ITransaction* t, const std::string& bytes);
+
+    TSQLConnection& FConn;
+    std::string FSQL;
+    std::string FEngineSQL;
+    std::vector<std::string> FNames;
+    IStatement* FStmt = nullptr;
+    IMessageMetadata* FInMeta = nullptr;    // as described by the engine
+    IMessageMetadata* FOutMeta = nullptr;
+    IMessageMetadata* FInBuilt = nullptr;   // the layout we bind with
+    std::vector<TBindSlot> FSlots;
+    std::vector<TBindSlot> FScratchSlots;
+    std::vector<std::string> FScratchTexts;
+    std::vector<TColDesc> FInDesc, FOutDesc, FBuiltDesc;
+    std::vector<unsigned char> FInBuf;
+    unsigned FType = 0;
+};
+
+void TFbStatement::PrepareNow()
+{
+    if (!FConn.Connected()) FConn.Open();
+    auto& impl = FConn.Impl();
+    TFbTransaction* active = static_cast<TFbTransaction*>(FConn.ActiveTransaction());
+    ITransaction* t = active ? active->Tra : impl.StartRaw();
+    TStatus st;
+    try {
+        FStmt = impl.Att->prepare(&st, t, 0, FEngineSQL.c_str(), unsigned(FConn.Settings().SQLDialect),
+                                  IStatement::PREPARE_PREFETCH_METADATA);
+        FInMeta = FStmt->getInputMetadata(&st);
+        FOutMeta = FStmt->getOutputMetadata(&st);
+        FType = FStmt->getType(&st);
+        FInDesc = DescribeMessage(FInMeta);
+        FOutDesc = DescribeMessage(FOutMeta);
+        if (!active) t->commit(&st);
+    } catch (const FbException& e) {
+        std::string msg = CleanMessage(StatusText(e.getStatus()));
+        ReleaseHandles();
+        if (!active) {
+            TStatus st2;
+            try { t->rollback(&st2); } catch (const FbException&) { t->release(); }
+        }
+        throw EDatabaseError(msg);
+    }
+}
+
+std::vector<Variant> TFbStatement::Order(const TSqlParams& params) const
+{
+    std::vector<Variant> values(FNames.size());
+    size_t positional = 0;
+    for (size_t i = 0; i < FNames.size(); ++i) {
+        if (FNames[i].empty()) {
+            if (positional < params.size()) values[i] = params[positional].Value;
+            ++positional;
+            continue;
+        }
+        auto it = std::find_if(params.begin(), params.end(),
+                               [&](const TSqlParam& p) { return SameText(p.Name, FNames[i]); });
+        if (it == params.end()) throw EDatabaseError("Parameter '" + FNames[i] + "' not found");
+        values[i] = it->Value;
+    }
+    return values;
+}
+
+template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
+{
+    if (!FConn.Connected()) FConn.Open();
+    if (!FStmt) PrepareNow();
+    if (!tr) tr = FConn.ActiveTransaction();
+    if (tr) {
+        if (&tr->Connection() != &FConn) throw EDatabaseError("Transação de outra conexão");
+        work(static_cast<TFbTransaction*>(tr)->Tra);
+        return;
+    }
+    // No open transaction: one of its own, committed at once.
+    ITransaction* t = FConn.Impl().StartRaw();
+    try {
+        work(t);
+        TStatus st;
+        try { t->commit(&st); } catch (const FbException& e) { RaiseFb(e); }
+    } catch (...) {
+        TStatus st;
+        try { t->rollback(&st); } catch (const FbException&) { t->release(); }
+        throw;
+    }
+}
+
+void TFbStatement::BindOne(ITransaction* t, unsigned i, const Variant& v, const std::string* converted,
+                           unsigned char* buf)
+{
+    const TBindSlot& s = FSlots[i];
+    unsigned off = FBuiltDesc[i].Offset;
+    unsigned nullOff = FBuiltDesc[i].NullOffset;
+    short* isNull = reinterpret_cast<short*>(buf + nullOff);
+    *isNull = v.IsNull() ? -1 : 0;
+    if (v.IsNull()) return;
+    unsigned char* p = buf + off;
+    auto& cp = FConn.Impl().CP();
+    switch (s.Type) {
+    case SQL_INT64: {
+        int64_t raw;
+        if (s.Scale == 0) {
+            if (v.kind() == Variant::vkString) {
+                double d;
+                int64_t iv;
+                std::string t = Trim(v.AsString());
+                if (TryStrToInt64(t, iv)) raw = iv;
+                else if (ParseLooseFloat(t, d)) raw = RoundHalfAway(d);
+                else throw EConvertError("'" + t + "' is not a valid integer value");
+            } else raw = v.AsInt64();
+        } else if (s.Scale == -4) {
+            // Fixed point with four decimals: exact for Currency and integers.
+            raw = v.AsCurrency().Raw();
+        } else {
+            // More decimals than Currency holds: the column's own scale, so
+            // that a value read back compares equal in a WHERE.
+            double d;
+            if (v.kind() == Variant::vkString) {
+                if (!ParseLooseFloat(v.AsString(), d))
+                    throw EConvertError("'" + v.AsString() + "' is not a valid floating point value");
+            } else d = v.AsDouble();
+            raw = std::llround(d * std::pow(10.0, -s.Scale));
+        }
+        std::memcpy(p, &raw, 8);
+        break;
+    }
+    case SQL_DOUBLE: {
+        double d;
+        if (v.kind() == Variant::vkString) {
+            if (!ParseLooseFloat(v.AsString(), d))
+                throw EConvertError("'" + v.AsString() + "' is not a valid floating point value");
+        } else d = v.AsDouble();
+        std::memcpy(p, &d, 8);
+        break;
+    }
+    case SQL_BOOLEAN: {
+        unsigned char b = v.AsBoolean() ? 1 : 0;
+        *p = b;
+        break;
+    }
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP: {
+        TDateTime dt = v.kind() == Variant::vkString ? StrToDateTime(Trim(v.AsString())) : v.AsDateTime();
+        int days;
+        int64_t ticks;
+        SplitDateTime(dt, days, ticks);
+        ISC_DATE d = ISC_DATE(days + kDateOffset);
+        ISC_TIME tm = ISC_TIME(ticks);
+        if (s.Type == SQL_TYPE_DATE) std::memcpy(p, &d, 4);
+        else if (s.Type == SQL_TYPE_TIME) std::memcpy(p, &tm, 4);
+        else { std::memcpy(p, &d, 4); std::memcpy(p + 4, &tm, 4); }
+        break;
+    }
+    case SQL_BLOB: {
+        std::string bytes = v.AsString();
+        if (s.SubType == 1 && !IsUtf8CharSet(s.CharSet)) bytes = cp.ToDb(bytes);
+        ISC_QUAD id = WriteBlob(t, bytes);
+        std::memcpy(p, &id, sizeof id);
+        break;
+    }
+    default: {   // SQL_VARYING, text converted by Bind
+        const std::string& text = *converted;
+        uint16_t len = uint16_t(std::min<size_t>(text.size(), s.Length));
+        std::memcpy(p, &len, 2);
+        std::memcpy(p + 2, text.data(), len);
+        break;
+    }
+    }
+}
+
+void TFbStatement::Bind(ITransaction* t, const std::vector<Variant>& values)
+{
+    TStatus st;
+    unsigned n = unsigned(FInDesc.size());
+    if (n == 0) return;
+    // The bind layout follows the described type, so that the engine converts
+    // and range-checks with its own rules; only text lengths follow the value,
+    // so an over-long text meets the column's own truncation check.
+    // Scratch kept between rows: the row-writing path allocates nothing here.
+    std::vector<TBindSlot>& slots = FScratchSlots;
+    std::vector<std::string>& texts = FScratchTexts;
+    slots.assign(n, TBindSlot());
+    texts.resize(n);
+    for (auto& t : texts) t.clear();
+    auto& cp = FConn.Impl().CP();
+    for (unsigned i = 0; i < n; ++i) {
+        const TColDesc& d = FInDesc[i];
+        unsigned type = d.Type;
+        int scale = d.Scale;
+        unsigned cs = d.CharSet;
+        TBindSlot& s = slots[i];
+        s.CharSet = cs;
+        switch (type) {
+        case SQL_SHORT: case SQL_LONG: case SQL_INT64:
+            s.Type = SQL_INT64; s.Length = 8; s.Scale = scale < -4 ? scale : scale < 0 ? -4 : 0;
+            if (scale < 0 && scale >= -4 && i < values.size() && values[i].kind() == Variant::vkFloat) {
+                s.Type = SQL_DOUBLE; s.Scale = 0;
+            }
+            break;
+        case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT:
+            s.Type = SQL_DOUBLE; s.Length = 8; break;
+        case SQL_TYPE_DATE: s.Type = SQL_TYPE_DATE; s.Length = 4; break;
+        case SQL_TYPE_TIME: s.Type = SQL_TYPE_TIME; s.Length = 4; break;
+        case SQL_TIMESTAMP: s.Type = SQL_TIMESTAMP; s.Length = 8; break;
+        case SQL_BOOLEAN: s.Type = SQL_BOOLEAN; s.Length = 1; break;
+        case SQL_BLOB:
+            s.Type = SQL_BLOB; s.Length = 8; s.SubType = d.SubType; break;
+        default: {
+            s.Type = SQL_VARYING;
+            unsigned want = std::max(1u, d.Length);
+            if (i < values.size() && !values[i].IsNull()) {
+                const Variant& v = values[i];
+                std::string text = v.kind() == Variant::vkDateTime ? DateTimeToStr(v.AsDateTime()) : v.AsString();
+                if (IsUtf8CharSet(cs) || IsOctets(cs)) texts[i] = std::move(text);
+                else texts[i] = cp.ToDb(text);
+                want = std::max<unsigned>(want, unsigned(std::min<size_t>(texts[i].size(), 32000)));
+            }
+            s.Length = want;
+            break;
+        }
+        }
+    }
+    if (!FInBuilt || slots != FSlots) {
+        if (FInBuilt) { FInBuilt->release(); FInBuilt = nullptr; }
+        IMetadataBuilder* b = Master()->getMetadataBuilder(&st, n);
+        try {
+            for (unsigned i = 0; i < n; ++i) {
+                b->setType(&st, i, slots[i].Type + 1);
+                b->setLength(&st, i, slots[i].Length);
+                b->setScale(&st, i, slots[i].Scale);
+                if (slots[i].Type == SQL_VARYING) b->setCharSet(&st, i, slots[i].CharSet);
+                if (slots[i].Type == SQL_BLOB) {
+                    b->setSubType(&st, i, slots[i].SubType);
+                    b->setCharSet(&st, i, slots[i].CharSet);
+                }
+            }
+            FInBuilt = b->getMetadata(&st);
+        } catch (...) { b->release(); throw; }
+        b->release();
+        FSlots = slots;
+        FBuiltDesc = DescribeMessage(FInBuilt);
+        FInBuf.assign(FInBuilt->getMessageLength(&st), 0);
+    }
+    for (unsigned i = 0; i < n; ++i) BindOne(t, i, i < values.size() ? values[i] : Variant(), &texts[i], FInBuf.data());
+}
+
+int TFbStatement::RunExecute(ITransaction* t, const std::vector<Variant>& values)
+{
+    TStatus st;
+    try {
+        Bind(t, values);
+        IMessageMetadata* in = FInDesc.empty() ? nullptr : FInBuilt;
+        void* inBuf = in ? FInBuf.data() : nullptr;
+        if (FType == isc_info_sql_stmt_select || FType == isc_info_sql_stmt_select_for_upd) {
+            std::vector<unsigned char> out(FOutMeta->getMessageLength(&st));
+            IResultSet* rs = FStmt->openCursor(&st, t, in, inBuf, FOutMeta, 0);
+            int rows = 0;
+            try {
+                while (rs->fetchNext(&st, out.data()) == IStatus::RESULT_OK) ++rows;
+                rs->close(&st);
+            } catch (...) { rs->release(); throw; }
+            return rows;
+        }
+        std::vector<unsigned char> out;
+        IMessageMetadata* outMeta = nullptr;
+        if (!FOutDesc.empty()) {
+            out.resize(FOutMeta->getMessageLength(&st));
+            outMeta = FOutMeta;
+        }
+        FStmt->execute(&st, t, in, inBuf, outMeta, outMeta ? out.data() : nullptr);
+        return int(FStmt->getAffectedRecords(&st));
+    } catch (const FbException& e) { RaiseFb(e); }
+}
+
+std::vector<TColumnInfo> TFbStatement::Describe()
+{
+    TStatus st;
+    std::vector<TColumnInfo> cols;
+    unsigned n = unsigned(FOutDesc.size());
+    for (unsigned i = 0; i < n; ++i) {
+        TColumnInfo c;
+        c.Name = FOutMeta->getAlias(&st, i);
+        c.Origin = FOutMeta->getField(&st, i);
+        c.Relation = FOutMeta->getRelation(&st, i);
+        c.Required = !FOutMeta->isNullable(&st, i);
+        unsigned type = FOutMeta->getType(&st, i) & ~1u;
+        int scale = FOutMeta->getScale(&st, i);
+        unsigned cs = FOutMeta->getCharSet(&st, i);
+        unsigned len = FOutMeta->getLength(&st, i);
+        switch (type) {
+        case SQL_TEXT: c.DataType = ftFixedChar; c.Size = int(len) / BytesPerChar(cs); break;
+        case SQL_VARYING: c.DataType = ftString; c.Size = int(len) / BytesPerChar(cs); break;
+        case SQL_SHORT: case SQL_LONG: case SQL_INT64:
+            if (scale < 0) {
+                c.DataType = ftFMTBcd;
+                c.Scale = -scale;
+                c.Precision = type == SQL_SHORT ? 4 : type == SQL_LONG ? 9 : 18;
+            } else c.DataType = type == SQL_SHORT ? ftSmallint : type == SQL_LONG ? ftInteger : ftLargeint;
+            break;
+        case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT: c.DataType = ftFloat; break;
+        case SQL_TYPE_DATE: c.DataType = ftDate; break;
+        case SQL_TYPE_TIME: c.DataType = ftTime; break;
+        case SQL_TIMESTAMP: c.DataType = ftTimeStamp; break;
+        case SQL_BOOLEAN: c.DataType = ftBoolean; break;
+        case SQL_BLOB: c.DataType = FOutMeta->getSubType(&st, i) == 1 ? ftMemo : ftBlob; break;
+        default: c.DataType = ftString; c.Size = int(len); break;
+        }
+        cols.push_back(std::move(c));
+    }
+    return cols;
+}
+
+std::string TFbStatement::ReadBlob(ITransaction* t, const ISC_QUAD& id)
+{
+    TStatus st;
+    ISC_QUAD q = id;
+    IBlob* blob = FConn.Impl().Att->openBlob(&st, t, &q, 0, nullptr);
+    std::string out;
+    try {
+        char buf[16384];
+        for (;;) {
+            unsigned got = 0;
+            int r = blob->getSegment(&st, sizeof buf, buf, &got);
+            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) out.append(buf, got);
+            else break;
+        }
+        blob->close(&st);
+    } catch (...) { blob->release(); throw; }
+    return out;
+}
+
+ISC_QUAD TFbStatement::WriteBlob(ITransaction* t, const std::string& bytes)
+{
+    TStatus st;
+    ISC_QUAD id{};
+    IBlob* blob = FConn.Impl().Att->createBlob(&st, t, &id, 0, nullptr);
+    try {
+        size_t pos = 0;
+        while (pos < bytes.size()) {
+            unsigned n = unsigned(std::min<size_t>(32767, bytes.size() - pos));
+            blob->putSegment(&st, n, bytes.data() + pos);
+            pos += n;
+        }
+        blob->close(&st);
+    } catch (...) { blob->release(); throw; }
+    return id;
+}
+
+Variant TFbStatement::ReadColumn(ITransaction* t, unsigned i, const unsigned char* buf)
+{
+    const TColDesc& d = FOutDesc[i];
+    if (*reinterpret_cast<const short*>(buf + d.NullOffset)) return Variant();
+    const unsigned char* p = buf + d.Offset;
+    unsigned type = d.Type;
+    int scale = d.Scale;
+    unsigned cs = d.CharSet;
+    auto& cp = FConn.Impl().CP();
+    auto text = [&](std::string bytes) -> Variant {
+        if (IsUtf8CharSet(cs) || IsOctets(cs)) return Variant(std::move(bytes));
+        return Variant(cp.FromDb(bytes));
+    };
+    auto scaled = [&](int64_t raw) -> Variant {
+        if (scale == 0) return Variant(raw);
+        if (scale >= -4) {
+            int64_t mul = 1;
+            for (int k = 0; k < 4 + scale; ++k) mul *= 10;
+            return Variant(Currency::FromRaw(raw * mul));
+        }
+        return Variant(double(raw) / std::pow(10.0, -scale));
+    };
+    switch (type) {
+    case SQL_TEXT: return text(std::string(reinterpret_cast<const char*>(p), d.Length));
+    case SQL_VARYING: {
+        uint16_t len;
+        std::memcpy(&len, p, 2);
+        return text(std::string(reinterpret_cast<const char*>(p + 2), len));
+    }
+    case SQL_SHORT: { int16_t v; std::memcpy(&v, p, 2); return scaled(v); }
+    case SQL_LONG: { int32_t v; std::memcpy(&v, p, 4); return scaled(v); }
+    case SQL_INT64: { int64_t v; std::memcpy(&v, p, 8); return scaled(v); }
+    case SQL_FLOAT: { float v; std::memcpy(&v, p, 4); return Variant(double(v)); }
+    case SQL_DOUBLE: case SQL_D_FLOAT: { double v; std::memcpy(&v, p, 8); return Variant(v); }
+    case SQL_BOOLEAN: return Variant(*p != 0);
+    case SQL_TYPE_DATE: {
+        ISC_DATE d; std::memcpy(&d, p, 4);
+        return Variant::FromDateTime(JoinDateTime(int(d) - kDateOffset, 0));
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME tm; std::memcpy(&tm, p, 4);
+        return Variant::FromDateTime(JoinDateTime(0, tm));
+    }
+    case SQL_TIMESTAMP: {
+        ISC_DATE d; ISC_TIME tm;
+        std::memcpy(&d, p, 4); std::memcpy(&tm, p + 4, 4);
+        return Variant::FromDateTime(JoinDateTime(int(d) - kDateOffset, tm));
+    }
+    case SQL_BLOB: {
+        ISC_QUAD id; std::memcpy(&id, p, sizeof id);
+        std::string bytes = ReadBlob(t, id);
+        if (d.SubType == 1) return text(std::move(bytes));
+        return Variant(std::move(bytes));
+    }
+    default:
+        throw EDatabaseError("Tipo de coluna não suportado: " + IntToStr(type));
+    }
+}
+
+TDataPacket TFbStatement::RunFetch(ITransaction* t, const std::vector<Variant>& values)
+{
+    TStatus st;
+    TDataPacket packet;
+    try {
+        Bind(t, values);
+        packet.Columns = Describe();
+        IMessageMetadata* in = FInDesc.empty() ? nullptr : FInBuilt;
+        unsigned n = unsigned(FOutDesc.size());
+        std::vector<unsigned char> out(FOutMeta->getMessageLength(&st));
+        if (FType != isc_info_sql_stmt_select && FType != isc_info_sql_stmt_select_for_upd) {
+            // A statement with outputs (EXECUTE PROCEDURE, RETURNING): one row.
+            FStmt->execute(&st, t, in, in ? FInBuf.data() : nullptr, n ? FOutMeta : nullptr,
+                           n ? out.data() : nullptr);
+            if (n) {
+                std::vector<Variant> row(n);
+                for (unsigned i = 0; i < n; ++i) row[i] = ReadColumn(t, i, out.data());
+                packet.Rows.push_back(std::move(row));
+            }
+            return packet;
+        }
+        IResultSet* rs = FStmt->openCursor(&st, t, in, in ? FInBuf.data() : nullptr, FOutMeta, 0);
+        try {
+            while (rs->fetchNext(&st, out.data()) == IStatus::RESULT_OK) {
+                std::vector<Variant> row(n);
+                for (unsigned i = 0; i < n; ++i) row[i] = ReadColumn(t, i, out.data());
+                packet.Rows.push_back(std::move(row));
+            }
+            rs->close(&st);
+        } catch (...) { rs->release(); throw; }
+    } catch (const FbException& e) { RaiseFb(e); }
+    return packet;
+}
+
+// ------------------------------------------------------------ connection
+
+TSQLConnection::TSQLConnection() : FImpl(std::make_unique<TImpl>()) { FImpl->Owner = this; }
+
+TSQLConnection::TSQLConnection(TSQLConnectionSettings settings)
+    : FSettings(std::move(settings)), FImpl(std::make_unique<TImpl>())
+{
+    FImpl->Owner = this;
+}
+
+TSQLConnection::~TSQLConnection()
+{
+    try { Close(); } catch (...) {}
+}
+
+bool TSQLConnection::Connected() const { return FImpl->Att != nullptr; }
+
+void TSQLConnection::Open()
+{
+    if (Connected()) return;
+    FImpl->CP();   // an unknown code page fails before touching the database
+    TStatus st;
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = MakeDpb(&st, FSettings);
+        IProvider* prov = Master()->getDispatcher();
+        std::string db = EngineDatabaseString(FSettings.Database);
+        try {
+            FImpl->Att = prov->attachDatabase(&st, db.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        } catch (...) { prov->release(); throw; }
+        prov->release();
+        dpb->dispose();
+    } catch (const FbException& e) {
+        if (dpb) dpb->dispose();
+        RaiseFb(e);
+    }
+    FKeyCache.clear();
+}
+
+void TSQLConnection::Close()
+{
+    if (!Connected()) return;
+    for (auto* s : FImpl->Statements) s->ReleaseHandles();
+    while (!FImpl->Open.empty()) {
+        TFbTransaction* t = FImpl->Open.back();
+        FImpl->Open.pop_back();
+        TStatus st;
+        try { t->Tra->rollback(&st); } catch (const FbException&) { t->Tra->release(); }
+        delete t;
+    }
+    TStatus st;
+    try {
+        FImpl->Att->detach(&st);
+    } catch (const FbException&) {
+        FImpl->Att->release();
+    }
+    FImpl->Att = nullptr;
+}
+
+void TSQLConnection::CreateDatabase(const TSQLConnectionSettings& settings, int pageSize,
+                                    const std::string& defaultCharSet, bool forcedWrites)
+{
+    TStatus st;
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = MakeDpb(&st, settings);
+        dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+        if (!defaultCharSet.empty()) dpb->insertString(&st, isc_dpb_set_db_charset, defaultCharSet.c_str());
+        dpb->insertInt(&st, isc_dpb_force_write, forcedWrites ? 1 : 0);
+        IProvider* prov = Master()->getDispatcher();
+        std::string db = EngineDatabaseString(settings.Database);
+        IAttachment* att = nullptr;
+        try {
+            att = prov->createDatabase(&st, db.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        } catch (...) { prov->release(); throw; }
+        prov->release();
+        dpb->dispose();
+        dpb = nullptr;
+        att->detach(&st);
+    } catch (const FbException& e) {
+        if (dpb) dpb->dispose();
+        RaiseFb(e);
+    }
+}
+
+void TSQLConnection::DropDatabase()
+{
+    if (!Connected()) Open();
+    for (auto* s : FImpl->Statements) s->ReleaseHandles();
+    while (!FImpl->Open.empty()) {
+        TFbTransaction* t = FImpl->Open.back();
+        FImpl->Open.pop_back();
+        TStatus st;
+        try { t->Tra->rollback(&st); } catch (const FbException&) { t->Tra->release(); }
+        delete t;
+    }
+    TStatus st;
+    try {
+        FImpl->Att->dropDatabase(&st);
+    } catch (const FbException& e) {
+        RaiseFb(e);
+    }
+    FImpl->Att = nullptr;
+}
+
+TSQLTransaction* TSQLConnection::StartTransaction()
+{
+    if (!Connected()) Open();
+    ITransaction* t = FImpl->StartRaw();
+    auto* tr = new TFbTransaction(*this, t);
+    FImpl->Open.push_back(tr);
+    return tr;
+}
+
+namespace {
+std::vector<TFbTransaction*>::iterator FindOpen(std::vector<TFbTransaction*>& list, TSQLTransaction* tr)
+{
+    return std::find(list.begin(), list.end(), static_cast<TFbTransaction*>(tr));
+}
+} // namespace
+
+void TSQLConnection::Commit(TSQLTransaction* tr)
+{
+    auto it = FindOpen(FImpl->Open, tr);
+    if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
+    TStatus st;
+    try {
+        (*it)->Tra->commit(&st);
+    } catch (const FbException& e) { RaiseFb(e); }
+    delete *it;
+    FImpl->Open.erase(it);
+}
+
+void TSQLConnection::Rollback(TSQLTransaction* tr)
+{
+    auto it = FindOpen(FImpl->Open, tr);
+    if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
+    TStatus st;
+    try {
+        (*it)->Tra->rollback(&st);
+    } catch (const FbException& e) { RaiseFb(e); }
+    delete *it;
+    FImpl->Open.erase(it);
+}
+
+TSQLTransaction* TSQLConnection::ActiveTransaction() const
+{
+    return FImpl->Open.empty() ? nullptr : FImpl->Open.back();
+}
+
+int TSQLConnection::OpenTransactionCount() const { return int(FImpl->Open.size()); }
+
+int TSQLConnection::Execute(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
+{
+    TFbStatement s(*this, sql, !params.empty());
+    return s.Execute(params, tr);
+}
+
+TDataPacket TSQLConnection::Fetch(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
+{
+    TFbStatement s(*this, sql, !params.empty());
+    return s.Fetch(params, tr);
+}
+
+std::unique_ptr<TSQLStatement> TSQLConnection::Prepare(const std::string& sql)
+{
+    return std::make_unique<TFbStatement>(*this, sql);
+}
+
+TDateTime TSQLConnection::ServerTimestamp()
+{
+    TDataPacket p = Fetch("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE");
+    return p.Rows.at(0).at(0).AsDateTime();
+}
+
+const std::vector<std::string>& TSQLConnection::PrimaryKeyOf(const std::string& table)
+{
+    std::string key = UpperCase(table);
+    auto it = FKeyCache.find(key);
+    if (it != FKeyCache.end()) return it->second;
+    TDataPacket p = Fetch(
+        "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS RC "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+        "WHERE RC.RDB$RELATION_NAME = ? AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+        "ORDER BY S.RDB$FIELD_POSITION",
+        {TSqlParam{"", Variant(key)}});
+    std::vector<std::string> cols;
+    for (auto& r : p.Rows) cols.push_back(Trim(r.at(0).AsString()));
+    return FKeyCache[key] = std::move(cols);
+}
+
+std::string TSQLConnection::ToDatabaseText(const std::string& utf8) const { return FImpl->CP().ToDb(utf8); }
+std::string TSQLConnection::FromDatabaseText(const std::string& bytes) const { return FImpl->CP().FromDb(bytes); }
+
+// ---------------------------------------------------------------- params
+
+std::string ParseSqlParams(const std::string& sql, std::vector<std::string>& names)
+{
+    names.clear();
+    std::string out;
+    out.reserve(sql.size());
+    size_t i = 0, n = sql.size();
+    auto identStart = [](char c) { return std::isalpha((unsigned char)c) || c == '_'; };
+    auto identChar = [](char c) { return std::isalnum((unsigned char)c) || c == '_' || c == '$'; };
+    while (i < n) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            size_t end = std::min(n, j + 1);
+            out.append(sql, i, end - i);
+            i = end;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            size_t j = sql.find('\n', i);
+            if (j == std::string::npos) j = n;
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            size_t j = sql.find("*/", i + 2);
+            j = j == std::string::npos ? n : j + 2;
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (c == ':' && i + 1 < n && identStart(sql[i + 1])) {
+            size_t j = i + 1;
+            while (j < n && identChar(sql[j])) ++j;
+            names.push_back(sql.substr(i + 1, j - i - 1));
+            out += '?';
+            i = j;
+        } else if (c == '?') {
+            names.emplace_back();
+            out += '?';
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}

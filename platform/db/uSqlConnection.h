@@ -1,0 +1,142 @@
+#pragma once
+// Connection to one Firebird database on the engine's object API.
+//
+// Database string: "host:path" goes to the Firebird server on host; an empty
+// host (":path") or a plain path opens the local file with the embedded engine.
+//
+// Text: the attachment is made without a character set (lc_ctype NONE) and
+// every text crosses this boundary converted between UTF-8 and the database's
+// 8-bit code page (Settings.CodePage, Windows-1252 unless set). This works
+// alike for columns declared CHARACTER SET NONE and WIN1252, which is what the
+// back office shares with the 8-bit programs that write into it.
+//
+// Transactions: several may be open at once on one connection (read
+// committed, waiting on locks up to Settings.LockTimeout seconds). A
+// statement that is not given a transaction runs in the most recently started
+// transaction that is still open; when none is open it runs in a transaction
+// of its own that is committed as soon as the statement ends (rolled back
+// when it fails).
+//
+// Parameters: statements may name their parameters ":NAME" (bound by name
+// from TSqlParams, case-insensitive) or use "?" (bound in order). Execute and
+// Fetch called without parameters send the text as written (procedure and
+// trigger bodies use ":name" for their own variables).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "db/uDataPacket.h"
+#include "uDateUtils.h"
+#include "uVariant.h"
+
+struct TSqlParam {
+    std::string Name;
+    Variant Value;
+    TFieldType DataType = ftUnknown;   // ftBlob: bytes bound without code-page conversion
+};
+using TSqlParams = std::vector<TSqlParam>;
+
+struct TSQLConnectionSettings {
+    std::string Database;              // "host:path", ":path" or "path"
+    std::string UserName = "SYSDBA";
+    std::string Password;
+    std::string RoleName;
+    int SQLDialect = 3;
+    bool WaitOnLocks = true;
+    int LockTimeout = 4;               // seconds a statement waits on a locked row; 0 = forever
+    std::string CodePage = "WINDOWS-1252"; // iconv name; empty or "UTF-8" = no conversion
+};
+
+class TSQLConnection;
+
+// One open transaction of a connection; the connection owns it and frees it
+// on Commit/Rollback.
+class TSQLTransaction {
+public:
+    virtual ~TSQLTransaction() = default;
+    virtual TSQLConnection& Connection() const = 0;
+};
+
+// A statement prepared once and executed many times (the provider's row
+// writes). Belongs to the caller; must not outlive its connection.
+class TSQLStatement {
+public:
+    virtual ~TSQLStatement() = default;
+    virtual const std::string& SQL() const = 0;
+    // Binds params (by name, or in order for "?"), runs, answers rows affected.
+    virtual int Execute(const TSqlParams& params, TSQLTransaction* tr = nullptr) = 0;
+    // Same with the values in parameter order (no name look-up per row).
+    virtual int ExecuteValues(const std::vector<Variant>& values, TSQLTransaction* tr = nullptr) = 0;
+    virtual TDataPacket Fetch(const TSqlParams& params, TSQLTransaction* tr = nullptr) = 0;
+    // Parameter names in order (empty names for "?").
+    virtual const std::vector<std::string>& ParamNames() const = 0;
+};
+
+class TSQLConnection {
+public:
+    TSQLConnection();
+    explicit TSQLConnection(TSQLConnectionSettings settings);
+    ~TSQLConnection();
+    TSQLConnection(const TSQLConnection&) = delete;
+    TSQLConnection& operator=(const TSQLConnection&) = delete;
+
+    TSQLConnectionSettings& Settings() { return FSettings; }
+    const TSQLConnectionSettings& Settings() const { return FSettings; }
+
+    // Raises EDatabaseError with the engine's message (wrong path, refused login...).
+    void Open();
+    // Rolls back the transactions still open, then detaches. Nothing when closed.
+    void Close();
+    bool Connected() const;
+
+    // Creates the database named by settings (page size in bytes, dialect 3,
+    // default character set as given, e.g. "WIN1252" or "NONE") and leaves it
+    // closed.
+    // forcedWrites false trades crash safety for speed (test databases).
+    static void CreateDatabase(const TSQLConnectionSettings& settings,
+                               int pageSize = 8192,
+                               const std::string& defaultCharSet = "WIN1252",
+                               bool forcedWrites = true);
+    // Drops the database this connection is attached to (opened first when
+    // closed); the connection ends closed.
+    void DropDatabase();
+
+    // Transactions (see above). Commit/Rollback of a transaction of another
+    // connection or already ended raises EDatabaseError; a failed commit
+    // leaves the transaction open.
+    TSQLTransaction* StartTransaction();
+    void Commit(TSQLTransaction* tr);
+    void Rollback(TSQLTransaction* tr);
+    // The most recently started transaction still open, or nullptr.
+    TSQLTransaction* ActiveTransaction() const;
+    int OpenTransactionCount() const;
+
+    // Runs a statement (DML or DDL), answers the rows affected.
+    int Execute(const std::string& sql, const TSqlParams& params = {}, TSQLTransaction* tr = nullptr);
+    // Runs a query and answers its whole result.
+    TDataPacket Fetch(const std::string& sql, const TSqlParams& params = {}, TSQLTransaction* tr = nullptr);
+    std::unique_ptr<TSQLStatement> Prepare(const std::string& sql);
+
+    // The server's CURRENT_TIMESTAMP (never the terminal's clock).
+    TDateTime ServerTimestamp();
+
+    // Primary-key columns of a table, upper case, in key order (cached).
+    const std::vector<std::string>& PrimaryKeyOf(const std::string& table);
+
+    // Code-page conversion of this connection (exposed for the dataset layer).
+    std::string ToDatabaseText(const std::string& utf8) const;
+    std::string FromDatabaseText(const std::string& bytes) const;
+
+    struct TImpl;
+    TImpl& Impl() { return *FImpl; }
+private:
+    TSQLConnectionSettings FSettings;
+    std::unique_ptr<TImpl> FImpl;
+    std::map<std::string, std::vector<std::string>> FKeyCache;
+};
+
+// Turns ":NAME" placeholders into "?" (outside quotes and comments) and
+// answers the names in order; a text with "?" placeholders answers empty names.
+std::string ParseSqlParams(const std::string& sql, std::vector<std::string>& names);

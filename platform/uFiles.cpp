@@ -1,0 +1,263 @@
+#include "uFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "uSysUtils.h"
+
+namespace {
+
+std::mutex gProgramMutex;
+std::string gProgramFolder;   // "" = folder of the executable
+std::string gProgramName;     // "" = real name
+
+std::string ErrorText(int err)
+{
+    char buf[256];
+    // GNU strerror_r returns the message, which may not be buf
+    return std::string(strerror_r(err, buf, sizeof buf));
+}
+
+} // namespace
+
+std::string ProgramPath()
+{
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    return std::string(buf, size_t(n));
+}
+
+std::string ProgramFolder()
+{
+    {
+        std::lock_guard<std::mutex> lock(gProgramMutex);
+        if (!gProgramFolder.empty()) return gProgramFolder;
+    }
+    return ExtractFilePath(ProgramPath());
+}
+
+void SetProgramFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(gProgramMutex);
+    gProgramFolder = folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
+}
+
+std::string ProgramName()
+{
+    {
+        std::lock_guard<std::mutex> lock(gProgramMutex);
+        if (!gProgramName.empty()) return gProgramName;
+    }
+    return ChangeFileExt(ExtractFileName(ProgramPath()), "");
+}
+
+void SetProgramName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(gProgramMutex);
+    gProgramName = name;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& path)
+{
+    std::string p = ExcludeTrailingPathDelimiter(path);
+    if (p.empty()) return false;
+    if (DirectoryExists(p)) return true;
+    std::string parent = ExcludeTrailingPathDelimiter(ExtractFilePath(p));
+    if (!parent.empty() && parent != p && !ForceDirectories(parent)) return false;
+    if (mkdir(p.c_str(), 0777) == 0) return true;
+    return errno == EEXIST && DirectoryExists(p);
+}
+
+bool DeleteFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to)
+{
+    // Like the system's own rename: an existing target is not replaced.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string ExtractFilePath(const std::string& path)
+{
+    size_t at = path.rfind(PathDelim);
+    return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+std::string ExtractFileName(const std::string& path)
+{
+    size_t at = path.rfind(PathDelim);
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string ExtractFileExt(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    size_t slash = path.rfind(PathDelim);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return path.substr(dot);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext)
+{
+    size_t dot = path.rfind('.');
+    size_t slash = path.rfind(PathDelim);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
+    return path.substr(0, dot) + ext;
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& path)
+{
+    if (!path.empty() && path.back() == PathDelim) return path;
+    return path + PathDelim;
+}
+
+std::string ExcludeTrailingPathDelimiter(const std::string& path)
+{
+    std::string p = path;
+    while (p.size() > 1 && p.back() == PathDelim) p.pop_back();
+    return p;
+}
+
+std::string PathCombine(const std::string& folder, const std::string& name)
+{
+    if (folder.empty()) return name;
+    size_t first = name.find_first_not_of(PathDelim);
+    std::string rest = first == std::string::npos ? std::string() : name.substr(first);
+    return IncludeTrailingPathDelimiter(folder) + rest;
+}
+
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return true;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EInOutError("Cannot open file \"" + path + "\". " + ErrorText(errno));
+    std::string out;
+    char buf[65536];
+    while (true) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            close(fd);
+            throw EInOutError("Cannot read file \"" + path + "\". " + ErrorText(err));
+        }
+        if (n == 0) break;
+        out.append(buf, size_t(n));
+    }
+    close(fd);
+    return out;
+}
+
+static void WriteAll(const std::string& path, const std::string& bytes, int flags)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    if (fd < 0) throw EInOutError("Cannot open file \"" + path + "\". " + ErrorText(errno));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            close(fd);
+            throw EInOutError("Cannot write file \"" + path + "\". " + ErrorText(err));
+        }
+        done += size_t(n);
+    }
+    if (close(fd) != 0) throw EInOutError("Cannot write file \"" + path + "\". " + ErrorText(errno));
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) { WriteAll(path, bytes, O_TRUNC); }
+void AppendFileBytes(const std::string& path, const std::string& bytes) { WriteAll(path, bytes, O_APPEND); }
+
+namespace {
+
+char32_t NextChar(const std::string& s, size_t& i)
+{
+    unsigned char c = (unsigned char)s[i++];
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    char32_t cp = c;
+    while (i < s.size() && ((unsigned char)s[i] & 0xC0) == 0x80) cp = (cp << 8) | (unsigned char)s[i++];
+    return cp;
+}
+
+std::u32string Chars(const std::string& s)
+{
+    // Accented letters fold too, so that "AÇÃO.TXT" matches "ação.txt".
+    std::string upper = AnsiUpperCase(s);
+    std::u32string out;
+    size_t i = 0;
+    while (i < upper.size()) out += NextChar(upper, i);
+    return out;
+}
+
+} // namespace
+
+bool MatchesMask(const std::string& name, const std::string& mask)
+{
+    // "*.*" names every file, with or without an extension, as on the
+    // system's file system.
+    if (mask == "*" || mask == "*.*") return true;
+    const std::u32string n = Chars(name), m = Chars(mask);
+    size_t ni = 0, mi = 0, starM = std::u32string::npos, starN = 0;
+    while (ni < n.size()) {
+        if (mi < m.size() && (m[mi] == U'?' || m[mi] == n[ni])) {
+            ++ni;
+            ++mi;
+        } else if (mi < m.size() && m[mi] == U'*') {
+            starM = mi++;
+            starN = ni;
+        } else if (starM != std::u32string::npos) {
+            mi = starM + 1;
+            ni = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (mi < m.size() && m[mi] == U'*') ++mi;
+    return mi == m.size();
+}
+
+std::vector<TFileEntry> ListFolder(const std::string& folder, const std::string& mask)
+{
+    std::vector<TFileEntry> entries;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return entries;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (!MatchesMask(name, mask)) continue;
+        bool isDir;
+        if (e->d_type == DT_DIR) isDir = true;
+        else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = DirectoryExists(PathCombine(folder, name));
+        else isDir = false;
+        entries.push_back({name, isDir});
+    }
+    closedir(dir);
+    return entries;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Base of every form of the program: a dialog window that previews the keys
+// typed into any of its controls (function keys, Escape and Enter reach the
+// form first), runs modally and closes only when its owner allows it.
+
+#include <QDialog>
+#include <functional>
+
+#include "uDialogs.h"
+
+class QKeyEvent;
+
+class TForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
+
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool on) { FKeyPreview = on; }
+
+    // Handlers a controller hooks. A key handler consumes the key by setting
+    // it to 0; a character handler may also change the character. Enter comes
+    // as '\r', Escape as '\x1b', Backspace as '\b'.
+    std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    std::function<void(QChar& key)> OnKeyPress;
+    // Asked before the form closes; false keeps it open.
+    std::function<bool()> OnCloseQuery;
+
+    // Shows the form modally and returns how it was closed (closing the
+    // window answers mrCancel).
+    TModalResult ShowModal();
+    // Closes the form with the result, when it may close; a refused close
+    // leaves the result at mrNone.
+    void SetModalResult(TModalResult result);
+    TModalResult ModalResult() const { return FModalResult; }
+
+    // Called by the application object for every key press aimed at this
+    // form or one of its controls; true when the form consumed it.
+    bool PreviewKey(QKeyEvent* event, QWidget* target);
+
+    void accept() override;
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    virtual void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+    virtual void FormKeyPress(QChar& key);
+    virtual bool CanClose();
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool FKeyPreview = true;
+    bool FInPreview = false;
+    TModalResult FModalResult = mrNone;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The operator dialogs of the program: questions and notices asked through
+// IOperatorDialogs are shown in the message window, and exceptions that no
+// screen handled release the keyboard lock and close the wait window before
+// they are shown.
+
+#include "uDialogs.h"
+
+class TDialogosOperador : public IOperatorDialogs {
+public:
+    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
+                            TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) override;
+};
+
+// Installs TDialogosOperador, the Qt progress window and the clean-ups of
+// the application-wide error handler. Called once at start-up.
+void InstalaDialogosOperador();

@@ -1,0 +1,34 @@
+#pragma once
+// The one-line wait window shown while a long operation runs. It is not
+// modal and refuses to be closed by the operator; only FecharSplash hides it.
+
+#include <QCloseEvent>
+#include <string>
+
+#include "uForms.h"
+
+class QLabel;
+
+class TfViewSplash : public TForm {
+    Q_OBJECT
+public:
+    TfViewSplash();
+    ~TfViewSplash() override;
+
+    void SetMensagem(const std::string& mensagem);
+    std::string Mensagem() const { return FMensagem; }
+    void FecharSplash();
+    // True while closing is refused (from creation and every show).
+    bool FCanclose = true;
+
+    QLabel* lbmsg;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    std::string FMensagem;
+};
+
+extern TfViewSplash* fViewSplash;

@@ -1,0 +1,407 @@
+// The SQL factory on a real embedded database: loading and saving a parent
+// with its children and a related record, the empty-value rules, deleting,
+// lists and the key counter, including two attachments competing for it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <set>
+#include <thread>
+#include "uDBCommand.h"
+#include "uFactoryModels.h"
+#include "uFactorySQL.h"
+#include "uTestDatabases.h"
+
+namespace {
+
+class FactorySQLTest : public ::testing::Test {
+protected:
+    void SetUp() override { CreateFactoryTables(conn()); }
+    void TearDown() override
+    {
+        ResetFormatSettings();
+        TFactorySQL::SetMaxCounterWaitMs(60000);
+    }
+    TDBConnection& conn() { return db.Local(); }
+    void Exec(const std::string& sql) { TTestDatabases::Exec(conn(), sql); }
+
+    std::unique_ptr<TFtPedido> NewOrder(std::initializer_list<std::pair<const char*, double>> items)
+    {
+        auto p = std::make_unique<TFtPedido>();
+        p->NUMERO = 7;
+        p->QUANT = 3;
+        p->NOME = "Maria José";
+        p->DATA = EncodeDate(2026, 3, 14);
+        p->HORA = EncodeTime(10, 20, 30, 0);
+        p->EMISSAO = EncodeDateTime(2026, 3, 14, 10, 20, 30, 0);
+        p->TOTAL = 12.5;
+        p->PAGO = true;
+        p->OBS = std::string("a\0b\xff", 4);
+        for (auto& [d, q] : items) {
+            TFtItem* it = p->Itens.Add();
+            it->DESCR = d;
+            it->QTD = q;
+        }
+        return p;
+    }
+
+    TTestDatabases db;
+};
+
+TEST_F(FactorySQLTest, SaveInsertsParentChildrenAndRelatedRecordAndLoadReadsThemBack)
+{
+    auto p = NewOrder({{"arroz", 1}, {"feijão", 2.5}, {"óleo", 0}});
+    p->Cliente = std::make_unique<TFtCliente>();
+    p->Cliente->NOME = "Cliente novo";
+    p->CRIADO_POR = "ignorado";
+    ASSERT_TRUE(TFactorySQL::Save(p.get(), &conn()));
+
+    // New keys come from the counter and are written back into the records.
+    EXPECT_EQ(p->PED_ID, 1);
+    EXPECT_EQ(p->Cliente->CLI_ID, 1);
+    EXPECT_EQ(p->Itens[0]->ITEM_ID, 1);
+    EXPECT_EQ(p->Itens[2]->ITEM_ID, 3);
+    EXPECT_EQ(Column(conn(), "select PED_ID from FT_ITEM order by ITEM_ID"),
+              (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_EQ(Scalar(conn(), "select PAGO from FT_PEDIDO"), "S");
+    // Read-only columns are never written: the database's default stays.
+    EXPECT_EQ(Scalar(conn(), "select CRIADO_POR from FT_PEDIDO"), "sistema");
+
+    auto back = TFactorySQL::Load<TFtPedido>(1, &conn());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->NUMERO, 7);
+    EXPECT_EQ(back->NOME, "Maria José");
+    EXPECT_EQ(back->DATA, EncodeDate(2026, 3, 14));
+    EXPECT_NEAR(back->HORA, EncodeTime(10, 20, 30, 0), 1e-8);
+    EXPECT_NEAR(back->EMISSAO, EncodeDateTime(2026, 3, 14, 10, 20, 30, 0), 1e-8);
+    EXPECT_TRUE(back->PAGO);
+    EXPECT_EQ(back->OBS, std::string("a\0b\xff", 4));
+    EXPECT_EQ(back->CRIADO_POR, "sistema");
+    EXPECT_DOUBLE_EQ(back->DOBRO, 25.0);
+    ASSERT_TRUE(back->Cliente);
+    EXPECT_EQ(back->Cliente->NOME, "Cliente novo");
+    ASSERT_EQ(back->Itens.Count(), 3);
+    EXPECT_EQ(back->Itens[1]->DESCR, "feijão");
+    EXPECT_DOUBLE_EQ(back->Itens[1]->QTD, 2.5);
+}
+
+TEST_F(FactorySQLTest, ResaveUpdatesKeepsAndDeletesChildren)
+{
+    auto p = NewOrder({{"a", 1}, {"b", 2}, {"c", 3}});
+    TFactorySQL::Save(p.get(), &conn());
+
+    p->Itens.Delete(1);                 // "b" leaves the order
+    p->Itens[0]->QTD = 9;               // "a" changes
+    p->Itens.Add()->DESCR = "d";        // a new one
+    p->TOTAL = 1;
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Column(conn(), "select DESCR || ':' || QTD from FT_ITEM order by ITEM_ID"),
+              (std::vector<std::string>{"a:9.000000000000000", "c:3.000000000000000", "d:0.000000000000000"}));
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO"), "1");
+
+    p->Itens.Clear();
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), "0");
+}
+
+TEST_F(FactorySQLTest, OneToOneRelationIsSavedLoadedAndRemoved)
+{
+    auto p = NewOrder({});
+    p->Entrega = std::make_unique<TFtEntrega>();
+    p->Entrega->ENDERECO = "Rua A, 10";
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Scalar(conn(), "select PED_ID || ':' || ENDERECO from FT_ENTREGA"), "1:Rua A, 10");
+
+    auto back = TFactorySQL::Load<TFtPedido>(p->PED_ID, &conn());
+    ASSERT_TRUE(back->Entrega);
+    EXPECT_EQ(back->Entrega->ENDERECO, "Rua A, 10");
+    back->Entrega->ENDERECO = "Rua B, 20";
+    TFactorySQL::Save(back.get(), &conn());
+    EXPECT_EQ(Column(conn(), "select ENDERECO from FT_ENTREGA"), std::vector<std::string>{"Rua B, 20"});
+
+    back->Entrega.reset();
+    TFactorySQL::Save(back.get(), &conn());
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ENTREGA"), "0");
+
+    p->Entrega = std::make_unique<TFtEntrega>();
+    p->Entrega->ENDERECO = "Rua C";
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_TRUE(TFactorySQL::Delete(&TFtPedido::ClassInfo(), p->PED_ID, &conn()));
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ENTREGA"), "0");
+}
+
+TEST_F(FactorySQLTest, EmptyValuesAreNullOnlyWhereTheColumnAsksForIt)
+{
+    // A terminal whose date format is not day/month/year still recognises
+    // the empty date: it is the day count, not a text.
+    FormatSettings().ShortDateFormat = "yyyy-mm-dd";
+    auto p = std::make_unique<TFtPedido>();
+    TFactorySQL::Save(p.get(), &conn());
+
+    struct Case { const char* column; const char* expected; } cases[] = {
+        {"NUMERO", "<null>"},   // Integer 0 with Null_IF_Zero
+        {"QUANT", "0"},         // Integer 0 without it
+        {"NOME", "<null>"},     // empty text with Null_IF_Zero
+        {"DT", "<null>"},       // empty date
+        {"EMISSAO", "<null>"},  // empty date and time
+        {"PAGO", "N"},          // Booleans are never null
+        {"TOTAL", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Scalar(conn(), std::string("select ") + c.column + " from FT_PEDIDO"), c.expected) << c.column;
+    // A time column keeps midnight as a value.
+    EXPECT_EQ(Scalar(conn(), "select HR is null from FT_PEDIDO"), "False");
+}
+
+TEST_F(FactorySQLTest, LoadRefusesKeysBelowOneAndAnswersNothingForAMissingRow)
+{
+    for (int64_t key : {0, -5}) {
+        try {
+            TFactorySQL::Load(key, &conn(), &TFtPedido::ClassInfo());
+            FAIL() << key;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Código não pode ser menor ou igual a zero -> TFtPedido");
+        }
+    }
+    EXPECT_EQ(TFactorySQL::Load(99, &conn(), &TFtPedido::ClassInfo()), nullptr);
+}
+
+TEST_F(FactorySQLTest, RecordWithoutRelatedRecordLoadsWithoutOne)
+{
+    auto p = NewOrder({});
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Scalar(conn(), "select CLI_ID from FT_PEDIDO"), "<null>");
+    auto back = TFactorySQL::Load<TFtPedido>(p->PED_ID, &conn());
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->Cliente);
+}
+
+TEST_F(FactorySQLTest, DeleteRemovesChildrenWithTheParent)
+{
+    auto p = NewOrder({{"a", 1}, {"b", 2}});
+    TFactorySQL::Save(p.get(), &conn());
+    auto other = NewOrder({{"x", 1}});
+    TFactorySQL::Save(other.get(), &conn());
+
+    EXPECT_TRUE(TFactorySQL::Delete(&TFtPedido::ClassInfo(), p->PED_ID, &conn()));
+    EXPECT_EQ(Column(conn(), "select DESCR from FT_ITEM"), std::vector<std::string>{"x"});
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO"), "1");
+    EXPECT_FALSE(TFactorySQL::Delete(&TFtPedido::ClassInfo(), 999, &conn()));
+    EXPECT_EQ(TFactorySQL::GetDeleteCommand(&TFtCliente::ClassInfo(), 5), "Delete From FT_CLIENTE Where CLI_ID = 5");
+}
+
+TEST_F(FactorySQLTest, ParentWithMoreChildrenThanOneInListHolds)
+{
+    const int n = TFactorySQL::MaxInList + 100;
+    auto p = std::make_unique<TFtPedido>();
+    for (int i = 0; i < n; ++i) {
+        TFtItem* it = p->Itens.Add();
+        it->ITEM_ID = i + 1;   // given keys: each raises the counter
+        it->DESCR = "i" + std::to_string(i);
+    }
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), std::to_string(n));
+
+    // Dropping the first 50 children leaves more than one IN list of keys.
+    for (int i = 0; i < 50; ++i) p->Itens.Delete(0);
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), std::to_string(n - 50));
+    EXPECT_EQ(Scalar(conn(), "select min(ITEM_ID) from FT_ITEM"), "51");
+
+    std::vector<int64_t> keys;
+    for (int i = 51; i <= n; ++i) keys.push_back(i);
+    auto list = TFactorySQL::LoadList<TFtItem>(keys, &conn());
+    EXPECT_EQ(list.Count(), n - 50);
+    EXPECT_EQ(TFactorySQL::Load<TFtPedido>(p->PED_ID, &conn())->Itens.Count(), n - 50);
+}
+
+TEST_F(FactorySQLTest, LoadListByKeysBySqlTextAndWithNothing)
+{
+    for (const char* nome : {"Ana", "Bia", "Cris"}) {
+        TFtCliente c;
+        c.NOME = nome;
+        TFactorySQL::Save(&c, &conn());
+    }
+    EXPECT_EQ(TFactorySQL::LoadList<TFtCliente>({}, &conn()).Count(), 0);
+    auto two = TFactorySQL::LoadList<TFtCliente>({1, 3}, &conn());
+    ASSERT_EQ(two.Count(), 2);
+    std::set<std::string> names{two[0]->NOME, two[1]->NOME};
+    EXPECT_EQ(names, (std::set<std::string>{"Ana", "Cris"}));
+    auto bySql = TFactorySQL::LoadList<TFtCliente>({}, &conn(), nullptr,
+                                                  "select * from FT_CLIENTE where NOME starting with 'B'");
+    ASSERT_EQ(bySql.Count(), 1);
+    EXPECT_EQ(bySql[0]->CLI_ID, 2);
+    EXPECT_EQ(TFactorySQL::GetAll(&TFtCliente::ClassInfo(), &conn()).Rows.size(), 3u);
+}
+
+TEST_F(FactorySQLTest, TableAndFieldExistence)
+{
+    EXPECT_TRUE(TFactorySQL::TableExists("FT_PEDIDO", &conn()));
+    EXPECT_FALSE(TFactorySQL::TableExists("NAO_EXISTE", &conn()));
+    EXPECT_TRUE(TFactorySQL::FieldExists("FT_PEDIDO", "NOME", &conn()));
+    EXPECT_FALSE(TFactorySQL::FieldExists("FT_PEDIDO", "NAO_EXISTE", &conn()));
+    EXPECT_EQ(TFactorySQL::getTableName(&TFtCliente::ClassInfo()), "FT_CLIENTE");
+    EXPECT_EQ(TFactorySQL::getKeyFieldName(&TFtPedido::ClassInfo()), "PED_ID");
+}
+
+TEST_F(FactorySQLTest, LiteralInsertQuotesItsValues)
+{
+    struct Case { TFieldType type; Variant value; const char* literal; } cases[] = {
+        {ftInteger, Variant(42), "42"},
+        {ftBoolean, Variant(true), "'S'"},
+        {ftBoolean, Variant(false), "'N'"},
+        {ftFloat, Variant(2.5), "'2.5'"},
+        {ftDate, Variant::FromDateTime(EncodeDate(2026, 3, 4)), "'2026-03-04'"},
+        {ftString, Variant("O'Brien'); delete from FT_PEDIDO; --"), "'O''Brien''); delete from FT_PEDIDO; --'"},
+        {ftString, Variant(""), "null"},
+        {ftTypedBinary, Variant("x"), "null"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TFactorySQL::GetValueSQL(DBFieldInfo("C", "C", c.type, false, 0, 0, "", true), c.value, &conn()),
+                  c.literal)
+            << c.literal;
+
+    TFtCliente cli;
+    cli.NOME = "O'Brien";
+    cli.ATIVO = true;
+    EXPECT_TRUE(TFactorySQL::Insert(cli, &conn()));
+    EXPECT_EQ(cli.CLI_ID, 1);
+    EXPECT_EQ(Scalar(conn(), "select NOME || ATIVO from FT_CLIENTE where CLI_ID = 1"), "O'BrienS");
+}
+
+// ------------------------------------------------------------------ keys
+
+TEST_F(FactorySQLTest, FirstKeyCreatesTheCounterTableAndFollowsTheGreatestKey)
+{
+    EXPECT_FALSE(TFactorySQL::TableExists("CONTROLE", &conn()));
+    EXPECT_EQ(TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn()), 1);   // empty table
+    EXPECT_TRUE(TFactorySQL::TableExists("CONTROLE", &conn()));
+    EXPECT_EQ(Scalar(conn(), "select CONTABELA || '.' || CONCAMPO from CONTROLE"), "FT_CLIENTE.CLI_ID");
+
+    Exec("insert into FT_PEDIDO (PED_ID) values (41)");
+    EXPECT_EQ(TFactorySQL::GetID("ft_pedido", "ped_id", &conn()), 42);
+    EXPECT_EQ(TFactorySQL::GetID("FT_PEDIDO", "PED_ID", &conn()), 43);
+    EXPECT_EQ(conn().TransactionCount(), 0);
+}
+
+TEST_F(FactorySQLTest, CounterLimitAndExplicitKeys)
+{
+    TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn());
+    Exec("update CONTROLE set CONVALOR = 100, CONMAXVALOR = 100");
+    try {
+        TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn());
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "O valor da chave excede o maximo estipulado para tabela FT_CLIENTE no campo CLI_ID");
+    }
+    EXPECT_EQ(conn().TransactionCount(), 0);
+
+    // A record saved under a key of its own raises the counter to it.
+    TFtPedido p;
+    p.PED_ID = 57;
+    TFactorySQL::Save(&p, &conn());
+    EXPECT_EQ(Scalar(conn(), "select CONVALOR from CONTROLE where CONTABELA = 'FT_PEDIDO'"), "57");
+    TFtPedido lower;
+    lower.PED_ID = 20;
+    TFactorySQL::Save(&lower, &conn());
+    EXPECT_EQ(TFactorySQL::GetID("FT_PEDIDO", "PED_ID", &conn()), 58);
+}
+
+TEST_F(FactorySQLTest, CountersAreBigintButIntegerKeysAreNeverWrapped)
+{
+    TFactorySQL::SetID("FT_CLIENTE", "CLI_ID", 1, &conn());
+    Exec("update CONTROLE set CONVALOR = 5000000000");
+    EXPECT_EQ(TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn()), 5000000001LL);
+
+    Exec("update CONTROLE set CONVALOR = 2147483647");
+    TFtCliente c;
+    c.NOME = "depois do limite";
+    try {
+        TFactorySQL::Save(&c, &conn());
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "O valor da chave excede o maximo estipulado para tabela FT_CLIENTE no campo CLI_ID");
+    }
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_CLIENTE"), "0");
+    EXPECT_EQ(c.CLI_ID, 0);
+}
+
+TEST_F(FactorySQLTest, TwoAttachmentsCompetingForOneCounterNeverShareAKey)
+{
+    auto other = db.NewConnection(TTestDatabases::dbLocal);
+    TFactorySQL::GetID("FT_ITEM", "ITEM_ID", &conn());   // counter row exists: both update it
+    const int perThread = 150;
+    std::vector<int64_t> a, b;
+    std::atomic<bool> failed{false};
+    auto run = [&](TDBConnection* c, std::vector<int64_t>& out) {
+        try {
+            for (int i = 0; i < perThread; ++i) out.push_back(TFactorySQL::GetID("FT_ITEM", "ITEM_ID", c));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            failed = true;
+        }
+    };
+    std::thread t1(run, &conn(), std::ref(a));
+    std::thread t2(run, other.get(), std::ref(b));
+    t1.join();
+    t2.join();
+    ASSERT_FALSE(failed);
+    std::set<int64_t> all(a.begin(), a.end());
+    all.insert(b.begin(), b.end());
+    EXPECT_EQ(all.size(), size_t(2 * perThread));
+    EXPECT_EQ(*all.rbegin(), 2 * perThread + 1);
+    other->Close();
+}
+
+TEST_F(FactorySQLTest, CounterHeldByAnotherTerminalIsWaitedForThenGivenUp)
+{
+    TFactorySQL::GetID("FT_ITEM", "ITEM_ID", &conn());
+    auto other = db.NewConnection(TTestDatabases::dbLocal);
+    conn().getConnection()->Settings().LockTimeout = 1;
+
+    // Released after a while: the waiting terminal gets the next key.
+    int holder = other->StarTransaction();
+    TTestDatabases::Exec(*other, "update CONTROLE set CONVALOR = CONVALOR + 10");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->Commit(holder);
+    });
+    EXPECT_EQ(TFactorySQL::GetID("FT_ITEM", "ITEM_ID", &conn()), 12);
+    release.join();
+
+    // Never released: the wait is bounded and the error names the table.
+    TFactorySQL::SetMaxCounterWaitMs(1500);
+    holder = other->StarTransaction();
+    TTestDatabases::Exec(*other, "update CONTROLE set CONVALOR = CONVALOR + 1");
+    try {
+        TFactorySQL::GetID("FT_ITEM", "ITEM_ID", &conn());
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(StartsStr("Erro ao somar mais 1, no valor chave da tabela FT_ITEM com a menssagem: \r",
+                              e.Message()))
+            << e.Message();
+    }
+    EXPECT_EQ(conn().TransactionCount(), 0);
+    other->Rollback(holder);
+    other->Close();
+}
+
+TEST_F(FactorySQLTest, SaveOfAMissingRecordAndOfAClassWithoutKey)
+{
+    try {
+        TFactorySQL::Save(nullptr, &conn());
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "objeto não instanciado!");
+    }
+    try {
+        TFactorySQL::getPropertyKey(&TBaseData::ClassInfo());
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Informe o parametro keyField na Classe");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+#include "uFiles.h"
+#include "uSysUtils.h"
+#include "uTestSupport.h"
+
+namespace {
+
+struct MaskCase {
+    const char* name;
+    const char* mask;
+    bool matches;
+};
+
+class MatchesMaskTest : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(MatchesMaskTest, DosWildcardsIgnoringCase)
+{
+    const MaskCase& c = GetParam();
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, MatchesMaskTest, ::testing::Values(
+    MaskCase{"nota.xml", "*.xml", true},
+    MaskCase{"NOTA.XML", "*.xml", true},
+    MaskCase{"nota.xmlx", "*.xml", false},
+    MaskCase{"nota.xml.bak", "*.xml", false},
+    MaskCase{"IntPos.001", "IntPos.*", true},
+    MaskCase{"intpos.sts", "IntPos.*", true},
+    MaskCase{"IntPos", "IntPos.*", false},
+    MaskCase{"a", "?", true},
+    MaskCase{"ç", "?", true},
+    MaskCase{"ab", "?", false},
+    MaskCase{"", "*", true},
+    MaskCase{"Readme", "*.*", true},
+    MaskCase{"AÇÃO.txt", "ação.*", true},
+    MaskCase{"abc", "a*c", true},
+    MaskCase{"abxc", "a*c", true},
+    MaskCase{"abcd", "a*c", false},
+    MaskCase{"a1b2", "a?b?", true},
+    MaskCase{"CFe123.xml", "CFe*", true}));
+
+TEST(Files, ListFolderWithMask)
+{
+    TTempFolder tmp;
+    WriteFileBytes(tmp.File("a.xml"), "x");
+    WriteFileBytes(tmp.File("B.XML"), "x");
+    WriteFileBytes(tmp.File("c.txt"), "x");
+    ASSERT_TRUE(ForceDirectories(tmp.File("sub")));
+    std::vector<std::string> xml;
+    for (const TFileEntry& e : ListFolder(tmp.Path(), "*.xml")) xml.push_back(e.name);
+    std::sort(xml.begin(), xml.end());
+    EXPECT_EQ(xml, (std::vector<std::string>{"B.XML", "a.xml"}));
+    auto all = ListFolder(tmp.Path());
+    EXPECT_EQ(all.size(), 4u);
+    for (const TFileEntry& e : all) EXPECT_EQ(e.isDirectory, e.name == "sub") << e.name;
+    EXPECT_TRUE(ListFolder(tmp.File("missing")).empty());
+}
+
+TEST(Files, ForceDirectoriesAndExistence)
+{
+    TTempFolder tmp;
+    EXPECT_TRUE(ForceDirectories(tmp.File("x/y/z/")));
+    EXPECT_TRUE(DirectoryExists(tmp.File("x/y/z")));
+    EXPECT_TRUE(ForceDirectories(tmp.File("x/y")));   // already there
+    WriteFileBytes(tmp.File("file"), "");
+    EXPECT_FALSE(ForceDirectories(tmp.File("file/below")));
+    EXPECT_FALSE(ForceDirectories(""));
+    EXPECT_TRUE(FileExists(tmp.File("file")));
+    EXPECT_FALSE(FileExists(tmp.File("x")));          // a folder is not a file
+    EXPECT_FALSE(DirectoryExists(tmp.File("file")));
+}
+
+TEST(Files, ReadWriteAppendRenameDelete)
+{
+    TTempFolder tmp;
+    const std::string bytes("a\0b\xFF", 4);
+    WriteFileBytes(tmp.File("f.bin"), bytes);
+    AppendFileBytes(tmp.File("f.bin"), "c");
+    EXPECT_EQ(ReadFileBytes(tmp.File("f.bin")), bytes + "c");
+    WriteFileBytes(tmp.File("f.bin"), "new");
+    EXPECT_EQ(ReadFileBytes(tmp.File("f.bin")), "new");
+    AppendFileBytes(tmp.File("g.bin"), "g");
+    EXPECT_FALSE(RenameFile(tmp.File("f.bin"), tmp.File("g.bin")));   // the target stays
+    EXPECT_EQ(ReadFileBytes(tmp.File("g.bin")), "g");
+    EXPECT_TRUE(RenameFile(tmp.File("f.bin"), tmp.File("h.bin")));
+    EXPECT_TRUE(DeleteFile(tmp.File("h.bin")));
+    EXPECT_FALSE(DeleteFile(tmp.File("h.bin")));
+    try {
+        ReadFileBytes(tmp.File("h.bin"));
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_NE(e.Message().find(tmp.File("h.bin")), std::string::npos);
+    }
+    EXPECT_THROW(WriteFileBytes(tmp.File("no/dir/x"), "x"), EInOutError);
+}
+
+TEST(Files, PathComponents)
+{
+    EXPECT_EQ(ExtractFilePath("/a/b.txt"), "/a/");
+    EXPECT_EQ(ExtractFilePath("b.txt"), "");
+    EXPECT_EQ(ExtractFileName("/a/b.txt"), "b.txt");
+    EXPECT_EQ(ExtractFileExt("/a/b.tar.gz"), ".gz");
+    EXPECT_EQ(ExtractFileExt("/a.b/c"), "");
+    EXPECT_EQ(ChangeFileExt("x.tar.gz", ".bak"), "x.tar.bak");
+    EXPECT_EQ(ChangeFileExt("/a.b/KIVOSat", ".ini"), "/a.b/KIVOSat.ini");
+    EXPECT_EQ(ChangeFileExt("KIVOSat.exe", ""), "KIVOSat");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a/"), "/a/");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/a//"), "/a");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
+    EXPECT_EQ(PathCombine("/a/", "/b"), "/a/b");
+    EXPECT_EQ(PathCombine("/a", "b"), "/a/b");
+    EXPECT_EQ(PathCombine("", "b"), "b");
+}
+
+TEST(Files, PlainFileNames)
+{
+    for (const char* ok : {"nota.xml", "a..b", "Ação.txt", ".hidden"})
+        EXPECT_TRUE(IsPlainFileName(ok)) << ok;
+    for (const std::string bad : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
+                                  std::string("a/b"), std::string("/etc/passwd"), std::string("a\\b"),
+                                  std::string("a\0b", 3)})
+        EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+}
+
+TEST(Files, ProgramFolderAndName)
+{
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    ASSERT_GT(n, 0);
+    const std::string exe(buf, size_t(n));
+    EXPECT_EQ(ProgramPath(), exe);
+    EXPECT_EQ(ProgramFolder(), exe.substr(0, exe.rfind('/') + 1));
+    EXPECT_EQ(ProgramName(), "platform_tests");
+    SetProgramFolder("/tmp/kivo");
+    SetProgramName("KIVOSat");
+    EXPECT_EQ(ProgramFolder(), "/tmp/kivo/");
+    EXPECT_EQ(ProgramName(), "KIVOSat");
+    SetProgramFolder("");
+    SetProgramName("");
+    EXPECT_EQ(ProgramFolder(), exe.substr(0, exe.rfind('/') + 1));
+    EXPECT_EQ(ProgramName(), "platform_tests");
+}
+
+} // namespace

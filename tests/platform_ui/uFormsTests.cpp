@@ -1,0 +1,224 @@
+// The Qt side of the platform: input lock, key preview, modal run and close
+// permission, and the application-wide error handler.
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+#include <vector>
+
+#include "uApplication.h"
+#include "uApplicationErrors.h"
+#include "uDialogs.h"
+#include "uForms.h"
+#include "uInputLock.h"
+#include "uProgressDialog.h"
+#include "uQtTestSupport.h"
+#include "uSysUtils.h"
+
+namespace {
+
+// A form with one edit and one button, shown and active.
+struct TEditForm {
+    TForm form;
+    QLineEdit* edit;
+    QPushButton* button;
+    TEditForm()
+    {
+        auto* layout = new QVBoxLayout(&form);
+        edit = new QLineEdit(&form);
+        button = new QPushButton("OK", &form);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        ShowAndActivate(&form);
+        edit->setFocus();
+    }
+};
+
+class TRecordingDialogs : public IOperatorDialogs {
+public:
+    struct TCall { std::string text, caption; TMsgDlgType type; };
+    std::vector<TCall> calls;
+    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
+                            TMsgDlgButtons, TMsgDlgBtn) override
+    {
+        calls.push_back({text, caption, type});
+        return mrOk;
+    }
+};
+
+class InputLock : public TQtTest {};
+
+TEST_F(InputLock, SwallowsKeysAndClicksWhileLocked)
+{
+    TEditForm f;
+    int clicks = 0;
+    QObject::connect(f.button, &QPushButton::clicked, [&] { ++clicks; });
+    SetInputLocked(true);
+    TypeText(f.edit, "12");
+    MousePress(f.button);
+    MouseRelease(f.button);
+    EXPECT_EQ(f.edit->text(), "");
+    EXPECT_EQ(clicks, 0);
+
+    SetInputLocked(false);
+    TypeText(f.edit, "34");
+    MousePress(f.button);
+    MouseRelease(f.button);
+    EXPECT_EQ(f.edit->text(), "34");
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(InputLock, FlushDropsQueuedInputButNotOtherEvents)
+{
+    TEditForm f;
+    QApplication::postEvent(f.edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
+    bool otherRan = false;
+    QMetaObject::invokeMethod(&f.form, [&] { otherRan = true; }, Qt::QueuedConnection);
+    FlushInput();
+    ProcessEvents();
+    EXPECT_EQ(f.edit->text(), "");
+    EXPECT_TRUE(otherRan);
+    // Input after the flush arrives normally.
+    QApplication::postEvent(f.edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, "8"));
+    ProcessEvents();
+    EXPECT_EQ(f.edit->text(), "8");
+}
+
+class KeyPreview : public TQtTest {};
+
+TEST_F(KeyPreview, FormSeesKeysBeforeTheControlAndMayConsumeOrChangeThem)
+{
+    TEditForm f;
+    std::vector<int> seen;
+    f.form.OnKeyDown = [&](int& key, Qt::KeyboardModifiers) {
+        seen.push_back(key);
+        if (key == Qt::Key_F4)
+            key = 0;
+    };
+    f.form.OnKeyPress = [&](QChar& c) {
+        if (c == 'x')
+            c = QChar();          // consumed
+        else if (c == 'a')
+            c = QChar('A');       // changed
+    };
+    SendKey(f.edit, Qt::Key_F4);
+    TypeText(f.edit, "1xa");
+    EXPECT_EQ(f.edit->text(), "1A");
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], Qt::Key_F4);
+
+    f.form.SetKeyPreview(false);
+    TypeText(f.edit, "x");
+    EXPECT_EQ(f.edit->text(), "1Ax");
+}
+
+TEST_F(KeyPreview, EscapeAndEnterDoNotCloseTheFormByThemselves)
+{
+    TForm form;
+    auto* edit = new QLineEdit(&form);
+    auto* ok = new QPushButton("OK", &form);
+    ok->setDefault(true);
+    (void)edit;
+    WhenModal([&](QWidget*) {
+        edit->setFocus();
+        SendKey(edit, Qt::Key_Return);
+        SendKey(edit, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible());
+        form.SetModalResult(mrYes);
+    });
+    EXPECT_EQ(form.ShowModal(), mrYes);
+}
+
+class ModalForm : public TQtTest {};
+
+TEST_F(ModalForm, ClosesOnlyWhenItsOwnerAllows)
+{
+    TForm form;
+    bool allow = false;
+    int asked = 0;
+    form.OnCloseQuery = [&] { ++asked; return allow; };
+    WhenModal([&](QWidget*) {
+        form.SetModalResult(mrOk);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        form.close();                       // the window's close box
+        EXPECT_TRUE(form.isVisible());
+        allow = true;
+        form.close();
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(asked, 3);
+}
+
+class ApplicationErrors : public TQtTest {
+protected:
+    std::shared_ptr<TRecordingDialogs> dialogs = std::make_shared<TRecordingDialogs>();
+    void SetUp() override
+    {
+        TQtTest::SetUp();
+        SetOperatorDialogs(dialogs);
+    }
+    void TearDown() override
+    {
+        SetOperatorDialogs(nullptr);
+        ClearApplicationErrorCleanups();
+        TQtTest::TearDown();
+    }
+};
+
+TEST_F(ApplicationErrors, EventHandlerErrorRunsCleanupsThenShowsTheMessage)
+{
+    std::vector<std::string> order;
+    AddApplicationErrorCleanup([&] { order.push_back("lock"); SetInputLocked(false); });
+    AddApplicationErrorCleanup([&] { order.push_back("splash"); throw Exception("falhou"); });
+    AddApplicationErrorCleanup([&] { order.push_back("after"); });
+    TEditForm f;
+    QObject::connect(f.button, &QPushButton::clicked, [&] {
+        order.push_back("click");
+        SetInputLocked(true);
+        throw Exception("Caixa fechado");
+    });
+    // The handler raises while the event loop delivers the operator's key.
+    f.button->setFocus();
+    SendKey(f.button, Qt::Key_Space);
+    ASSERT_EQ(order, (std::vector<std::string>{"click", "lock", "splash", "after"}));
+    EXPECT_FALSE(IsInputLocked());
+    ASSERT_EQ(dialogs->calls.size(), 1u);
+    EXPECT_EQ(dialogs->calls[0].text, "Caixa fechado");
+    EXPECT_EQ(dialogs->calls[0].caption, "..:ERRO:..");
+    EXPECT_EQ(dialogs->calls[0].type, mtError);
+}
+
+TEST_F(ApplicationErrors, SilentAbortShowsNothing)
+{
+    int cleaned = 0;
+    AddApplicationErrorCleanup([&] { ++cleaned; });
+    HandleApplicationException(std::make_exception_ptr(EAbort()));
+    HandleApplicationException(std::make_exception_ptr(std::runtime_error("boom")));
+    EXPECT_EQ(cleaned, 1);
+    ASSERT_EQ(dialogs->calls.size(), 1u);
+    EXPECT_EQ(dialogs->calls[0].text, "boom");
+}
+
+class ProgressDialog : public TQtTest {};
+
+TEST_F(ProgressDialog, ReportsTheOperatorsCancel)
+{
+    TProgressDialog progress;
+    EXPECT_TRUE(progress.Step(1, "antes de começar"));   // before Start: silent
+    progress.Start("Enviando vendas", 3);
+    EXPECT_TRUE(progress.Step(1, "Venda 1 de 3"));
+    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->labelText(), QString::fromUtf8("Venda 1 de 3"));
+    EXPECT_EQ(dialog->value(), 1);
+    dialog->cancel();
+    EXPECT_FALSE(progress.Step(2, "Venda 2 de 3"));
+    progress.Finish();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "uTestDatabases.h"
+
+#include <filesystem>
+#include <map>
+
+#include "db/uSqlConnection.h"
+#include "db/uSqlScript.h"
+#include "uSysUtils.h"
+
+namespace {
+
+const char* FileName(TTestDatabases::TKind kind)
+{
+    switch (kind) {
+    case TTestDatabases::dbLocal: return "LOCAL.FDB";
+    case TTestDatabases::dbBackOffice: return "ZIRADODU.FDB";
+    default: return "ZIRADODU_DESTINO.FDB";
+    }
+}
+
+const char* SqlFolderOf(TTestDatabases::TKind kind)
+{
+    return kind == TTestDatabases::dbLocal ? "local" : "backoffice";
+}
+
+TSQLConnectionSettings SettingsFor(const std::string& path)
+{
+    TSQLConnectionSettings s;
+    s.Database = path;
+    s.UserName = TTestDatabases::User();
+    s.Password = TTestDatabases::Password();
+    return s;
+}
+
+// Once the fixture's attachments are gone the database is just a file; removing
+// it is the drop without the cost of attaching once more.
+void DropQuietly(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+} // namespace
+
+void TTestDatabases::CreateDatabaseFile(const std::string& path, const std::string& folder)
+{
+    // Forced writes off: test databases trade crash safety for speed.
+    TSQLConnection::CreateDatabase(SettingsFor(path), 8192, "WIN1252", false);
+    TSQLConnection c(SettingsFor(path));
+    c.Open();
+    RunSqlFolder(c, SourceDir() + "/sql/common");
+    if (!folder.empty()) RunSqlFolder(c, SourceDir() + "/sql/" + folder);
+    c.Close();
+}
+
+namespace {
+
+// Building a database from the scripts costs far more than copying a file, so
+// each kind is built once per test process and copied for every fixture.
+class TTemplates {
+public:
+    std::string FileOf(const std::string& folder)
+    {
+        auto it = FFiles.find(folder);
+        if (it != FFiles.end()) return it->second;
+        std::string path = FFolder.File("TEMPLATE_" + folder + ".FDB");
+        TTestDatabases::CreateDatabaseFile(path, folder);
+        return FFiles[folder] = path;
+    }
+private:
+    TTempFolder FFolder;
+    std::map<std::string, std::string> FFiles;
+};
+
+TTemplates& Templates()
+{
+    static TTemplates t;
+    return t;
+}
+
+} // namespace
+
+TTestDatabases::TTestDatabases(bool withDestination) : FWithDestination(withDestination)
+{
+    for (TKind k : {dbLocal, dbBackOffice, dbDestination}) {
+        if (k == dbDestination && !withDestination) continue;
+        std::filesystem::copy_file(Templates().FileOf(SqlFolderOf(k)), Path(k));
+        FConn[k] = NewConnection(k);
+    }
+}
+
+TTestDatabases::~TTestDatabases()
+{
+    for (TKind k : {dbLocal, dbBackOffice, dbDestination}) {
+        if (!FConn[k]) continue;
+        try { FConn[k]->Close(); } catch (...) {}
+        FConn[k].reset();
+        DropQuietly(Path(k));
+    }
+}
+
+TDBConnection& TTestDatabases::Connection(TKind kind)
+{
+    if (!FConn[kind]) throw Exception("Base de destino não foi pedida a este conjunto de bases de teste");
+    return *FConn[kind];
+}
+
+TDBConnection& TTestDatabases::Local() { return Connection(dbLocal); }
+TDBConnection& TTestDatabases::BackOffice() { return Connection(dbBackOffice); }
+TDBConnection& TTestDatabases::Destination() { return Connection(dbDestination); }
+
+std::string TTestDatabases::Path(TKind kind) const { return FFolder.File(FileName(kind)); }
+
+IConnectionParameterPtr TTestDatabases::Parameters(TKind kind) const
+{
+    auto p = std::make_shared<TDBConnectionParameter>();
+    p->SetTypeBase(tbFirebird);
+    p->SetUser(User());
+    p->SetPassword(Password());
+    p->SetHost("");
+    p->SetDataBase(Path(kind));
+    return p;
+}
+
+std::unique_ptr<TDBConnection> TTestDatabases::NewConnection(TKind kind) const
+{
+    return std::make_unique<TDBConnection>(DbExpress, Parameters(kind));
+}
+
+void TTestDatabases::Exec(TDBConnection& conn, const std::string& script)
+{
+    RunSqlScript(*conn.getConnection(), script);
+}

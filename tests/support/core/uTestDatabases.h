@@ -1,0 +1,55 @@
+#pragma once
+// Fresh databases for a test: a local terminal database and a back-office
+// database (and, on request, a separate back-office destination database),
+// created with the embedded engine in a temporary folder from the DDL in
+// sql/, and dropped when the fixture goes.
+//
+//   TTestDatabases db;                    // local + back office
+//   TTestDatabases db(true);              // + destination
+//   db.Exec(db.Local(), "INSERT INTO ...");
+//   auto fresh = db.NewConnection(TTestDatabases::dbLocal);   // a second attachment
+
+#include <memory>
+#include <string>
+#include "uDBConnection.h"
+#include "uTestSupport.h"
+
+class TTestDatabases {
+public:
+    enum TKind { dbLocal, dbBackOffice, dbDestination };
+
+    explicit TTestDatabases(bool withDestination = false);
+    ~TTestDatabases();
+    TTestDatabases(const TTestDatabases&) = delete;
+    TTestDatabases& operator=(const TTestDatabases&) = delete;
+
+    // Open connections, owned by the fixture (closed and freed before the drop).
+    TDBConnection& Local();
+    TDBConnection& BackOffice();
+    // Raises when the fixture was made without a destination database.
+    TDBConnection& Destination();
+    TDBConnection& Connection(TKind kind);
+
+    std::string Path(TKind kind) const;
+    // Parameters that reach the database (Host empty: embedded engine).
+    IConnectionParameterPtr Parameters(TKind kind) const;
+    // A new connection of the caller's own to the same database.
+    std::unique_ptr<TDBConnection> NewConnection(TKind kind) const;
+
+    // Runs a script (statements separated as in sql/) on a connection: in its
+    // most recent open numbered transaction, else each statement commits at once.
+    static void Exec(TDBConnection& conn, const std::string& script);
+    // Creates a database file from the sql/ folders: "common" then folder
+    // (e.g. "local", "backoffice", "archive"); folder empty = common only.
+    static void CreateDatabaseFile(const std::string& path, const std::string& folder);
+
+    const TTempFolder& Folder() const { return FFolder; }
+
+    static const char* User() { return "SYSDBA"; }
+    static const char* Password() { return "masterkey"; }
+
+private:
+    TTempFolder FFolder;
+    bool FWithDestination;
+    std::unique_ptr<TDBConnection> FConn[3];
+};
