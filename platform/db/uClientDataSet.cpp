@@ -480,6 +480,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
     TDelta delta;
     delta.Columns = ColumnsOfFields();
     for (auto& f : FFields) delta.Flags.push_back(f->ProviderFlags());
+    delta.Rows.reserve(size_t(ChangeCount()));
     // Deletions first, so that a key freed by a deleted row can be taken by a new one.
     for (auto& r : FDeleted) {
         TDeltaRow d;

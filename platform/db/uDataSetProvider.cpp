@@ -126,6 +126,7 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors)
         for (const TDeltaRow& r : delta.Rows) {
             std::string sql;
             std::vector<Variant> values;
+            values.reserve(n);
             switch (r.Status) {
             case usInserted: {
                 // Rows that fill the same columns share one statement.

@@ -222,6 +222,10 @@ struct TSQLConnection::TImpl {
         return *CodePage;
     }
     ITransaction* StartRaw();
+
+    // Statements lose their handles and every open transaction is rolled
+    // back before the attachment goes.
+    void ReleaseAll();
 };
 
 class TFbTransaction : public TSQLTransaction {
@@ -880,17 +884,22 @@ void TSQLConnection::Open()
     FKeyCache.clear();
 }
 
-void TSQLConnection::Close()
+void TSQLConnection::TImpl::ReleaseAll()
 {
-    if (!Connected()) return;
-    for (auto* s : FImpl->Statements) s->ReleaseHandles();
-    while (!FImpl->Open.empty()) {
-        TFbTransaction* t = FImpl->Open.back();
-        FImpl->Open.pop_back();
+    for (auto* s : Statements) s->ReleaseHandles();
+    while (!Open.empty()) {
+        TFbTransaction* t = Open.back();
+        Open.pop_back();
         TStatus st;
         try { t->Tra->rollback(&st); } catch (const FbException&) { t->Tra->release(); }
         delete t;
     }
+}
+
+void TSQLConnection::Close()
+{
+    if (!Connected()) return;
+    FImpl->ReleaseAll();
     TStatus st;
     try {
         FImpl->Att->detach(&st);
@@ -929,14 +938,7 @@ void TSQLConnection::CreateDatabase(const TSQLConnectionSettings& settings, int 
 void TSQLConnection::DropDatabase()
 {
     if (!Connected()) Open();
-    for (auto* s : FImpl->Statements) s->ReleaseHandles();
-    while (!FImpl->Open.empty()) {
-        TFbTransaction* t = FImpl->Open.back();
-        FImpl->Open.pop_back();
-        TStatus st;
-        try { t->Tra->rollback(&st); } catch (const FbException&) { t->Tra->release(); }
-        delete t;
-    }
+    FImpl->ReleaseAll();
     TStatus st;
     try {
         FImpl->Att->dropDatabase(&st);

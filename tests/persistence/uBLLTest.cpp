@@ -290,6 +290,22 @@ TEST_F(BaseBLLTest, MergingDuplicatesMovesReferencesAndDeletesTheDuplicate)
     EXPECT_TRUE(has("Processo concluído com sucesso!"));
 }
 
+TEST_F(BaseBLLTest, MergingStopsOnConflictingRowsAndChangesNothing)
+{
+    Exec("CREATE TABLE FT_PERFIL (PERFIL_ID INTEGER NOT NULL PRIMARY KEY,"
+         " CLI_ID INTEGER NOT NULL UNIQUE REFERENCES FT_CLIENTE)");
+    TBaseBLL clientes(&TFtCliente::ClassInfo(), &conn(), "op");
+    int64_t keep = NewCliente(clientes, "Ana");
+    int64_t dup = NewCliente(clientes, "Ana 2");
+    Exec("insert into FT_PERFIL values (1, " + std::to_string(keep) + ")");
+    Exec("insert into FT_PERFIL values (2, " + std::to_string(dup) + ")");
+    EXPECT_EQ(Message([&] { clientes.ElimiarRegistroDuplicado(Variant(int(keep)), Variant(int(dup))); }),
+              "Existem registros conflitantes entre os cadastro \"correto\" e \"a serem apagados\"\r\r"
+              "Revise os registros da tabela <<FT_PERFIL>>");
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_CLIENTE"), "2");
+    EXPECT_EQ(conn().TransactionCount(), 0);
+}
+
 TEST_F(BaseBLLTest, CsvRoundTripKeepsValuesBooleansAndLineBreaks)
 {
     TBaseBLL bll(&TFtCliente::ClassInfo(), &conn(), "op");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "db/uClientDataSet.h"
 #include "db/uSqlScript.h"
 #include "uDBCommand.h"
@@ -438,6 +440,23 @@ TEST(SqlScript, RunsBodiesThatUseTheirOwnVariables)
     TClientDataSet cds;
     cds.SetData(cmd->ExecuteReader());
     EXPECT_EQ(cds.FieldByName("V").AsInteger(), 42);
+}
+
+TEST(TestDatabases, CreateAndDropADatabaseFile)
+{
+    TTempFolder folder;
+    const std::string path = folder.File("ARQ.FDB");
+    TTestDatabases::CreateDatabaseFile(path, "archive");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    TSQLConnectionSettings s;
+    s.Database = path;
+    s.Password = TTestDatabases::Password();
+    TSQLConnection c(s);
+    EXPECT_EQ(c.Fetch("select count(*) from CONFIG_FIELDS").Rows.at(0).at(0).AsInteger(), 0);
+    EXPECT_THROW(TSQLConnection::CreateDatabase(s), EDatabaseError) << "an existing file is never overwritten";
+    c.DropDatabase();
+    EXPECT_FALSE(c.Connected());
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(TestDatabases, EveryDatabaseHoldsConfigFieldsAndTheDestinationOnlyOnRequest)
