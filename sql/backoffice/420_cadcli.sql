@@ -1,0 +1,11 @@
+-- Customers (recipients of the fiscal documents).
+
+CREATE TABLE CADCLI (
+    CLICOD    INTEGER      NOT NULL,
+    CLIUF     VARCHAR(2),
+    CLINOME   VARCHAR(120),
+    CLIMARCA  VARCHAR(120),
+    CLICGC    VARCHAR(120),
+    CLITAB    VARCHAR(2),
+    CONSTRAINT PK_CADCLI PRIMARY KEY (CLICOD)
+);

@@ -1,0 +1,163 @@
+// The process-wide globals: empty before start-up, the drivers released in
+// the order the hardware needs, and the fixture that puts everything back.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../sat/uISat.h"
+#include "uGlobaisFixture.h"
+#include "uIDispositivos.h"
+#include "uParametro.h"
+#include "uTeclado.h"
+#include "uVariaveisGlobais.h"
+
+namespace {
+
+std::vector<std::string> Liberados;
+
+class TImpressoraTeste : public IImpressora {
+public:
+    ~TImpressoraTeste() override { Liberados.push_back("impressora"); }
+    void Preparar() override {}
+    std::string GetModelo() override { return "Teste"; }
+    void ImprimirLn(const std::string&, TTipoFonte, bool, bool, bool) override {}
+    void ImprimirCodigoBarras(const std::string&, TCodigoBarras) override {}
+    void ImprimirQRCode(const std::string&) override {}
+    void CortaPapel() override {}
+    TStatusImpressora Status() override { return siOnLine; }
+    void Liberar() override {}
+};
+
+class TSatTeste : public ISat {
+public:
+    ~TSatTeste() override { Liberados.push_back("sat"); }
+    std::string GetModelo() override { return "Teste"; }
+    std::string GetVersaoLayoutEntrada() override { return "00.07"; }
+    std::string EnviarDadosVenda(const std::string&, int, const std::string&) override { return ""; }
+    std::string ConsultarStatusOperacional(int, const std::string&) override { return ""; }
+    std::string CancelarUltimaVenda(int, const std::string&, const std::string&, const std::string&) override
+    {
+        return "";
+    }
+    std::string ConsultarSAT(int) override { return ""; }
+    std::string ConsultarNumeroSessao(int, const std::string&, int) override { return ""; }
+    std::string TesteFimAFim(int, const std::string&, const std::string&) override { return ""; }
+    std::string ExtrairLogs(int, const std::string&) override { return ""; }
+    std::string AtualizarSoftwareSAT(const std::string&) override { return ""; }
+};
+
+class TBalancaTeste : public IBalanca {
+public:
+    ~TBalancaTeste() override { Liberados.push_back("balanca"); }
+};
+
+class TTEFTeste : public ITEF {
+public:
+    ~TTEFTeste() override { Liberados.push_back("tef"); }
+};
+
+void ExpectEverythingEmpty()
+{
+    EXPECT_EQ(usuarioLogado, nullptr);
+    EXPECT_EQ(caixaPDV, nullptr);
+    EXPECT_EQ(configuracao, nullptr);
+    EXPECT_EQ(emitente, nullptr);
+    EXPECT_EQ(parametros, nullptr);
+    EXPECT_EQ(ValorMaximoVenda, 0);
+    EXPECT_EQ(QTDMaximaPermitida, 0);
+    EXPECT_FALSE(Excluir_Icms_BC_PISCofins);
+    EXPECT_EQ(impressora, nullptr);
+    EXPECT_EQ(impressoraProxy, nullptr);
+    EXPECT_EQ(sat, nullptr);
+    EXPECT_EQ(balanca, nullptr);
+    EXPECT_EQ(TEF, nullptr);
+    EXPECT_EQ(TEFProxy, nullptr);
+    EXPECT_EQ(status_sat, nullptr);
+    EXPECT_EQ(Teclado, nullptr);
+    EXPECT_EQ(MenssagensDoSistema, nullptr);
+    EXPECT_EQ(MenssagensNaoFiscal, nullptr);
+    EXPECT_FALSE(SatEhNFCe());
+}
+
+void InstallDrivers()
+{
+    // Installed in another order than they must go, so that the release
+    // order is the unit's and not the assignment's.
+    TEF = std::make_shared<TTEFTeste>();
+    balanca = std::make_shared<TBalancaTeste>();
+    sat = std::make_shared<TSatTeste>();
+    impressora = std::make_shared<TImpressoraTeste>();
+    status_sat = std::shared_ptr<TStatusSat>(new TStatusSat, [](TStatusSat* s) {
+        Liberados.push_back("status_sat");
+        delete s;
+    });
+}
+
+TEST(VariaveisGlobais, StartEmptyBeforeAnyOperatorLogsIn)
+{
+    TGlobaisFixture globais;
+    ExpectEverythingEmpty();
+}
+
+TEST(VariaveisGlobais, DriversAreReleasedPrinterFiscalScaleCardThenStatusCleared)
+{
+    TGlobaisFixture globais;
+    Liberados.clear();
+    InstallDrivers();
+    status_sat->NSERIE = "900004019";
+
+    LiberarDispositivosGlobais();
+
+    EXPECT_EQ(Liberados, (std::vector<std::string>{"impressora", "sat", "balanca", "tef", "status_sat"}));
+    EXPECT_EQ(impressora, nullptr);
+    EXPECT_EQ(sat, nullptr);
+    EXPECT_EQ(balanca, nullptr);
+    EXPECT_EQ(TEF, nullptr);
+    EXPECT_EQ(status_sat, nullptr);
+}
+
+TEST(VariaveisGlobais, NFCeTestFollowsTheInstalledDriver)
+{
+    TGlobaisFixture globais;
+    SetSatEhNFCe(true);
+    EXPECT_FALSE(SatEhNFCe()) << "no fiscal driver installed yet";
+
+    sat = std::make_shared<TSatTeste>();
+    EXPECT_TRUE(SatEhNFCe());
+
+    // Releasing the driver forgets what it was, so a later driver starts as SAT.
+    LiberarDispositivosGlobais();
+    sat = std::make_shared<TSatTeste>();
+    EXPECT_FALSE(SatEhNFCe());
+}
+
+TEST(VariaveisGlobais, FixtureFreesAndEmptiesEveryGlobal)
+{
+    Liberados.clear();
+    {
+        TGlobaisFixture globais;
+        parametros = std::make_shared<TParametro>();
+        ValorMaximoVenda = 5000;
+        QTDMaximaPermitida = 999;
+        Excluir_Icms_BC_PISCofins = true;
+        MenssagensDoSistema = std::make_shared<TStringList>();
+        MenssagensDoSistema->Add("Obrigado pela preferência");
+        MenssagensNaoFiscal = std::make_shared<TStringList>();
+        Teclado = new TTeclado();
+        InstallDrivers();
+        SetSatEhNFCe(true);
+
+        TGlobaisFixture::Reset();
+        ExpectEverythingEmpty();
+        EXPECT_EQ(Liberados.size(), 5u);
+
+        // Left set on purpose: the fixture's end must clear it too.
+        parametros = std::make_shared<TParametro>();
+        Teclado = new TTeclado();
+    }
+    ExpectEverythingEmpty();
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Puts every process-wide global of the shell back to empty (nil, zero,
+// False) when the fixture is made and again when it goes, so that tests that
+// set globals never see each other's. The keyboard global is freed as well;
+// the connection module has its own fixture.
+//
+//   TGlobaisFixture globais;
+//   parametros = std::make_shared<TParametro>();
+
+class TGlobaisFixture {
+public:
+    TGlobaisFixture();
+    ~TGlobaisFixture();
+    TGlobaisFixture(const TGlobaisFixture&) = delete;
+    TGlobaisFixture& operator=(const TGlobaisFixture&) = delete;
+
+    // Frees and empties every global.
+    static void Reset();
+};
