@@ -168,6 +168,18 @@ TEST_F(DMPesquisasTest, SetProTabShowsOnlyTheChosenPriceTable)
     EXPECT_EQ(pesq->brCarteira->CharCase(), ecUpperCase);
 }
 
+// Every quick search runs on a fresh back office: its table and columns
+// exist, and an unknown key is simply not found.
+TEST_F(DMPesquisasTest, EveryQuickSearchRunsOnAFreshBackOffice)
+{
+    for (TBuscaRapida* br : {pesq->brCaixaPDV, pesq->brCarteira, pesq->brProduto, pesq->brCliente,
+                             pesq->brVendedor, pesq->brCidade, pesq->brMotivo_Desistencia}) {
+        EXPECT_NO_THROW(EXPECT_FALSE(br->ExisteValorChave("987654"))) << br->NomeTabela();
+    }
+    for (TBuscaRapida* br : {pesq->brTB018, pesq->brTB019})
+        EXPECT_NO_THROW(EXPECT_FALSE(br->ExisteValorChave("ZZ"))) << br->NomeTabela();
+}
+
 TEST_F(DMPesquisasTest, QuickSearchByKey)
 {
     TBuscaRapida& br = *pesq->brCarteira;
