@@ -16,7 +16,6 @@
 // visible ones.
 struct TColunaBusca : TColunaGrid {
     bool Visivel = true;
-    bool AlinhadoDireita = false;
 };
 
 class TBuscaRapida : public TComponent, public IBuscaRapida {

@@ -213,12 +213,26 @@ void TfBuscaRapidaForm::AplicarFiltro()
     FBusca.DoAfterOpen();
 }
 
+std::string TextoDaCelula(const TColunaGrid& coluna, const Variant& valor)
+{
+    if (valor.IsNull()) return "";
+    if (!coluna.DisplayFormat.empty()) {
+        double d = 0;
+        try { d = valor.AsDouble(); } catch (const EConvertError&) { return valor.AsString(); }
+        return FormatFloat(coluna.DisplayFormat, d);
+    }
+    return valor.AsString();
+}
+
 void TfBuscaRapidaForm::MostraLinhas()
 {
     Grid->setRowCount(Linhas());
     for (int r = 0; r < Linhas(); ++r)
-        for (size_t c = 0; c < FColunas.size(); ++c)
-            Grid->setItem(r, static_cast<int>(c), new QTableWidgetItem(q(FLinhas[size_t(r)].valores[c].AsString())));
+        for (size_t c = 0; c < FColunas.size(); ++c) {
+            auto* item = new QTableWidgetItem(q(TextoDaCelula(FColunas[c], FLinhas[size_t(r)].valores[c])));
+            if (FColunas[c].AlinhadoDireita) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Grid->setItem(r, static_cast<int>(c), item);
+        }
 }
 
 void TfBuscaRapidaForm::OrdenaPelaColuna(int coluna)

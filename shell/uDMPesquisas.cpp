@@ -41,6 +41,7 @@ TDMPesquisas::TDMPesquisas(TDBConnection* conn, TComponent* AOwner) : TDataModul
     for (int i = 1; i <= 12; ++i) {
         TColunaBusca c = Col("PROTAB" + std::to_string(i), "Tabela " + std::to_string(i), 80);
         c.AlinhadoDireita = true;
+        c.DisplayFormat = "###,###,##0.00";
         produto.push_back(c);
     }
     produto.push_back(Col("PROORI", "Cód. Barras", 110));

@@ -18,7 +18,14 @@ struct TColunaGrid {
     int Width = 64;
     // Calculated columns are shown but do not sort.
     bool Calculado = false;
+    // Number mask of the column ("###,###,##0.00"); empty = the value as text.
+    std::string DisplayFormat;
+    bool AlinhadoDireita = false;
 };
+
+// Text of a grid cell: numbers of a column with a display format go through
+// the mask with the process-wide format settings; null is empty.
+std::string TextoDaCelula(const TColunaGrid& coluna, const class Variant& valor);
 using TColunasGrid = std::vector<TColunaGrid>;
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };

@@ -180,6 +180,22 @@ TEST_F(DMPesquisasTest, EveryQuickSearchRunsOnAFreshBackOffice)
         EXPECT_NO_THROW(EXPECT_FALSE(br->ExisteValorChave("ZZ"))) << br->NomeTabela();
 }
 
+// Prices of the product search show with the money mask, right-aligned.
+TEST_F(DMPesquisasTest, ProductPricesShowWithTheMoneyMask)
+{
+    pesq->SetProTab(2);
+    const TColunaGrid* preco = nullptr;
+    for (const TColunaGrid& c : pesq->brProduto->ColunasGrid())
+        if (c.FieldName == "PROTAB2") preco = &c;
+    ASSERT_NE(preco, nullptr);
+    EXPECT_TRUE(preco->AlinhadoDireita);
+    EXPECT_EQ(TextoDaCelula(*preco, Variant(1234.5)), "1.234,50");
+    EXPECT_EQ(TextoDaCelula(*preco, Variant(0.005)), "0,01");
+    EXPECT_EQ(TextoDaCelula(*preco, Variant()), "");
+    const TColunaGrid& descricao = pesq->brProduto->ColunasGrid()[1];
+    EXPECT_EQ(TextoDaCelula(descricao, Variant("ARROZ 5KG")), "ARROZ 5KG");
+}
+
 TEST_F(DMPesquisasTest, QuickSearchByKey)
 {
     TBuscaRapida& br = *pesq->brCarteira;
