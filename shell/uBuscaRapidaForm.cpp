@@ -19,16 +19,6 @@
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-template <typename F>
-void Protegido(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-        HandleApplicationException(std::current_exception());
-    }
-}
-
 bool Numerico(const Variant& v)
 {
     return v.kind() == Variant::vkInteger || v.kind() == Variant::vkFloat ||

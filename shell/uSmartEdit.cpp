@@ -26,18 +26,6 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const QColor kCinzaClaro(0xFC, 0xFC, 0xFC);
 
-// Runs an event-side step; an error goes to the application-wide handler
-// here instead of unwinding through Qt's own code.
-template <typename F>
-void Protegido(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-        HandleApplicationException(std::current_exception());
-    }
-}
-
 QString SoCaracteres(const QString& texto, const QString& permitidos)
 {
     QString r;

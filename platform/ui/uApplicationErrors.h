@@ -19,5 +19,17 @@ void ClearApplicationErrorCleanups();
 // with the error icon through the operator dialogs. A silent abort (EAbort)
 // is ignored. Never raises.
 void HandleApplicationException(std::exception_ptr error);
+
+// Runs an event-side step; an error goes to the application-wide handler
+// here instead of unwinding through Qt's own code.
+template <typename F>
+void Protegido(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
+}
 // The message the handler shows for an exception ("" for a silent abort).
 std::string ApplicationExceptionMessage(std::exception_ptr error, bool& silent);

@@ -3,22 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "uTestSupport.h"
 #include "uBLLCaixaControle.h"
 #include "uDateUtils.h"
 #include "uTestDatabases.h"
 
 namespace {
 
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "<no exception>";
-}
 
 class CaixaControleTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <vector>
+#include "uTestSupport.h"
 #include "uBLLCaixaPDV.h"
 #include "uDBCommand.h"
 #include "uDateUtils.h"
@@ -26,16 +27,6 @@ std::string ScalarText(TDBConnection& conn, const std::string& sql)
     return p.Rows[0][0].AsString();
 }
 
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "<no exception>";
-}
 
 class TObservadorContador : public IObserverCaixaPDV {
 public:

@@ -14,17 +14,6 @@
 
 namespace {
 
-// CADCAR has to carry the column the wallet cache filters on.
-void GaranteColunaDisponivel(TDBConnection& conn)
-{
-    ICommandPtr cmd = conn.CreateCommand();
-    cmd->SetCommandText(
-        "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CADCAR' "
-        "and RDB$FIELD_NAME = 'D6_DISPONIVEL_PDVSIST'");
-    if (cmd->ExecuteReader().Rows[0][0].AsInteger() == 0)
-        TTestDatabases::Exec(conn, "ALTER TABLE CADCAR ADD D6_DISPONIVEL_PDVSIST CHAR(1);");
-}
-
 const char* kSeed = R"(
 INSERT INTO CADUND (UNDCOD, UNDNOME, CASADEC) VALUES ('KG', 'Quilo', 3);
 INSERT INTO CADUND (UNDCOD, UNDNOME, CASADEC) VALUES ('UN', 'Unidade', 0);
@@ -60,7 +49,6 @@ class BLLProdutoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GaranteColunaDisponivel(db.BackOffice());
         TTestDatabases::Exec(db.BackOffice(), kSeed);
         tbs = std::make_unique<TDMTBs>(&db.BackOffice());
         tbs->DataModuleCreate();

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include "uTestSupport.h"
 #include "uBLLConfiguracao.h"
 #include "uDBCommand.h"
 #include "uGlobaisFixture.h"
@@ -16,16 +17,6 @@
 
 namespace {
 
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "<no exception>";
-}
 
 class TObservadorConfig : public IObserverConfig {
 public:

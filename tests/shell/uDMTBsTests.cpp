@@ -17,16 +17,6 @@
 
 namespace {
 
-void GaranteColunaDisponivel(TDBConnection& conn)
-{
-    ICommandPtr cmd = conn.CreateCommand();
-    cmd->SetCommandText(
-        "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CADCAR' "
-        "and RDB$FIELD_NAME = 'D6_DISPONIVEL_PDVSIST'");
-    if (cmd->ExecuteReader().Rows[0][0].AsInteger() == 0)
-        TTestDatabases::Exec(conn, "ALTER TABLE CADCAR ADD D6_DISPONIVEL_PDVSIST CHAR(1);");
-}
-
 const char* kSeed = R"(
 INSERT INTO TB005 (I5_COD_CST, I5_TRIBUTADO, I5_CST_CSOSN_PDV, I5_CST_ATIVO, I5_GRAVA_CEST_NFE, I5_CFOP_PDV)
     VALUES ('060', 'N', '500', 'S', 'S', '5405');
@@ -55,7 +45,6 @@ class DMTBsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GaranteColunaDisponivel(db.BackOffice());
         TTestDatabases::Exec(db.BackOffice(), kSeed);
     }
     TTestDatabases db;

@@ -2,6 +2,7 @@
 // Shared test helpers: temporary folders and the paths of the shared data.
 
 #include <string>
+#include "uSysUtils.h"
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes away (unless KIVO_KEEP_TEST_FILES is set).
@@ -24,3 +25,15 @@ std::string SourceDir();
 std::string SharedDir();
 // Folder where tests write screenshots and other artefacts worth looking at.
 std::string ArtifactDir();
+
+// The message of the Exception that f raises, or "<no exception>".
+template <class F>
+std::string MessageOf(F&& f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "<no exception>";
+}
