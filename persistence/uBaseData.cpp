@@ -153,6 +153,8 @@ const TModelClass& TBaseData::ClassInfo()
         .Computed("IDCopia", tkInteger, "Integer",
                   [](const TBaseData& o) { return Variant(o.IDCopia()); },
                   [](TBaseData& o, const Variant& v) { o.setIDCopia(v.AsInteger()); })
+        // The record layer's own bookkeeping: no part of any XML document.
+        .XMLIgnore()
         .Build();
     return info;
 }

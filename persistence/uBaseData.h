@@ -155,6 +155,19 @@ public:
     bool IsNullIfZero() const { return FNullIfZero; }
     const DBRelationInfo* RelationInfo() const { return FHasRelation ? &FRelation : nullptr; }
 
+    // Markers read by the XML serializer (sat/uXMLUtils). The ones with an
+    // argument answer nullptr when the property does not carry them.
+    bool IsXMLAttribute() const { return FXMLAttribute; }
+    bool IsXMLIgnore() const { return FXMLIgnore; }
+    bool IsXMLNullIfZero() const { return FXMLNullIfZero; }
+    bool IsXMLNotAddIfNull() const { return FXMLNotAddIfNull; }
+    const std::string* XMLFormatFloat() const { return FHasXMLFormatFloat ? &FXMLFormatFloat : nullptr; }
+    const std::string* XMLDateFormat() const { return FHasXMLDateFormat ? &FXMLDateFormat : nullptr; }
+    const std::string* XMLNomeTag() const { return FHasXMLNomeTag ? &FXMLNomeTag : nullptr; }
+    bool IsXMLList() const { return FXMLList; }
+    // Class of the items of an XMLList property (nullptr when not marked).
+    TClass XMLListClass() const { return FXMLList && FXMLListClass ? &FXMLListClass() : nullptr; }
+
     // Value of a plain property (numbers, texts, dates, Booleans, enumeration
     // ordinals, the bytes of a stream). Object and list properties answer Null.
     Variant GetValue(const TBaseData& obj) const;
@@ -206,6 +219,19 @@ private:
     bool FNullIfZero = false;
     bool FHasRelation = false;
     DBRelationInfo FRelation;
+
+    bool FXMLAttribute = false;
+    bool FXMLIgnore = false;
+    bool FXMLNullIfZero = false;
+    bool FXMLNotAddIfNull = false;
+    bool FHasXMLFormatFloat = false;
+    std::string FXMLFormatFloat;
+    bool FHasXMLDateFormat = false;
+    std::string FXMLDateFormat;
+    bool FHasXMLNomeTag = false;
+    std::string FXMLNomeTag;
+    bool FXMLList = false;
+    DBRelationInfo::TClassGetter FXMLListClass = nullptr;
 };
 
 // --------------------------------------------------------------------- classes
@@ -218,6 +244,9 @@ public:
     bool InheritsFrom(TClass other) const;
     // The class's own table, nullptr when it names none.
     const TableName* Table() const { return FHasTable ? &FTable : nullptr; }
+    // Name of the document element the XML serializer reads the class from;
+    // nullptr when the class carries no XMLNomeTag.
+    const std::string* XMLNomeTag() const { return FHasXMLNomeTag ? &FXMLNomeTag : nullptr; }
 
     // Own properties first, then the inherited ones, IDCopia last.
     const std::vector<TModelProperty>& Properties() const { return FProperties; }
@@ -239,6 +268,8 @@ private:
     TClass FParent = nullptr;
     bool FHasTable = false;
     TableName FTable;
+    bool FHasXMLNomeTag = false;
+    std::string FXMLNomeTag;
     std::vector<TModelProperty> FProperties;
     std::function<std::unique_ptr<TBaseData>()> FCreate;
 };
@@ -505,6 +536,55 @@ public:
         p.FHasRelation = true;
         p.FRelation = DBRelationInfo(pRelationType, TypeClass, std::move(RelationTableName),
                                      std::move(RelationFieldName));
+        return *this;
+    }
+
+    // XML markers of the property declared last (sat/uXMLUtils reads them).
+    TModelClassBuilder& XMLAttribute() { Last().FXMLAttribute = true; return *this; }
+    TModelClassBuilder& XMLIgnore() { Last().FXMLIgnore = true; return *this; }
+    TModelClassBuilder& XMLNull_IF_Zero() { Last().FXMLNullIfZero = true; return *this; }
+    TModelClassBuilder& XMLNot_Add_If_Null() { Last().FXMLNotAddIfNull = true; return *this; }
+    TModelClassBuilder& XMLFormatFloat(std::string pFormato)
+    {
+        TModelProperty& p = Last();
+        p.FHasXMLFormatFloat = true;
+        p.FXMLFormatFloat = std::move(pFormato);
+        return *this;
+    }
+    TModelClassBuilder& XMLDateFormat(std::string pFormato)
+    {
+        TModelProperty& p = Last();
+        p.FHasXMLDateFormat = true;
+        p.FXMLDateFormat = std::move(pFormato);
+        return *this;
+    }
+    // A list property whose items are written as repeated elements; the item
+    // class defaults to the list's own.
+    TModelClassBuilder& XMLList() { return XMLList(Last().FItemClass); }
+    TModelClassBuilder& XMLList(DBRelationInfo::TClassGetter pT)
+    {
+        TModelProperty& p = Last();
+        if (!p.IsList())
+            throw Exception("XMLList em propriedade que não é lista: " + p.FName + " em " + FInfo.FClassName);
+        p.FXMLList = true;
+        p.FXMLListClass = pT ? pT : p.FItemClass;
+        return *this;
+    }
+    // Element name the property is read from. Given before any property is
+    // declared, it names the class's document element instead (as
+    // ClassXMLNomeTag does anywhere).
+    TModelClassBuilder& XMLNomeTag(std::string pNome)
+    {
+        if (FInfo.FProperties.empty()) return ClassXMLNomeTag(std::move(pNome));
+        TModelProperty& p = Last();
+        p.FHasXMLNomeTag = true;
+        p.FXMLNomeTag = std::move(pNome);
+        return *this;
+    }
+    TModelClassBuilder& ClassXMLNomeTag(std::string pNome)
+    {
+        FInfo.FHasXMLNomeTag = true;
+        FInfo.FXMLNomeTag = std::move(pNome);
         return *this;
     }
 

@@ -1,0 +1,18 @@
+#pragma once
+// COFINS not taxed.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+namespace CFe {
+
+class TCOFINSNT : public TBaseData {
+    DECLARE_MODEL(TCOFINSNT, TBaseData)
+public:
+    std::string CST;
+
+    void SetCST(const std::string& Value) { CST = Value; }
+};
+
+}  // namespace CFe

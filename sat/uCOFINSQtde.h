@@ -1,0 +1,24 @@
+#pragma once
+// COFINS by quantity.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+namespace CFe {
+
+class TCOFINSQtde : public TBaseData {
+    DECLARE_MODEL(TCOFINSQtde, TBaseData)
+public:
+    std::string CST;
+    double qBCProd = 0;
+    double vAliqProd = 0;
+    double vCOFINS = 0;
+
+    void SetCST(const std::string& Value) { CST = Value; }
+    void SetqBCProd(double Value) { qBCProd = Value; }
+    void SetvAliqProd(double Value) { vAliqProd = Value; }
+    void SetvCOFINS(double Value) { vCOFINS = Value; }
+};
+
+}  // namespace CFe

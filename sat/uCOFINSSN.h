@@ -1,0 +1,18 @@
+#pragma once
+// COFINS under Simples Nacional.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+namespace CFe {
+
+class TCOFINSSN : public TBaseData {
+    DECLARE_MODEL(TCOFINSSN, TBaseData)
+public:
+    std::string CST;
+
+    void SetCST(const std::string& Value) { CST = Value; }
+};
+
+}  // namespace CFe

@@ -1,0 +1,16 @@
+#pragma once
+// Consumer of the cancelled CF-e.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+class TDestCanc : public TBaseData {
+    DECLARE_MODEL(TDestCanc, TBaseData)
+public:
+    std::string CNPJ;
+    std::string CPF;
+
+    void SetCNPJ(const std::string& Value) { CNPJ = Value; }
+    void SetCPF(const std::string& Value) { CPF = Value; }
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Delivery address.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+namespace CFe {
+
+class TEntrega : public TBaseData {
+    DECLARE_MODEL(TEntrega, TBaseData)
+public:
+    std::string xLgr;
+    std::string nro;
+    std::string xCpl;
+    std::string xBairro;
+    std::string xMun;
+    std::string UF;
+
+    void SetxLgr(const std::string& Value) { xLgr = Value; }
+    void Setnro(const std::string& Value) { nro = Value; }
+    void SetxCpl(const std::string& Value) { xCpl = Value; }
+    void SetxBairro(const std::string& Value) { xBairro = Value; }
+    void SetxMun(const std::string& Value) { xMun = Value; }
+    void SetUF(const std::string& Value) { UF = Value; }
+};
+
+}  // namespace CFe

@@ -1,0 +1,20 @@
+#pragma once
+// ICMS exempt, not taxed or suspended.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+namespace CFe {
+
+class TICMS40 : public TBaseData {
+    DECLARE_MODEL(TICMS40, TBaseData)
+public:
+    std::string Orig;
+    std::string CST;
+
+    void SetOrig(const std::string& Value) { Orig = Value; }
+    void SetCST(const std::string& Value) { CST = Value; }
+};
+
+}  // namespace CFe

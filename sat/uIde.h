@@ -1,0 +1,44 @@
+#pragma once
+// Identification of the CF-e. The model is read from "mod" (the device's
+// name for it) and written back as "cMod".
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+#include "uDateUtils.h"
+
+namespace CFe {
+
+class TIde : public TBaseData {
+    DECLARE_MODEL(TIde, TBaseData)
+public:
+    int cUF = 0;
+    int cNF = 0;
+    std::string cMod;
+    std::string nserieSAT;
+    int nCFe = 0;
+    TDateTime dEmi = 0;
+    TDateTime hEmi = 0;
+    int cDV = 0;
+    int tpAmb = 0;
+    std::string assinaturaQRCODE;
+    std::string CNPJ;
+    std::string signAC;
+    std::string numeroCaixa;
+
+    void SetcUF(int Value) { cUF = Value; }
+    void SetcNF(int Value) { cNF = Value; }
+    void SetcMod(const std::string& Value) { cMod = Value; }
+    void SetnserieSAT(const std::string& Value) { nserieSAT = Value; }
+    void SetnCFe(int Value) { nCFe = Value; }
+    void SetdEmi(TDateTime Value) { dEmi = Value; }
+    void SethEmi(TDateTime Value) { hEmi = Value; }
+    void SetcDV(int Value) { cDV = Value; }
+    void SettpAmb(int Value) { tpAmb = Value; }
+    void SetassinaturaQRCODE(const std::string& Value) { assinaturaQRCODE = Value; }
+    void SetCNPJ(const std::string& Value) { CNPJ = Value; }
+    void SetsignAC(const std::string& Value) { signAC = Value; }
+    void SetnumeroCaixa(const std::string& Value) { numeroCaixa = Value; }
+};
+
+}  // namespace CFe

@@ -1,0 +1,10 @@
+#include "uObsFiscoCanc.h"
+
+const TModelClass& TObsFiscoCanc::ClassInfo()
+{
+    static const TModelClass info = TModelClassBuilder<TObsFiscoCanc>("TObsFiscoCanc")
+        .Prop("xCampo", &TObsFiscoCanc::xCampo)
+        .Prop("xTexto", &TObsFiscoCanc::xTexto)
+        .Build();
+    return info;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// PIS by rate.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+namespace CFe {
+
+class TPISAliq : public TBaseData {
+    DECLARE_MODEL(TPISAliq, TBaseData)
+public:
+    std::string CST;
+    double vBC = 0;
+    double pPIS = 0;
+
+    void SetCST(const std::string& Value) { CST = Value; }
+    void SetvBC(double Value) { vBC = Value; }
+    void SetpPIS(double Value) { pPIS = Value; }
+};
+
+}  // namespace CFe

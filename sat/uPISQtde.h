@@ -1,0 +1,24 @@
+#pragma once
+// PIS by quantity.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+namespace CFe {
+
+class TPISQtde : public TBaseData {
+    DECLARE_MODEL(TPISQtde, TBaseData)
+public:
+    std::string CST;
+    double qBCProd = 0;
+    double vAliqProd = 0;
+    double vPIS = 0;
+
+    void SetCST(const std::string& Value) { CST = Value; }
+    void SetqBCProd(double Value) { qBCProd = Value; }
+    void SetvAliqProd(double Value) { vAliqProd = Value; }
+    void SetvPIS(double Value) { vPIS = Value; }
+};
+
+}  // namespace CFe

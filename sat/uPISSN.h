@@ -1,0 +1,18 @@
+#pragma once
+// PIS under Simples Nacional.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+namespace CFe {
+
+class TPISSN : public TBaseData {
+    DECLARE_MODEL(TPISSN, TBaseData)
+public:
+    std::string CST;
+
+    void SetCST(const std::string& Value) { CST = Value; }
+};
+
+}  // namespace CFe

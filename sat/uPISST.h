@@ -1,0 +1,26 @@
+#pragma once
+// PIS by tax substitution.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+namespace CFe {
+
+class TPISST : public TBaseData {
+    DECLARE_MODEL(TPISST, TBaseData)
+public:
+    double vBC = 0;
+    double pPIS = 0;
+    double qBCProd = 0;
+    double vAliqProd = 0;
+    double vPIS = 0;
+
+    void SetvBC(double Value) { vBC = Value; }
+    void SetpPIS(double Value) { pPIS = Value; }
+    void SetqBCProd(double Value) { qBCProd = Value; }
+    void SetvAliqProd(double Value) { vAliqProd = Value; }
+    void SetvPIS(double Value) { vPIS = Value; }
+};
+
+}  // namespace CFe

@@ -1,0 +1,14 @@
+#pragma once
+// Total of the cancelled CF-e.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+class TTotalCanc : public TBaseData {
+    DECLARE_MODEL(TTotalCanc, TBaseData)
+public:
+    double vCFe = 0;
+
+    void SetvCFe(double Value) { vCFe = Value; }
+};

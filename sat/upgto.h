@@ -1,0 +1,21 @@
+#pragma once
+// Payments of the CF-e, in order, and the change given.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+#include "uMP.h"
+
+namespace CFe {
+
+class TPgto : public TBaseData {
+    DECLARE_MODEL(TPgto, TBaseData)
+public:
+    TModelList<TMP> MP;
+    double vTroco = 0;
+
+    void SetMP(TModelList<TMP> Value) { MP = std::move(Value); }
+    void SetvTroco(double Value) { vTroco = Value; }
+};
+
+}  // namespace CFe
