@@ -33,7 +33,8 @@ std::string FailurePrefixOf(TTypeBase t)
 
 int DrawTransactionId(const std::map<int, TSQLTransaction*>& open)
 {
-    static std::mt19937 gen{std::random_device{}()};
+    // One generator per thread: two threads may start transactions at once.
+    thread_local std::mt19937 gen{std::random_device{}()};
     std::uniform_int_distribution<int> dist(1, 9999);
     int id;
     do id = dist(gen);
