@@ -824,6 +824,42 @@ void AddTaxValue(xmlNodePtr group, const char* baseName, long long baseCents, co
 // the issuer's registered data, item values, totals and change, then the
 // signature. Refuses what a device refuses: missing groups, bad numbers, a
 // payment short of the total.
+
+// The coupon's record: key, stamp, number, the buyer's CNPJ or else CPF, and
+// the QR-code signature over "key|stamp|total|CPF or CNPJ".
+TEmissao NovaEmissao(const TChave& key, const TMomento& m, long long numero, const std::string& total,
+                     xmlNodePtr dest, const TChaves& k) {
+    TEmissao r;
+    r.chave = key.chave;
+    r.total = total;
+    r.cpfcnpj = ChildText(dest, "CNPJ");
+    if (r.cpfcnpj.empty()) r.cpfcnpj = ChildText(dest, "CPF");
+    r.carimbo = m.Carimbo();
+    r.numero = numero;
+    r.qrcode = SignBase64(k.chave.get(), r.chave + "|" + r.carimbo + "|" + r.total + "|" + r.cpfcnpj);
+    return r;
+}
+
+// The device's part of the identification group, in the layout's order; the
+// cancellation carries no environment.
+void PreencheIdeDoEquipamento(xmlNodePtr ide, const TConfig& c, const TChave& key, const TMomento& m,
+                              long long numero, const std::string& swCNPJ, const std::string& signAC,
+                              const std::string& qrcode, const std::string& caixa, bool comAmbiente) {
+    SetChild(ide, "cUF", ZeroPad(c.cUF, 2));
+    SetChild(ide, "cNF", key.cNF);
+    SetChild(ide, "mod", "59");
+    SetChild(ide, "nserieSAT", c.numeroSerie);
+    SetChild(ide, "nCFe", ZeroPad(numero, 6));
+    SetChild(ide, "dEmi", m.data);
+    SetChild(ide, "hEmi", m.hora);
+    SetChild(ide, "cDV", std::to_string(key.cDV));
+    if (comAmbiente) SetChild(ide, "tpAmb", std::to_string(c.tpAmb));
+    SetChild(ide, "CNPJ", swCNPJ);
+    SetChild(ide, "signAC", signAC);
+    SetChild(ide, "assinaturaQRCODE", qrcode);
+    SetChild(ide, "numeroCaixa", caixa);
+}
+
 TEmissao BuildSale(xmlDocPtr doc, const TConfig& c, long long numero, const TChaves& k) {
     xmlNodePtr root = xmlDocGetRootElement(doc);
     if (!Named(root, "CFe")) throw Validacao("06", "Elemento CFe ausente.");
@@ -955,16 +991,7 @@ TEmissao BuildSale(xmlDocPtr doc, const TConfig& c, long long numero, const TCha
     Reorder(emit, {"CNPJ", "xNome", "xFant", "enderEmit", "IE", "IM", "cRegTrib", "cRegTribISSQN", "indRatISSQN"});
 
     xmlNodePtr dest = Child(inf, "dest");
-    std::string cpfcnpj = ChildText(dest, "CNPJ");
-    if (cpfcnpj.empty()) cpfcnpj = ChildText(dest, "CPF");
-
-    TEmissao r;
-    r.chave = key.chave;
-    r.total = FormatCents(vCFe);
-    r.cpfcnpj = cpfcnpj;
-    r.carimbo = m.Carimbo();
-    r.numero = numero;
-    r.qrcode = SignBase64(k.chave.get(), r.chave + "|" + r.carimbo + "|" + r.total + "|" + r.cpfcnpj);
+    TEmissao r = NovaEmissao(key, m, numero, FormatCents(vCFe), dest, k);
 
     for (xmlNodePtr n = ide->children; n;) {
         xmlNodePtr next = n->next;
@@ -972,19 +999,7 @@ TEmissao BuildSale(xmlDocPtr doc, const TConfig& c, long long numero, const TCha
         xmlFreeNode(n);
         n = next;
     }
-    SetChild(ide, "cUF", ZeroPad(c.cUF, 2));
-    SetChild(ide, "cNF", key.cNF);
-    SetChild(ide, "mod", "59");
-    SetChild(ide, "nserieSAT", c.numeroSerie);
-    SetChild(ide, "nCFe", ZeroPad(numero, 6));
-    SetChild(ide, "dEmi", m.data);
-    SetChild(ide, "hEmi", m.hora);
-    SetChild(ide, "cDV", std::to_string(key.cDV));
-    SetChild(ide, "tpAmb", std::to_string(c.tpAmb));
-    SetChild(ide, "CNPJ", swCNPJ);
-    SetChild(ide, "signAC", signAC);
-    SetChild(ide, "assinaturaQRCODE", r.qrcode);
-    SetChild(ide, "numeroCaixa", caixa);
+    PreencheIdeDoEquipamento(ide, c, key, m, numero, swCNPJ, signAC, r.qrcode, caixa, true);
 
     std::string versaoEnt = Attr(inf, "versaoDadosEnt");
     xmlSetProp(inf, X("versao"), X((versaoEnt.empty() ? c.versaoLayout : versaoEnt).c_str()));
@@ -1013,14 +1028,7 @@ TEmissao BuildCancellation(xmlDocPtr venda, xmlNodePtr pedido, const TConfig& c,
     std::string emitCNPJ = ChildText(vemit, "CNPJ");
     TChave key = MakeKey(c, m, emitCNPJ, numero);
 
-    TEmissao r;
-    r.chave = key.chave;
-    r.total = ChildText(vtotal, "vCFe");
-    r.cpfcnpj = ChildText(vdest, "CNPJ");
-    if (r.cpfcnpj.empty()) r.cpfcnpj = ChildText(vdest, "CPF");
-    r.carimbo = m.Carimbo();
-    r.numero = numero;
-    r.qrcode = SignBase64(k.chave.get(), r.chave + "|" + r.carimbo + "|" + r.total + "|" + r.cpfcnpj);
+    TEmissao r = NovaEmissao(key, m, numero, ChildText(vtotal, "vCFe"), vdest, k);
 
     TDoc doc(xmlNewDoc(X("1.0")));
     xmlNodePtr root = xmlNewDocNode(doc.get(), nullptr, X("CFeCanc"), nullptr);
@@ -1034,18 +1042,7 @@ TEmissao BuildCancellation(xmlDocPtr venda, xmlNodePtr pedido, const TConfig& c,
     SetChild(inf, "dEmi", ChildText(vide, "dEmi"));
     SetChild(inf, "hEmi", ChildText(vide, "hEmi"));
     xmlNodePtr ide = xmlNewChild(inf, nullptr, X("ide"), nullptr);
-    SetChild(ide, "cUF", ZeroPad(c.cUF, 2));
-    SetChild(ide, "cNF", key.cNF);
-    SetChild(ide, "mod", "59");
-    SetChild(ide, "nserieSAT", c.numeroSerie);
-    SetChild(ide, "nCFe", ZeroPad(numero, 6));
-    SetChild(ide, "dEmi", m.data);
-    SetChild(ide, "hEmi", m.hora);
-    SetChild(ide, "cDV", std::to_string(key.cDV));
-    SetChild(ide, "CNPJ", swCNPJ);
-    SetChild(ide, "signAC", signAC);
-    SetChild(ide, "assinaturaQRCODE", r.qrcode);
-    SetChild(ide, "numeroCaixa", caixa);
+    PreencheIdeDoEquipamento(ide, c, key, m, numero, swCNPJ, signAC, r.qrcode, caixa, false);
     if (vemit) xmlAddChild(inf, xmlDocCopyNode(vemit, doc.get(), 1));
     xmlNodePtr dest = xmlNewChild(inf, nullptr, X("dest"), nullptr);
     if (!ChildText(vdest, "CNPJ").empty()) SetChild(dest, "CNPJ", ChildText(vdest, "CNPJ"));
