@@ -53,6 +53,11 @@ std::unique_ptr<TBaseData> TBLLCadEmp::Load(int64_t AKeyID)
         cmd->Params().ParamByName("P4_UF").SetAsString(emp->EMPUF);
         OleVariant uf = cmd->ExecuteReader();
         if (!uf.Rows.empty() && !uf.Rows.front()[0].IsNull()) emp->AliquotaInterna = uf.Rows.front()[0].AsDouble();
+        // Without its state's row the sale goes on with rate 0; the log tells
+        // the support why the internal ICMS is missing.
+        if (uf.Rows.empty())
+            GravaLogTXT("Aviso: a UF " + emp->EMPUF +
+                        " do emitente não está cadastrada na tabela CADUF; alíquota interna de ICMS considerada 0");
     }
     emp->EMPIE = SomenteNumero(emp->EMPIE);
     return dado;

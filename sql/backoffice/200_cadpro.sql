@@ -23,6 +23,7 @@ CREATE TABLE CADPRO (
     PROTAB11              DOUBLE PRECISION,
     PROTAB12              DOUBLE PRECISION,
     PROCUSTO              DOUBLE PRECISION,
+    PROPEND               DOUBLE PRECISION,   -- quantity reserved by orders
     PROCLASS              VARCHAR(15),
     CST_PISCOFINS         VARCHAR(2),
     B8_CRETPISCOFINS      CHAR(1),
@@ -42,6 +43,7 @@ CREATE TABLE CADPRO (
     PROFAB                INTEGER,
     PROGRU                INTEGER,
     PROCONTRESTOQUE       CHAR(1),
+    PROSAI                DOUBLE PRECISION,   -- running quantity out, moved by postings
     QTDE_EMB              DOUBLE PRECISION,
     B8_FN_CST_IBS_CBS     VARCHAR(3),
     B8_FM_ID              INTEGER,

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include "uBLLCadEmp.h"
+#include "uFiles.h"
+#include "uTestSupport.h"
 #include "uBLLFindPush.h"
 #include "uGlobaisFixture.h"
 #include "uModelUsuario.h"
@@ -75,6 +79,26 @@ TEST_F(CadEmpTest, MissingStateAndCityRowsLeaveDerivedValuesEmpty)
     EXPECT_EQ(emp->CIDIBGE, 0);
     EXPECT_EQ(emp->EMPIE, "");
     EXPECT_EQ(bll.Load(4), nullptr);
+}
+
+TEST_F(CadEmpTest, StateWithoutItsRowIsWarnedOnceInTheProgramLog)
+{
+    TTempFolder pasta;
+    SetProgramFolder(pasta.Path());
+    SetProgramName("KIVOSat");
+    { std::ofstream(pasta.File("KIVOSat.Log")); }
+    AddEmpresa(3, "MG", "ISENTO", 99);
+    TBLLCadEmp bll(&db.Local(), &db.BackOffice());
+    ASSERT_TRUE(bll.Load(3));
+
+    std::stringstream log;
+    log << std::ifstream(pasta.File("KIVOSat.Log")).rdbuf();
+    const std::string texto = log.str();
+    EXPECT_NE(texto.find("UF MG"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("CADUF"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("CADUF"), texto.rfind("CADUF")) << texto;
+    SetProgramFolder("");
+    SetProgramName("");
 }
 
 TEST_F(CadEmpTest, EmptyTableIsReported)

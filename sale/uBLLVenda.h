@@ -1,0 +1,224 @@
+#pragma once
+// The sale business class: every rule that changes a sale passes through
+// here, from its opening with the first item through items, totals,
+// discounts and payments to its finishing. The object holds no sale of its
+// own; it works on the sale it is given. Adding an item does not save the
+// sale (the sale screen does after each successful addition); the discount,
+// payment and status operations save it themselves.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uBLL.h"
+#include "uModelVenda.h"
+#include "uModelVendaArquivo.h"
+
+class TBLLProduto;
+class TBLLVendaArquivo;
+class TUsuario;
+class TVendaAbort;
+
+// Direction of a stock movement: a cancelled sale puts its stock back
+// (cbCredito), a finished one takes it out (cbDebito).
+enum TCredDeb { cbCredito, cbDebito };
+
+// The fiscal device's cancellation of a sale, as the fiscal layer offers it
+// to the sale logic: cancels the sale's document and saves the sale, or
+// raises.
+class ICancelamentoFiscal {
+public:
+    virtual ~ICancelamentoFiscal() = default;
+    virtual void CancelarVenda(TVenda* pVenda) = 0;
+};
+
+// What a cancellation leaves for the back office until its local
+// transaction has committed: the store credit to give back and the quick
+// sale to release.
+struct TCancelamentoPendente {
+    struct TCredito {
+        int CliCod = 0;
+        double Valor = 0;
+        std::string Descricao;
+    };
+    int NVENDA = 0;
+    int NCAIXA = 0;
+    std::vector<TCredito> Creditos;
+};
+
+// Kind of an item discount: a percentage of the item or an amount.
+enum TTipoDescoto { tdPercentual, tdValor };
+
+// The two typed questions a payment may need (instalment count and NSU).
+// The program's default shows the message window; tests install a scripted
+// one. Each answers False when the operator closed the window without OK.
+class IPerguntasPagamento {
+public:
+    virtual ~IPerguntasPagamento() = default;
+    // The number typed on the option page (-1 when nothing was typed).
+    virtual bool PerguntarOpcao(const std::string& texto, const std::string& titulo, int& opcao) = 0;
+    virtual bool PerguntarTexto(const std::string& texto, const std::string& titulo,
+                                const std::string& rotulo, std::string& resposta) = 0;
+};
+IPerguntasPagamento& PerguntasPagamento();
+// nullptr puts the message window back.
+void SetPerguntasPagamento(std::shared_ptr<IPerguntasPagamento> perguntas);
+
+class TBLLVenda : public TBaseBLL {
+public:
+    TBLLVenda(TDBConnection* pConnectionLocalSat, TDBConnection* pConnectionZIRADodu);
+    ~TBLLVenda() override;
+
+    // ---- opening, items and totals
+    // A new sale at status 10, already saved; the caller owns it.
+    std::unique_ptr<TVenda> NovaVenda(int pCliCod);
+    // Once the item is added it owns pProduto; when this raises, the product
+    // stays the caller's and the sale is as it was.
+    void AdicionaItem(std::unique_ptr<TProduto>& pProduto, double pQTD, double pValorDesconto, TVenda* pVenda,
+                      double pValorUnitario, const std::string& entrega_ou_retira);
+    void TotalizaItem(TVendaItem* pItem);
+    void Totalizar(TVenda* pVenda);
+    void CalculaImpostoDoItem(TVendaItem* pItem, int pCodCli);
+    void RecalcularImpostos(TVenda* pVenda);
+    void Calcula_Retrocompatibilidade(TVenda* pVenda);
+    void ValidarItem(TVendaItem* pItem);
+    bool PrevalidarItens(const TModelList<TVendaItem>& pItens, int pCodCli);
+    TVendaItem* ProcuraItem(int pSeq, TVenda* pVenda);
+    // The sale with items, payments and customer; nullptr for an unknown key.
+    std::unique_ptr<TBaseData> Load(int64_t AKeyID) override;
+    std::unique_ptr<TVenda> LoadVenda(int64_t AKeyID);
+    TValidacao& Validar(const TBaseData& ABaseData) override;
+    void MudarStatus(TVenda* pVenda, int pSTCOD);
+    // Sets the customer of a sale that has no items yet (not saved here).
+    void TrocarCliente(int pCliCod, TVenda* pVenda);
+
+    // ---- discounts
+    void DescontoNoItem(int pSeq, double pDesconto, TTipoDescoto pTipoDesconto, TVenda* pVenda);
+    void DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor, bool byPass);
+    void ValidaDescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor);
+    void Teste_DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor);
+    TVendaItem* GetItemDeMaiorValor(TVenda* pVenda);
+
+    // ---- payments and finishing
+    // The new payment (owned by the sale), or nullptr when nothing was left
+    // to receive.
+    TPagamento* AdicionaPagamento(TVenda* pVenda, int pCarCod, double pValor);
+    void RemovePagamento(TVenda* pVenda, TPagamento* pPagamento);
+    void RemovePagamentoID(TVenda* pVenda, int pVenTp_Id);
+    void CancelarPagamentos(TVenda* pVenda);
+    void SaqueParaTroco(TVenda* pVenda);
+    void TrocoParaSaque(TVenda* pVenda);
+    bool TemComprovantesTEF(TVenda* pVenda);
+    // Writes inside the caller's local transaction.
+    void FinalizarVenda(TVenda* pVenda);
+
+    // ---- cancelling, copying and finding sales (uBLLVendaCancelamento.cpp)
+    // Cancels the item with that SEQ and saves the sale; answers the item.
+    TVendaItem* CancelarItem(int pSeq, TVenda* pVenda);
+    // Cancels the sale in memory and writes its cash movements inside the
+    // caller's local transaction; the caller saves the sale. The store credit
+    // given back and the release of the quick sale are only recorded here:
+    // ConcluirCancelamento applies them once the caller has committed.
+    void CancelarVenda(TVenda* pVenda);
+    // After the caller's commit: gives back the store credit and releases the
+    // quick sale recorded for that sale, at most once. Nothing is applied
+    // when the local row of the sale is not cancelled (a rolled-back
+    // cancellation); DescartarCancelamento forgets the record.
+    void ConcluirCancelamento(TVenda* pVenda);
+    void DescartarCancelamento(int pNVenda);
+    // The whole cancellation of an issued sale: CancelarVenda and the fiscal
+    // device's cancellation in one local transaction, then the completion.
+    // When anything fails the transaction is rolled back, pVenda is reloaded
+    // from the database and the failure is raised again.
+    void CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICancelamentoFiscal& pDispositivo);
+    // Turns the sale into a new one with new numbers, saved.
+    void Duplicar(TVenda* pVenda);
+    // Deletes the sale's item rows and header row inside the caller's
+    // transaction (payments are not touched).
+    void DestruirVenda(int pNVenda);
+    std::unique_ptr<TVenda> GetVendaPorChave(const std::string& pChave);
+    TModelList<TVenda> GetVendasPorSTCOD(int pSTCOD);
+    TModelList<TVenda> GetVendasSTCOD_MenorOuIgual(int pSTCOD);
+    int QuantasVendasPendentes();
+    int NVenda_Pendente_Com_TEF();
+    // "Venda não localizada" when the open session has no valid sale.
+    std::unique_ptr<TVenda> UltimaVendaValida(const std::string& pNSerieSat);
+    bool ExisteCupNumDia(int pCupNumDia);
+    TModelList<TModelVendaArquivo> GetArquivos(int pNVenda);
+
+    // ---- stock and batches (uBLLVendaEstoque.cpp); on the destination
+    // connection, inside the posting's transaction.
+    void prcBaixaEstoque(TVenda* pVenda, TCredDeb pCredDeb);
+    void prcBaixaEstoqueLote(TVendaItem* pItem, TCredDeb pCredDeb);
+    void prcBaixaLoteMaisVelho(TVendaItem* pItem);
+    void prcBaixaLoteNoPDV(TVendaItem* pItem);
+    void prcEstornaEstoqueLote(TVendaItem* pItem);
+    void prcCreditaProLote(int pProCod, const std::string& pLote, double pQtde);
+    void prcForcaAcertoDeEstoque(int pProCod, double pQtde);
+
+    // ---- receivables (uBLLVendaReceber.cpp); on the destination connection,
+    // inside the posting's transaction.
+    void prcGeraFinanceiro(TVenda* pVenda);
+    void Apagar_DupRec_Da_Venda(int pNVenda);
+
+    // ---- commission (uBLLVendaComissao.cpp)
+    void GerarComissao(int pNVenda, int pNCaixa);
+    void GerarComicoesPendentes();
+    // Bound of the wait for the commission tool, in milliseconds; a run
+    // stopped at it is a failed commission.
+    int TempoLimiteComissaoMs = 120000;
+
+    // ---- posting to the back office (uBLLVendaEnvio.cpp)
+    // Posts a finished or cancelled sale to the destination database in one
+    // transaction there; the sale then carries STCOD 90 and STATUS_ENVIADO 1.
+    // On failure nothing of it stays on the destination and the local sale
+    // keeps its status, so a later run posts it again.
+    void EnviaVendaZIRADodu(TVenda* pVenda);
+    // Posts every issued sale not posted yet; a failing sale is only logged.
+    void EnviarVendasPendentes();
+
+    // ---- abandoned sales (uBLLVendaAbort.cpp)
+    // Keeps a copy of the sale being typed with the reason, and removes the
+    // sale from the local sales tables. pVenda's OBS then carries the reason.
+    void AbortarVenda(TVenda* pVenda, int pMotivo);
+    void EnviaVendaAbortada(TVendaAbort* pVendaAbort);
+    void EnviarVendasAbortadasPendentes();
+
+    // ---- orders and quick sales of the back office (uBLLVendaPedido.cpp)
+    // Each fetch brings its items into pVenda (opened here when empty) and
+    // marks the order or quick sale as used; when it fails, only what it
+    // added is undone (a sale opened by it is destroyed and pVenda emptied).
+    void BuscaDePedido(int pPedNum, std::unique_ptr<TVenda>& pVenda);
+    void BuscarVendaRapida(int pNumero, std::unique_ptr<TVenda>& pVenda);
+    // Writes the sale as a new pending quick sale of today; its daily number.
+    int GerarVendaRapida(TVenda* pVenda);
+    int Validar_RestaurarComanda(int pNrComanda);
+    void RestaurarComanda(int pNrComanda);
+
+    TDBConnection* ConnectionLocalSat() const { return FConnectionLocalSat; }
+    TDBConnection* ConnectionZIRADodu() const { return FConnectionZIRADodu; }
+    TDBConnection* ConnectionZIRADoduDestino() const { return FConnectionZIRADoduDestino; }
+    const std::string& RUVIdir() const { return FRUVIdir; }
+    const std::string& Parametro73() const { return parametro73; }
+    TBLLProduto& BLLProduto() const { return *FBLLProduto; }
+    TBLLVendaArquivo& BLLVendaArquivos() const { return *FBLLVendaArquivos; }
+
+    // Bound of the passes that share a sale discount over the items; a
+    // sharing that does not settle within it is refused.
+    static constexpr int MaxPassesRateio = 10000;
+
+private:
+    double LimiteDescontoVendedor(const TVenda& pVenda, const char* sql);
+
+    // Cancellations waiting for their caller's commit (ConcluirCancelamento).
+    std::vector<TCancelamentoPendente> FCancelamentosPendentes;
+    void prcBaixaLote(TVendaItem* pItem, bool pNoPDV);
+
+    TDBConnection* FConnectionZIRADodu;
+    TDBConnection* FConnectionZIRADoduDestino;
+    TDBConnection* FConnectionLocalSat;
+    std::string FRUVIdir;
+    std::string parametro73;
+    std::unique_ptr<TBLLProduto> FBLLProduto;
+    std::unique_ptr<TBLLVendaArquivo> FBLLVendaArquivos;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The fiscal files of a sale (CF-e or NFC-e XML and PDF, and those of the
+// cancellation): kept as rows of the local VEND_ARQUIVOS, as files in dated
+// folders under the program's folder, and, when the sale is posted, in the
+// monthly archive database beside the back-office database. The stored XML
+// is read back to reprint a coupon or to rebuild the document tree.
+//
+// Folders under the program's folder, by kind:
+//   XML  XMLs/CFEs/  "AD<key>.xml"      cancellation XML  XMLs/Canc/  "ADC<key>.xml"
+//   PDF  PDFs/CFEs/  "AD<key>.pdf"      cancellation PDF  PDFs/Canc/  "ADC<key>.pdf"
+// then, on an NFC-e terminal, "produção/" or "homologação/" by the terminal
+// row's environment, then the sale date as "YYYY/MM/DD/". A file added by
+// hand is kept only in the database.
+//
+// Monthly archive database: server SERVIDOR of [ZIRADODU] in KIVOSat.ini,
+// file "<folder of that section's DATABASE>DBArquivos<sep>DB<YYYYMM>.FDB".
+// Its administrator account is read from [DBARQUIVOS] USUARIO / SENHA
+// (scrambled like the other sections) every time a connection is made; when
+// the keys are missing the connection module's default account is used
+// ("SYSDBA" / "plumtrees" unless the site changed it).
+
+#include <memory>
+#include <string>
+#include "uBLL.h"
+#include "uDateUtils.h"
+#include "uModelVendaArquivo.h"
+
+class TVenda;
+class TCFe;
+class TCFeCanc;
+
+class TBLLVendaArquivo : public TBaseBLL {
+public:
+    TBLLVendaArquivo(TDBConnection* AConnLocal, TDBConnection* AConnRetaguarda);
+
+    // Stores one file of the sale: a new local row (in the caller's
+    // transaction when there is one) and, except for AdicionadoManual, the
+    // file in its folder. A file that cannot be written, or whose name would
+    // be built from an access key that is not 44 digits, is only logged; the
+    // row stays. pFileName names the file of AdicionadoManual.
+    void GuardarArquivo(const TVenda& pVenda, const std::string& pArquivo, TTipoArquivo pTipo,
+                        const std::string& pFileName = "");
+
+    // The stored XML of the sale (first row of kind XML_Cfe_Normal); raises
+    // "A venda <n> está sem arquivo xml" when there is none.
+    std::string GetXML(int pNVenda);
+
+    // The document trees read from the stored XML; the caller owns them.
+    // They live in the fiscal library (sat/uBLLVendaArquivoCFe.cpp), which
+    // holds the CF-e trees and the NF-e component; this library only stores.
+    std::unique_ptr<TCFe> GetCFeNormal(const TVenda& pVenda);
+    std::unique_ptr<TCFeCanc> GetCFeCanc(const TVenda& pVenda);
+
+    // An open connection to the archive database of the month of
+    // pDataVenda, created (with its table) when missing; the caller closes
+    // and frees it. Unreachable servers and creation errors other than an
+    // existing file raise.
+    static std::unique_ptr<TDBConnection> GetConnectionArquivos(TDateTime pDataVenda);
+
+    // Folder (under the program's folder, with a trailing separator) and
+    // file name a kind of file of the sale is written to.
+    static std::string PastaArquivo(const TVenda& pVenda, TTipoArquivo pTipo);
+    static std::string NomeArquivo(const TVenda& pVenda, TTipoArquivo pTipo, const std::string& pFileName);
+    // Server and database file of the archive of the month of pDataVenda.
+    static void LocalArquivoMensal(TDateTime pDataVenda, std::string& pServidor, std::string& pArquivo);
+
+private:
+    // Bytes of the first stored row of the kind for the sale; raises the
+    // missing-file message when there is none.
+    std::string LerArquivo(int pNVenda, TTipoArquivo pTipo);
+
+    TDBConnection* FConnLocal;
+    TDBConnection* FConnRetaguarda;
+};

@@ -1,0 +1,213 @@
+// Posting finished and cancelled sales to the back office: the sale row, its
+// items, the batch rows of its items, its payments, stock and receivables all
+// reach the destination database in one transaction there; the fiscal files
+// go to the monthly archive database on its own connection.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uBLLVenda.h"
+#include "uBLLVendaArquivo.h"
+#include "uDBCommand.h"
+#include "uDMZiraDodu.h"
+#include "uFactorySQL.h"
+#include "uFuncoesUteis.h"
+#include "uModelVendaArquivo.h"
+#include "uSysUtils.h"
+
+namespace {
+
+std::string ChaveDaVenda(const TVenda& pVenda)
+{
+    return " where NVENDA = " + std::to_string(pVenda.NVENDA) + " and NCAIXA = " + std::to_string(pVenda.NCAIXA);
+}
+
+// Record state the destination holds for the sale ("" when it has no row):
+// tells a first posting from a repeated one.
+std::string SitRegNoDestino(TDBConnection* pConn, const TVenda& pVenda)
+{
+    ICommandPtr cmd = pConn->CreateCommand();
+    cmd->SetCommandText("select SITREG from VEND" + ChaveDaVenda(pVenda));
+    const TDataPacket rows = cmd->ExecuteReader();
+    if (rows.Rows.empty() || rows.Rows[0][0].IsNull()) return "";
+    return Trim(rows.Rows[0][0].AsString());
+}
+
+void ApagarNoDestino(TDBConnection* pConn, const std::string& pTabela, const TVenda& pVenda)
+{
+    ICommandPtr cmd = pConn->CreateCommand();
+    cmd->SetCommandText("delete from " + pTabela + ChaveDaVenda(pVenda));
+    cmd->ExecuteCommand();
+}
+
+// Replaces the archive copy of the sale's fiscal files by the files the
+// terminal holds for it. The archive database is not part of the posting's
+// transaction: its copy stays when the posting fails later, and the next
+// posting replaces it again.
+void CopiarArquivosParaOArquivoMensal(TBLLVenda& pBLL, const TVenda& pVenda)
+{
+    TModelList<TModelVendaArquivo> arquivos = pBLL.GetArquivos(pVenda.NVENDA);
+    std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(pVenda.DTVENDA);
+    try {
+        const int id = conn->StarTransaction();
+        try {
+            ICommandPtr cmd = conn->CreateCommand();
+            cmd->SetCommandText("delete from VEND_ARQUIVOS" + ChaveDaVenda(pVenda));
+            cmd->ExecuteCommand();
+            for (TModelVendaArquivo* arquivo : arquivos) {
+                // A new key of the archive database.
+                arquivo->ID = 0;
+                TFactorySQL::Save(arquivo, conn.get());
+            }
+            conn->Commit(id);
+        } catch (...) {
+            conn->Rollback(id);
+            throw;
+        }
+    } catch (...) {
+        conn->Close();
+        throw;
+    }
+    conn->Close();
+}
+
+}  // namespace
+
+void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
+{
+    if (!pVenda) throw Exception("Venda não informada");
+    if (pVenda->C2_NFCE_AMBIENTE == 2) return;  // homologation documents never reach the back office
+    if (pVenda->SITREG == "P") throw Exception("Não é possível enviar uma venda pendente para o KIVO-Corp");
+
+    TDBConnection* destino = FConnectionZIRADoduDestino;
+    TDMZiraDodu dm(destino);
+    TClientDataSet& cds = *dm.cdsZiraDodu;
+    const int idTransacao = destino->StarTransaction();
+    try {
+        // What the destination held decides the stock step: a sale posted
+        // again (a retry after a lost local save, or a re-send from the list
+        // of finished sales) must not move its stock twice.
+        const std::string sitRegAnterior = SitRegNoDestino(destino, *pVenda);
+
+        dm.Abrir("select * from VEND" + ChaveDaVenda(*pVenda));
+        if (cds.IsEmpty())
+            cds.Append();
+        else
+            cds.Edit();
+        PropertyToCDS(cds, *pVenda);
+        cds.Post();
+        try {
+            cds.ApplyUpdates(0);
+        } catch (const std::exception& e) {
+            throw Exception(std::string("VEND.ApplyUpdates(0) -> ") + e.what());
+        }
+
+        // The batch rows belong to the items being replaced: keep them aside
+        // and put them back unchanged once the items are written again.
+        dm.Abrir("select * from VENPRLOTE" + ChaveDaVenda(*pVenda));
+        const TDataPacket lotes = cds.Data();
+        cds.Close();
+        ApagarNoDestino(destino, "VENPRLOTE", *pVenda);
+        ApagarNoDestino(destino, "VENPR", *pVenda);
+
+        dm.Abrir("select * from VENPR" + ChaveDaVenda(*pVenda));
+        int ultimoSeq = 0;
+        for (TVendaItem* item : pVenda->Itens) {
+            cds.Append();
+            PropertyToCDS(cds, *item);
+            cds.Post();
+            ultimoSeq = item->SEQ;
+        }
+        try {
+            cds.ApplyUpdates(0);
+        } catch (const std::exception& e) {
+            throw Exception("VENPR.ApplyUpdates(0) -> SEQ " + std::to_string(ultimoSeq) + " -> " + e.what());
+        }
+
+        dm.Abrir("select * from VENPRLOTE" + ChaveDaVenda(*pVenda));
+        while (!cds.IsEmpty()) cds.Delete();
+        for (const auto& linha : lotes.Rows) {
+            cds.Append();
+            for (size_t c = 0; c < lotes.Columns.size(); ++c)
+                if (TField* f = cds.FindField(lotes.Columns[c].Name)) f->SetValue(linha[c]);
+            cds.Post();
+        }
+        dm.ApplyUpdates();
+
+        CopiarArquivosParaOArquivoMensal(*this, *pVenda);
+
+        dm.Abrir("select * from VENTP" + ChaveDaVenda(*pVenda));
+        while (!cds.IsEmpty()) cds.Delete();
+        for (TPagamento* pagamento : pVenda->Pagamentos) {
+            cds.Append();
+            PropertyToCDS(cds, *pagamento);
+            cds.Post();
+        }
+        try {
+            cds.ApplyUpdates(0);
+        } catch (const std::exception& e) {
+            throw Exception(std::string("VENTP.ApplyUpdates(0) -> ") + e.what());
+        }
+        cds.Close();
+
+        const bool jaBaixada = sitRegAnterior == "V";
+        if (pVenda->SITREG == "V" && !jaBaixada)
+            prcBaixaEstoque(pVenda, cbDebito);
+        else if (pVenda->SITREG == "*" && jaBaixada)
+            prcBaixaEstoque(pVenda, cbCredito);
+
+        // The receivables of a sale the destination already held as finished
+        // were written by that posting (the back office may have settled
+        // some since): they are kept, not written twice.
+        if (!(pVenda->SITREG == "V" && jaBaixada)) prcGeraFinanceiro(pVenda);
+        if (pVenda->SITREG == "*") Apagar_DupRec_Da_Venda(pVenda->NVENDA);
+
+        destino->Commit(idTransacao);
+    } catch (const std::exception& e) {
+        if (destino->HasTransaction(idTransacao)) destino->Rollback(idTransacao);
+        throw Exception(e.what());
+    }
+
+    const int stcodAnterior = pVenda->STCOD;
+    const int enviadoAnterior = pVenda->STATUS_ENVIADO;
+    pVenda->STCOD = StatusVenda::Enviada;
+    pVenda->STATUS_ENVIADO = 1;
+    bool salva = false;
+    try {
+        salva = Save(pVenda);
+    } catch (...) {
+        // The back office holds the sale; the local row is still unmarked and
+        // so is the object, and the next run posts it again safely.
+        pVenda->STCOD = stcodAnterior;
+        pVenda->STATUS_ENVIADO = enviadoAnterior;
+        throw;
+    }
+    if (!salva) {
+        // The operator declined the save: the sale stays pending, as above.
+        pVenda->STCOD = stcodAnterior;
+        pVenda->STATUS_ENVIADO = enviadoAnterior;
+        return;
+    }
+
+    GerarComissao(pVenda->NVENDA, pVenda->NCAIXA);
+}
+
+void TBLLVenda::EnviarVendasPendentes()
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "select a.NVENDA from VEND a where Coalesce(a.STATUS_ENVIADO, 0) <> 1 and a.STCOD >= 40 and a.STCOD < 95"
+        " and ((a.C2_NFCE_AMBIENTE is null) or (a.C2_NFCE_AMBIENTE = 1)) order by a.NVENDA");
+    const TDataPacket rows = cmd->ExecuteReader();
+    for (const auto& row : rows.Rows) {
+        const int nvenda = row[0].AsInteger();
+        try {
+            std::unique_ptr<TVenda> venda = LoadVenda(nvenda);
+            if (!venda) continue;
+            EnviaVendaZIRADodu(venda.get());
+        } catch (const std::exception& e) {
+            GravaLogTXT("Erro ao enviar venda Número " + std::to_string(nvenda) + " para o KIVO-Corp: " + e.what());
+        }
+    }
+}

@@ -1,0 +1,1 @@
+#include "uCI_Cofins.h"

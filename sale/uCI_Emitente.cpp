@@ -1,0 +1,10 @@
+#include "uCI_Emitente.h"
+
+#include "uModelCadEmp.h"
+
+TCI_Emitente::TCI_Emitente(const TCadEmp* empresa)
+{
+    if (!empresa) return;
+    CRT = empresa->E4_CRT;
+    UF = empresa->EMPUF;
+}

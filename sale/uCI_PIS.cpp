@@ -1,0 +1,1 @@
+#include "uCI_PIS.h"

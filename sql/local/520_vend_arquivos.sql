@@ -1,0 +1,17 @@
+-- Fiscal files of the sales (CF-e / NFC-e XML and PDF, their cancellations,
+-- files added by hand). TIPCOD: 1 XML, 2 PDF, 3 cancellation XML,
+-- 4 cancellation PDF, 5 added by hand.
+
+CREATE TABLE VEND_ARQUIVOS (
+    ID        INTEGER NOT NULL,
+    TIPCOD    INTEGER NOT NULL,
+    DATA      DATE NOT NULL,
+    HORA      TIME NOT NULL,
+    ARQUIVO   BLOB SUB_TYPE 0 SEGMENT SIZE 80 NOT NULL,
+    NVENDA    INTEGER,
+    NCAIXA    INTEGER,
+    FILENAME  VARCHAR(500) CHARACTER SET NONE,
+    CONSTRAINT PK_VEND_ARQUIVOS PRIMARY KEY (ID)
+);
+
+CREATE INDEX IX_VEND_ARQUIVOS_VENDA ON VEND_ARQUIVOS (NVENDA, TIPCOD);

@@ -1,0 +1,124 @@
+#pragma once
+// A terminal ready to sell on fresh embedded databases: terminal 3, operator
+// ANA (number 7, salesperson 3 with a 10 % limit), the code-table caches
+// loaded from a back office holding products, wallets, customers and tax
+// codes, and (unless a test says otherwise) an open cash session of today.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uBLLVendaTestTerminal.h"
+#include "uBLLProduto.h"
+#include "uBLLVenda.h"
+#include "uDBCommand.h"
+#include "uDMTBs.h"
+#include "uDateUtils.h"
+#include "uGlobaisFixture.h"
+#include "uModelCadEmp.h"
+#include "uModelCaixaControle.h"
+#include "uModelCaixaPDV.h"
+#include "uModelConfiguracao.h"
+#include "uModelProduto.h"
+#include "uModelUsuario.h"
+#include "uParametro.h"
+#include "uTestDatabases.h"
+#include "uTestSupport.h"
+#include "uVariaveisGlobais.h"
+
+
+// Answers the typed questions of a payment from a script.
+class TPerguntasRoteiro : public IPerguntasPagamento {
+public:
+    struct TResposta {
+        bool ok;
+        int opcao;
+        std::string texto;
+    };
+    std::vector<TResposta> Respostas;
+    std::vector<std::string> Perguntas;
+
+    bool PerguntarOpcao(const std::string& texto, const std::string& titulo, int& opcao) override
+    {
+        TResposta r = Proxima(titulo + "|" + texto);
+        opcao = r.opcao;
+        return r.ok;
+    }
+    bool PerguntarTexto(const std::string& texto, const std::string& titulo, const std::string& rotulo,
+                        std::string& resposta) override
+    {
+        TResposta r = Proxima(titulo + "|" + rotulo + "|" + texto);
+        resposta = r.texto;
+        return r.ok;
+    }
+
+private:
+    TResposta Proxima(const std::string& pergunta)
+    {
+        Perguntas.push_back(pergunta);
+        if (Respostas.empty()) return {false, -1, ""};
+        TResposta r = Respostas.front();
+        Respostas.erase(Respostas.begin());
+        return r;
+    }
+};
+
+class TVendaTestBase : public ::testing::Test {
+protected:
+    static constexpr int kCaixa = 3;
+
+    TTestDatabases db;
+    TGlobaisFixture globais;
+    std::unique_ptr<TDMTBs> tbs;
+    std::shared_ptr<TPerguntasRoteiro> perguntas = std::make_shared<TPerguntasRoteiro>();
+    std::unique_ptr<TBLLVenda> bll;
+
+    void SetUp() override
+    {
+        tbs = SemearRetaguardaDeVenda(db);
+        PrepararTerminalDeVenda();
+        SetPerguntasPagamento(perguntas);
+        bll = std::make_unique<TBLLVenda>(&db.Local(), &db.BackOffice());
+    }
+    void TearDown() override
+    {
+        bll.reset();
+        SetPerguntasPagamento(nullptr);
+        DMTBs = nullptr;
+        tbs.reset();
+    }
+
+    // An open session of the given opening date, as the configuration loads it.
+    void AbrirSessao(TDateTime abertura, int id = 1)
+    {
+        auto s = std::make_unique<TCaixaControle>();
+        s->S1_ID = id;
+        s->S1_SITUACAO = "A";
+        s->S1_DATA_ABERTURA = abertura;
+        s->S1_NRCAIXA = kCaixa;
+        configuracao->CaixaAberto = true;
+        configuracao->SetCaixaControle(std::move(s));
+    }
+
+    std::unique_ptr<TProduto> Produto(int procod) { return bll->BLLProduto().LoadProduto(procod); }
+
+    TVendaItem* Adiciona(TVenda& v, int procod, double qtd, double preco = -1)
+    {
+        auto p = Produto(procod);
+        if (preco < 0) preco = p->ProTab1;
+        bll->AdicionaItem(p, qtd, 0, &v, preco, "");
+        return v.UltimoItem;
+    }
+
+    static Variant Valor(TDBConnection& conn, const std::string& sql)
+    {
+        ICommandPtr cmd = conn.CreateCommand();
+        cmd->SetCommandText(sql);
+        TDataPacket rows = cmd->ExecuteReader();
+        if (rows.Rows.empty()) return Variant();
+        return rows.Rows[0][0];
+    }
+    int Conta(TDBConnection& conn, const std::string& sql) { return Valor(conn, sql).AsInteger(); }
+};
