@@ -63,3 +63,29 @@ struct TStatusSat {
     TDateTime CERT_VENCIMENTO = 0;
     std::string ESTADO_OPERACAO;
 };
+
+// ------------------------------------------------------------ reply lines
+//
+// Fields are counted from 1 and cut at every "|": a line without "|" is all
+// field 1, a line that begins with "|" has an empty field 1, and a field
+// beyond the last one reads as empty.
+
+// Field `campo` of a device reply.
+std::string CampoRetornoSat(const std::string& retorno, int campo);
+// Field 2, the five-digit result code.
+inline std::string CodigoRetornoSat(const std::string& retorno) { return CampoRetornoSat(retorno, 2); }
+// Whether the driver itself reported a failure: field 1 is "ERRO" in any
+// letter case; field 2 is then the message.
+bool RetornoSatErroDriver(const std::string& retorno);
+// Field 1 as a whole number; 0 when it is not one.
+int SessaoRetornoSat(const std::string& retorno);
+// A new session number for a device call, 0 to 999998.
+int NovoNumeroSessaoSat();
+
+// The word stored in ESTADO_OPERACAO for the code of status field 28; empty
+// for anything but 0 to 4.
+std::string EstadoOperacaoSat(const std::string& codigo);
+// The 28 status fields by position. Date fields that do not parse in their
+// format stay 0, each one independently of the others; missing fields are
+// empty. The result code is not checked here.
+TStatusSat LerStatusSat(const std::string& retorno);

@@ -1,0 +1,12 @@
+#include "uJornalFiscalSatLog.h"
+
+#include <string>
+
+#include "uBLLSatLog.h"
+
+bool TJornalFiscalSatLog::ExisteVendaTransmitida(int pNVenda, int pNCaixa)
+{
+    TBLLSatLog satLog(FConnectionLocalSat, FConnectionZIRADodu);
+    std::string resposta;
+    return satLog.ExisteVendaTransmitida(pNVenda, pNCaixa, resposta);
+}

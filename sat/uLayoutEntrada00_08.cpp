@@ -1,0 +1,1 @@
+#include "uLayoutEntrada00_08.h"

@@ -1,0 +1,42 @@
+#include "uModelSatLog.h"
+
+const TModelClass& TSatLog::ClassInfo()
+{
+    using T = TSatLog;
+    static const TModelClass info = TModelClassBuilder<TSatLog>("TSatLog")
+        .Table("SATLOG", "SATLOG")
+        .Prop("ID", &T::ID).KeyField().Field("ID", "Código", ftInteger, true, 0, 0, "", true)
+        .Prop("NVENDA", &T::NVENDA).Field("NVENDA", "Nr Venda", ftInteger, false, 0, 0, "", true).Null_IF_Zero()
+        .Prop("NCAIXA", &T::NCAIXA).Field("NCAIXA", "Nr Caixa", ftInteger, false, 0, 0, "", true).Null_IF_Zero()
+        .Prop("FUNCAO", &T::FUNCAO)
+            .Field("FUNCAO", "Função acionada", ftString, true, 200, 0, "", true).Null_IF_Zero()
+        .Prop("REQ_SESSAO", &T::REQ_SESSAO)
+            .Field("REQ_SESSAO", "Sessao na requisição", ftInteger, false, 0, 0, "", true).Null_IF_Zero()
+        .Prop("REQ_CODIGO_ATIVACAO_SAT", &T::REQ_CODIGO_ATIVACAO_SAT)
+            .Field("REQ_CODIGO_ATIVACAO_SAT", "codigo de ativação", ftString, false, 32, 0, "", true).Null_IF_Zero()
+        .Prop("REQ_CHAVE_ACESSO", &T::REQ_CHAVE_ACESSO)
+            .Field("REQ_CHAVE_ACESSO", "Chave de acesso na rquisição", ftString, false, 50, 0, "", true)
+            .Null_IF_Zero()
+        .Date("REQ_DATA", &T::REQ_DATA)
+            .Field("REQ_DATA", "Data da requisição", ftDate, true, 0, 0, "", true).Null_IF_Zero()
+        .Time("REQ_HORA", &T::REQ_HORA)
+            .Field("REQ_HORA", "Hora da requisição", ftTime, true, 0, 0, "", true).Null_IF_Zero()
+        .Stream("REQUISICAO", &T::REQUISICAO)
+            .Field("REQUISICAO", "REQUISICAO", ftTypedBinary, false, 0, 0, "", false).Null_IF_Zero()
+        .Stream("RESPOSTA", &T::RESPOSTA)
+            .Field("RESPOSTA", "RESPOSTA", ftTypedBinary, false, 0, 0, "", false).Null_IF_Zero()
+        .Prop("RESP_SESSAO", &T::RESP_SESSAO)
+            .Field("RESP_SESSAO", "RESP_SESSAO", ftInteger, false, 0, 0, "", true).Null_IF_Zero()
+        .Date("RESP_DATA", &T::RESP_DATA)
+            .Field("RESP_DATA", "Data da resposta", ftDate, false, 0, 0, "", true).Null_IF_Zero()
+        .Time("RESP_HORA", &T::RESP_HORA)
+            .Field("RESP_HORA", "Hora da resposta", ftTime, false, 0, 0, "", true).Null_IF_Zero()
+        .Prop("SATLOG_USUOPID", &T::SATLOG_USUOPID)
+            .Field("SATLOG_USUOPID", "Usuário", ftString, false, 10, 0, "", true).Null_IF_Zero()
+        .Prop("CTRLABERTURA", &T::CTRLABERTURA)
+            .Field("CTRLABERTURA", "Controle de Abertura", ftInteger, false, 0, 0, "", true).Null_IF_Zero()
+        .Prop("MODELO_SAT", &T::MODELO_SAT)
+            .Field("MODELO_SAT", "Modelo do sat", ftString, false, 200, 0, "", true).Null_IF_Zero()
+        .Build();
+    return info;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Driver of the Gertec SAT (library "GERSAT.dll", seven functions: the library
+// offers no software update to the program). The library is released when
+// the driver goes.
+
+#include "uSatPadrao.h"
+
+class TSatGertec : public TSatPadrao {
+public:
+    explicit TSatGertec(const std::string& biblioteca = "");
+    ~TSatGertec() override;
+    static const TPerfilSat& Perfil();
+};

@@ -1,0 +1,41 @@
+// The proxy's reading of an NFC-e returned by the NFC-e issuer. It lives in a
+// source of its own because the NF-e model and the terminal configuration
+// both name an enumerator "teNormal".
+
+#include <memory>
+#include <string>
+
+#include "pcnNFe.h"
+#include "uCFe.h"
+#include "uEncoding.h"
+#include "uISat.h"
+#include "uIZUZuNFe.h"
+#include "uModelVenda.h"
+#include "uSatProxy.h"
+#include "uSysUtils.h"
+
+std::unique_ptr<TCFe> TSatProxy::LerNFCe(TVenda& pVenda, const std::string& sXML, const std::string& pRetorno)
+{
+    if (!ZUZuNFe) ZUZuNFe = CreateZUZuNFe();
+    INotasFiscais& notas = ZUZuNFe->NotasFiscais();
+    notas.Clear();
+    // The note list reads UTF-8 text; the issuer's note is ANSI.
+    const std::string texto = IsValidUtf8(sXML) ? sXML : AnsiToUtf8(sXML);
+    if (!notas.LoadFromString(texto, false) || notas.Count() == 0)
+        throw Exception("O retorno do emissor de NFC-e não contém uma NFC-e");
+    const TNFe& nfe = notas.Items(0).NFe();
+    auto cfe = std::make_unique<TCFe>();
+    cfe->PreencherComNFe(nfe);
+
+    pVenda.C2_NFCE_SERIE = nfe.Ide.serie;
+    pVenda.C2_NFCE_AMBIENTE = nfe.Ide.tpAmb == taProducao ? 1 : 2;
+    pVenda.C2_NFCE_LOTE = StrToIntDef(CampoRetornoSat(pRetorno, 6), 0);
+    if (nfe.Ide.tpEmis == teNormal) {
+        pVenda.C2_NFCE_TPEMIS = 1;
+        pVenda.C2_NFCE_TRANSMITIDO = true;
+    } else if (nfe.Ide.tpEmis == teOffLine) {
+        pVenda.C2_NFCE_TPEMIS = 9;
+        pVenda.C2_NFCE_TRANSMITIDO = false;
+    }
+    return cfe;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Driver of the Tanca SDK 1000 (library "sat.dll").
+
+#include <vector>
+#include "uSatPadrao.h"
+
+class TSatTanca : public TSatPadrao {
+public:
+    explicit TSatTanca(const std::string& biblioteca = "");
+    static const TPerfilSat& Perfil();
+    // The binding order and error texts that Tanca's library set for the
+    // makes that followed it (Dimep, Elgin, Gertec, Epson, the emulator).
+    static std::vector<TLigacaoFuncaoSat> LigacoesTanca();
+};

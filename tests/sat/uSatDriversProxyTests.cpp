@@ -1,0 +1,131 @@
+// Every SAT driver behind the fiscal proxy: each loads the SAT simulator
+// with its own set of functions, and a sale is issued, queried and
+// cancelled through the proxy, with the replies read in the form each make
+// hands them over.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "uBLLSatLog.h"
+#include "uCFe.h"
+#include "uCFeCanc.h"
+#include "uEncoding.h"
+#include "uFiles.h"
+#include "uSatBematechRB1000FI.h"
+#include "uSatBematechRB1000FI_v2.h"
+#include "uSatDimep.h"
+#include "uSatElginLinker2.h"
+#include "uSatEmuladorOffLine.h"
+#include "uSatEpson.h"
+#include "uSatGertec.h"
+#include "uSatJS1000.h"
+#include "uSatPadrao.h"
+#include "uSatProxyTestFixture.h"
+#include "uSatTanca.h"
+
+namespace {
+
+#ifdef SATSIM_LIBRARY
+const std::string kSimulador = SATSIM_LIBRARY;
+#else
+const std::string kSimulador;
+#endif
+
+struct TDriver {
+    const char* nome;
+    std::function<std::shared_ptr<ISat>(const std::string&)> cria;
+};
+
+template <class T>
+TDriver Driver(const char* nome)
+{
+    return {nome, [](const std::string& biblioteca) { return std::make_shared<T>(biblioteca); }};
+}
+
+class SatDriverProxyTest : public TSatProxyTerminal, public ::testing::WithParamInterface<TDriver> {
+protected:
+    void SetUp() override
+    {
+        if (kSimulador.empty()) GTEST_SKIP() << "simulator library not built";
+        TSatProxyTerminal::SetUp();
+        WriteFileBytes(estado.File("satsim.ini"), "[SAT]\nPastaEstado=" + estado.Path() + "\nChavePrivada=" +
+                                                      Chaves().File("chave.pem") + "\nCertificado=" +
+                                                      Chaves().File("certificado.pem") + "\n");
+        setenv("SATSIM_CONFIG", estado.File("satsim.ini").c_str(), 1);
+        sat = GetParam().cria(kSimulador);
+    }
+    void TearDown() override
+    {
+        unsetenv("SATSIM_CONFIG");
+        TSatProxyTerminal::TearDown();
+    }
+
+    // The signing key is made once for every driver.
+    static TTempFolder& Chaves()
+    {
+        static TTempFolder chaves;
+        return chaves;
+    }
+
+    TTempFolder estado;
+};
+
+TEST_P(SatDriverProxyTest, IssuesQueriesAndCancelsASale)
+{
+    AbrirSessao();
+    std::unique_ptr<TVenda> v = VendaPaga();
+    v->Itens[0]->DESCR = "FEIJÃO CARIOCA";
+    TSatProxy proxy(bll.get(), &operador);
+    EXPECT_EQ(proxy.GetVersaoLayoutEntrada(), "0.06");
+    EXPECT_EQ(proxy.GetStatus().NSERIE, "900004019");
+
+    std::string xml;
+    std::unique_ptr<TCFe> cfe = Emitir(proxy, *v, xml);
+    ASSERT_TRUE(cfe);
+    EXPECT_EQ(v->STCOD, 40);
+    EXPECT_EQ(v->CHAVE_ACESSO.size(), 44u);
+    EXPECT_EQ(v->NUM_SERIE_EQUIP, "900004019");
+    EXPECT_GT(v->NRCUPFISCAL, 0);
+    // Whatever the make's library hands back, the coupon arrives in the ANSI
+    // code page and reads back with its accents.
+    EXPECT_NE(xml.find(Utf8ToAnsi("FEIJÃO CARIOCA")), std::string::npos);
+    EXPECT_EQ(cfe->infCFe->det[0]->prod->xProd, "FEIJÃO CARIOCA");
+    EXPECT_TRUE(operador.Eventos.empty());
+
+    EXPECT_EQ(CodigoRetornoSat(proxy.ConsultaSat()), "08000");
+    EXPECT_EQ(CodigoRetornoSat(proxy.ConsultarNumeroSessao(v->SAT_SESSAO)), "06000");
+    EXPECT_NE(proxy.ExtrairLogs().find("EnviarDadosVenda"), std::string::npos);
+
+    std::string xmlCanc;
+    std::unique_ptr<TCFeCanc> canc = proxy.CancelarVenda(*v, xmlCanc);
+    ASSERT_TRUE(canc);
+    EXPECT_EQ(canc->infCFe->chCanc, "CFe" + v->CHAVE_ACESSO);
+    EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO.size(), 44u);
+    EXPECT_EQ(Linhas("SELECT PROTOCOLO_CANCELAMENTO FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA)),
+              v->PROTOCOLO_CANCELAMENTO + ";|");
+
+    // A second cancellation of the same coupon is the device's refusal.
+    const std::string protocolo = v->PROTOCOLO_CANCELAMENTO;
+    EXPECT_NE(MessageOf([&] { proxy.CancelarVenda(*v, xmlCanc); }), "<no exception>");
+    EXPECT_EQ(CodigoRetornoSat(Linhas("SELECT RESPOSTA FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda' ORDER BY ID "
+                                      "DESC ROWS 1")),
+              "07002");
+    EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO, protocolo);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE RESPOSTA IS NULL"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, SatDriverProxyTest,
+    ::testing::Values(Driver<TSatBematechRB1000FI>("BematechRB1000FI"),
+                      Driver<TSatEmuladorOffLine>("EmuladorOffLine"), Driver<TSatTanca>("Tanca"),
+                      Driver<TSatDimep>("Dimep"), Driver<TSatGertec>("Gertec"), Driver<TSatJS1000>("JS1000"),
+                      Driver<TSatElginLinker2>("ElginLinker2"),
+                      Driver<TSatBematechRB1000FI_v2>("BematechRB1000FI_v2"), Driver<TSatPadrao>("Padrao"),
+                      Driver<TSatEpson>("Epson")),
+    [](const ::testing::TestParamInfo<TDriver>& info) { return std::string(info.param.nome); });
+
+}  // namespace
