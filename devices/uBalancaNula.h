@@ -1,0 +1,12 @@
+#pragma once
+// The scale of a terminal without one: the sale screen knows it by the model
+// text "Sem balança" and never asks it for a weight.
+
+#include <string>
+#include "uIDispositivos.h"
+
+class TBalancaNula : public IBalanca {
+public:
+    std::string GetModelo() const { return "Sem balança"; }
+    double GetPeso() const { return 1.0; }
+};

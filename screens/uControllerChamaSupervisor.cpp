@@ -1,0 +1,29 @@
+#include "uControllerChamaSupervisor.h"
+
+#include "uBLLUsuario.h"
+#include "uModelUsuario.h"
+#include "uSysUtils.h"
+
+TControllerChamaSupervisor::TControllerChamaSupervisor(const TCriadorViewLogin& criarView,
+                                                       TDBConnection* connLocal, TDBConnection* connRetaguarda)
+{
+    FBLLUsuario =
+        std::make_unique<TBLLUsuario>(ConexaoLocalLogin(connLocal), ConexaoRetaguardaLogin(connRetaguarda));
+    FView = criarView(*this);
+    FView->MostrarForm();
+}
+
+TControllerChamaSupervisor::~TControllerChamaSupervisor() = default;
+
+void TControllerChamaSupervisor::ConfirmaSenha()
+{
+    try {
+        FBLLUsuario->Login(FView->getCodSenha(), FUsuario);
+    } catch (const std::exception& e) {
+        FView->LimparSenha();
+        throw Exception(e.what());
+    }
+    FView->Fechar();
+}
+
+void TControllerChamaSupervisor::DesisteDeLogar() { FView->Fechar(); }
