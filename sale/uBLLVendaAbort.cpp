@@ -111,18 +111,7 @@ void TBLLVenda::EnviaVendaAbortada(TVendaAbort* pVendaAbort)
         TClientDataSet& cds = *dm.cdsZiraDodu;
         const int idTransacao = destino->StarTransaction();
         try {
-            dm.Abrir("select * from VEND_ABORT" + chave);
-            if (cds.IsEmpty())
-                cds.Append();
-            else
-                cds.Edit();
-            PropertyToCDS(cds, *pVendaAbort);
-            cds.Post();
-            try {
-                cds.ApplyUpdates(0);
-            } catch (const std::exception& e) {
-                throw Exception(std::string("VEND_ABORT.ApplyUpdates(0) -> ") + e.what());
-            }
+            dm.GravarLinha("select * from VEND_ABORT" + chave, *pVendaAbort, "VEND_ABORT");
 
             ICommandPtr cmd = destino->CreateCommand();
             cmd->SetCommandText("delete from VENPR_ABORT" + chave);

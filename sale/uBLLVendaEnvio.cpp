@@ -90,18 +90,7 @@ void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
         // of finished sales) must not move its stock twice.
         const std::string sitRegAnterior = SitRegNoDestino(destino, *pVenda);
 
-        dm.Abrir("select * from VEND" + ChaveDaVenda(*pVenda));
-        if (cds.IsEmpty())
-            cds.Append();
-        else
-            cds.Edit();
-        PropertyToCDS(cds, *pVenda);
-        cds.Post();
-        try {
-            cds.ApplyUpdates(0);
-        } catch (const std::exception& e) {
-            throw Exception(std::string("VEND.ApplyUpdates(0) -> ") + e.what());
-        }
+        dm.GravarLinha("select * from VEND" + ChaveDaVenda(*pVenda), *pVenda, "VEND");
 
         // The batch rows belong to the items being replaced: keep them aside
         // and put them back unchanged once the items are written again.

@@ -120,3 +120,19 @@ void TDMZiraDodu::GravarRegistro(TBaseData& pObj, const std::vector<std::string>
     ApplyUpdates();
     cdsZiraDodu->Close();
 }
+
+void TDMZiraDodu::GravarLinha(const std::string& pSQL, TBaseData& pObj, const std::string& pTabela)
+{
+    Abrir(pSQL);
+    if (cdsZiraDodu->IsEmpty())
+        cdsZiraDodu->Append();
+    else
+        cdsZiraDodu->Edit();
+    PropertyToCDS(*cdsZiraDodu, pObj);
+    cdsZiraDodu->Post();
+    try {
+        cdsZiraDodu->ApplyUpdates(0);
+    } catch (const std::exception& e) {
+        throw Exception(pTabela + ".ApplyUpdates(0) -> " + e.what());
+    }
+}

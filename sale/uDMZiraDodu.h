@@ -55,6 +55,11 @@ public:
     // property into it, posts and applies. pCamposChave are column names of
     // the record's mapping.
     void GravarRegistro(TBaseData& pObj, const std::vector<std::string>& pCamposChave);
+    // Same for a row selected by pSQL: edits it (appends one when there is
+    // none), copies the record into it, posts and applies; a refusal raises
+    // "<pTabela>.ApplyUpdates(0) -> " and the server's text. The dataset stays
+    // open on the row.
+    void GravarLinha(const std::string& pSQL, TBaseData& pObj, const std::string& pTabela);
 
 private:
     TDBConnection* FConn;

@@ -16,6 +16,7 @@
 #include "uGerenciadorDeHardware.h"
 #include "uGlobaisFixture.h"
 #include "uISat.h"
+#include "uSatMudo.h"
 #include "uImpressoraNula.h"
 #include "uModelCaixaPDV.h"
 #include "uSysUtils.h"
@@ -47,25 +48,7 @@ private:
 };
 
 // Any fiscal driver: answers its model and nothing else.
-class TSatModelo : public ISat {
-public:
-    explicit TSatModelo(std::string m) : FModelo(std::move(m)) {}
-    std::string GetModelo() override { return FModelo; }
-    std::string GetVersaoLayoutEntrada() override { return "00.07"; }
-    std::string EnviarDadosVenda(const std::string&, int, const std::string&) override { return ""; }
-    std::string ConsultarStatusOperacional(int, const std::string&) override { return ""; }
-    std::string CancelarUltimaVenda(int, const std::string&, const std::string&, const std::string&) override
-    {
-        return "";
-    }
-    std::string ConsultarSAT(int) override { return ""; }
-    std::string ConsultarNumeroSessao(int, const std::string&, int) override { return ""; }
-    std::string TesteFimAFim(int, const std::string&, const std::string&) override { return ""; }
-    std::string ExtrairLogs(int, const std::string&) override { return ""; }
-    std::string AtualizarSoftwareSAT(const std::string&) override { return ""; }
-private:
-    std::string FModelo;
-};
+using TSatModelo = TSatMudo;
 
 class GerenciadorDeHardware : public ::testing::Test {
 protected:

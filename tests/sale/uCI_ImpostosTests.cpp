@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../sat/uISat.h"
+#include "uSatMudo.h"
 #include "uCI_Impostos.h"
 #include "uDMConexaoFixture.h"
 #include "uDMTBs.h"
@@ -79,22 +80,7 @@ INSERT INTO TABNCM_CEST (Q8_NCM, Q8_CEST) VALUES ('220210', '0300200');
 INSERT INTO TABNCM_CEST (Q8_NCM, Q8_CEST) VALUES ('1905', '1700100');
 )";
 
-class TSatTeste : public ISat {
-public:
-    std::string GetModelo() override { return "Teste"; }
-    std::string GetVersaoLayoutEntrada() override { return "00.07"; }
-    std::string EnviarDadosVenda(const std::string&, int, const std::string&) override { return ""; }
-    std::string ConsultarStatusOperacional(int, const std::string&) override { return ""; }
-    std::string CancelarUltimaVenda(int, const std::string&, const std::string&, const std::string&) override
-    {
-        return "";
-    }
-    std::string ConsultarSAT(int) override { return ""; }
-    std::string ConsultarNumeroSessao(int, const std::string&, int) override { return ""; }
-    std::string TesteFimAFim(int, const std::string&, const std::string&) override { return ""; }
-    std::string ExtrairLogs(int, const std::string&) override { return ""; }
-    std::string AtualizarSoftwareSAT(const std::string&) override { return ""; }
-};
+using TSatTeste = TSatMudo;
 
 // One database and one loaded cache module for the whole suite: the engine
 // only reads them.

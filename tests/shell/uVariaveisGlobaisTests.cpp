@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../sat/uISat.h"
+#include "uSatMudo.h"
 #include "uGlobaisFixture.h"
 #include "uIDispositivos.h"
 #include "uParametro.h"
@@ -30,22 +31,9 @@ public:
     void Liberar() override {}
 };
 
-class TSatTeste : public ISat {
+class TSatTeste : public TSatMudo {
 public:
     ~TSatTeste() override { Liberados.push_back("sat"); }
-    std::string GetModelo() override { return "Teste"; }
-    std::string GetVersaoLayoutEntrada() override { return "00.07"; }
-    std::string EnviarDadosVenda(const std::string&, int, const std::string&) override { return ""; }
-    std::string ConsultarStatusOperacional(int, const std::string&) override { return ""; }
-    std::string CancelarUltimaVenda(int, const std::string&, const std::string&, const std::string&) override
-    {
-        return "";
-    }
-    std::string ConsultarSAT(int) override { return ""; }
-    std::string ConsultarNumeroSessao(int, const std::string&, int) override { return ""; }
-    std::string TesteFimAFim(int, const std::string&, const std::string&) override { return ""; }
-    std::string ExtrairLogs(int, const std::string&) override { return ""; }
-    std::string AtualizarSoftwareSAT(const std::string&) override { return ""; }
 };
 
 class TBalancaTeste : public IBalanca {
