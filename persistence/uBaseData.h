@@ -338,8 +338,19 @@ public:
     bool ToFile(const std::string& AFilePath) const override;
     bool FromFile(const std::string& AFilePath) override;
 
+    // What the SQL factory last wrote this record's row with, so that an
+    // unchanged child is not written again (the factory's own bookkeeping).
+    struct TGravacao {
+        uint64_t Carimbo = 0;
+        std::string CampoFK;
+        int64_t FK = 0;
+        std::vector<Variant> Valores;
+    };
+    TGravacao& UltimaGravacao() { return FUltimaGravacao; }
+
 private:
     int FIDCopia = 0;
+    TGravacao FUltimaGravacao;
 };
 
 // --------------------------------------------------------------- the builder

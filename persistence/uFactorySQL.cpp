@@ -1,3 +1,4 @@
+#include <optional>
 #include "uFactorySQL.h"
 
 #include <algorithm>
@@ -41,6 +42,64 @@ int RunCommand(TDBConnection* pConn, const std::string& sql)
     ICommandPtr cmd = pConn->CreateCommand();
     cmd->SetCommandText(sql);
     return cmd->ExecuteCommand();
+}
+
+// A delete of the factory's own: the stamps of the rows gone are forgotten
+// (a record removed from its list and put back must be written again); the
+// rows kept keep theirs.
+int DeleteRows(TDBConnection* pConn, const std::string& table, const std::string& sql,
+               const std::vector<int64_t>& kept = {})
+{
+    int n = RunCommand(pConn, sql);
+    if (n > 0) {
+        if (TSQLConnection* c = pConn->getConnection()) c->EsquecerCarimbos(UpperCase(table), kept);
+    }
+    return n;
+}
+
+// The values a save writes into a record's row (besides its key), in
+// property order, handed one by one to f; a related record not saved yet
+// stops the walk (its row is one to write). Answers whether the walk ended.
+template <class F>
+bool EachWrittenValue(const TBaseData& obj, const TModelClass& cls, const std::string& keyField, F&& f)
+{
+    for (const TModelProperty& prop : cls.Properties()) {
+        const DBFieldInfo* fi = prop.FieldInfo();
+        if (!fi || prop.IsReadOnly() || prop.IsList() || SameText(fi->Name(), keyField)) continue;
+        if (prop.IsObject()) {
+            TBaseData* related = prop.GetObject(const_cast<TBaseData&>(obj));
+            if (!related) {
+                if (!f(Variant())) return false;
+                continue;
+            }
+            int64_t k = TFactorySQL::getKeyValue(*related);
+            if (k <= 0 || !f(Variant(k))) return false;
+            continue;
+        }
+        if (!f(prop.GetValue(obj))) return false;
+    }
+    return true;
+}
+
+bool WrittenValues(const TBaseData& obj, const TModelClass& cls, const std::string& keyField,
+                   std::vector<Variant>& out)
+{
+    out.clear();
+    out.reserve(cls.Properties().size());
+    return EachWrittenValue(obj, cls, keyField, [&](Variant&& v) {
+        out.push_back(std::move(v));
+        return true;
+    });
+}
+
+bool SameWrittenValues(const TBaseData& obj, const TModelClass& cls, const std::string& keyField,
+                       const std::vector<Variant>& last)
+{
+    size_t i = 0;
+    bool same = EachWrittenValue(obj, cls, keyField, [&](Variant&& v) {
+        return i < last.size() && v == last[i++];
+    });
+    return same && i == last.size();
 }
 
 std::string JoinKeys(const std::vector<int64_t>& keys, size_t from, size_t to, const char* sep)
@@ -283,6 +342,22 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
     std::string K = getKeyFieldName(&cls);
     std::string T = getTableName(&cls);
     const TModelProperty& keyProp = getPropertyKey(&cls);
+    TSQLConnection* sql = pConn->getConnection();
+    // The factory keeps account of its own writes (see below); other writes
+    // on the connection void its stamps.
+    std::optional<TSQLConnection::TEscritaRastreada> tracked;
+    if (sql) tracked.emplace(*sql);
+    // A child whose row this factory wrote with these very values, with
+    // nothing on the connection undoing or touching that row since, is not
+    // read and written again: saving a sale of many items costs the items
+    // that changed, not all of them.
+    const bool child = !pFieldNameFK.empty() && pFKValue > 0;
+    TBaseData::TGravacao& last = obj.UltimaGravacao();
+    if (child && sql && key > 0 && last.Carimbo != 0 && last.Carimbo == sql->CarimboDaLinha(UpperCase(T), key) &&
+        last.FK == pFKValue && last.CampoFK == pFieldNameFK && SameWrittenValues(obj, cls, K, last.Valores)) {
+        SaveRelations(obj, pConn, key);
+        return true;
+    }
     {
         TDataModule dm;
         TClientDataSet* cds = getClientDataSet(pConn, &dm);
@@ -369,6 +444,12 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
         cds->Post();
         cds->ApplyUpdates(0);
     }
+    if (sql) {
+        last.Carimbo = sql->CarimbarLinha(UpperCase(T), key);
+        last.CampoFK = pFieldNameFK;
+        last.FK = pFKValue;
+        if (!child || !WrittenValues(obj, cls, K, last.Valores)) last.Carimbo = 0;
+    }
     SaveRelations(obj, pConn, key);
     return true;
 }
@@ -390,7 +471,7 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
             if (relField.empty()) throw Exception(missingField);
             int n = prop.IsList() ? prop.ListCount(obj) : 0;
             if (n == 0) {
-                RunCommand(pConn, "Delete From " + t.RT + " Where " + relField + " = " + IntToStr(key));
+                DeleteRows(pConn, t.RT, "Delete From " + t.RT + " Where " + relField + " = " + IntToStr(key));
                 break;
             }
             std::vector<int64_t> kept;
@@ -411,7 +492,7 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
                     prop.Name());
             if (relField.empty()) throw Exception(missingField);
             try {
-                RunCommand(pConn, "Delete From " + ri->RelationTableName() + " Where " + relField + " = " +
+                DeleteRows(pConn, ri->RelationTableName(), "Delete From " + ri->RelationTableName() + " Where " + relField + " = " +
                                       IntToStr(key));
                 int n = prop.IsList() ? prop.ListCount(obj) : 0;
                 for (int i = 0; i < n; ++i) {
@@ -433,7 +514,7 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
                 Save(related, pConn, relField, key);
             } else {
                 const std::string& table = ri->RelationTableName().empty() ? t.RT : ri->RelationTableName();
-                RunCommand(pConn, "Delete From " + table + " Where " + relField + " = " + IntToStr(key));
+                DeleteRows(pConn, table, "Delete From " + table + " Where " + relField + " = " + IntToStr(key));
             }
             break;
         }
@@ -444,16 +525,9 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
 void TFactorySQL::DeleteOrphans(TDBConnection* pConn, const std::string& childTable, const std::string& childKey,
                                 const std::string& linkField, int64_t key, const std::vector<int64_t>& kept)
 {
-    // "0" plus the kept keys must fit in one IN list.
-    if (kept.size() < size_t(MaxInList)) {
-        std::string list = "0";
-        for (int64_t k : kept) list += ", " + IntToStr(k);
-        RunCommand(pConn, "Delete From " + childTable + " Where " + childKey + " not in (" + list + ") and " +
-                              linkField + " = " + IntToStr(key));
-        return;
-    }
-    // A parent with more children than an IN list holds: find the rows that
-    // are gone and delete those in slices.
+    // The rows that are gone are found first and only those deleted (in
+    // slices an IN list holds): a statement naming every kept key would be
+    // prepared anew on every save of a parent with many children.
     ICommandPtr cmd = pConn->CreateCommand();
     cmd->SetCommandText("Select " + childKey + " From " + childTable + " Where " + linkField + " = " +
                         IntToStr(key));
@@ -464,8 +538,10 @@ void TFactorySQL::DeleteOrphans(TDBConnection* pConn, const std::string& childTa
         if (!r.empty() && !keep.count(r[0].AsInt64())) gone.push_back(r[0].AsInt64());
     for (size_t from = 0; from < gone.size(); from += size_t(MaxInList)) {
         size_t to = std::min(gone.size(), from + size_t(MaxInList));
-        RunCommand(pConn, "Delete From " + childTable + " Where " + linkField + " = " + IntToStr(key) + " and " +
-                              childKey + " in (" + JoinKeys(gone, from, to, ", ") + ")");
+        DeleteRows(pConn, childTable,
+                   "Delete From " + childTable + " Where " + linkField + " = " + IntToStr(key) + " and " + childKey +
+                       " in (" + JoinKeys(gone, from, to, ", ") + ")",
+                   kept);
     }
 }
 

@@ -1,3 +1,6 @@
+#include <atomic>
+#include <climits>
+#include <map>
 #include "db/uSqlConnection.h"
 
 #include <firebird/Interface.h>
@@ -211,6 +214,9 @@ struct TSQLConnection::TImpl {
     std::set<TFbStatement*> Statements;    // live prepared statements
     std::unique_ptr<TCodePage> CodePage;
     std::string CodePageName;
+    uint64_t Marca = 0;
+    int EscritasRastreadas = 0;
+    std::map<std::pair<std::string, int64_t>, uint64_t> Carimbos;
 
     TCodePage& CP()
     {
@@ -472,6 +478,9 @@ template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
     if (!FConn.Connected()) FConn.Open();
     if (!FStmt) PrepareNow();
     if (!tr) tr = FConn.ActiveTransaction();
+    if (FType != isc_info_sql_stmt_select && FType != isc_info_sql_stmt_select_for_upd &&
+        FConn.Impl().EscritasRastreadas == 0)
+        FConn.MudarMarca();
     if (tr) {
         if (&tr->Connection() != &FConn) throw EDatabaseError("Transação de outra conexão");
         work(static_cast<TFbTransaction*>(tr)->Tra);
@@ -882,10 +891,52 @@ void TSQLConnection::Open()
         RaiseFb(e);
     }
     FKeyCache.clear();
+    MudarMarca();
 }
+
+namespace {
+std::atomic<uint64_t> UltimaMarca{0};
+}
+
+uint64_t TSQLConnection::Marca() const { return FImpl->Marca; }
+void TSQLConnection::MudarMarca()
+{
+    FImpl->Marca = ++UltimaMarca;
+    FImpl->Carimbos.clear();
+}
+
+uint64_t TSQLConnection::CarimboDaLinha(const std::string& tabela, int64_t chave) const
+{
+    auto it = FImpl->Carimbos.find({tabela, chave});
+    return it == FImpl->Carimbos.end() ? 0 : it->second;
+}
+
+void TSQLConnection::EsquecerCarimbos(const std::string& tabela, const std::vector<int64_t>& manter)
+{
+    std::set<int64_t> fica(manter.begin(), manter.end());
+    auto& m = FImpl->Carimbos;
+    for (auto it = m.lower_bound({tabela, INT64_MIN}); it != m.end() && it->first.first == tabela;) {
+        if (fica.count(it->first.second)) ++it;
+        else it = m.erase(it);
+    }
+}
+
+uint64_t TSQLConnection::CarimbarLinha(const std::string& tabela, int64_t chave)
+{
+    uint64_t c = ++UltimaMarca;
+    FImpl->Carimbos[{tabela, chave}] = c;
+    return c;
+}
+
+TSQLConnection::TEscritaRastreada::TEscritaRastreada(TSQLConnection& c) : FConn(c)
+{
+    ++FConn.FImpl->EscritasRastreadas;
+}
+TSQLConnection::TEscritaRastreada::~TEscritaRastreada() { --FConn.FImpl->EscritasRastreadas; }
 
 void TSQLConnection::TImpl::ReleaseAll()
 {
+    Owner->MudarMarca();
     for (auto* s : Statements) s->ReleaseHandles();
     while (!Open.empty()) {
         TFbTransaction* t = Open.back();
@@ -971,7 +1022,10 @@ void TSQLConnection::Commit(TSQLTransaction* tr)
     TStatus st;
     try {
         (*it)->Tra->commit(&st);
-    } catch (const FbException& e) { RaiseFb(e); }
+    } catch (const FbException& e) {
+        MudarMarca();
+        RaiseFb(e);
+    }
     delete *it;
     FImpl->Open.erase(it);
 }
@@ -980,6 +1034,7 @@ void TSQLConnection::Rollback(TSQLTransaction* tr)
 {
     auto it = FindOpen(FImpl->Open, tr);
     if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
+    MudarMarca();
     TStatus st;
     try {
         (*it)->Tra->rollback(&st);

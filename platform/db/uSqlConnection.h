@@ -129,6 +129,33 @@ public:
     std::string ToDatabaseText(const std::string& utf8) const;
     std::string FromDatabaseText(const std::string& bytes) const;
 
+    // Changes whenever rows written through this connection may no longer
+    // hold what was written: a rollback, a failed commit, closing or opening,
+    // and every write statement run outside a TEscritaRastreada scope. The
+    // values are unique within the process, so marks of two connections never
+    // match. Lets a writer skip rows it knows are unchanged since it wrote them.
+    uint64_t Marca() const;
+    // While one lives, the connection's own writes leave the mark as it is:
+    // the writer holding it keeps account of what it wrote.
+    class TEscritaRastreada {
+    public:
+        explicit TEscritaRastreada(TSQLConnection& c);
+        ~TEscritaRastreada();
+        TEscritaRastreada(const TEscritaRastreada&) = delete;
+        TEscritaRastreada& operator=(const TEscritaRastreada&) = delete;
+    private:
+        TSQLConnection& FConn;
+    };
+    void MudarMarca();
+    // Stamps of the rows a tracked writer wrote (table, key), forgotten
+    // whenever the mark changes. A writer holding the stamp a row still
+    // carries knows no one else wrote that row since. 0 = no stamp.
+    uint64_t CarimboDaLinha(const std::string& tabela, int64_t chave) const;
+    uint64_t CarimbarLinha(const std::string& tabela, int64_t chave);
+    // Forgets the stamps of a table's rows, except those of the keys kept
+    // (rows a tracked writer deleted).
+    void EsquecerCarimbos(const std::string& tabela, const std::vector<int64_t>& manter = {});
+
     struct TImpl;
     TImpl& Impl() { return *FImpl; }
 private:

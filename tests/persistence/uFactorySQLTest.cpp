@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <set>
 #include <thread>
 #include "uDBCommand.h"
@@ -405,3 +406,102 @@ TEST_F(FactorySQLTest, SaveOfAMissingRecordAndOfAClassWithoutKey)
 }
 
 }  // namespace
+
+// Children written by the factory and unchanged since are not written again;
+// anything that may have changed or undone their rows makes them written
+// again, so the stored rows always end as the records say.
+class FactoryUnchangedChildrenTest : public FactorySQLTest {
+public:
+    using FactorySQLTest::conn;
+    using FactorySQLTest::Exec;
+
+protected:
+    // Changes the rows behind the factory's back, from another attachment:
+    // a row the factory still writes comes back to the record's value, one
+    // it skips keeps "fora".
+    void ChangeFromOutside()
+    {
+        auto other = db.NewConnection(TTestDatabases::dbLocal);
+        TTestDatabases::Exec(*other, "update FT_ITEM set DESCR = 'fora'");
+    }
+    std::vector<std::string> Descrs() { return Column(conn(), "select DESCR from FT_ITEM order by ITEM_ID"); }
+};
+
+TEST_F(FactoryUnchangedChildrenTest, UnchangedChildIsSkippedAndAChangedOneWritten)
+{
+    auto p = NewOrder({{"a", 1}, {"b", 2}});
+    TFactorySQL::Save(p.get(), &conn());
+    ChangeFromOutside();
+    p->Itens[1]->QTD = 5;
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Descrs(), (std::vector<std::string>{"fora", "b"}));
+    EXPECT_EQ(Scalar(conn(), "select QTD from FT_ITEM where DESCR = 'b'"), "5");
+}
+
+TEST_F(FactoryUnchangedChildrenTest, OtherWritesRollbacksAndOtherRecordsMakeChildrenWrittenAgain)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(FactoryUnchangedChildrenTest&, TFtPedido&)> between;
+    };
+    const std::vector<TCase> cases = {
+        {"a write of another unit on the connection",
+         [](FactoryUnchangedChildrenTest& t, TFtPedido&) { t.Exec("update FT_PEDIDO set TOTAL = 1"); }},
+        {"a rollback",
+         [](FactoryUnchangedChildrenTest& t, TFtPedido&) {
+             int id = t.conn().StarTransaction();
+             t.conn().Rollback(id);
+         }},
+        {"the connection closed and opened",
+         [](FactoryUnchangedChildrenTest& t, TFtPedido&) {
+             t.conn().getConnection()->Close();
+             t.conn().getConnection()->Open();
+         }},
+        {"another record of the same row saved",
+         [](FactoryUnchangedChildrenTest& t, TFtPedido& p) {
+             auto other = TFactorySQL::Load<TFtPedido>(p.PED_ID, &t.conn());
+             other->Itens[0]->QTD = 42;
+             TFactorySQL::Save(other.get(), &t.conn());
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from FT_ITEM");
+        Exec("delete from FT_PEDIDO");
+        auto p = NewOrder({{"a", 1}, {"b", 2}});
+        TFactorySQL::Save(p.get(), &conn());
+        c.between(*this, *p);
+        ChangeFromOutside();
+        TFactorySQL::Save(p.get(), &conn());
+        EXPECT_EQ(Descrs(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(Scalar(conn(), "select QTD from FT_ITEM where DESCR = 'a'"), "1");
+    }
+}
+
+TEST_F(FactoryUnchangedChildrenTest, ChildrenSavedInATransactionRolledBackAreWrittenAgain)
+{
+    auto p = NewOrder({{"a", 1}, {"b", 2}});
+    int id = conn().StarTransaction();
+    TFactorySQL::Save(p.get(), &conn());
+    conn().Rollback(id);
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), "0");
+    // The keys the records took stay; the rows must be inserted again.
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Descrs(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(FactoryUnchangedChildrenTest, ARemovedChildPutBackAndAnotherDatabaseAreWritten)
+{
+    auto p = NewOrder({{"a", 1}, {"b", 2}});
+    TFactorySQL::Save(p.get(), &conn());
+    std::unique_ptr<TFtItem> b = p->Itens.Extract(1);
+    TFactorySQL::Save(p.get(), &conn());   // deletes b's row
+    p->Itens.Add(std::move(b));
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Descrs(), (std::vector<std::string>{"a", "b"}));
+
+    TDBConnection& other = db.BackOffice();
+    CreateFactoryTables(other);
+    TFactorySQL::Save(p.get(), &other);
+    EXPECT_EQ(Column(other, "select DESCR from FT_ITEM order by ITEM_ID"), (std::vector<std::string>{"a", "b"}));
+}
