@@ -1,9 +1,32 @@
 #include <cstdio>
+#include <cstring>
+#include <string>
 
-// The program's start-up (single-instance lock, data modules, login, menu)
-// is wired here as the shell grows.
-int main()
+#include "uApplication.h"
+#include "uDialogosOperador.h"
+#include "uFiles.h"
+#include "uPrograma.h"
+
+// KIVOSat [--folder <program folder>]
+// Without --folder the program's folder is the executable's own.
+int main(int argc, char** argv)
 {
-    std::puts("KIVOSat: start-up not wired yet");
-    return 0;
+    std::string pasta;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
+            pasta = argv[++i];
+        } else if (std::strncmp(argv[i], "--folder=", 9) == 0) {
+            pasta = argv[i] + 9;
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::puts("uso: KIVOSat [--folder <pasta do programa>]");
+            return 0;
+        }
+    }
+    SetProgramFolder(pasta);
+
+    TApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("KIVOSat"));
+    InstalaDialogosOperador();
+    RegistrarServicosDoPrograma();
+    return ExecutarPrograma();
 }

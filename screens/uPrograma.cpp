@@ -1,0 +1,132 @@
+#include "uPrograma.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+
+#include "uAppTerminate.h"
+#include "uApplicationErrors.h"
+#include "uBLLCaixaPDV.h"
+#include "uControllerConsultaStatusOperacional.h"
+#include "uControllerManutencaoSat.h"
+#include "uControllerMenu.h"
+#include "uDMConexao.h"
+#include "uDMPesquisas.h"
+#include "uDMTBs.h"
+#include "uDialogs.h"
+#include "uFiles.h"
+#include "uGerenciadorDeHardware.h"
+#include "uIJornalFiscal.h"
+#include "uJornalFiscalSatLog.h"
+#include "uMenu.h"
+#include "uParametroTelas.h"
+#include "uSatNulo.h"
+#include "uTravaInstancia.h"
+#include "uVariaveisGlobais.h"
+
+void RegistrarServicosDoPrograma()
+{
+    RegistrarTelasParametro();
+    SetDefineCampoPesquisaProduto([](const std::string& campo) {
+        if (DMPesquisas && DMPesquisas->brProduto) DMPesquisas->brProduto->SetCampoDefaultParaPesquisa(campo);
+    });
+    // Until the NFC-e issuer is part of the program an NFC-e terminal runs
+    // with the null fiscal driver.
+    TGerenciadorDeHardware::RegistrarSat(TGerenciadorDeHardware::ModeloSatNFCe,
+                                         [] { return std::make_shared<TSatNulo>(); });
+    // The fiscal-device screens; log extraction stays off when the
+    // maintenance screen opens from the menu.
+    RegistrarEntradaMenu(acTestarSat, [] { AbrirManutencaoSat(false); });
+    RegistrarEntradaMenu(acConsultaStatusOperacional, [] { AbrirConsultaStatusOperacional(); });
+}
+
+namespace {
+
+// Frees, in reverse order of creation, whatever the body made.
+struct TModulos {
+    ~TModulos()
+    {
+        delete menu.data();
+        SetJornalFiscal(nullptr);
+        delete DMTBs;
+        DMTBs = nullptr;
+        delete DMPesquisas;
+        DMPesquisas = nullptr;
+        FreeDMConexao();
+        LiberarDispositivosGlobais();
+    }
+    QPointer<TfMenu> menu;
+};
+
+template <typename F>
+void CriarModulo(F&& criar)
+{
+    try {
+        criar();
+    } catch (...) {
+        // A dataset that fails to open is shown; the other modules and the
+        // main form are still made.
+        HandleApplicationException(std::current_exception());
+    }
+}
+
+}  // namespace
+
+int ExecutarPrograma()
+{
+    TTravaInstancia trava;
+    if (!trava.Adquirir(ProgramFolder())) {
+        ShowMessageBox(MensagemJaEmExecucao, "ATENÇÃO", mtWarning, mbOK, mbOK);
+        return 1;
+    }
+
+    // The login closing before the menu shows must not end the run: the
+    // run ends when the menu closes or the program is asked to end.
+    qApp->setQuitOnLastWindowClosed(false);
+    QEventLoop laco;
+    bool pedidoDeTermino = false;
+    SetApplicationTerminateHandler([&] {
+        pedidoDeTermino = true;
+        laco.quit();
+    });
+    struct TRestaura {
+        ~TRestaura() { SetApplicationTerminateHandler(nullptr); }
+    } restaura;
+
+    int codigo = 0;
+    {
+        TModulos modulos;
+        CreateDMConexao(true);
+        CriarModulo([] {
+            if (!ApplicationTerminated())
+                SetJornalFiscal(std::make_shared<TJornalFiscalSatLog>(DMConexao->GetLocalSatConnection(),
+                                                                      DMConexao->GetZIRADoduConnection()));
+        });
+        CriarModulo([] {
+            DMPesquisas = new TDMPesquisas();
+            DMPesquisas->DataModuleCreate();
+        });
+        CriarModulo([] {
+            DMTBs = new TDMTBs();
+            if (!ApplicationTerminated()) DMTBs->DataModuleCreate();
+        });
+
+        try {
+            modulos.menu = new TfMenu();
+        } catch (const ETerminoPrograma& e) {
+            return e.Codigo;
+        }
+        TfMenu* menu = modulos.menu.data();
+        codigo = menu->Controller().CodigoSaida();
+
+        if (!ApplicationTerminated() && !pedidoDeTermino) {
+            QObject::connect(menu, &QDialog::finished, &laco, &QEventLoop::quit);
+            menu->showMaximized();
+            menu->activateWindow();
+            laco.exec();
+        }
+        if (menu->Controller().CodigoSaida() != 0) codigo = menu->Controller().CodigoSaida();
+    }
+    trava.Liberar();
+    return codigo;
+}

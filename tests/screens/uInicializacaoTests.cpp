@@ -1,0 +1,293 @@
+// The program's start-up on a demo installation: the demo tool, the
+// single-instance lock, login, terminal configuration and row, receipt
+// messages, devices with their questions, the working-set thread, and the
+// ways the start-up ends early.
+
+#include <QLabel>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "uAppTerminate.h"
+#include "uDMConexao.h"
+#include "uGarbageCollector.h"
+#include "uGerenciadorDeHardware.h"
+#include "uIDispositivos.h"
+#include "uISat.h"
+#include "uInstalacaoDemo.h"
+#include "uMenu.h"
+#include "uModelCaixaPDV.h"
+#include "uModelConfiguracao.h"
+#include "uModelUsuario.h"
+#include "uProgramaDemoFixture.h"
+#include "uPrograma.h"
+#include "uSysUtils.h"
+#include "uTravaInstancia.h"
+#include "uVariaveisGlobais.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- the lock and the working-set thread on their own
+
+TEST(TTravaInstanciaTest, SecondHolderIsRefusedAndAnEndedHolderNeverBlocks)
+{
+    TTempFolder pasta;
+    TTravaInstancia primeira, segunda;
+    ASSERT_TRUE(primeira.Adquirir(pasta.Path()));
+    EXPECT_FALSE(segunda.Adquirir(pasta.Path())) << "a second instance must not take the lock";
+    primeira.Liberar();
+    EXPECT_TRUE(fs::exists(pasta.File(NomeArquivoEmUso))) << "the lock file stays on disk";
+    EXPECT_TRUE(segunda.Adquirir(pasta.Path()));
+}
+
+TEST(TTravaInstanciaTest, FolderThatCannotHoldTheFileRefuses)
+{
+    TTravaInstancia trava;
+    EXPECT_FALSE(trava.Adquirir("/proc/nao-existe"));
+}
+
+TEST(TGarbageCollectorTest, TrimsAtOnceAndKeepsGoingAfterFailures)
+{
+    auto passes = std::make_shared<std::atomic<int>>(0);
+    TGarbageCollector([passes] {
+        if (++*passes % 2 == 0) throw Exception("falha ignorada");
+    }, std::chrono::milliseconds(5));
+    for (int i = 0; i < 400 && *passes < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(*passes, 4) << "a failing pass must not stop the thread";
+}
+
+// ---- the demo tool
+
+TEST(TInstalacaoDemoTest, CreatesTheFolderOnceWithTheSimulatorUnderTheDriversName)
+{
+    TTempFolder temp;
+    const std::string pasta = temp.Path() + "loja";
+    CriarInstalacaoDemo(OpcoesDemoPadrao(pasta));
+    for (const char* f : {"KIVOSat.ini", "LOCAL.FDB", "ZIRADODU.FDB", "libsatsim.so", "satsim.ini"})
+        EXPECT_TRUE(fs::exists(pasta + "/" + f)) << f;
+    try {
+        CriarInstalacaoDemo(OpcoesDemoPadrao(pasta));
+        FAIL() << "a second creation must refuse";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Já existe uma instalação"), std::string::npos) << e.what();
+    }
+}
+
+// ---- the program on the demo installation
+
+class TInicializacaoTest : public TProgramaDemoTest {};
+
+TEST_F(TInicializacaoTest, FullStartUpFillsEveryGlobalAndEndsNormally)
+{
+    std::string usuario, caixa, situacao, impressoraPainel, satPainel, versao;
+    std::vector<std::string> sistema, naoFiscal;
+    const int codigo = Rodar([&](TfMenu* menu) {
+        usuario = menu->Painel(0);
+        caixa = menu->Painel(1);
+        situacao = menu->Painel(2);
+        impressoraPainel = menu->Painel(3);
+        satPainel = menu->Painel(4);
+        versao = menu->lbVersao->text().toStdString();
+        for (int i = 0; MenssagensDoSistema && i < MenssagensDoSistema->Count(); ++i)
+            sistema.push_back((*MenssagensDoSistema)[i]);
+        for (int i = 0; MenssagensNaoFiscal && i < MenssagensNaoFiscal->Count(); ++i)
+            naoFiscal.push_back((*MenssagensNaoFiscal)[i]);
+        EXPECT_TRUE(menu->Controller().InicializacaoCompleta()) << menu->Controller().EtapaInterrompida();
+        ASSERT_TRUE(caixaPDV && configuracao && emitente && parametros && sat && impressora && balanca && TEF);
+        EXPECT_DOUBLE_EQ(ValorMaximoVenda, 10000);
+        EXPECT_DOUBLE_EQ(QTDMaximaPermitida, 999);
+        EXPECT_FALSE(Excluir_Icms_BC_PISCofins);
+        EXPECT_FALSE(SatEhNFCe());
+        SendKey(menu, Qt::Key_Escape);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(loginAberto);
+    ASSERT_TRUE(menuAberto);
+    for (const auto& c : caixas->Caixas) ADD_FAILURE() << c.titulo << ": " << c.texto;
+    EXPECT_EQ(usuario, "Usuário: OPERADOR DEMO");
+    EXPECT_EQ(caixa, "Caixa Nr. 01");
+    EXPECT_EQ(situacao, "Situação: Fechado");
+    EXPECT_EQ(impressoraPainel, "Impressora: Sem impressora - On-line");
+    EXPECT_EQ(satPainel.rfind("SAT-Fiscal: ", 0), 0u);
+    EXPECT_GT(satPainel.size(), std::string("SAT-Fiscal: ").size());
+    EXPECT_EQ(versao, VersaoKIVOSat);
+    // Fiscal rows join their three lines; non-fiscal rows give one line each.
+    EXPECT_EQ(sistema, (std::vector<std::string>{"OBRIGADO PELA PREFERENCIA VOLTE SEMPRE", "TROCAS SOMENTE COM O CUPOM"}));
+    EXPECT_EQ(naoFiscal, (std::vector<std::string>{"OBRIGADO PELA PREFERENCIA", "VOLTE SEMPRE"}));
+
+    // The lock file left behind does not block the next start.
+    EXPECT_TRUE(fs::exists(Pasta() + "/" + NomeArquivoEmUso));
+    menuAberto = false;
+    EXPECT_EQ(Rodar(), 0);
+    EXPECT_TRUE(menuAberto);
+}
+
+TEST_F(TInicializacaoTest, SecondInstanceIsRefusedWithoutOpeningAnyDatabase)
+{
+    TTravaInstancia outra;
+    ASSERT_TRUE(outra.Adquirir(Pasta()));
+    EXPECT_NE(Rodar(nullptr, false), 0);
+    ASSERT_EQ(caixas->Caixas.size(), 1u);
+    EXPECT_EQ(caixas->Caixas[0].texto, "O Aplicativo já está em execução");
+    EXPECT_EQ(caixas->Caixas[0].titulo, "ATENÇÃO");
+    EXPECT_EQ(caixas->Caixas[0].tipo, mtWarning);
+    EXPECT_EQ(DMConexao, nullptr);
+    EXPECT_FALSE(menuAberto);
+}
+
+TEST_F(TInicializacaoTest, EscapeOnTheLoginEndsWithoutReadingParameters)
+{
+    QuandoTela([this](QWidget* modal) {
+        loginAberto = true;
+        SendKey(modal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Rodar(nullptr, false), 0);
+    EXPECT_TRUE(loginAberto);
+    EXPECT_FALSE(menuAberto);
+    EXPECT_EQ(parametros, nullptr);
+    EXPECT_EQ(usuarioLogado, nullptr);
+}
+
+TEST_F(TInicializacaoTest, UnreachableDatabaseEndsBeforeTheLogin)
+{
+    fs::remove(Pasta() + "/ZIRADODU.FDB");
+    EXPECT_NE(Rodar(nullptr, false), 0);
+    EXPECT_FALSE(menuAberto);
+    EXPECT_FALSE(loginAberto);
+    ASSERT_FALSE(caixas->Caixas.empty());
+    EXPECT_EQ(caixas->Caixas[0].titulo, "ERRO");
+    EXPECT_EQ(caixas->Caixas[0].tipo, mtError);
+}
+
+// A terminal configuration the program cannot run with ends it at once.
+struct TCasoTerminal {
+    const char* nome;
+    const char* sql;
+    const char* mensagem;
+};
+
+class TTerminalInvalidoTest : public TProgramaDemoTest, public ::testing::WithParamInterface<TCasoTerminal> {};
+
+TEST_P(TTerminalInvalidoTest, EndsWithTheMessageAndAFailureStatus)
+{
+    Sql("LOCAL.FDB", GetParam().sql);
+    EXPECT_EQ(Rodar(), 1);
+    EXPECT_FALSE(menuAberto);
+    ASSERT_EQ(caixas->Caixas.size(), 1u);
+    EXPECT_EQ(caixas->Caixas[0].texto, GetParam().mensagem);
+    EXPECT_EQ(caixas->Caixas[0].titulo, "ERRO");
+    EXPECT_EQ(caixas->Caixas[0].tipo, mtError);
+    EXPECT_EQ(caixaPDV, nullptr);
+    EXPECT_EQ(sat, nullptr) << "no device is started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TTerminalInvalidoTest,
+    ::testing::Values(
+        TCasoTerminal{"Zero", "UPDATE CONFIGURACAO SET NRCAIXA = 0",
+                      "Caixa número 0 não localizado no KIVO-Corp, por favor verifique o cadastro de caixas"},
+        TCasoTerminal{"NaoCadastrado", "UPDATE CONFIGURACAO SET NRCAIXA = 7",
+                      "Caixa número 7 não localizado no KIVO-Corp, por favor verifique o cadastro de caixas"},
+        TCasoTerminal{"SemConfiguracao", "DELETE FROM CONFIGURACAO",
+                      "Registro 1 da tabela CONFIGURACAO não encontrado: cadastre o número deste caixa na "
+                      "configuração local antes de iniciar o sistema"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(TInicializacaoTest, StepFailingAfterTheLoginStopsTheSequenceAndTheMenuRefusesItsScreens)
+{
+    Sql("ZIRADODU.FDB", "DELETE FROM CADEMP");
+    bool vendaAberta = false;
+    RegistrarEntradaMenu(acTelaVenda, [&] { vendaAberta = true; });
+    std::string etapa;
+    const int codigo = Rodar([&](TfMenu* menu) {
+        etapa = menu->Controller().EtapaInterrompida();
+        EXPECT_FALSE(menu->Controller().InicializacaoCompleta());
+        SendKey(menu, Qt::Key_F4);
+        SendKey(menu, Qt::Key_Escape);
+    });
+    EXPECT_EQ(codigo, 0);
+    ASSERT_TRUE(menuAberto);
+    EXPECT_EQ(etapa, "empresa emitente");
+    EXPECT_FALSE(vendaAberta) << "the sale relies on the company, which never loaded";
+    ASSERT_EQ(caixas->Caixas.size(), 2u);
+    EXPECT_EQ(caixas->Caixas[0].titulo, "..:ERRO:..");
+    EXPECT_EQ(caixas->Caixas[1].titulo, "ATENÇÃO");
+    EXPECT_NE(caixas->Caixas[1].texto.find("a empresa emitente"), std::string::npos) << caixas->Caixas[1].texto;
+    EXPECT_EQ(sat, nullptr) << "the devices come after the company";
+}
+
+// ---- devices that fail at start-up
+
+std::shared_ptr<IImpressora> ImpressoraQuebrada() { throw Exception("Porta da impressora não responde"); }
+std::shared_ptr<ISat> SatQuebrado() { throw Exception("DLL Sat.dll não localizada"); }
+std::shared_ptr<IBalanca> BalancaQuebrada() { throw Exception("Informe a porta de comunicação com a balança"); }
+
+struct TCasoDispositivo {
+    const char* nome;
+    std::vector<TModalResult> impressora, sat, balanca;  // answers, when that device fails
+    std::vector<std::string> perguntas;                  // captions asked, in order
+    bool entra;
+};
+
+class TDispositivosTest : public TProgramaDemoTest, public ::testing::WithParamInterface<TCasoDispositivo> {};
+
+TEST_P(TDispositivosTest, EachFailingDeviceIsAskedInOrderAndNoEndsTheStartUp)
+{
+    const TCasoDispositivo& caso = GetParam();
+    // The demo terminal: printer 0, the emulator SAT (2), scale 0.
+    if (!caso.impressora.empty()) TGerenciadorDeHardware::RegistrarImpressora(0, ImpressoraQuebrada);
+    if (!caso.sat.empty()) TGerenciadorDeHardware::RegistrarSat(2, SatQuebrado);
+    if (!caso.balanca.empty()) TGerenciadorDeHardware::RegistrarBalanca(0, BalancaQuebrada);
+    caixas->Respostas["Impressora com erro"] = caso.impressora;
+    caixas->Respostas["SAT com erro"] = caso.sat;
+    caixas->Respostas["Balança com erro"] = caso.balanca;
+
+    std::string painelSat;
+    const int codigo = Rodar([&](TfMenu* menu) {
+        painelSat = menu->Painel(4);
+        SendKey(menu, Qt::Key_Escape);
+    });
+    EXPECT_EQ(caixas->Titulos(), caso.perguntas);
+    EXPECT_EQ(menuAberto, caso.entra);
+    EXPECT_EQ(codigo, caso.entra ? 0 : 1);
+    if (!caixas->Caixas.empty()) {
+        const auto& primeira = caixas->Caixas[0];
+        EXPECT_EQ(primeira.botoes, mbYesNo);
+        EXPECT_EQ(primeira.tipo, mtError);
+    }
+    if (caso.entra && !caso.sat.empty()) {
+        EXPECT_EQ(painelSat, "SAT-Fiscal: Nenhum Sat Configurado");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TDispositivosTest,
+    ::testing::Values(
+        TCasoDispositivo{"TodosFalhamSimATodos", {mrYes}, {mrYes}, {mrYes},
+                         {"Impressora com erro", "SAT com erro", "Balança com erro"}, true},
+        TCasoDispositivo{"NaoAImpressoraParaAntesDoSat", {mrNo}, {mrYes}, {mrYes}, {"Impressora com erro"}, false},
+        TCasoDispositivo{"NaoAoSat", {}, {mrNo}, {mrYes}, {"SAT com erro"}, false},
+        TCasoDispositivo{"NaoABalanca", {}, {}, {mrNo}, {"Balança com erro"}, false}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(TInicializacaoTest, AFailingPrinterQuestionShowsTheDriversMessage)
+{
+    TGerenciadorDeHardware::RegistrarImpressora(0, ImpressoraQuebrada);
+    caixas->Respostas["Impressora com erro"] = {mrYes};
+    std::string painel;
+    EXPECT_EQ(Rodar([&](TfMenu* menu) {
+        painel = menu->Painel(3);
+        SendKey(menu, Qt::Key_Escape);
+    }), 0);
+    ASSERT_EQ(caixas->Caixas.size(), 1u);
+    EXPECT_EQ(caixas->Caixas[0].texto,
+              "Erro ao inicializar a impressora!\rPorta da impressora não responde\r\r"
+              "Deseja entrar no sistema sem a impressora?");
+    EXPECT_EQ(painel, "Impressora: Sem impressora - On-line");
+}
+
+}  // namespace

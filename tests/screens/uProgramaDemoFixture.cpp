@@ -1,0 +1,170 @@
+#include "uProgramaDemoFixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <cstdlib>
+#include <filesystem>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include "db/uSqlConnection.h"
+#include "uAppTerminate.h"
+#include "uApplicationErrors.h"
+#include "uControllerMenu.h"
+#include "uDialogosOperador.h"
+#include "uFiles.h"
+#include "uGerenciadorDeHardware.h"
+#include "uInstalacaoDemo.h"
+#include "uMenu.h"
+#include "uPrograma.h"
+#include "uViewLogin.h"
+
+TModalResult TCaixasRoteiro::MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
+                                        TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
+{
+    Caixas.push_back({text, caption, type, buttons});
+    auto& fila = Respostas[caption];
+    if (!fila.empty()) {
+        const TModalResult r = fila.front();
+        fila.erase(fila.begin());
+        return r;
+    }
+    switch (defaultButton) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbCancel: return mrCancel;
+    default: return mrOk;
+    }
+}
+
+std::vector<std::string> TCaixasRoteiro::Titulos() const
+{
+    std::vector<std::string> t;
+    for (const auto& c : Caixas) t.push_back(c.titulo);
+    return t;
+}
+
+void QuandoTela(std::function<void(QWidget*)> script)
+{
+    WhenModal([script](QWidget* modal) {
+        if (modal->windowTitle() == QString::fromUtf8(TfMenu::TituloAvisoModal)) {
+            QuandoTela(script);
+            return;
+        }
+        script(modal);
+    });
+}
+
+namespace {
+// Building the databases costs far more than copying them: one demo
+// installation per test process, copied into each test's own folder.
+const std::string& ModeloDemo()
+{
+    static TTempFolder pasta;
+    static const std::string modelo = [] {
+        TOpcoesDemo opcoes = OpcoesDemoPadrao(pasta.Path() + "modelo");
+        opcoes.GravacaoForcada = false;
+        CriarInstalacaoDemo(opcoes);
+        return opcoes.Pasta;
+    }();
+    return modelo;
+}
+}  // namespace
+
+void TProgramaDemoTest::SetUp()
+{
+    TQtTest::SetUp();
+    FGlobais = std::make_unique<TGlobaisFixture>();
+    FPasta = FTemp.Path() + "demo";
+    std::filesystem::copy(ModeloDemo(), FPasta, std::filesystem::copy_options::recursive);
+    EscreverIniDemo(FPasta);
+    // The simulator keeps its state in the test's own folder.
+    setenv("SATSIM_CONFIG", (FPasta + "/satsim.ini").c_str(), 1);
+    SetProgramFolder(FPasta);
+    ResetApplicationTerminated();
+    InstalaDialogosOperador();
+    SetOperatorDialogs(caixas);
+    TGerenciadorDeHardware::RestaurarTabelas();
+    RestaurarEntradasMenu();
+    RegistrarServicosDoPrograma();
+}
+
+void TProgramaDemoTest::TearDown()
+{
+    TGerenciadorDeHardware::RestaurarTabelas();
+    RestaurarEntradasMenu();
+    SetOperatorDialogs(nullptr);
+    SetOperatorProgress(nullptr);
+    ClearApplicationErrorCleanups();
+    ResetApplicationTerminated();
+    FGlobais.reset();
+    SetProgramFolder("");
+    unsetenv("SATSIM_CONFIG");
+    TQtTest::TearDown();
+}
+
+void TProgramaDemoTest::Sql(const std::string& banco, const std::string& sql)
+{
+    TSQLConnectionSettings s;
+    s.Database = FPasta + "/" + banco;
+    s.UserName = "SYSDBA";
+    s.Password = "masterkey";
+    TSQLConnection c(s);
+    c.Open();
+    c.Execute(sql);
+    c.Close();
+}
+
+int TProgramaDemoTest::Rodar(std::function<void(TfMenu*)> naMenu, bool login)
+{
+    if (login) {
+        const std::string texto = textoLogin;
+        QuandoTela([this, texto](QWidget* modal) {
+            auto* view = qobject_cast<TfViewLogin*>(modal);
+            if (!view) {
+                ADD_FAILURE() << "expected the login, got " << modal->windowTitle().toStdString();
+                return;
+            }
+            loginAberto = true;
+            TypeText(view->edtCodSenha, QString::fromStdString(texto));
+            SendKey(view->edtCodSenha, Qt::Key_Return);
+        });
+    }
+    // The menu is the main window, not a modal one: wait for it to show.
+    auto vigia = std::make_unique<QTimer>();
+    vigia->setInterval(10);
+    QObject::connect(vigia.get(), &QTimer::timeout, vigia.get(), [this, naMenu, t = vigia.get()] {
+        if (!fMenu || !fMenu->isVisible()) return;
+        t->stop();
+        menuAberto = true;
+        if (naMenu) naMenu(fMenu);
+        // A script that stopped half-way (a failed assertion) still ends the run.
+        if (fMenu && fMenu->isVisible()) {
+            fMenu->Controller().booPodeFechar = true;
+            SendKey(fMenu, Qt::Key_Escape);
+        }
+    });
+    vigia->start();
+    // A run that hangs (a script that went wrong) is failed and wound down
+    // instead of holding the whole test program.
+    auto guarda = std::make_unique<QTimer>();
+    guarda->setInterval(500);
+    auto inicio = std::make_shared<int>(0);
+    QObject::connect(guarda.get(), &QTimer::timeout, guarda.get(), [inicio] {
+        if (++*inicio < 60) return;
+        if (*inicio == 60) ADD_FAILURE() << "the program did not end within 30 s";
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            modal->QDialog::done(0);
+        } else if (fMenu) {
+            fMenu->Controller().booPodeFechar = true;
+            fMenu->QDialog::done(0);
+        }
+    });
+    guarda->start();
+    const int codigo = ExecutarPrograma();
+    guarda.reset();
+    vigia.reset();
+    ProcessEvents();
+    return codigo;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Runs the real program body, in this test process, on a fresh demo
+// installation: the program's folder is the demo folder, message boxes are
+// recorded and answered from a script, and the screens are driven through
+// the offscreen Qt platform.
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uDialogs.h"
+#include "uGlobaisFixture.h"
+#include "uQtTestSupport.h"
+#include "uTestSupport.h"
+
+class TfMenu;
+
+// Boxes shown, answered by caption from a list (the default button once a
+// list runs out).
+class TCaixasRoteiro : public IOperatorDialogs {
+public:
+    struct TCaixa {
+        std::string texto, titulo;
+        TMsgDlgType tipo;
+        TMsgDlgButtons botoes;
+    };
+    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
+                            TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) override;
+    std::vector<TCaixa> Caixas;
+    std::map<std::string, std::vector<TModalResult>> Respostas;
+    // The captions in the order the boxes were shown.
+    std::vector<std::string> Titulos() const;
+};
+
+class TProgramaDemoTest : public TQtTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string& Pasta() const { return FPasta; }
+    // Runs statements on one of the demo databases ("LOCAL.FDB", "ZIRADODU.FDB").
+    void Sql(const std::string& banco, const std::string& sql);
+
+    // Runs the program body. With login, the login is answered with the
+    // operator's code and password as soon as it opens; naMenu runs once the
+    // main menu shows (it must end the run, e.g. with Escape).
+    int Rodar(std::function<void(TfMenu*)> naMenu = nullptr, bool login = true);
+
+    std::shared_ptr<TCaixasRoteiro> caixas = std::make_shared<TCaixasRoteiro>();
+    bool loginAberto = false;
+    bool menuAberto = false;
+    std::string textoLogin = "011234";
+
+private:
+    TTempFolder FTemp;
+    std::string FPasta;
+    std::unique_ptr<TGlobaisFixture> FGlobais;
+};
+
+// Arms a script for the next screen that opens modally, past the "done"
+// notice the menu flashes before it.
+void QuandoTela(std::function<void(QWidget*)> script);
