@@ -1,6 +1,5 @@
 #include "uCI_Impostos.h"
 
-#include <map>
 #include <memory>
 
 #include "db/uClientDataSet.h"
@@ -36,58 +35,12 @@ const char* const kSqlCEST =
     "WHERE CAST(? AS VARCHAR(20)) BETWEEN RPAD(Q8_NCM, 8, '0') AND RPAD(Q8_NCM, 8, '9') "
     "ORDER BY Q8_NCM DESC";
 
-// The two live statements, prepared once per back-office connection and run
-// for every item (their results are never kept).
-struct TConsultas {
-    TSQLConnection* Sql = nullptr;
-    std::weak_ptr<IConnectionParameter> Parametros;
-    bool ComParametros = false;
-    std::unique_ptr<TSQLStatement> IBSCBS;
-    std::unique_ptr<TSQLStatement> CEST;
-};
-
-// Never destroyed: at process exit the connections may already be gone, and
-// a statement must not be freed after its connection.
-std::map<TDBConnection*, TConsultas>& Registro()
+// The two look-ups run for every item: prepared once per back-office
+// connection (the connection keeps them), their results never kept.
+TDataPacket Executa(TDBConnection* conn, const char* sqlText, const TSqlParams& params)
 {
-    static auto* registro = new std::map<TDBConnection*, TConsultas>;
-    return *registro;
-}
-
-TConsultas& ConsultasDe(TDBConnection& conn)
-{
-    TSQLConnection* sql = conn.getConnection();
-    IConnectionParameterPtr parametros = conn.Parameter();
-    auto& registro = Registro();
-    auto it = registro.find(&conn);
-    if (it != registro.end()) {
-        TConsultas& c = it->second;
-        const bool mesma = c.Sql == sql &&
-                           (c.ComParametros ? c.Parametros.lock() == parametros && parametros != nullptr
-                                            : parametros == nullptr);
-        if (mesma) return c;
-        // A connection gone and another made at its address: the old
-        // statements belong to a freed attachment and cannot be released
-        // against it.
-        (void)c.IBSCBS.release();
-        (void)c.CEST.release();
-        registro.erase(it);
-    }
-    TConsultas& c = registro[&conn];
-    c.Sql = sql;
-    c.Parametros = parametros;
-    c.ComParametros = parametros != nullptr;
-    return c;
-}
-
-TDataPacket Executa(TDBConnection* conn, std::unique_ptr<TSQLStatement> TConsultas::*qual,
-                    const char* sqlText, const TSqlParams& params)
-{
-    if (!conn) throw EDatabaseError("Sem conexão com o banco de dados da retaguarda");
-    TConsultas& c = ConsultasDe(*conn);
-    auto& stmt = c.*qual;
-    if (!stmt) stmt = c.Sql->Prepare(sqlText);
-    return stmt->Fetch(params);
+    if (!conn || !conn->getConnection()) throw EDatabaseError("Sem conexão com o banco de dados da retaguarda");
+    return conn->getConnection()->Prepared(sqlText).Fetch(params);
 }
 
 double Numero(const Variant& v) { return v.IsNull() ? 0 : v.AsDouble(); }
@@ -325,7 +278,7 @@ void TCI_Impostos::Preenche_CEST()
         CEST = Produto->B8_CEST;
         if (CEST.empty()) {
             const TDataPacket p =
-                Executa(FConexao, &TConsultas::CEST, kSqlCEST, {TSqlParam{"", Variant(SomenteNumero(NCM))}});
+                Executa(FConexao, kSqlCEST, {TSqlParam{"", Variant(SomenteNumero(NCM))}});
             if (!p.Rows.empty() && !p.Rows[0][0].IsNull()) CEST = p.Rows[0][0].AsString();
         }
     }
@@ -407,7 +360,7 @@ void TCI_Impostos::Calcula_IBSCBS()
 {
     double redIBS = 0, redCBS = 0;
     int regular = 0;
-    const TDataPacket p = Executa(FConexao, &TConsultas::IBSCBS, kSqlIBSCBS,
+    const TDataPacket p = Executa(FConexao, kSqlIBSCBS,
                                   {TSqlParam{"", Variant(Solicitacao.CST_IBSCBS)},
                                    TSqlParam{"", Variant(Solicitacao.CCLASSTRIB_IBSCBS)}});
     if (!p.Rows.empty()) {

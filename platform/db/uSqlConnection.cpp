@@ -217,6 +217,7 @@ struct TSQLConnection::TImpl {
     uint64_t Marca = 0;
     int EscritasRastreadas = 0;
     std::map<std::pair<std::string, int64_t>, uint64_t> Carimbos;
+    std::map<std::string, std::unique_ptr<TSQLStatement>> Preparados;
 
     TCodePage& CP()
     {
@@ -867,6 +868,8 @@ TSQLConnection::TSQLConnection(TSQLConnectionSettings settings)
 TSQLConnection::~TSQLConnection()
 {
     try { Close(); } catch (...) {}
+    // The kept statements leave while the connection still stands.
+    FImpl->Preparados.clear();
 }
 
 bool TSQLConnection::Connected() const { return FImpl->Att != nullptr; }
@@ -1065,6 +1068,13 @@ TDataPacket TSQLConnection::Fetch(const std::string& sql, const TSqlParams& para
 std::unique_ptr<TSQLStatement> TSQLConnection::Prepare(const std::string& sql)
 {
     return std::make_unique<TFbStatement>(*this, sql);
+}
+
+TSQLStatement& TSQLConnection::Prepared(const std::string& sql)
+{
+    auto& s = FImpl->Preparados[sql];
+    if (!s) s = Prepare(sql);
+    return *s;
 }
 
 TDateTime TSQLConnection::ServerTimestamp()

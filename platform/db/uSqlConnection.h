@@ -118,6 +118,11 @@ public:
     // Runs a query and answers its whole result.
     TDataPacket Fetch(const std::string& sql, const TSqlParams& params = {}, TSQLTransaction* tr = nullptr);
     std::unique_ptr<TSQLStatement> Prepare(const std::string& sql);
+    // The statement of this text, prepared on first use and kept by the
+    // connection as long as it lives (prepared again by itself after the
+    // connection reopens): for statements run over and over, such as the
+    // per-item look-ups of a sale.
+    TSQLStatement& Prepared(const std::string& sql);
 
     // The server's CURRENT_TIMESTAMP (never the terminal's clock).
     TDateTime ServerTimestamp();
