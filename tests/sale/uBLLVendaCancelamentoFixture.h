@@ -76,38 +76,12 @@ protected:
     // it is created).
     void NovoBLL() { bll = std::make_unique<TBLLVenda>(&db.Local(), &db.BackOffice()); }
 
-    void AbrirSessao(int id = 1)
-    {
-        auto s = std::make_unique<TCaixaControle>();
-        s->S1_ID = id;
-        s->S1_SITUACAO = "A";
-        s->S1_DATA_ABERTURA = Date();
-        s->S1_NRCAIXA = kCaixa;
-        configuracao->CaixaAberto = true;
-        configuracao->SetCaixaControle(std::move(s));
-    }
+    void AbrirSessao(int id = 1) { AbrirSessaoCaixaTeste(id, kCaixa, Date()); }
 
     TDBConnection& Destino() { return *bll->ConnectionZIRADoduDestino(); }
 
-    static Variant Valor(TDBConnection& conn, const std::string& sql)
-    {
-        ICommandPtr cmd = conn.CreateCommand();
-        cmd->SetCommandText(sql);
-        TDataPacket rows = cmd->ExecuteReader();
-        if (rows.Rows.empty()) return Variant();
-        return rows.Rows[0][0];
-    }
+    static Variant Valor(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Valor(conn, sql); }
     static int Conta(TDBConnection& conn, const std::string& sql) { return Valor(conn, sql).AsInteger(); }
     // Every row of a query as "a;b;|c;d;|", nulls written "null".
-    static std::string Linhas(TDBConnection& conn, const std::string& sql)
-    {
-        ICommandPtr cmd = conn.CreateCommand();
-        cmd->SetCommandText(sql);
-        std::string out;
-        for (const auto& row : cmd->ExecuteReader().Rows) {
-            for (const auto& v : row) out += (v.IsNull() ? std::string("null") : v.AsString()) + ";";
-            out += "|";
-        }
-        return out;
-    }
+    static std::string Linhas(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Linhas(conn, sql); }
 };

@@ -91,16 +91,7 @@ protected:
     }
 
     // An open session of the given opening date, as the configuration loads it.
-    void AbrirSessao(TDateTime abertura, int id = 1)
-    {
-        auto s = std::make_unique<TCaixaControle>();
-        s->S1_ID = id;
-        s->S1_SITUACAO = "A";
-        s->S1_DATA_ABERTURA = abertura;
-        s->S1_NRCAIXA = kCaixa;
-        configuracao->CaixaAberto = true;
-        configuracao->SetCaixaControle(std::move(s));
-    }
+    void AbrirSessao(TDateTime abertura, int id = 1) { AbrirSessaoCaixaTeste(id, kCaixa, abertura); }
 
     std::unique_ptr<TProduto> Produto(int procod) { return bll->BLLProduto().LoadProduto(procod); }
 
@@ -112,13 +103,6 @@ protected:
         return v.UltimoItem;
     }
 
-    static Variant Valor(TDBConnection& conn, const std::string& sql)
-    {
-        ICommandPtr cmd = conn.CreateCommand();
-        cmd->SetCommandText(sql);
-        TDataPacket rows = cmd->ExecuteReader();
-        if (rows.Rows.empty()) return Variant();
-        return rows.Rows[0][0];
-    }
+    static Variant Valor(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Valor(conn, sql); }
     int Conta(TDBConnection& conn, const std::string& sql) { return Valor(conn, sql).AsInteger(); }
 };

@@ -75,13 +75,7 @@ public:
     }
 
     // First column of the first row of a query.
-    static Variant Valor(TDBConnection& conn, const std::string& sql)
-    {
-        ICommandPtr cmd = conn.CreateCommand();
-        cmd->SetCommandText(sql);
-        OleVariant r = cmd->ExecuteReader();
-        return r.Rows.empty() ? Variant() : r.Rows[0][0];
-    }
+    static Variant Valor(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Valor(conn, sql); }
     static int64_t Contar(TDBConnection& conn, const std::string& sql)
     {
         return Valor(conn, "select count(1) from " + sql).AsInt64();

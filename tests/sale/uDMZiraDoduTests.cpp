@@ -37,17 +37,7 @@ public:
         m.S2_USUOPID = "ANA";
         return p;
     }
-    std::string Linhas(const std::string& sql)
-    {
-        ICommandPtr cmd = db.BackOffice().CreateCommand();
-        cmd->SetCommandText(sql);
-        std::string out;
-        for (const auto& row : cmd->ExecuteReader().Rows) {
-            for (const auto& v : row) out += (v.IsNull() ? std::string("null") : v.AsString()) + ";";
-            out += "|";
-        }
-        return out;
-    }
+    std::string Linhas(const std::string& sql) { return TTestDatabases::Linhas(db.BackOffice(), sql); }
 };
 
 TEST_F(DMZiraDoduTest, RecordIsAddedThenUpdatedByItsKeyColumnsOnly)

@@ -42,17 +42,7 @@ INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI, PDESC) VALUES (2, 1, 3, 2, 8, 
         return Linhas(db.BackOffice(), "select SITUACAO, BAIXAEST, B5_NCAIXA, B5_NVENDA from PEDRES where PEDNUM = " +
                                            std::to_string(pednum));
     }
-    static std::string Linhas(TDBConnection& conn, const std::string& sql)
-    {
-        ICommandPtr cmd = conn.CreateCommand();
-        cmd->SetCommandText(sql);
-        std::string out;
-        for (const auto& row : cmd->ExecuteReader().Rows) {
-            for (const auto& v : row) out += (v.IsNull() ? std::string("null") : v.AsString()) + ";";
-            out += "|";
-        }
-        return out;
-    }
+    static std::string Linhas(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Linhas(conn, sql); }
     // A quick sale of the given day offset with lines (product, quantity, price, state).
     void VendaRapida(int cupnum, int numero, int dias, const std::string& status = "P", double frete = 0)
     {

@@ -197,16 +197,7 @@ protected:
 
     // An open cash session as the configuration loads it (the row itself is
     // written by the cash tests and by the end-to-end test).
-    void AbrirSessao(int id = 1)
-    {
-        auto s = std::make_unique<TCaixaControle>();
-        s->S1_ID = id;
-        s->S1_SITUACAO = "A";
-        s->S1_DATA_ABERTURA = Date();
-        s->S1_NRCAIXA = kCaixa;
-        configuracao->CaixaAberto = true;
-        configuracao->SetCaixaControle(std::move(s));
-    }
+    void AbrirSessao(int id = 1) { AbrirSessaoCaixaTeste(id, kCaixa, Date()); }
 
     // A saved sale of two rice packs paid in cash, finished at status 30.
     std::unique_ptr<TVenda> VendaPaga(double pago = 60)
@@ -235,14 +226,7 @@ protected:
     std::string Linhas(const std::string& sql, TTestDatabases::TKind which = TTestDatabases::dbLocal)
     {
         std::unique_ptr<TDBConnection> conn = db.NewConnection(which);
-        ICommandPtr cmd = conn->CreateCommand();
-        cmd->SetCommandText(sql);
-        std::string out;
-        for (const auto& row : cmd->ExecuteReader().Rows) {
-            for (const auto& v : row) out += (v.IsNull() ? std::string("null") : v.AsString()) + ";";
-            out += "|";
-        }
-        return out;
+        return TTestDatabases::Linhas(*conn, sql);
     }
     int Conta(const std::string& sql)
     {

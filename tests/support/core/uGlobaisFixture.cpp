@@ -1,6 +1,8 @@
 #include "uGlobaisFixture.h"
 
 #include "uIParametroEditor.h"
+#include "uModelCaixaControle.h"
+#include "uModelConfiguracao.h"
 #include "uTeclado.h"
 #include "uVariaveisGlobais.h"
 
@@ -26,4 +28,15 @@ void TGlobaisFixture::Reset()
     delete Teclado;
     Teclado = nullptr;
     SetParametroEditorFactory(nullptr);
+}
+
+void AbrirSessaoCaixaTeste(int pId, int pNrCaixa, double pAbertura)
+{
+    auto s = std::make_unique<TCaixaControle>();
+    s->S1_ID = pId;
+    s->S1_SITUACAO = "A";
+    s->S1_DATA_ABERTURA = pAbertura;
+    s->S1_NRCAIXA = pNrCaixa;
+    configuracao->CaixaAberto = true;
+    configuracao->SetCaixaControle(std::move(s));
 }

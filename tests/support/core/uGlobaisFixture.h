@@ -17,3 +17,7 @@ public:
     // Frees and empties every global.
     static void Reset();
 };
+
+// Marks the terminal's cash session open, as the configuration holds it after
+// loading (the session row itself is the caller's to write, when needed).
+void AbrirSessaoCaixaTeste(int pId, int pNrCaixa, double pAbertura);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "db/uSqlConnection.h"
+#include "uDBCommand.h"
 #include "db/uSqlScript.h"
 #include "uSysUtils.h"
 
@@ -130,4 +131,24 @@ std::unique_ptr<TDBConnection> TTestDatabases::NewConnection(TKind kind) const
 void TTestDatabases::Exec(TDBConnection& conn, const std::string& script)
 {
     RunSqlScript(*conn.getConnection(), script);
+}
+
+Variant TTestDatabases::Valor(TDBConnection& conn, const std::string& sql)
+{
+    ICommandPtr cmd = conn.CreateCommand();
+    cmd->SetCommandText(sql);
+    TDataPacket rows = cmd->ExecuteReader();
+    return rows.Rows.empty() ? Variant() : rows.Rows[0][0];
+}
+
+std::string TTestDatabases::Linhas(TDBConnection& conn, const std::string& sql)
+{
+    ICommandPtr cmd = conn.CreateCommand();
+    cmd->SetCommandText(sql);
+    std::string out;
+    for (const auto& row : cmd->ExecuteReader().Rows) {
+        for (const auto& v : row) out += (v.IsNull() ? std::string("null") : v.AsString()) + ";";
+        out += "|";
+    }
+    return out;
 }

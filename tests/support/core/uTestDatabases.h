@@ -39,6 +39,10 @@ public:
     // Runs a script (statements separated as in sql/) on a connection: in its
     // most recent open numbered transaction, else each statement commits at once.
     static void Exec(TDBConnection& conn, const std::string& script);
+    // First column of the first row of a query (null when there is no row).
+    static Variant Valor(TDBConnection& conn, const std::string& sql);
+    // Every row of a query as "a;b;|c;d;|", nulls written "null".
+    static std::string Linhas(TDBConnection& conn, const std::string& sql);
     // Creates a database file from the sql/ folders: "common" then folder
     // (e.g. "local", "backoffice", "archive"); folder empty = common only.
     static void CreateDatabaseFile(const std::string& path, const std::string& folder);
