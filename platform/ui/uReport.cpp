@@ -1,0 +1,627 @@
+#include "uReport.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <variant>
+
+#include "db/uClientDataSet.h"
+#include "uDateUtils.h"
+#include "uFiles.h"
+#include "uReportBarcode.h"
+#include "uReportPrintTarget.h"
+
+namespace {
+
+// Pages are laid out and painted in device units of this resolution, on
+// every output, so that what was measured is what is drawn.
+constexpr double kDpi = 1200;
+constexpr double kEpsilonMm = 0.01;
+
+double dev(double mm) { return mm * kDpi / 25.4; }
+double mmOf(double d) { return d * 25.4 / kDpi; }
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+struct TTextItem {
+    QFont Font;
+    QPointF Baseline;
+    QString Text;
+};
+struct TFillItem {
+    QPainterPath Path;
+};
+struct TLineItem {
+    QLineF Line;
+    double Width;
+};
+struct TImageItem {
+    QRectF Rect;
+    QImage Image;
+};
+using TItem = std::variant<TTextItem, TFillItem, TLineItem, TImageItem>;
+
+void translate(TItem& item, QPointF by)
+{
+    std::visit(
+        [&](auto& i) {
+            using T = std::decay_t<decltype(i)>;
+            if constexpr (std::is_same_v<T, TTextItem>)
+                i.Baseline += by;
+            else if constexpr (std::is_same_v<T, TFillItem>)
+                i.Path.translate(by);
+            else if constexpr (std::is_same_v<T, TLineItem>)
+                i.Line.translate(by);
+            else
+                i.Rect.translate(by);
+        },
+        item);
+}
+
+struct TPreparedPage {
+    std::vector<TItem> Items;
+};
+
+// A laid-out object, relative to its own top-left corner.
+struct TPlaced {
+    double Left = 0, Top = 0;       // mm, within the band, before shifting
+    double Declared = 0, Actual = 0; // heights, mm
+    std::vector<TItem> Items;
+};
+
+// The measuring device: an image of the layout resolution.
+const QPaintDevice& measureDevice()
+{
+    static QImage image = [] {
+        QImage i(1, 1, QImage::Format_Mono);
+        int dpm = int(std::lround(kDpi / 0.0254));
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return image;
+}
+
+struct TFontEntry {
+    QFont Font;
+    QFontMetricsF Metrics;
+};
+
+} // namespace
+
+struct TReport::TImpl : public IReportValueSource {
+    TReportTemplate Template;
+    bool HasTemplate = false;
+    std::map<std::string, TClientDataSet*> DataSets;   // upper-cased names
+    TGetValue GetValue;
+    std::vector<TPreparedPage> Pages;
+    double PageHeight = 0;
+    std::map<std::tuple<std::string, double, bool, bool>, std::unique_ptr<TFontEntry>> Fonts;
+    int CurrentLine = 0;   // template line being laid out, for messages
+
+    // ---------------------------------------------------------- errors
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        std::string where = CurrentLine > 0 ? " (linha " + IntToStr(CurrentLine) + ")" : "";
+        throw EReportError("Relatório " + Template.Name + where + ": " + what);
+    }
+
+    void CheckLoaded() const
+    {
+        if (!HasTemplate)
+            throw EReportError("Relatório sem modelo carregado");
+    }
+
+    // ---------------------------------------------------------- values
+
+    TClientDataSet* FindDataSet(const std::string& name) const
+    {
+        auto it = DataSets.find(UpperCase(name));
+        return it == DataSets.end() ? nullptr : it->second;
+    }
+
+    TClientDataSet& DataSetOf(const std::string& name) const
+    {
+        TClientDataSet* ds = FindDataSet(name);
+        if (!ds)
+            Fail("tabela '" + name + "' não vinculada ao relatório");
+        return *ds;
+    }
+
+    TField& FieldOf(TClientDataSet& ds, const std::string& dsName, const std::string& field) const
+    {
+        if (!ds.Active())
+            Fail("tabela '" + dsName + "' não está aberta");
+        TField* f = ds.FindField(field);
+        if (!f)
+            Fail("campo '" + field + "' não existe na tabela '" + dsName + "'");
+        return *f;
+    }
+
+    TReportValue Resolve(const TReportTerm& term) override
+    {
+        size_t dot = term.Name.find('.');
+        std::string dsName = dot == std::string::npos ? "" : term.Name.substr(0, dot);
+        std::string field = dot == std::string::npos ? "" : term.Name.substr(dot + 1);
+        if (term.Kind == TReportTerm::tkSum) {
+            TClientDataSet& ds = DataSetOf(dsName);
+            TField& f = FieldOf(ds, dsName, field);
+            double sum = 0;
+            int at = ds.RecNo();
+            for (ds.First(); !ds.Eof(); ds.Next())
+                sum += f.AsFloat();
+            if (at > 0)
+                ds.SetRecNo(at);
+            return {Variant(sum), ""};
+        }
+        if (SameText(term.Name, "Date"))
+            return {Variant::FromDateTime(::Date()), "dd/mm/yyyy"};
+        if (SameText(term.Name, "Time"))
+            return {Variant::FromDateTime(::Now()), "hh:nn:ss"};
+        if (TClientDataSet* ds = dot == std::string::npos ? nullptr : FindDataSet(dsName)) {
+            TField& f = FieldOf(*ds, dsName, field);
+            if (ds->IsEmpty() || ds->Eof())
+                return {};
+            return {f.Value(), ""};
+        }
+        Variant value;
+        if (!GetValue || !GetValue(term.Name, value))
+            Fail("variável desconhecida [" + term.Name + "]");
+        return {value, ""};
+    }
+
+    // Errors of the platform (a field that does not convert, a symbol that
+    // does not encode) get the template's name and line.
+    template <class F>
+    auto Guarded(int line, F&& f) -> decltype(f())
+    {
+        CurrentLine = line;
+        try {
+            return f();
+        } catch (const EReportError&) {
+            throw;
+        } catch (const Exception& e) {
+            Fail(e.Message());
+        }
+    }
+
+    // ---------------------------------------------------------- fonts
+
+    const TFontEntry& FontOf(const TReportFont& f)
+    {
+        auto key = std::make_tuple(f.Family, f.Size, f.Bold, f.Italic);
+        auto it = Fonts.find(key);
+        if (it != Fonts.end())
+            return *it->second;
+        QFont font(qs(f.Family));
+        font.setPointSizeF(f.Size);
+        font.setBold(f.Bold);
+        font.setItalic(f.Italic);
+        // The same glyph widths on the measuring image and on paper.
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setStyleStrategy(QFont::ForceOutline);
+        if (ContainsText(f.Family, "courier") || ContainsText(f.Family, "mono"))
+            font.setStyleHint(QFont::TypeWriter);
+        auto entry = std::make_unique<TFontEntry>(TFontEntry{font, QFontMetricsF(font, &measureDevice())});
+        return *Fonts.emplace(key, std::move(entry)).first->second;
+    }
+
+    // ---------------------------------------------------------- objects
+
+    double ObjectWidth(const TReportObject& o) const
+    {
+        return std::max(o.Width.value_or(Template.Page.PrintableWidth() - o.Left), 0.0);
+    }
+
+    static double AlignedX(TReportAlign align, double box, double content)
+    {
+        switch (align) {
+        case TReportAlign::Center: return (box - content) / 2;
+        case TReportAlign::Right: return box - content;
+        default: return 0;
+        }
+    }
+
+    // Breaks a paragraph into lines no wider than width (device units): at
+    // the last blank that fits, or inside a word longer than the line.
+    static void Wrap(const QString& paragraph, const QFontMetricsF& fm, double width, QStringList& lines)
+    {
+        QString rest = paragraph;
+        while (!rest.isEmpty() && fm.horizontalAdvance(rest) > width) {
+            int lo = 1, hi = int(rest.size());
+            while (lo < hi) {
+                int mid = (lo + hi + 1) / 2;
+                if (fm.horizontalAdvance(rest.left(mid)) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            int cut = lo;
+            if (cut < rest.size() && rest[cut - 1].isHighSurrogate() && cut > 1)
+                --cut;
+            int blank = rest.left(cut + 1).lastIndexOf(' ');
+            if (blank > 0) {
+                lines << rest.left(blank);
+                rest = rest.mid(blank + 1);
+            } else {
+                lines << rest.left(cut);
+                rest = rest.mid(cut);
+            }
+        }
+        lines << rest;
+    }
+
+    TPlaced PlaceMemo(const TReportObject& o)
+    {
+        const TFontEntry& font = FontOf(o.Font);
+        const QFontMetricsF& fm = font.Metrics;
+        QString text = qs(o.Text.Expand(*this, o.NumberFormat, o.DateFormat));
+        text.remove('\r');
+        double width = dev(ObjectWidth(o));
+        QStringList lines;
+        if (!text.isEmpty()) {
+            for (const QString& paragraph : text.split('\n')) {
+                if (o.WordWrap)
+                    Wrap(paragraph, fm, width, lines);
+                else
+                    lines << paragraph;
+            }
+        }
+        double lineHeight = fm.lineSpacing();
+        TPlaced p{o.Left, o.Top, 0, 0, {}};
+        p.Declared = o.Height.value_or(mmOf(lineHeight));
+        p.Actual = p.Declared;
+        if (o.Stretch) {
+            p.Actual = std::max(p.Declared, mmOf(lineHeight * lines.size()));
+        } else {
+            int fit = std::max(1, int(std::floor(dev(p.Declared) / lineHeight + 0.01)));
+            while (lines.size() > fit)
+                lines.removeLast();
+        }
+        for (int i = 0; i < lines.size(); ++i) {
+            double x = AlignedX(o.Align, width, fm.horizontalAdvance(lines[i]));
+            p.Items.push_back(TTextItem{font.Font, QPointF(x, i * lineHeight + fm.ascent()), lines[i]});
+        }
+        return p;
+    }
+
+    TPlaced PlaceLine(const TReportObject& o)
+    {
+        double w = ObjectWidth(o);
+        double h = o.Height.value_or(0);
+        TPlaced p{o.Left, o.Top, std::max(h, o.Thickness), std::max(h, o.Thickness), {}};
+        // A rule's pen straddles its line: move it down by half the pen so
+        // the whole rule lies inside the band.
+        double y = h == 0 ? o.Thickness / 2 : 0;
+        p.Items.push_back(TLineItem{QLineF(0, dev(y), dev(w), dev(y + h)), dev(o.Thickness)});
+        return p;
+    }
+
+    TPlaced PlaceBarcode(const TReportObject& o)
+    {
+        double h = o.Height.value_or(10);
+        TPlaced p{o.Left, o.Top, h, h, {}};
+        std::string value = o.Value.Expand(*this);
+        if (value.empty())
+            return p;
+        TBarcodeBars bars = EncodeCode128C(value);
+        double x0 = AlignedX(o.Align, ObjectWidth(o), bars.Modules * o.Module);
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const auto& bar : bars.Bars)
+            path.addRect(QRectF(dev(x0 + bar.Start * o.Module), 0, dev(bar.Width * o.Module), dev(h)));
+        p.Items.push_back(TFillItem{path});
+        return p;
+    }
+
+    TPlaced PlaceQRCode(const TReportObject& o)
+    {
+        TPlaced p{o.Left, o.Top, o.Height.value_or(0), o.Height.value_or(0), {}};
+        std::string value = o.Value.Expand(*this);
+        if (value.empty())
+            return p;
+        TQRSymbol symbol = EncodeQRCode(value, o.Level);
+        int total = symbol.Side + 2 * o.QuietZone;
+        double module = o.Size ? *o.Size / total : o.Module;
+        double side = module * total;
+        double x0 = AlignedX(o.Align, ObjectWidth(o), side) + module * o.QuietZone;
+        double y0 = module * o.QuietZone;
+        // One path of horizontal runs: no seams between modules on paper.
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (int y = 0; y < symbol.Side; ++y) {
+            for (int x = 0; x < symbol.Side;) {
+                if (!symbol.At(x, y)) {
+                    ++x;
+                    continue;
+                }
+                int run = x;
+                while (run < symbol.Side && symbol.At(run, y))
+                    ++run;
+                path.addRect(QRectF(dev(x0 + x * module), dev(y0 + y * module), dev((run - x) * module), dev(module)));
+                x = run;
+            }
+        }
+        p.Items.push_back(TFillItem{path});
+        if (!o.Height)
+            p.Declared = side;
+        p.Actual = std::max(p.Declared, side);
+        return p;
+    }
+
+    TPlaced PlaceImage(const TReportObject& o)
+    {
+        TPlaced p{o.Left, o.Top, o.Height.value_or(0), o.Height.value_or(0), {}};
+        std::string src = o.Value.Expand(*this);
+        if (src.empty())
+            return p;
+        std::string path = src[0] == PathDelim ? src : Template.Folder + src;
+        QImage image(qs(path));
+        if (image.isNull())
+            Fail("imagem não pôde ser lida: " + path);
+        double nativeW = image.dotsPerMeterX() > 0 ? image.width() * 1000.0 / image.dotsPerMeterX()
+                                                   : image.width() * 25.4 / 96;
+        double w = o.Width.value_or(nativeW);
+        double h = o.Height.value_or(w * image.height() / image.width());
+        // The picture keeps its proportions inside its rectangle.
+        double scale = std::min(w / image.width(), h / image.height());
+        double dw = image.width() * scale, dh = image.height() * scale;
+        QRectF rect(dev(AlignedX(o.Align, w, dw)), dev((h - dh) / 2), dev(dw), dev(dh));
+        p.Items.push_back(TImageItem{rect, image});
+        p.Declared = p.Actual = h;
+        return p;
+    }
+
+    TPlaced Place(const TReportObject& o)
+    {
+        return Guarded(o.Line, [&] {
+            switch (o.Kind) {
+            case TReportObject::okMemo: return PlaceMemo(o);
+            case TReportObject::okLine: return PlaceLine(o);
+            case TReportObject::okBarcode: return PlaceBarcode(o);
+            case TReportObject::okQRCode: return PlaceQRCode(o);
+            case TReportObject::okImage: return PlaceImage(o);
+            }
+            return TPlaced{};
+        });
+    }
+
+    // ---------------------------------------------------------- pages
+
+    TPreparedPage Current;
+    bool CurrentHasContent = false;
+    double Y = 0;   // mm from the top of the page
+
+    void NewPage()
+    {
+        Pages.push_back(std::move(Current));
+        Current = {};
+        CurrentHasContent = false;
+        Y = Template.Page.MarginTop;
+    }
+
+    // Lays out one band from the values as they are now and puts it on the
+    // page, on a new page when it does not fit what is left of this one.
+    void PrintBand(const TReportBand& band)
+    {
+        bool visible = Guarded(band.Line, [&] { return band.Condition.Evaluate(*this); });
+        if (!visible)
+            return;
+        std::vector<TPlaced> placed;
+        placed.reserve(band.Objects.size());
+        for (const auto& o : band.Objects)
+            placed.push_back(Place(o));
+
+        // An object that grew pushes down the objects that start below it.
+        std::vector<size_t> order(placed.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return placed[a].Top < placed[b].Top; });
+        std::vector<double> shift(placed.size(), 0.0);
+        double height = band.Height.value_or(0);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const TPlaced& o = placed[order[k]];
+            for (size_t j = 0; j < k; ++j) {
+                const TPlaced& above = placed[order[j]];
+                double growth = above.Actual - above.Declared;
+                if (growth > 0 && above.Top + above.Declared <= o.Top + kEpsilonMm)
+                    shift[order[k]] = std::max(shift[order[k]], shift[order[j]] + growth);
+            }
+            height = std::max(height, o.Top + shift[order[k]] + o.Actual);
+        }
+
+        const TReportPage& page = Template.Page;
+        if (!page.AutoHeight && CurrentHasContent && Y + height > page.Height - page.MarginBottom + kEpsilonMm)
+            NewPage();
+        for (size_t i = 0; i < placed.size(); ++i) {
+            QPointF at(dev(page.MarginLeft + placed[i].Left), dev(Y + placed[i].Top + shift[i]));
+            for (auto& item : placed[i].Items) {
+                translate(item, at);
+                Current.Items.push_back(std::move(item));
+            }
+        }
+        Y += height;
+        CurrentHasContent = CurrentHasContent || height > 0 || !band.Objects.empty();
+        CurrentLine = 0;
+    }
+
+    void PrintSection(const TReportSection& section)
+    {
+        if (!section.IsData) {
+            PrintBand(section.Bands.front());
+            return;
+        }
+        CurrentLine = section.Line;
+        TClientDataSet& ds = DataSetOf(section.DataSet);
+        if (!ds.Active())
+            return;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            if (section.PagePerRow && CurrentHasContent)
+                NewPage();
+            for (const auto& band : section.Bands)
+                PrintBand(band);
+        }
+        CurrentLine = 0;
+    }
+
+    int Prepare()
+    {
+        CheckLoaded();
+        if (!QGuiApplication::instance())
+            throw EReportError("Relatório " + Template.Name + ": a aplicação gráfica não foi iniciada");
+        const TReportPage& page = Template.Page;
+        CurrentLine = 0;
+        if (page.PrintableWidth() <= 0 || (!page.AutoHeight && page.Height <= page.MarginTop + page.MarginBottom))
+            Fail("as margens não deixam espaço na página");
+        Pages.clear();
+        Current = {};
+        CurrentHasContent = false;
+        Y = page.MarginTop;
+        for (const auto& band : Template.Titles)
+            PrintBand(band);
+        for (const auto& section : Template.Body)
+            PrintSection(section);
+        for (const auto& band : Template.Summaries)
+            PrintBand(band);
+        Pages.push_back(std::move(Current));
+        Current = {};
+        PageHeight = page.AutoHeight ? std::max(Y + page.MarginBottom, 1.0) : page.Height;
+        return int(Pages.size());
+    }
+
+    // ---------------------------------------------------------- output
+
+    // Paper sizes are whole points; a page that follows its content is
+    // rounded up, so that its last line is never cut.
+    QPageSize PageSize() const
+    {
+        double height = PageHeight;
+        if (Template.Page.AutoHeight)
+            height = std::ceil(height * 72 / 25.4 - 1e-6) * 25.4 / 72;
+        return QPageSize(QSizeF(Template.Page.Width, height), QPageSize::Millimeter, qs(Template.Name),
+                         QPageSize::ExactMatch);
+    }
+
+    template <class Device>
+    void Paint(Device& device, QPainter& painter)
+    {
+        for (size_t i = 0; i < Pages.size(); ++i) {
+            if (i > 0 && !device.newPage())
+                Fail("não foi possível começar a página " + IntToStr(int64_t(i + 1)));
+            for (const auto& item : Pages[i].Items) {
+                std::visit(
+                    [&](const auto& it) {
+                        using T = std::decay_t<decltype(it)>;
+                        if constexpr (std::is_same_v<T, TTextItem>) {
+                            painter.setFont(it.Font);
+                            painter.setPen(Qt::black);
+                            painter.drawText(it.Baseline, it.Text);
+                        } else if constexpr (std::is_same_v<T, TFillItem>) {
+                            painter.fillPath(it.Path, Qt::black);
+                        } else if constexpr (std::is_same_v<T, TLineItem>) {
+                            painter.setPen(QPen(Qt::black, it.Width, Qt::SolidLine, Qt::FlatCap));
+                            painter.drawLine(it.Line);
+                        } else {
+                            painter.drawImage(it.Rect, it.Image);
+                        }
+                    },
+                    item);
+            }
+        }
+    }
+
+    void ExportPDF(const std::string& path)
+    {
+        Prepare();
+        QPdfWriter writer(qs(path));
+        writer.setResolution(int(kDpi));
+        writer.setPageSize(PageSize());
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        writer.setTitle(qs(Template.Name));
+        writer.setCreator(QStringLiteral("KIVOSat"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw EReportError("Relatório " + Template.Name + ": não foi possível gravar o PDF " + path);
+        Paint(writer, painter);
+        if (!painter.end() || !FileExists(path))
+            throw EReportError("Relatório " + Template.Name + ": não foi possível gravar o PDF " + path);
+    }
+
+    void Print(const std::string& printerName, int copies)
+    {
+        CheckLoaded();
+        copies = std::max(copies, 1);
+        if (!ReportPrintTarget().empty()) {
+            std::string file = NextReportPrintFile(Template.Name);
+            ExportPDF(file);
+            RecordReportPrintJob({Template.Name, printerName, copies, file});
+            return;
+        }
+        QPrinterInfo info = printerName.empty() ? QPrinterInfo::defaultPrinter()
+                                                : QPrinterInfo::printerInfo(qs(printerName));
+        if (info.isNull()) {
+            if (printerName.empty())
+                throw EReportError("Relatório " + Template.Name + ": não há impressora padrão instalada");
+            throw EReportError("Impressora não encontrada: " + printerName);
+        }
+        Prepare();
+        QPrinter printer(info, QPrinter::HighResolution);
+        printer.setResolution(int(kDpi));
+        printer.setFullPage(true);
+        printer.setPageSize(PageSize());
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        printer.setCopyCount(copies);
+        printer.setDocName(qs(Template.Name));
+        QPainter painter;
+        if (!painter.begin(&printer))
+            throw EReportError("Relatório " + Template.Name + ": não foi possível imprimir na impressora " +
+                               info.printerName().toStdString());
+        Paint(printer, painter);
+        if (!painter.end())
+            throw EReportError("Relatório " + Template.Name + ": não foi possível imprimir na impressora " +
+                               info.printerName().toStdString());
+    }
+};
+
+TReport::TReport() : FImpl(std::make_unique<TImpl>()) {}
+TReport::~TReport() = default;
+
+void TReport::LoadFromFile(const std::string& path) { LoadTemplate(ReadReportTemplateFile(path)); }
+
+void TReport::LoadTemplate(TReportTemplate t)
+{
+    FImpl->Template = std::move(t);
+    FImpl->HasTemplate = true;
+    FImpl->Pages.clear();
+}
+
+bool TReport::Loaded() const { return FImpl->HasTemplate; }
+const std::string& TReport::Name() const { return FImpl->Template.Name; }
+TReportPage& TReport::Page() { return FImpl->Template.Page; }
+
+void TReport::SetDataSet(const std::string& name, TClientDataSet* dataSet)
+{
+    if (dataSet)
+        FImpl->DataSets[UpperCase(name)] = dataSet;
+    else
+        FImpl->DataSets.erase(UpperCase(name));
+}
+
+void TReport::SetOnGetValue(TGetValue getValue) { FImpl->GetValue = std::move(getValue); }
+int TReport::Prepare() { return FImpl->Prepare(); }
+int TReport::PageCount() const { return int(FImpl->Pages.size()); }
+double TReport::PreparedPageHeight() const { return FImpl->PageHeight; }
+void TReport::ExportPDF(const std::string& path) { FImpl->ExportPDF(path); }
+void TReport::Print(const std::string& printerName, int copies) { FImpl->Print(printerName, copies); }
