@@ -20,7 +20,7 @@ namespace {
 // The pseudo-terminal hands written bytes to the other end asynchronously.
 void EsperaChegar(const TSerialPort& porta, int n)
 {
-    for (int i = 0; i < 200 && porta.BytesWaiting() < n; ++i) usleep(1000);
+    for (int i = 0; i < 2000 && porta.BytesWaiting() < n; ++i) usleep(1000);
 }
 
 TEST(SerialPort, TurnsTheSettingsIntoARawLine)

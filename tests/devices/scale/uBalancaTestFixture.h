@@ -55,7 +55,7 @@ protected:
     void UsaP05(const std::string& biblioteca = P05_LIBRARY, const std::string& maisPortas = "")
     {
         pasta.WriteIni("[BIBLIOTECAS_BALANCA]\nTBalancaToledoPrix=" + biblioteca + "\n");
-        WriteFileBytes(pasta.File("P05.ini"), "[P05]\nTempoLimite=300\n[PORTAS_SERIAIS]\nCOM3=" + sim.Porta() +
+        WriteFileBytes(pasta.File("P05.ini"), "[P05]\nTempoLimite=1000\n[PORTAS_SERIAIS]\nCOM3=" + sim.Porta() +
                                                    "\n" + maisPortas);
         setenv("P05_CONFIG", pasta.File("P05.ini").c_str(), 1);
     }

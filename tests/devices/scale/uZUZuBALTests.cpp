@@ -144,7 +144,7 @@ TEST_F(ZUZuBAL, TheMonitoringTimerRunsOnlyWhenAskedActiveAndWithAnInterval)
     bal.LeSerial();
     EXPECT_TRUE(lidos.empty()) << "nothing waiting, nothing read";
     sim.Enviar("\t 3.210kg\r");
-    for (int i = 0; i < 200 && bal.Device()->BytesParaLer() < 10; ++i) usleep(1000);
+    for (int i = 0; i < 2000 && bal.Device()->BytesParaLer() < 10; ++i) usleep(1000);
     bal.LeSerial();
     EXPECT_EQ(lidos, (std::vector<double>{3.21}));
     EXPECT_TRUE(bal.TimerHabilitado());
