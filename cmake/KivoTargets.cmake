@@ -70,3 +70,18 @@ function(kivo_test name)
       TIMEOUT 1200)
   endforeach()
 endfunction()
+
+# kivo_export_map(map-file EXPORT name... [HIDE name...])
+# Writes a linker version script that exports the names given, less the
+# hidden ones, and keeps everything else inside the library: device
+# simulators use it for their test variants that lack some functions.
+function(kivo_export_map map)
+  cmake_parse_arguments(K "" "" "EXPORT;HIDE" ${ARGN})
+  set(globais "")
+  foreach(f ${K_EXPORT})
+    if(NOT f IN_LIST K_HIDE)
+      string(APPEND globais "    ${f};\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global:\n${globais}  local:\n    *;\n};\n")
+endfunction()

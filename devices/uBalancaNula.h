@@ -7,6 +7,6 @@
 
 class TBalancaNula : public IBalanca {
 public:
-    std::string GetModelo() const { return "Sem balança"; }
-    double GetPeso() const { return 1.0; }
+    std::string GetModelo() override { return "Sem balança"; }
+    double GetPeso() override { return 1.0; }
 };

@@ -26,6 +26,9 @@
 #include "uSatPadrao.h"
 #include "uSatTanca.h"
 
+#include "scale/uBalancaMagna.h"
+#include "scale/uBalancaToledoPrix.h"
+
 namespace {
 
 struct TTabelas {
@@ -52,6 +55,8 @@ TTabelas TabelasPadrao()
     t.sats[9] = [] { return std::make_shared<TSatPadrao>(); };
     t.sats[10] = [] { return std::make_shared<TSatEpson>(); };
     t.satNulo = [] { return std::make_shared<TSatNulo>(); };
+    t.balancas[1] = [] { return std::make_shared<TBalancaToledoPrix>(); };
+    t.balancas[2] = [] { return std::make_shared<TBalancaMagna>(); };
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "uCaminhoBiblioteca.h"
 #include "uDMConexao.h"
 #include "uEncoding.h"
 #include "uFiles.h"
@@ -99,11 +100,7 @@ TSatPadrao::TSatPadrao(const TPerfilSat& perfil, const std::string& biblioteca) 
 
 std::string TSatPadrao::CaminhoBiblioteca(const std::string& classe, const std::string& arquivoPadrao)
 {
-    TMemIniFile ini(TDMConexao::IniFileName());
-    std::string configurado = Trim(ini.ReadString(kSecaoBibliotecas, classe, ""));
-    if (configurado.empty()) return ProgramFolder() + arquivoPadrao;
-    if (configurado.front() == PathDelim) return configurado;
-    return ProgramFolder() + configurado;
+    return CaminhoBibliotecaConfigurada(kSecaoBibliotecas, classe, arquivoPadrao);
 }
 
 std::string TSatPadrao::GetModelo()

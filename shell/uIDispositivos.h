@@ -32,6 +32,12 @@ public:
 class IBalanca {
 public:
     virtual ~IBalanca() = default;
+    // The weight in kilograms; 0 when the scale gave none, -2 for a negative
+    // weight and -9 when no reply could be read (the sale screen refuses
+    // them all).
+    virtual double GetPeso() = 0;
+    // "Sem balança" for a terminal without a scale.
+    virtual std::string GetModelo() = 0;
 };
 
 // Card-payment client held in the global `TEF`.

@@ -39,6 +39,8 @@ public:
 class TBalancaTeste : public IBalanca {
 public:
     ~TBalancaTeste() override { Liberados.push_back("balanca"); }
+    double GetPeso() override { return 0; }
+    std::string GetModelo() override { return ""; }
 };
 
 class TTEFTeste : public ITEF {

@@ -1,0 +1,16 @@
+#include "uCaminhoBiblioteca.h"
+
+#include "uDMConexao.h"
+#include "uFiles.h"
+#include "uIniFiles.h"
+#include "uSysUtils.h"
+
+std::string CaminhoBibliotecaConfigurada(const std::string& secao, const std::string& classe,
+                                         const std::string& arquivoPadrao)
+{
+    TMemIniFile ini(TDMConexao::IniFileName());
+    std::string configurado = Trim(ini.ReadString(secao, classe, ""));
+    if (configurado.empty()) return ProgramFolder() + arquivoPadrao;
+    if (configurado.front() == PathDelim) return configurado;
+    return ProgramFolder() + configurado;
+}
