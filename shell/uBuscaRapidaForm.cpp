@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "db/uClientDataSet.h"
+#include "db/uDisplayText.h"
 #include "uApplicationErrors.h"
 #include "uDialogs.h"
 #include "uSysUtils.h"
@@ -205,13 +206,7 @@ void TfBuscaRapidaForm::AplicarFiltro()
 
 std::string TextoDaCelula(const TColunaGrid& coluna, const Variant& valor)
 {
-    if (valor.IsNull()) return "";
-    if (!coluna.DisplayFormat.empty()) {
-        double d = 0;
-        try { d = valor.AsDouble(); } catch (const EConvertError&) { return valor.AsString(); }
-        return FormatFloat(coluna.DisplayFormat, d);
-    }
-    return valor.AsString();
+    return DisplayText(valor, ftUnknown, coluna.DisplayFormat);
 }
 
 void TfBuscaRapidaForm::MostraLinhas()
