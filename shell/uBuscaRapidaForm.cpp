@@ -165,6 +165,12 @@ void TfBuscaRapidaForm::AplicarFiltro()
     std::string campos;
     for (const auto& c : FColunas)
         campos += (campos.empty() ? "" : ", A.") + c.FieldName;
+    // The key and the description come back with the chosen row even when
+    // their columns are not shown (the product search hides its key).
+    const std::string chave = FBusca.CampoChave(), lista = FBusca.CampoLista();
+    if (!chave.empty() && ColunaDoCampo(chave) < 0) campos += (campos.empty() ? "" : ", A.") + chave;
+    if (!lista.empty() && ColunaDoCampo(lista) < 0 && !SameText(lista, chave))
+        campos += (campos.empty() ? "" : ", A.") + lista;
     const QString texto = edtBusca->text();
     std::string condicao;
     std::string valor;
