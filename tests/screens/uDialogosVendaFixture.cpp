@@ -5,10 +5,9 @@
 #include "../sale/uBLLVendaTestTerminal.h"
 #include "uApplicationErrors.h"
 #include "uBLLProduto.h"
-#include "uBLLUsuario.h"
-#include "uDBCommand.h"
 #include "uDateUtils.h"
 #include "uDialogs.h"
+#include "uUsuarioTeste.h"
 #include "uViewLogin.h"
 
 namespace {
@@ -25,18 +24,8 @@ void TDialogosVendaTest::SetUp()
 {
     TQtTest::SetUp();
     TTestDatabases::Exec(db.BackOffice(), kExtras);
-    for (const auto& [nro, opid, sup, senha] : std::vector<std::tuple<int, const char*, const char*, const char*>>{
-             {2, "JOAO", "S", "9999"}, {3, "PEDRO", "N", "1111"}}) {
-        ICommandPtr cmd = db.BackOffice().CreateCommand();
-        cmd->SetCommandText(
-            "INSERT INTO CADUSU (USUNRO, USUOPID, USUNAME, SUPPDV, USUSENHA, VND_COD, OPERACX, USUINATIVO)"
-            " VALUES (:NRO, :OPID, :OPID, :SUP, :SENHA, 3, 1, 'N')");
-        cmd->Params().ParamByName("NRO").SetAsInteger(nro);
-        cmd->Params().ParamByName("OPID").SetAsString(opid);
-        cmd->Params().ParamByName("SUP").SetAsString(sup);
-        cmd->Params().ParamByName("SENHA").SetAsString(TBLLUsuario::SenhaCifrada(senha));
-        cmd->ExecuteCommand();
-    }
+    InserirUsuarioTeste(db.BackOffice(), 2, "JOAO", "JOAO", true, "9999", 3);
+    InserirUsuarioTeste(db.BackOffice(), 3, "PEDRO", "PEDRO", false, "1111", 3);
     tbs = SemearRetaguardaDeVenda(db);
     PrepararTerminalDeVenda();
     AbrirSessaoCaixaTeste(1, 3, Date());
