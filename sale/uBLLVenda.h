@@ -141,6 +141,17 @@ public:
     TModelList<TVenda> GetVendasSTCOD_MenorOuIgual(int pSTCOD);
     int QuantasVendasPendentes();
     int NVenda_Pendente_Com_TEF();
+
+    // ---- the pending condition (uBLLVendaPendente.cpp)
+    // A sale still to be finished on this terminal: typed, in payment, paid
+    // but not issued, held or interrupted (STCOD 30 or less), or an NFC-e
+    // found authorised after a send whose answer was lost, which recovery
+    // still finishes (STCOD 40 with SITREG still "P").
+    static bool VendaPendente(int pSTCOD, const std::string& pSITREG);
+    static bool VendaPendente(const TVenda& pVenda) { return VendaPendente(pVenda.STCOD, pVenda.SITREG); }
+    // The same condition for a statement over VEND under the alias given
+    // ("A" gives "(A.STCOD <= 30 OR (A.STCOD = 40 AND A.SITREG = 'P'))").
+    static std::string CondicaoVendaPendente(const std::string& pAlias);
     // "Venda não localizada" when the open session has no valid sale.
     std::unique_ptr<TVenda> UltimaVendaValida(const std::string& pNSerieSat);
     bool ExisteCupNumDia(int pCupNumDia);

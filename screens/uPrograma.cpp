@@ -7,6 +7,7 @@
 #include "uAppTerminate.h"
 #include "uApplicationErrors.h"
 #include "uBLLCaixaPDV.h"
+#include "uControllerConsultaPreco.h"
 #include "uControllerConsultaStatusOperacional.h"
 #include "uControllerManutencaoSat.h"
 #include "uControllerMenu.h"
@@ -38,6 +39,7 @@ void RegistrarServicosDoPrograma()
     // maintenance screen opens from the menu.
     RegistrarEntradaMenu(acTestarSat, [] { AbrirManutencaoSat(false); });
     RegistrarEntradaMenu(acConsultaStatusOperacional, [] { AbrirConsultaStatusOperacional(); });
+    RegistrarEntradaMenu(acConsultaPreco, [] { AbrirConsultaPreco(); });
 }
 
 namespace {

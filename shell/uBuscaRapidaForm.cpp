@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "db/uClientDataSet.h"
+#include "db/uDisplayText.h"
 #include "uApplicationErrors.h"
 #include "uDialogs.h"
 #include "uSysUtils.h"
@@ -164,6 +165,12 @@ void TfBuscaRapidaForm::AplicarFiltro()
     std::string campos;
     for (const auto& c : FColunas)
         campos += (campos.empty() ? "" : ", A.") + c.FieldName;
+    // The key and the description come back with the chosen row even when
+    // their columns are not shown (the product search hides its key).
+    const std::string chave = FBusca.CampoChave(), lista = FBusca.CampoLista();
+    if (!chave.empty() && ColunaDoCampo(chave) < 0) campos += (campos.empty() ? "" : ", A.") + chave;
+    if (!lista.empty() && ColunaDoCampo(lista) < 0 && !SameText(lista, chave))
+        campos += (campos.empty() ? "" : ", A.") + lista;
     const QString texto = edtBusca->text();
     std::string condicao;
     std::string valor;
@@ -205,13 +212,7 @@ void TfBuscaRapidaForm::AplicarFiltro()
 
 std::string TextoDaCelula(const TColunaGrid& coluna, const Variant& valor)
 {
-    if (valor.IsNull()) return "";
-    if (!coluna.DisplayFormat.empty()) {
-        double d = 0;
-        try { d = valor.AsDouble(); } catch (const EConvertError&) { return valor.AsString(); }
-        return FormatFloat(coluna.DisplayFormat, d);
-    }
-    return valor.AsString();
+    return DisplayText(valor, ftUnknown, coluna.DisplayFormat);
 }
 
 void TfBuscaRapidaForm::MostraLinhas()

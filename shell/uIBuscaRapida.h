@@ -23,8 +23,9 @@ struct TColunaGrid {
     bool AlinhadoDireita = false;
 };
 
-// Text of a grid cell: numbers of a column with a display format go through
-// the mask with the process-wide format settings; null is empty.
+// Text of a grid cell, as the program's data grids show it (DisplayText):
+// numbers of a column with a display format go through the mask with the
+// process-wide format settings; null is empty.
 std::string TextoDaCelula(const TColunaGrid& coluna, const class Variant& valor);
 using TColunasGrid = std::vector<TColunaGrid>;
 

@@ -14,6 +14,17 @@ bool IsCutText(TFieldType t)
 {
     return t == ftString || t == ftFixedChar || t == ftWideString || t == ftFixedWideChar;
 }
+// Holds the links' updates for a block; they hear once at its end, also
+// when it fails.
+class THoldControls {
+public:
+    explicit THoldControls(TClientDataSet& ds) : FDs(ds) { FDs.DisableControls(); }
+    ~THoldControls() { FDs.EnableControls(); }
+    THoldControls(const THoldControls&) = delete;
+    THoldControls& operator=(const THoldControls&) = delete;
+private:
+    TClientDataSet& FDs;
+};
 } // namespace
 
 // ------------------------------------------------------------------ TField
@@ -98,7 +109,12 @@ void TField::SetAsBytes(const std::string& bytes) { FDataSet->WriteValue(FIndex,
 
 TClientDataSet::TClientDataSet(TComponent* AOwner) : TComponent(AOwner) {}
 
-TClientDataSet::~TClientDataSet() = default;
+TClientDataSet::~TClientDataSet()
+{
+    const std::vector<IDataSetLink*> links = FLinks;
+    FLinks.clear();
+    for (IDataSetLink* l : links) l->DataSetDestroyed();
+}
 
 void TClientDataSet::SetProvider(TDataSetProvider* p)
 {
@@ -139,6 +155,7 @@ void TClientDataSet::LoadRows(const TDataPacket& packet)
         r.Changed.assign(n, false);
         FRecords.push_back(std::move(r));
     }
+    RebuildView();
 }
 
 void TClientDataSet::Open()
@@ -146,29 +163,34 @@ void TClientDataSet::Open()
     if (Active()) return;
     if (!FProvider) throw EDatabaseError("Missing data provider or data packet");
     TDataPacket packet = FProvider->GetRecords(FCommandText, FParams.ToSqlParams());
+    THoldControls hold(*this);
     BuildFields(packet.Columns);
-    LoadRows(packet);
     FState = dsBrowse;
+    LoadRows(packet);
     First();
 }
 
 void TClientDataSet::Close()
 {
+    const bool wasActive = Active();
     FRecords.clear();
     FDeleted.clear();
+    FView.clear();
     FFields.clear();
     FBuffer = TRecord();
     FState = dsInactive;
     FCursor = 0;
     FEof = FBof = true;
+    if (wasActive) NotifyChanged();
 }
 
 void TClientDataSet::SetData(const TDataPacket& packet)
 {
+    THoldControls hold(*this);
     Close();
     BuildFields(packet.Columns);
-    LoadRows(packet);
     FState = dsBrowse;
+    LoadRows(packet);
     First();
 }
 
@@ -188,6 +210,7 @@ TDataPacket TClientDataSet::Data() const
 {
     TDataPacket p;
     p.Columns = ColumnsOfFields();
+    // Every record in arrival order, whatever the index and the filter.
     for (auto& r : FRecords) p.Rows.push_back(r.Values);
     return p;
 }
@@ -207,17 +230,21 @@ void TClientDataSet::CreateDataSet()
         if (d.DataType == ftBCD || d.DataType == ftFMTBcd) { c.Scale = d.Size > 0 ? d.Size : 4; c.Size = 0; }
         cols.push_back(std::move(c));
     }
+    THoldControls hold(*this);
     BuildFields(cols);
     FState = dsBrowse;
+    RebuildView();
     First();
 }
 
 void TClientDataSet::EmptyDataSet()
 {
     CheckActive();
+    THoldControls hold(*this);
     if (FState != dsBrowse) Cancel();
     FRecords.clear();
     FDeleted.clear();
+    FView.clear();
     First();
 }
 
@@ -228,9 +255,10 @@ void TClientDataSet::Refresh()
     if (!FProvider) throw EDatabaseError("Missing data provider or data packet");
     int pos = FCursor;
     TDataPacket packet = FProvider->GetRecords(FCommandText, FParams.ToSqlParams());
+    THoldControls hold(*this);
     BuildFields(packet.Columns);
-    LoadRows(packet);
     FState = dsBrowse;
+    LoadRows(packet);
     SetCursor(std::min(pos, RecordCount() - 1));
 }
 
@@ -261,16 +289,18 @@ void TClientDataSet::CheckBrowseForMove()
 
 const Variant& TClientDataSet::CurrentValue(int field) const
 {
+    if (FJudging) return FJudging->Values[size_t(field)];
     if (FState == dsEdit || FState == dsInsert) return FBuffer.Values[size_t(field)];
-    if (FState == dsInactive || FRecords.empty()) return NullValue();
-    return FRecords[size_t(FCursor)].Values[size_t(field)];
+    if (FState == dsInactive || IsEmpty()) return NullValue();
+    return Rec(FCursor).Values[size_t(field)];
 }
 
 const Variant& TClientDataSet::CurrentOld(int field) const
 {
     const TRecord* r = nullptr;
-    if (FState == dsEdit || FState == dsInsert) r = &FBuffer;
-    else if (FState != dsInactive && !FRecords.empty()) r = &FRecords[size_t(FCursor)];
+    if (FJudging) r = FJudging;
+    else if (FState == dsEdit || FState == dsInsert) r = &FBuffer;
+    else if (FState != dsInactive && !IsEmpty()) r = &Rec(FCursor);
     if (!r || r->Status == usInserted) return NullValue();
     if (r->Old.empty()) return r->Values[size_t(field)];
     return r->Old[size_t(field)];
@@ -285,7 +315,7 @@ void TClientDataSet::WriteValue(int field, Variant v)
 
 void TClientDataSet::SetCursor(int pos)
 {
-    if (FRecords.empty()) {
+    if (IsEmpty()) {
         FCursor = 0;
         FEof = FBof = true;
         return;
@@ -300,7 +330,8 @@ void TClientDataSet::First()
     CheckBrowseForMove();
     SetCursor(0);
     FBof = true;
-    FEof = FRecords.empty();
+    FEof = IsEmpty();
+    NotifyMoved();
 }
 
 void TClientDataSet::Last()
@@ -308,7 +339,8 @@ void TClientDataSet::Last()
     CheckBrowseForMove();
     SetCursor(RecordCount() - 1);
     FEof = true;
-    FBof = FRecords.empty();
+    FBof = IsEmpty();
+    NotifyMoved();
 }
 
 void TClientDataSet::Next()
@@ -317,6 +349,7 @@ void TClientDataSet::Next()
     if (FCursor + 1 < RecordCount()) {
         ++FCursor;
         FBof = false;
+        NotifyMoved();
     } else {
         FEof = true;
     }
@@ -328,6 +361,7 @@ void TClientDataSet::Prior()
     if (FCursor > 0) {
         --FCursor;
         FEof = false;
+        NotifyMoved();
     } else {
         FBof = true;
     }
@@ -336,7 +370,9 @@ void TClientDataSet::Prior()
 void TClientDataSet::SetRecNo(int n)
 {
     CheckBrowseForMove();
+    const int before = FCursor;
     SetCursor(n - 1);
+    if (FCursor != before) NotifyMoved();
 }
 
 bool TClientDataSet::Locate(const std::string& keyFields, const std::vector<Variant>& values, TLocateOptions options)
@@ -371,9 +407,10 @@ bool TClientDataSet::Locate(const std::string& keyFields, const std::vector<Vari
         }
         return true;
     };
-    for (size_t i = 0; i < FRecords.size(); ++i)
-        if (matches(FRecords[i])) {
-            SetCursor(int(i));
+    for (int i = 0; i < RecordCount(); ++i)
+        if (matches(Rec(i))) {
+            SetCursor(i);
+            NotifyMoved();
             return true;
         }
     return false;
@@ -395,15 +432,15 @@ void TClientDataSet::Insert()
 {
     CheckBrowseForMove();
     Append();
-    FInsertPos = FRecords.empty() ? 0 : FCursor;
+    FInsertPos = IsEmpty() ? 0 : FCursor;
 }
 
 void TClientDataSet::Edit()
 {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) return;
-    if (FRecords.empty()) { Insert(); return; }
-    FBuffer = FRecords[size_t(FCursor)];
+    if (IsEmpty()) { Insert(); return; }
+    FBuffer = Rec(FCursor);
     FState = dsEdit;
 }
 
@@ -411,14 +448,19 @@ void TClientDataSet::Post()
 {
     CheckActive();
     if (FState == dsInsert) {
-        auto pos = FRecords.begin() + std::clamp(FInsertPos, 0, RecordCount());
-        int at = int(pos - FRecords.begin());
-        FRecords.insert(pos, std::move(FBuffer));
+        // Inserted before the visible record at FInsertPos, appended past the
+        // last one.
+        const int pos = std::clamp(FInsertPos, 0, RecordCount());
+        const int phys = pos < RecordCount() ? Physical(pos) : int(FRecords.size());
+        FRecords.insert(FRecords.begin() + phys, std::move(FBuffer));
         FBuffer = TRecord();
         FState = dsBrowse;
-        SetCursor(at);
+        RebuildView();
+        FollowRecord(phys, pos);
+        NotifyChanged();
     } else if (FState == dsEdit) {
-        TRecord& r = FRecords[size_t(FCursor)];
+        const int phys = Physical(FCursor);
+        TRecord& r = FRecords[size_t(phys)];
         bool any = std::find(FBuffer.Changed.begin(), FBuffer.Changed.end(), true) != FBuffer.Changed.end();
         if (any && r.Status == usUnmodified) {
             FBuffer.Old = r.Values;
@@ -427,6 +469,12 @@ void TClientDataSet::Post()
         r = std::move(FBuffer);
         FBuffer = TRecord();
         FState = dsBrowse;
+        if (any && HasView()) {
+            const int pos = FCursor;
+            RebuildView();
+            FollowRecord(phys, pos);
+        }
+        NotifyChanged();
     }
 }
 
@@ -436,6 +484,7 @@ void TClientDataSet::Cancel()
         FBuffer = TRecord();
         FState = dsBrowse;
         SetCursor(FCursor);
+        NotifyChanged();
     }
 }
 
@@ -444,16 +493,19 @@ void TClientDataSet::Delete()
     CheckActive();
     if (FState == dsInsert) { Cancel(); return; }
     if (FState == dsEdit) Cancel();
-    if (FRecords.empty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
-    TRecord& r = FRecords[size_t(FCursor)];
+    if (IsEmpty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    const int phys = Physical(FCursor);
+    TRecord& r = FRecords[size_t(phys)];
     if (r.Status != usInserted) {
         TRecord gone = std::move(r);
         if (gone.Old.empty()) gone.Old = gone.Values;
         gone.Status = usDeleted;
         FDeleted.push_back(std::move(gone));
     }
-    FRecords.erase(FRecords.begin() + FCursor);
+    FRecords.erase(FRecords.begin() + phys);
+    RebuildView();
     SetCursor(FCursor);
+    NotifyChanged();
 }
 
 int TClientDataSet::ChangeCount() const
@@ -467,8 +519,8 @@ int TClientDataSet::ChangeCount() const
 TUpdateStatus TClientDataSet::UpdateStatus() const
 {
     if (FState == dsInsert) return usInserted;
-    if (FState == dsInactive || FRecords.empty()) return usUnmodified;
-    return FRecords[size_t(FCursor)].Status;
+    if (FState == dsInactive || IsEmpty()) return usUnmodified;
+    return Rec(FCursor).Status;
 }
 
 int TClientDataSet::ApplyUpdates(int maxErrors)
@@ -535,5 +587,202 @@ void TClientDataSet::CancelUpdates()
     }
     FRecords = std::move(kept);
     FDeleted.clear();
+    THoldControls hold(*this);
+    RebuildView();
     First();
+}
+
+// ------------------------------------------------------------ rows on screen
+
+Variant TClientDataSet::RecordValue(int index, int field) const
+{
+    if (FState == dsInactive || index < 0 || index >= RecordCount() || field < 0 || field >= FieldCount())
+        return Variant();
+    if (FState == dsEdit && index == FCursor) return FBuffer.Values[size_t(field)];
+    return Rec(index).Values[size_t(field)];
+}
+
+// --------------------------------------------------------------------- order
+
+void TClientDataSet::AddIndex(const std::string& name, const std::string& fields, TIndexOptions options)
+{
+    if (Trim(name).empty()) throw EDatabaseError("An index needs a name");
+    for (auto& d : FIndexes)
+        if (SameText(d.Name, name)) {
+            d.Fields = fields;
+            d.Options = options;
+            if (SameText(FIndexName, name)) SetIndexName(FIndexName);
+            return;
+        }
+    FIndexes.push_back({name, fields, options});
+}
+
+void TClientDataSet::SetIndexName(const std::string& name)
+{
+    if (!name.empty()) {
+        auto it = std::find_if(FIndexes.begin(), FIndexes.end(),
+                               [&](const TIndexDef& d) { return SameText(d.Name, name); });
+        if (it == FIndexes.end()) throw EDatabaseError("Index '" + name + "' not found");
+    }
+    if (Active() && FState != dsBrowse) Post();
+    const int phys = Active() && !IsEmpty() ? Physical(FCursor) : -1;
+    const std::string before = FIndexName;
+    FIndexName = name;
+    try {
+        RebuildView();
+    } catch (...) {
+        FIndexName = before;
+        RebuildView();
+        throw;
+    }
+    if (!Active()) return;
+    FollowRecord(phys, 0);
+    NotifyChanged();
+}
+
+void TClientDataSet::SetIndexFieldNames(const std::string& fields)
+{
+    static const char* const kFieldIndex = "@IndexFieldNames";
+    if (Trim(fields).empty()) {
+        SetIndexName("");
+        return;
+    }
+    AddIndex(kFieldIndex, fields);
+    SetIndexName(kFieldIndex);
+}
+
+namespace {
+int CompareValues(const Variant& a, const Variant& b, TFieldType t, bool caseInsensitive)
+{
+    if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
+    if (IsTextFieldType(t) || IsBlobFieldType(t) || t == ftUnknown) {
+        std::string x = a.AsString(), y = b.AsString();
+        if (caseInsensitive) {
+            x = AnsiUpperCase(x);
+            y = AnsiUpperCase(y);
+        }
+        return x.compare(y) < 0 ? -1 : (x == y ? 0 : 1);
+    }
+    if (IsIntegerFieldType(t)) {
+        const int64_t x = a.AsInt64(), y = b.AsInt64();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (t == ftBoolean) {
+        const bool x = a.AsBoolean(), y = b.AsBoolean();
+        return x == y ? 0 : (x ? 1 : -1);
+    }
+    const double x = a.AsDouble(), y = b.AsDouble();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+}  // namespace
+
+void TClientDataSet::RebuildView()
+{
+    FView.clear();
+    if (!HasView() || FState == dsInactive) return;
+    FView.reserve(FRecords.size());
+    for (size_t i = 0; i < FRecords.size(); ++i)
+        if (!FFiltered || Accepts(FRecords[i])) FView.push_back(int(i));
+    if (FIndexName.empty()) return;
+    const TIndexDef& def = *std::find_if(FIndexes.begin(), FIndexes.end(),
+                                         [&](const TIndexDef& d) { return SameText(d.Name, FIndexName); });
+    std::vector<const TField*> keys;
+    for (const std::string& name : SplitString(def.Fields, ';'))
+        if (!Trim(name).empty()) keys.push_back(&FieldByName(Trim(name)));
+    const bool desc = (def.Options & ixDescending) != 0;
+    const bool ci = (def.Options & ixCaseInsensitive) != 0;
+    std::stable_sort(FView.begin(), FView.end(), [&](int a, int b) {
+        for (const TField* f : keys) {
+            const int c = CompareValues(FRecords[size_t(a)].Values[size_t(f->Index())],
+                                        FRecords[size_t(b)].Values[size_t(f->Index())], f->DataType(), ci);
+            if (c != 0) return desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+}
+
+void TClientDataSet::FollowRecord(int phys, int pos)
+{
+    if (HasView()) {
+        auto it = std::find(FView.begin(), FView.end(), phys);
+        SetCursor(it != FView.end() ? int(it - FView.begin()) : std::min(pos, RecordCount() - 1));
+    } else {
+        SetCursor(phys >= 0 ? phys : pos);
+    }
+}
+
+// -------------------------------------------------------------------- filter
+
+bool TClientDataSet::Accepts(const TRecord& r)
+{
+    if (!OnFilterRecord) return true;
+    struct TRestore {
+        const TRecord*& judging;
+        ~TRestore() { judging = nullptr; }
+    } restore{FJudging};
+    FJudging = &r;
+    return OnFilterRecord(*this);
+}
+
+void TClientDataSet::SetFiltered(bool on)
+{
+    if (on == FFiltered) return;
+    if (Active() && FState != dsBrowse) Post();
+    FFiltered = on;
+    Refilter();
+}
+
+void TClientDataSet::Refilter()
+{
+    if (!Active()) return;
+    THoldControls hold(*this);
+    RebuildView();
+    First();
+}
+
+double TClientDataSet::Sum(const std::string& fieldName) const
+{
+    const TField& f = FieldByName(fieldName);
+    double total = 0;
+    for (int i = 0; i < RecordCount(); ++i) {
+        const Variant& v = Rec(i).Values[size_t(f.Index())];
+        if (!v.IsNull()) total += v.AsDouble();
+    }
+    return total;
+}
+
+// --------------------------------------------------------------------- links
+
+void TClientDataSet::AddLink(IDataSetLink* link)
+{
+    if (link && std::find(FLinks.begin(), FLinks.end(), link) == FLinks.end()) FLinks.push_back(link);
+}
+
+void TClientDataSet::RemoveLink(IDataSetLink* link)
+{
+    FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), link), FLinks.end());
+}
+
+void TClientDataSet::EnableControls()
+{
+    if (FControlsDisabled > 0 && --FControlsDisabled == 0) {
+        NotifyChanged();
+        NotifyMoved();
+    }
+}
+
+void TClientDataSet::NotifyChanged()
+{
+    if (FControlsDisabled > 0 || FLinks.empty()) return;
+    const std::vector<IDataSetLink*> links = FLinks;
+    for (IDataSetLink* l : links)
+        if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end()) l->DataSetChanged();
+}
+
+void TClientDataSet::NotifyMoved()
+{
+    if (FControlsDisabled > 0 || FLinks.empty()) return;
+    const std::vector<IDataSetLink*> links = FLinks;
+    for (IDataSetLink* l : links)
+        if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end()) l->RecordMoved();
 }

@@ -6,8 +6,13 @@
 // Field values are UTF-8 text, numbers, dates (TDateTime) and raw bytes for
 // binary BLOBs. Text written into a string field longer than the field's size
 // is cut to the size, counted in characters.
+//
+// The records keep the order they arrived in, unless an index is active; a
+// filter hides the records it refuses from the cursor, the record count and
+// the sums, but not from Data() nor from the change log.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +31,23 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 enum TLocateOption : unsigned { loCaseInsensitive = 1u << 0, loPartialKey = 1u << 1 };
 using TLocateOptions = unsigned;
+
+enum TIndexOption : unsigned { ixDescending = 1u << 0, ixCaseInsensitive = 1u << 1 };
+using TIndexOptions = unsigned;
+
+// What shows a dataset on screen (a grid) hears from it. The dataset never
+// owns its links; a link that goes first removes itself.
+class IDataSetLink {
+public:
+    virtual ~IDataSetLink() = default;
+    // Records, fields, order or filter changed: everything shown is stale,
+    // the cursor included.
+    virtual void DataSetChanged() = 0;
+    // The cursor moved to another record.
+    virtual void RecordMoved() = 0;
+    // The dataset is being freed: forget it.
+    virtual void DataSetDestroyed() = 0;
+};
 
 class TField {
 public:
@@ -138,9 +160,10 @@ public:
 
     // ---- cursor
     TDataSetState State() const { return FState; }
-    int RecordCount() const { return int(FRecords.size()); }
-    bool IsEmpty() const { return FRecords.empty(); }
-    int RecNo() const { return FRecords.empty() ? 0 : FCursor + 1; }
+    // The visible records (all of them unless filtered).
+    int RecordCount() const { return VisibleCount(); }
+    bool IsEmpty() const { return VisibleCount() == 0; }
+    int RecNo() const { return IsEmpty() ? 0 : FCursor + 1; }
     void SetRecNo(int n);
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
@@ -148,7 +171,8 @@ public:
     void Last();
     void Next();
     void Prior();
-    // keyFields separated by ";"; one value per field.
+    // keyFields separated by ";"; one value per field. Only visible records
+    // are searched.
     bool Locate(const std::string& keyFields, const std::vector<Variant>& values, TLocateOptions options = 0);
     bool Locate(const std::string& keyField, const Variant& value, TLocateOptions options = 0)
     { return Locate(keyField, std::vector<Variant>{value}, options); }
@@ -160,6 +184,46 @@ public:
     void Post();
     void Cancel();
     void Delete();
+
+    // The value of a field in the visible record at position index (0 is the
+    // first), without moving the cursor; the record being edited shows its
+    // edited values.
+    Variant RecordValue(int index, int field) const;
+
+    // ---- order
+    // Indexes survive Close and apply to whatever the dataset holds next.
+    // fields: names separated by ";". The active index keeps the visible
+    // records sorted (records of equal keys in arrival order); a posted
+    // record moves to its place and the cursor goes with it.
+    void AddIndex(const std::string& name, const std::string& fields, TIndexOptions options = 0);
+    // "" puts the records back in arrival order; an unknown name raises.
+    void SetIndexName(const std::string& name);
+    const std::string& IndexName() const { return FIndexName; }
+    // An ascending index on the fields, made on the spot ("" drops it).
+    void SetIndexFieldNames(const std::string& fields);
+
+    // ---- filter
+    // Called, while Filtered, with the dataset positioned on the record to
+    // judge (its fields read that record); true keeps the record visible.
+    std::function<bool(TClientDataSet&)> OnFilterRecord;
+    bool Filtered() const { return FFiltered; }
+    // Switching the filter (or judging again with Refilter) goes to the first
+    // visible record.
+    void SetFiltered(bool on);
+    void Refilter();
+
+    // ---- aggregate
+    // Sum of a field over the visible records, nulls counting as 0.
+    double Sum(const std::string& fieldName) const;
+
+    // ---- links
+    void AddLink(IDataSetLink* link);
+    void RemoveLink(IDataSetLink* link);
+    // Holds the links' updates while a batch of changes runs; the last
+    // EnableControls tells them once.
+    void DisableControls() { ++FControlsDisabled; }
+    void EnableControls();
+    bool ControlsDisabled() const { return FControlsDisabled > 0; }
 
     // ---- change log
     int ChangeCount() const;
@@ -177,6 +241,10 @@ private:
         std::vector<bool> Changed;
         TUpdateStatus Status = usUnmodified;
     };
+    struct TIndexDef {
+        std::string Name, Fields;
+        TIndexOptions Options = 0;
+    };
 
     void BuildFields(const std::vector<TColumnInfo>& columns);
     void LoadRows(const TDataPacket& packet);
@@ -187,6 +255,21 @@ private:
     void WriteValue(int field, Variant v);
     void SetCursor(int pos);
     std::vector<TColumnInfo> ColumnsOfFields() const;
+
+    // The visible records: all of them in arrival order, or, with an index
+    // or a filter, the positions in FRecords that FView lists.
+    bool HasView() const { return !FIndexName.empty() || FFiltered; }
+    int VisibleCount() const { return HasView() ? int(FView.size()) : int(FRecords.size()); }
+    int Physical(int pos) const { return HasView() ? FView[size_t(pos)] : pos; }
+    TRecord& Rec(int pos) { return FRecords[size_t(Physical(pos))]; }
+    const TRecord& Rec(int pos) const { return FRecords[size_t(Physical(pos))]; }
+    void RebuildView();
+    bool Accepts(const TRecord& r);
+    // Puts the cursor on the record at physical position phys, or near pos
+    // when the record is not visible.
+    void FollowRecord(int phys, int pos);
+    void NotifyChanged();
+    void NotifyMoved();
 
 protected:
     void Notification(TComponent* removed) override;
@@ -205,4 +288,12 @@ private:
     bool FBof = true;
     TRecord FBuffer;                    // the record being edited or inserted
     int FInsertPos = -1;
+
+    std::vector<TIndexDef> FIndexes;
+    std::string FIndexName;
+    bool FFiltered = false;
+    std::vector<int> FView;
+    const TRecord* FJudging = nullptr;  // the record OnFilterRecord reads
+    std::vector<IDataSetLink*> FLinks;
+    int FControlsDisabled = 0;
 };

@@ -68,6 +68,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
                 form->PreviewKey(static_cast<QKeyEvent*>(event), static_cast<QWidget*>(receiver)))
                 return true;
         }
+        if (event->type() == QEvent::KeyRelease && receiver && receiver->isWidgetType()) {
+            auto* form = qobject_cast<TForm*>(static_cast<QWidget*>(receiver)->window());
+            if (form && form->KeyPreview() && form->PreviewKeyUp(static_cast<QKeyEvent*>(event)))
+                return true;
+        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         HandleApplicationException(std::current_exception());

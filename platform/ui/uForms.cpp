@@ -52,6 +52,21 @@ void TForm::FormKeyPress(QChar& key)
         OnKeyPress(key);
 }
 
+void TForm::FormKeyUp(int& key, Qt::KeyboardModifiers shift)
+{
+    if (OnKeyUp)
+        OnKeyUp(key, shift);
+}
+
+bool TForm::PreviewKeyUp(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return false;
+    int key = event->key();
+    FormKeyUp(key, event->modifiers());
+    return key == 0;
+}
+
 bool TForm::PreviewKey(QKeyEvent* event, QWidget* target)
 {
     // A replacement event sent below comes back through here: let it pass.

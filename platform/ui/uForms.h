@@ -24,6 +24,9 @@ public:
     // as '\r', Escape as '\x1b', Backspace as '\b'.
     std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
     std::function<void(QChar& key)> OnKeyPress;
+    // The release of a key (function keys act here); consumed by setting it
+    // to 0. Auto-repeated releases are not reported.
+    std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyUp;
     // Asked before the form closes; false keeps it open.
     std::function<bool()> OnCloseQuery;
 
@@ -38,6 +41,8 @@ public:
     // Called by the application object for every key press aimed at this
     // form or one of its controls; true when the form consumed it.
     bool PreviewKey(QKeyEvent* event, QWidget* target);
+    // The same for every key release; true when the form consumed it.
+    bool PreviewKeyUp(QKeyEvent* event);
 
     void accept() override;
     void reject() override;
@@ -46,6 +51,7 @@ public:
 protected:
     virtual void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
     virtual void FormKeyPress(QChar& key);
+    virtual void FormKeyUp(int& key, Qt::KeyboardModifiers shift);
     virtual bool CanClose();
     void keyPressEvent(QKeyEvent* event) override;
 

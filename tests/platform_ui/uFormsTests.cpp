@@ -115,6 +115,36 @@ TEST_F(KeyPreview, FormSeesKeysBeforeTheControlAndMayConsumeOrChangeThem)
     EXPECT_EQ(f.edit->text(), "1Ax");
 }
 
+TEST_F(KeyPreview, FormSeesKeyReleasesAndMayConsumeThem)
+{
+    TEditForm f;
+    std::vector<int> soltas;
+    int soltasNaEdicao = 0;
+    f.form.OnKeyUp = [&](int& key, Qt::KeyboardModifiers) {
+        soltas.push_back(key);
+        if (key == Qt::Key_F5)
+            key = 0;
+    };
+    struct TContaSoltas : QObject {
+        int& n;
+        explicit TContaSoltas(int& c) : n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyRelease) ++n;
+            return false;
+        }
+    } filtro(soltasNaEdicao);
+    f.edit->installEventFilter(&filtro);
+    SendKey(f.edit, Qt::Key_F5);
+    SendKey(f.edit, Qt::Key_F6);
+    // An auto-repeated release is not the end of a key press.
+    QKeyEvent repetida(QEvent::KeyRelease, Qt::Key_F7, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(f.edit, &repetida);
+    EXPECT_EQ(soltas, (std::vector<int>{Qt::Key_F5, Qt::Key_F6}));
+    EXPECT_EQ(soltasNaEdicao, 2) << "F6 and the repeat reach the edit, the consumed F5 does not";
+    f.edit->removeEventFilter(&filtro);
+}
+
 TEST_F(KeyPreview, EscapeAndEnterDoNotCloseTheFormByThemselves)
 {
     TForm form;

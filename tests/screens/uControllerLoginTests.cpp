@@ -25,6 +25,7 @@
 #include "uQtTestSupport.h"
 #include "uSysUtils.h"
 #include "uTestDatabases.h"
+#include "uUsuarioTeste.h"
 #include "uVariaveisGlobais.h"
 #include "uViewLogin.h"
 
@@ -91,16 +92,7 @@ protected:
 
     void AddUser(int nro, const std::string& opid, const std::string& nome, bool sup, const std::string& senha)
     {
-        ICommandPtr cmd = db.BackOffice().CreateCommand();
-        cmd->SetCommandText(
-            "INSERT INTO CADUSU (USUNRO, USUOPID, USUNAME, SUPPDV, USUSENHA, VND_COD, OPERACX, USUINATIVO)"
-            " VALUES (:NRO, :OPID, :NOME, :SUP, :SENHA, 1, 1, 'N')");
-        cmd->Params().ParamByName("NRO").SetAsInteger(nro);
-        cmd->Params().ParamByName("OPID").SetAsString(opid);
-        cmd->Params().ParamByName("NOME").SetAsString(nome);
-        cmd->Params().ParamByName("SUP").SetAsString(sup ? "S" : "N");
-        cmd->Params().ParamByName("SENHA").SetAsString(TBLLUsuario::SenhaCifrada(senha));
-        cmd->ExecuteCommand();
+        InserirUsuarioTeste(db.BackOffice(), nro, opid, nome, sup, senha);
     }
 
     // Builds the scripted dialog and keeps a look at it after the controller

@@ -19,6 +19,7 @@
 #include "uModelUsuario.h"
 #include "uQtTestSupport.h"
 #include "uTestDatabases.h"
+#include "uUsuarioTeste.h"
 #include "uVariaveisGlobais.h"
 #include "uViewLogin.h"
 
@@ -43,12 +44,7 @@ protected:
         TQtTest::SetUp();
         ResetApplicationTerminated();
         SetOperatorDialogs(caixas);
-        ICommandPtr cmd = db.BackOffice().CreateCommand();
-        cmd->SetCommandText(
-            "INSERT INTO CADUSU (USUNRO, USUOPID, USUNAME, SUPPDV, USUSENHA, VND_COD, OPERACX, USUINATIVO)"
-            " VALUES (5, 'CAIXA5', 'Maria Caixa', 'N', :SENHA, 1, 1, 'N')");
-        cmd->Params().ParamByName("SENHA").SetAsString(TBLLUsuario::SenhaCifrada("abc123"));
-        cmd->ExecuteCommand();
+        InserirUsuarioTeste(db.BackOffice(), 5, "CAIXA5", "Maria Caixa", false, "abc123");
     }
     void TearDown() override
     {

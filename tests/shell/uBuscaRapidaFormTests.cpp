@@ -340,6 +340,22 @@ TEST_F(BuscaRapida, OperatorSearchesChoosesAndTheEditTakesTheKey)
     EXPECT_FALSE(shot.empty());
 }
 
+TEST_F(BuscaRapida, AKeyThatIsNotShownStillComesBackWithTheChosenRow)
+{
+    // As the product search: its key column is hidden.
+    busca.colunas = {{"NOME", "Cidade", 200}, {"UF", "UF", 40}};
+    WhenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<TfBuscaRapidaForm*>(w);
+        ASSERT_NE(dlg, nullptr);
+        TypeText(nullptr, "camp");
+        SendKey(nullptr, Qt::Key_Return);
+        SendKey(nullptr, Qt::Key_Return);
+    });
+    EXPECT_TRUE(showFormBusca(busca));
+    EXPECT_EQ(busca.valorChave, Variant(7));
+    EXPECT_EQ(busca.valorLista, Variant("Campinas"));
+}
+
 TEST_F(BuscaRapida, EscapeCancelsAndTheCacheBringsTheLastSearchBack)
 {
     busca.cache = true;

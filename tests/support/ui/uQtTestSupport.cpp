@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <cstdlib>
 #include <memory>
 
@@ -128,6 +130,18 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint at)
     if (!target)
         return;
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    // Through the window, as the window system delivers it: the window finds
+    // the widget under the pointer and moves the focus the way a real click
+    // does.
+    QWidget* janela = target->window();
+    if (QWindow* w = janela->windowHandle()) {
+        const QPoint naJanela = target->mapTo(janela, at);
+        QMouseEvent e(type, QPointF(naJanela), QPointF(naJanela), QPointF(target->mapToGlobal(at)),
+                      Qt::LeftButton, buttons, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::instance()->notify(w, &e);
+        return;
+    }
     QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons,
                   Qt::NoModifier);
     QApplication::sendEvent(target, &e);
@@ -144,6 +158,12 @@ void MouseRelease(QWidget* target)
 {
     if (target)
         sendMouse(target, QEvent::MouseButtonRelease, target->rect().center());
+}
+
+void MouseClick(QWidget* target, QPoint at)
+{
+    sendMouse(target, QEvent::MouseButtonPress, at);
+    sendMouse(target, QEvent::MouseButtonRelease, at);
 }
 
 void MouseDoubleClick(QWidget* target, QPoint at)

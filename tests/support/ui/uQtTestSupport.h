@@ -33,6 +33,8 @@ void TypeText(QWidget* target, const QString& text);
 // Mouse button press or release at the centre of the widget.
 void MousePress(QWidget* target);
 void MouseRelease(QWidget* target);
+// A left click (press and release) at a point of the widget.
+void MouseClick(QWidget* target, QPoint at);
 void MouseDoubleClick(QWidget* target, QPoint at);
 
 // Runs the events pending now and, with ms > 0, for that long.

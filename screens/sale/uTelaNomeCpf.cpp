@@ -1,0 +1,60 @@
+#include "uTelaNomeCpf.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "uFuncoesUteis.h"
+#include "uSmartEdit.h"
+#include "uSysUtils.h"
+
+TfTelaNomeCpf::TfTelaNomeCpf(QWidget* parent) : TForm(parent)
+{
+    setObjectName("fTelaNomeCpf");
+    setWindowTitle("Nome e CPF");
+    SetKeyPreview(true);
+
+    lblCLICGC = new QLabel("CPF ou CNPJ", this);
+    edtCLICGC = new TSmartEdit(this);
+    edtCLICGC->setObjectName("edtCLICGC");
+    lblCLINOME = new QLabel("Nome", this);
+    edtCLINOME = new TSmartEdit(this);
+    edtCLINOME->setObjectName("edtCLINOME");
+    edtCLINOME->SetCharCase(ecUpperCase);
+    edtCLINOME->SetMaxLength(TamanhoNomeConsumidor);
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(lblCLICGC);
+    raiz->addWidget(edtCLICGC);
+    raiz->addWidget(lblCLINOME);
+    raiz->addWidget(edtCLINOME);
+    raiz->addStretch(1);
+    resize(360, 150);
+
+    OnCloseQuery = [this] { return wCANCLOSE; };
+}
+
+TfTelaNomeCpf::~TfTelaNomeCpf() = default;
+
+void TfTelaNomeCpf::showEvent(QShowEvent* e)
+{
+    TForm::showEvent(e);
+    edtCLICGC->SetFocus();
+}
+
+void TfTelaNomeCpf::FormKeyPress(QChar& key)
+{
+    if (key == '\r') {
+        key = QChar();
+        if (!ValidaCpfCgc(edtCLICGC->Text())) throw Exception("CPF/CNPJ Inválido");
+        OK = true;
+        wCANCLOSE = true;
+        SetModalResult(mrOk);
+    } else if (key == QChar(0x1b)) {
+        key = QChar();
+        OK = false;
+        wCANCLOSE = true;
+        SetModalResult(mrCancel);
+    } else {
+        TForm::FormKeyPress(key);
+    }
+}

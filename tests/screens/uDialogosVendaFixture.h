@@ -1,0 +1,52 @@
+#pragma once
+// The dialogs of the sale screen opened directly, on the offscreen
+// platform, over a sale made through the sale logic on fresh embedded
+// databases: terminal 3 with operator ANA (salesperson with a 10 % limit)
+// and an open cash session, supervisor JOAO (code 02, password 9999) and
+// operator PEDRO (03, 1111) for authorisations, the back office's products,
+// a product at 2,50, three cities, and the search module on the back office.
+// Message boxes are recorded and answered with their default button.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uBLLVenda.h"
+#include "uDMPesquisas.h"
+#include "uDMTBs.h"
+#include "uGlobaisFixture.h"
+#include "uModelVenda.h"
+#include "uProgramaDemoFixture.h"
+#include "uQtTestSupport.h"
+#include "uTestDatabases.h"
+
+class TDialogosVendaTest : public TQtTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new sale, saved, with one item of each product code (at its price,
+    // quantity 1 unless given).
+    std::unique_ptr<TVenda> Venda(const std::vector<int>& produtos, double qtd = 1);
+    // The sale as the database holds it.
+    std::unique_ptr<TVenda> Relida(const TVenda& v) { return bll->LoadVenda(v.NVENDA); }
+    // Answers the next supervisor prompt with code and password, then runs
+    // the script on the screen that opens after it.
+    void Autorizar(const std::string& codSenha, std::function<void(QWidget*)> depois = nullptr);
+    // The texts of the message boxes shown, "caption: text".
+    std::vector<std::string> Caixas() const;
+
+    TTestDatabases db;
+    TGlobaisFixture globais;
+    std::unique_ptr<TDMTBs> tbs;
+    std::unique_ptr<TDMPesquisas> pesquisas;
+    std::unique_ptr<TBLLVenda> bll;
+    std::shared_ptr<TCaixasRoteiro> caixas = std::make_shared<TCaixasRoteiro>();
+};
+
+// Counts the notifications a sale sends.
+class TObservadorVenda : public IObserverVenda {
+public:
+    void UpdateVenda() override { ++Avisos; }
+    int Avisos = 0;
+};
