@@ -14,6 +14,7 @@
 // the caller after the release.
 
 #include <string>
+#include <vector>
 #include "uBaseData.h"
 
 class IObserverImpressora;
@@ -37,8 +38,14 @@ public:
     virtual void notityObserves() = 0;
 };
 
+// The observers are kept here, the same for every proxy; the printing is the
+// implementer's.
 class TImpressoraProxy : public IObservableImpressora {
 public:
+    void RegisterObserver(IObserverImpressora* observer) override;
+    void RemoveObserver(IObserverImpressora* observer) override;
+    void notityObserves() override;
+
     // ---- printer jobs and status
 
     // The driver's Preparar, then its status is read and the observers told.
@@ -93,4 +100,7 @@ public:
     // "NFe" prefix).
     virtual void MarcaQueJaImprimiu(const std::string& pChave) = 0;
     virtual void MarcaQueJaImprimiuNaoFiscal(int pNVenda) = 0;
+
+private:
+    std::vector<IObserverImpressora*> FObservers;
 };

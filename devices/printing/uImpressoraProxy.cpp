@@ -67,28 +67,6 @@ IImpressora& TImpressoraProxyPadrao::Driver()
     return *impressora;
 }
 
-// ------------------------------------------------------------- observers
-
-void TImpressoraProxyPadrao::RegisterObserver(IObserverImpressora* observer)
-{
-    FObservers.push_back(observer);
-    if (observer) observer->UpdateImpressora();
-}
-
-void TImpressoraProxyPadrao::RemoveObserver(IObserverImpressora* observer)
-{
-    auto it = std::find(FObservers.begin(), FObservers.end(), observer);
-    if (it != FObservers.end()) FObservers.erase(it);
-}
-
-void TImpressoraProxyPadrao::notityObserves()
-{
-    // Over a copy: an observer may remove itself while it is told.
-    const auto observers = FObservers;
-    for (IObserverImpressora* o : observers)
-        if (o) o->UpdateImpressora();
-}
-
 // ------------------------------------------------------------ printer jobs
 
 void TImpressoraProxyPadrao::Preparar()
@@ -240,6 +218,29 @@ std::string TImpressoraProxyPadrao::Dinheiro(double valor) { return FormatFloat(
 std::string TImpressoraProxyPadrao::Direita(const std::string& rotulo, const std::string& valor, int largura)
 {
     return rotulo + Formatar(valor, largura - Length(rotulo), false, ' ', true);
+}
+
+void TImpressoraProxyPadrao::ImprimirCabecalhoItens(IImpressora& imp, int N)
+{
+    const std::string tracos = StringOfChar('-', N);
+    imp.ImprimirLn(tracos, tfNormal, true, false, false);
+    imp.ImprimirLn("#|COD |DESC |QTD  |UN  |VL UN R$ |(VL TR R$)* |VL ITEM R$", tfComprimida, false, false, false);
+    imp.ImprimirLn(tracos, tfNormal, true, false, false);
+}
+
+void TImpressoraProxyPadrao::ImprimirTotais(IImpressora& imp, bool pSubtotal, double pBruto, double pDescontosItens,
+                                            double pDescontoSubtotal, double pTotal, int N, int C)
+{
+    if (pSubtotal) {
+        imp.ImprimirLn(Direita("Total bruto de itens", Dinheiro(pBruto), N), tfNormal, false, false, false);
+        if (pDescontosItens > 0)
+            imp.ImprimirLn(Direita("Total de descontos/acréscimos sobre item", "-" + Dinheiro(pDescontosItens), C),
+                           tfComprimida, false, false, false);
+        if (pDescontoSubtotal > 0)
+            imp.ImprimirLn(Direita("Desconto sobre subtotal", "-" + Dinheiro(pDescontoSubtotal), C), tfComprimida,
+                           false, false, false);
+    }
+    imp.ImprimirLn(Direita("TOTAL R$", Dinheiro(pTotal), N), tfNormal, true, false, false);
 }
 
 void TImpressoraProxyPadrao::ImprimirRuaEntrega(IImpressora& imp, const std::string& rua, int colunasComprimida)

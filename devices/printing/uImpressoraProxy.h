@@ -26,10 +26,6 @@ public:
     // printer's from the start. A driver error reaches the caller.
     TImpressoraProxyPadrao();
 
-    void RegisterObserver(IObserverImpressora* observer) override;
-    void RemoveObserver(IObserverImpressora* observer) override;
-    void notityObserves() override;
-
     void Preparar() override;
     void Liberar() override;
     std::string GetModelo() override;
@@ -100,7 +96,11 @@ private:
     // runs when the job raises; the job's error is the one that reaches the
     // caller.
     template <class F>
-    void ComLiberar(F&& job);
+    void ComLiberar(F&& job, bool pRastro = false);
+    // Preparar and Liberar between the debug-log lines the cash opening,
+    // the cash closing and the goods separation leave.
+    void PrepararComRastro();
+    void LiberarComRastro();
 
     // The driver of the moment; raises when there is none.
     static IImpressora& Driver();
@@ -109,29 +109,43 @@ private:
     // The label, then the value right-aligned so that it ends in column
     // largura (upper-cased, accents dropped).
     static std::string Direita(const std::string& rotulo, const std::string& valor, int largura);
+    // The items' heading between two dash lines.
+    static void ImprimirCabecalhoItens(IImpressora& imp, int N);
+    // The totals after the items: gross total and discounts only when an
+    // item carried an adjustment (pSubtotal), then "TOTAL R$".
+    static void ImprimirTotais(IImpressora& imp, bool pSubtotal, double pBruto, double pDescontosItens,
+                               double pDescontoSubtotal, double pTotal, int N, int C);
     // "Endereço: " and the delivery street, compressed.
     static void ImprimirRuaEntrega(IImpressora& imp, const std::string& rua, int colunasComprimida);
     // The consumer's notes, one compressed line per line of the text.
     static void ImprimirObservacoes(IImpressora& imp, const std::string& texto);
 
+    // Blocks of the non-fiscal sale printouts: the items with the totals,
+    // the delivery address and the notes.
+    static void CorpoVenda(IImpressora& imp, const TVenda& pVenda, int N, int C);
+    static void BlocoEntrega(IImpressora& imp, const TVenda& pVenda, int N, int C);
+    static void BlocoObservacoes(IImpressora& imp, const std::string& pObs);
+    // The withdrawal and supply receipts, alike but for the title and the
+    // cut (the proxy's, with its pause, or the driver's).
+    void ComprovanteMovimento(TCaixaMovimento& pMovimento, const std::string& pTitulo, bool pCorteDoProxy);
+
     TStatusImpressora FStatus = siOnline;
-    std::vector<IObserverImpressora*> FObservers;
 };
 
 template <class F>
-void TImpressoraProxyPadrao::ComLiberar(F&& job)
+void TImpressoraProxyPadrao::ComLiberar(F&& job, bool pRastro)
 {
     try {
         job();
     } catch (...) {
         try {
-            Liberar();
+            pRastro ? LiberarComRastro() : Liberar();
         } catch (...) {
             // The job's error is the one the operator must see.
         }
         throw;
     }
-    Liberar();
+    pRastro ? LiberarComRastro() : Liberar();
 }
 
 // The status bars' text of a printer state ("" for a value outside the

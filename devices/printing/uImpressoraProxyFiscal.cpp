@@ -17,7 +17,6 @@ namespace {
 
 const char* const kModeloWindows = "Windows";
 const char* const kModeloWindowsBobina = "Windows Bobina";
-const char* const kCabecalhoItens = "#|COD |DESC |QTD  |UN  |VL UN R$ |(VL TR R$)* |VL ITEM R$";
 
 std::string MensagemDe(const std::exception& e)
 {
@@ -28,10 +27,8 @@ std::string MensagemDe(const std::exception& e)
 // Where the logo is looked for: beside the program.
 std::string ArquivoLogo() { return ProgramFolder() + "logo.bmp"; }
 
-// The issuer's block shared by the sale and the cancellation: the logo, the
-// names, the address in two compressed lines of 50 characters and the
-// registration line. The address is taken through the 8-bit code page, as
-// the device libraries print it.
+// The issuer as the sale and the cancellation print it. The address is taken
+// through the 8-bit code page, as the device libraries print it.
 struct TCabecalhoEmitente {
     std::string xFant, xNome, xLgr, nro, xCpl, xBairro, xMun, CEP, CNPJ, IE, IM;
 
@@ -61,14 +58,14 @@ TCabecalhoEmitente CabecalhoDe(const TEmitente& emit)
     return c;
 }
 
-void ImprimirLogo(IImpressora& imp)
+// The logo, the issuer's names and its address in two compressed lines of
+// 50 characters.
+void ImprimirEmitente(IImpressora& imp, const TCabecalhoEmitente& c, int N, int C, bool negritoNomes)
 {
     const std::string logo = ArquivoLogo();
     if (FileExists(logo)) imp.ImprimirImagem(logo);
-}
-
-void ImprimirEndereco(IImpressora& imp, const TCabecalhoEmitente& c, int C)
-{
+    imp.ImprimirLn(Centralizar(c.xFant, N), tfNormal, negritoNomes, false, false);
+    imp.ImprimirLn(Centralizar(c.xNome, N), tfNormal, negritoNomes, false, false);
     const std::string endereco = c.Endereco();
     imp.ImprimirLn(Centralizar(Copy(endereco, 1, 50), C), tfComprimida, false, false, false);
     imp.ImprimirLn(Centralizar(Copy(endereco, 51, 50), C), tfComprimida, false, false, false);
@@ -145,13 +142,9 @@ void TImpressoraProxyPadrao::ExtratoSATTexto(const TCFe& pCFe, bool pResumido)
         const int N = imp.getColunas_Por_Linha(tfNormal);
         const int C = imp.getColunas_Por_Linha(tfComprimida);
         const std::string tracos = StringOfChar('-', N);
-        const bool negritoNomes = !pResumido;
 
-        ImprimirLogo(imp);
         const TCabecalhoEmitente emit = CabecalhoDe(*inf.emit);
-        imp.ImprimirLn(Centralizar(emit.xFant, N), tfNormal, negritoNomes, false, false);
-        imp.ImprimirLn(Centralizar(emit.xNome, N), tfNormal, negritoNomes, false, false);
-        ImprimirEndereco(imp, emit, C);
+        ImprimirEmitente(imp, emit, N, C, !pResumido);
         std::string registro = "CNPJ " + formataCNPJ(emit.CNPJ) + " IE " + emit.IE;
         if (!emit.IM.empty()) registro += " IM " + emit.IM;
         imp.ImprimirLn(Centralizar(registro, C), tfComprimida, false, false, false);
@@ -169,11 +162,7 @@ void TImpressoraProxyPadrao::ExtratoSATTexto(const TCFe& pCFe, bool pResumido)
         if (!documento.empty()) imp.ImprimirLn("CPF/CNPJ do Consumidor: " + documento, tfNormal, true, false, false);
         if (!dest.xNome.empty()) imp.ImprimirLn("Razão Social/Nome: " + dest.xNome, tfNormal, false, false, false);
 
-        if (!pResumido) {
-            imp.ImprimirLn(tracos, tfNormal, true, false, false);
-            imp.ImprimirLn(kCabecalhoItens, tfComprimida, false, false, false);
-            imp.ImprimirLn(tracos, tfNormal, true, false, false);
-        }
+        if (!pResumido) ImprimirCabecalhoItens(imp, N);
 
         bool subtotal = false;
         for (const CFe::TDet* det : inf.det) {
@@ -212,18 +201,9 @@ void TImpressoraProxyPadrao::ExtratoSATTexto(const TCFe& pCFe, bool pResumido)
         imp.ImprimirLn("", tfNormal, false, false, false);
 
         const CFe::TTotal& total = *inf.total;
-        if (subtotal) {
-            const double vProd = total.ICMSTot ? total.ICMSTot->vProd : 0;
-            const double vDesc = total.ICMSTot ? total.ICMSTot->vDesc : 0;
-            imp.ImprimirLn(Direita("Total bruto de itens", Dinheiro(vProd), N), tfNormal, false, false, false);
-            if (vDesc > 0)
-                imp.ImprimirLn(Direita("Total de descontos/acréscimos sobre item", "-" + Dinheiro(vDesc), C),
-                               tfComprimida, false, false, false);
-            if (total.DescAcrEntr && total.DescAcrEntr->vDescSubtot > 0)
-                imp.ImprimirLn(Direita("Desconto sobre subtotal", "-" + Dinheiro(total.DescAcrEntr->vDescSubtot), C),
-                               tfComprimida, false, false, false);
-        }
-        imp.ImprimirLn(Direita("TOTAL R$", Dinheiro(total.vCFe), N), tfNormal, true, false, false);
+        ImprimirTotais(imp, subtotal, total.ICMSTot ? total.ICMSTot->vProd : 0,
+                       total.ICMSTot ? total.ICMSTot->vDesc : 0,
+                       total.DescAcrEntr ? total.DescAcrEntr->vDescSubtot : 0, total.vCFe, N, C);
         imp.ImprimirLn("", tfNormal, false, false, false);
 
         for (const CFe::TMP* mp : inf.pgto->MP)
@@ -304,11 +284,8 @@ void TImpressoraProxyPadrao::CancelamentoTexto(const TCFeCanc& pCFeCanc)
         const int C = imp.getColunas_Por_Linha(tfComprimida);
         const std::string tracos = StringOfChar('-', N);
 
-        ImprimirLogo(imp);
         const TCabecalhoEmitente emit = CabecalhoDe(*inf.emit);
-        imp.ImprimirLn(Centralizar(emit.xFant, N), tfNormal, false, false, false);
-        imp.ImprimirLn(Centralizar(emit.xNome, N), tfNormal, false, false, false);
-        ImprimirEndereco(imp, emit, C);
+        ImprimirEmitente(imp, emit, N, C, false);
         std::string registro = Centralizar("CNPJ " + formataCNPJ(emit.CNPJ) + " IE " + emit.IE, C);
         if (!emit.IM.empty()) registro += " IM " + emit.IM;
         imp.ImprimirLn(registro, tfComprimida, false, false, false);

@@ -5,6 +5,27 @@
 
 #include "uDateUtils.h"
 
+namespace {
+
+// The same issuer on the sale and on its cancellation.
+template <class TEmitente>
+void Emitente(TEmitente& emit)
+{
+    emit.xFant = "MERCADO BOM PREÇO";
+    emit.xNome = "BOM PRECO COMERCIO DE ALIMENTOS LTDA";
+    emit.CNPJ = "61099008000141";
+    emit.IE = "111111111111";
+    emit.enderEmit = std::make_unique<typename decltype(emit.enderEmit)::element_type>();
+    emit.enderEmit->xLgr = "RUA DAS FLORES";
+    emit.enderEmit->nro = "100";
+    emit.enderEmit->xCpl = "LOJA 2";
+    emit.enderEmit->xBairro = "CENTRO";
+    emit.enderEmit->xMun = "SÃO PAULO";
+    emit.enderEmit->CEP = "01001000";
+}
+
+}  // namespace
+
 std::unique_ptr<TCFe> CFeExemplo()
 {
     auto cfe = std::make_unique<TCFe>();
@@ -17,17 +38,7 @@ std::unique_ptr<TCFe> CFeExemplo()
     inf.ide->hEmi = EncodeTime(13, 53, 23, 0);
     inf.ide->assinaturaQRCODE = "QmFzZTY0QXNzaW5hdHVyYQ==";
 
-    inf.emit->xFant = "MERCADO BOM PREÇO";
-    inf.emit->xNome = "BOM PRECO COMERCIO DE ALIMENTOS LTDA";
-    inf.emit->CNPJ = "61099008000141";
-    inf.emit->IE = "111111111111";
-    inf.emit->enderEmit = std::make_unique<CFe::TEnderEmit>();
-    inf.emit->enderEmit->xLgr = "RUA DAS FLORES";
-    inf.emit->enderEmit->nro = "100";
-    inf.emit->enderEmit->xCpl = "LOJA 2";
-    inf.emit->enderEmit->xBairro = "CENTRO";
-    inf.emit->enderEmit->xMun = "SÃO PAULO";
-    inf.emit->enderEmit->CEP = "01001000";
+    Emitente(*inf.emit);
 
     inf.dest->CPF = "12345678909";
 
@@ -78,17 +89,7 @@ std::unique_ptr<TCFeCanc> CFeCancExemplo()
     inf.ide->dEmi = EncodeDate(2016, 8, 1);
     inf.ide->hEmi = EncodeTime(14, 2, 9, 0);
     inf.ide->assinaturaQRCODE = "QXNzaW5hdHVyYUNhbmM=";
-    inf.emit->xFant = "MERCADO BOM PREÇO";
-    inf.emit->xNome = "BOM PRECO COMERCIO DE ALIMENTOS LTDA";
-    inf.emit->CNPJ = "61099008000141";
-    inf.emit->IE = "111111111111";
-    inf.emit->enderEmit = std::make_unique<TEnderEmitCanc>();
-    inf.emit->enderEmit->xLgr = "RUA DAS FLORES";
-    inf.emit->enderEmit->nro = "100";
-    inf.emit->enderEmit->xCpl = "LOJA 2";
-    inf.emit->enderEmit->xBairro = "CENTRO";
-    inf.emit->enderEmit->xMun = "SÃO PAULO";
-    inf.emit->enderEmit->CEP = "01001000";
+    Emitente(*inf.emit);
     inf.dest->CPF = "12345678909";
     inf.total->vCFe = 51.32;
     canc->xml = "<CFeCanc>cancelamento</CFeCanc>";

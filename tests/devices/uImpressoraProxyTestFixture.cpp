@@ -18,7 +18,7 @@ TModalResult TPerguntasRoteiro::MessageBox(const std::string& text, const std::s
     return r;
 }
 
-void TImpressoraProxyTest::SetUpTestSuite() { FDB = std::make_unique<TTestDatabases>(); }
+void TImpressoraProxyTest::SetUpTestSuite() { FDB = std::make_unique<TTestDatabases>(true); }
 
 void TImpressoraProxyTest::TearDownTestSuite() { FDB.reset(); }
 
@@ -26,7 +26,7 @@ void TImpressoraProxyTest::SetUp()
 {
     QtApp();
     TTestDatabases::Exec(FDB->Local(), "DELETE FROM VEND;");
-    dm.WriteIniFor(*FDB);
+    dm.WriteIniFor(*FDB, true);
     CreateDMConexao(false);
     SetOperatorDialogs(perguntas);
     impressora = imp;

@@ -1,9 +1,9 @@
 #pragma once
-// The printer proxy on a recording printer: a local database reached through
-// the connection module (the printed flags), the program folder in a
-// temporary folder (the logo), the report module recording, the cut pause
-// recorded instead of slept and the operator's questions answered from a
-// script. Also the CF-e documents the layouts print.
+// The printer proxy on a recording printer: local, back-office and
+// destination databases reached through the connection module (printed
+// flags, wallets, lots), the program folder in a temporary folder (logo,
+// debug log), the report module recording, the cut pause recorded instead of
+// slept and the operator's questions answered from a script.
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,5 @@
 #include "uImpressoraProxyFake.h"
 
-#include <algorithm>
-
-#include "uIDispositivos.h"
 #include "uModelCaixaFechamento.h"
 #include "uModelCaixaMovimento.h"
 #include "uModelUsuario.h"
@@ -28,25 +25,6 @@ void TImpressoraProxyFake::RegistrarVenda(const char* operacao, const TVenda& pV
     c.Operacao = operacao;
     c.NVenda = pVenda.NVENDA;
     Registrar(std::move(c));
-}
-
-void TImpressoraProxyFake::RegisterObserver(IObserverImpressora* observer)
-{
-    FObservers.push_back(observer);
-    if (observer) observer->UpdateImpressora();
-}
-
-void TImpressoraProxyFake::RemoveObserver(IObserverImpressora* observer)
-{
-    auto it = std::find(FObservers.begin(), FObservers.end(), observer);
-    if (it != FObservers.end()) FObservers.erase(it);
-}
-
-void TImpressoraProxyFake::notityObserves()
-{
-    const auto observers = FObservers;
-    for (IObserverImpressora* o : observers)
-        if (o) o->UpdateImpressora();
 }
 
 void TImpressoraProxyFake::AbrirGaveta() { Registrar("AbrirGaveta"); }

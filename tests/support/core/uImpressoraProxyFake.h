@@ -30,10 +30,6 @@ public:
         std::string Texto;               // the key of a flag, the XML of an NFC-e
     };
 
-    void RegisterObserver(IObserverImpressora* observer) override;
-    void RemoveObserver(IObserverImpressora* observer) override;
-    void notityObserves() override;
-
     void Preparar() override { notityObserves(); }
     void Liberar() override { notityObserves(); }
     std::string GetModelo() override { return Modelo; }
@@ -70,6 +66,4 @@ private:
     void Registrar(TChamada c);
     void Registrar(const char* operacao);
     void RegistrarVenda(const char* operacao, const TVenda& pVenda);
-
-    std::vector<IObserverImpressora*> FObservers;
 };
