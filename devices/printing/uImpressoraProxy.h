@@ -75,6 +75,11 @@ public:
     // conversion error.
     static std::string FormataNumeroSerieSAT(const std::string& pnserieSAT);
     static std::string FormatarCGC(const std::string& valor) { return valor; }
+    // Money as every receipt writes it ("###,##0.00").
+    static std::string Dinheiro(double valor);
+    // The label, then the value right-aligned so that it ends in column
+    // largura (upper-cased, accents dropped).
+    static std::string Direita(const std::string& rotulo, const std::string& valor, int largura);
     // QR-code text of a CF-e: the 44 digits of the key pId (its "CFe"
     // prefix dropped), date and time, the value with "." as decimal
     // separator, the consumer's CNPJ (else CPF) and the signature.
@@ -104,11 +109,6 @@ private:
 
     // The driver of the moment; raises when there is none.
     static IImpressora& Driver();
-    // Money as every receipt writes it ("###,##0.00").
-    static std::string Dinheiro(double valor);
-    // The label, then the value right-aligned so that it ends in column
-    // largura (upper-cased, accents dropped).
-    static std::string Direita(const std::string& rotulo, const std::string& valor, int largura);
     // The items' heading between two dash lines.
     static void ImprimirCabecalhoItens(IImpressora& imp, int N);
     // The totals after the items: gross total and discounts only when an

@@ -66,6 +66,13 @@ void Ln(IImpressora& imp, const std::string& texto, TTipoFonte fonte = tfNormal,
     imp.ImprimirLn(texto, fonte, negrito, false, false);
 }
 
+// The sale's date, and its time right-aligned to the width.
+std::string DataHoraVenda(const TVenda& pVenda, int largura)
+{
+    return TImpressoraProxyPadrao::Direita("Data: " + FormatDateTime("dd/mm/yyyy", pVenda.DTVENDA),
+                                           "Hora: " + FormatDateTime("hh:nn:ss", pVenda.HRVENDA), largura);
+}
+
 // The cash receipts' date line: the date, the blanks, the time.
 std::string LinhaDataHora(TDateTime agora, int brancos)
 {
@@ -124,9 +131,7 @@ void TImpressoraProxyPadrao::ImprimirExtratoNaoFiscal(const TVenda& pVenda)
         const int N = imp.getColunas_Por_Linha(tfNormal);
         if (caixaPDV && !caixaPDV->H4_TEXTO_INICIO_NAOFISCAL.empty())
             imp.ImprimirTexto(Linhas(caixaPDV->H4_TEXTO_INICIO_NAOFISCAL));
-        Ln(imp, Direita("Data: " + FormatDateTime("dd/mm/yyyy", pVenda.DTVENDA),
-                        "Hora: " + FormatDateTime("hh:nn:ss", pVenda.HRVENDA), N),
-           tfNormal, true);
+        Ln(imp, DataHoraVenda(pVenda, N), tfNormal, true);
         CorpoVenda(imp, pVenda, N, C);
         Ln(imp, "");
         for (const TPagamento* pag : pVenda.Pagamentos) Ln(imp, Direita(pag->DESCRICAO, Dinheiro(pag->VALOR), N));
@@ -188,9 +193,7 @@ void TImpressoraProxyPadrao::ImprimirCupomVinculado(const TVenda& pVenda)
                 TFactorySQL::Load<TCarteira>(pag->CARCOD, DMConexao->GetZIRADoduConnection());
             if (!carteira || !carteira->CUPVINCULADO) continue;
 
-            Ln(imp, Direita("Data: " + FormatDateTime("dd/mm/yyyy", pVenda.DTVENDA),
-                            "Hora: " + FormatDateTime("hh:nn:ss", pVenda.HRVENDA), W),
-               tfNormal, true);
+            Ln(imp, DataHoraVenda(pVenda, W), tfNormal, true);
             LinhaPontilhada();
             Ln(imp, Direita("Operador CX: " + IntToStr(usuarioLogado ? usuarioLogado->USUNRO : 0) +
                                 "  Nr.Venda: " + IntToStr(pVenda.NVENDA),
