@@ -7,7 +7,7 @@
 #include "uBalancaNula.h"
 #include "uDialogs.h"
 #include "uISat.h"
-#include "uImpressoraNula.h"
+#include "printer/uImpressoraNula.h"
 #include "uModelCaixaPDV.h"
 #include "uSysUtils.h"
 #include "uTEFNulo.h"

@@ -15,7 +15,7 @@
 #include "uDialogs.h"
 #include "uGarbageCollector.h"
 #include "uISat.h"
-#include "uImpressoraProxyPadrao.h"
+#include "uIImpressoraProxy.h"
 #include "uInicializacaoSistema.h"
 #include "uModelCadEmp.h"
 #include "uModelUsuario.h"
@@ -40,10 +40,7 @@ std::map<TAcaoMenu, TEntradaMenu>& Entradas()
     return entradas;
 }
 
-TImpressoraProxyPadrao* ProxyImpressora()
-{
-    return dynamic_cast<TImpressoraProxyPadrao*>(impressoraProxy.get());
-}
+TImpressoraProxy* ProxyImpressora() { return impressoraProxy.get(); }
 
 TDBConnection* Local() { return DMConexao->GetLocalSatConnection(); }
 TDBConnection* Retaguarda() { return DMConexao->GetZIRADoduConnection(); }

@@ -2,7 +2,7 @@
 
 #include "uGerenciadorDeHardware.h"
 #include "uISatNFCe.h"
-#include "uImpressoraProxyPadrao.h"
+#include "printing/uImpressoraProxy.h"
 #include "uVariaveisGlobais.h"
 
 void TInicializacaoSitema::Inicializar()

@@ -6,26 +6,57 @@
 
 #include <string>
 
+class TStringList;
+
+// Font of a printed piece of text.
 enum TTipoFonte { tfNormal, tfComprimida, tfElite };
 enum TCodigoBarras { tc128C, tcCode39 };
-enum TStatusImpressora { siOnLine, siOffLine, siPoucoPapel, siSemPapel, siTampaAberta, siDesconhecido };
+// Printer state; the printer proxy names each one for the status bars.
+enum TStatusImpressora { siOnline, siOffLine, siPoucoPapel, siSemPapel, siTampaAberta };
+// Drawer state; the drivers answer StatusDaGaveta as a Boolean instead.
+enum TStatusGaveta { sgAberto, sgFechado };
 
-// Receipt-printer driver held in the global `impressora`.
+// Receipt-printer driver held in the global `impressora`: one per run, chosen
+// by the terminal row's printer model. Every printout reaches the printer
+// through these operations only, so a new make is one more driver.
+//
+// A job is Preparar, print operations, CortaPapel at the end of each
+// printout, Liberar. Failures raise with the operator's message. Text is
+// UTF-8; each driver converts it to what its device expects. Barcode and
+// QR-code data and image file names are byte strings.
 class IImpressora {
 public:
     virtual ~IImpressora() = default;
-    // Opens the printer for a print job.
-    virtual void Preparar() = 0;
-    virtual std::string GetModelo() = 0;
+    // Each line as one line, without styles.
+    virtual void ImprimirTexto(const TStringList& pTexto) = 0;
+    // A piece of text without line end, styled on its own, so a bold label
+    // and a plain value can share a line. Flags the device cannot render are
+    // ignored.
+    virtual void Imprimir(const std::string& pLinha, TTipoFonte fonte = tfNormal, bool negrito = false,
+                          bool sublinhado = false, bool expandido = false) = 0;
+    // The same followed by a line feed; an empty text is an empty line.
     virtual void ImprimirLn(const std::string& pLinha, TTipoFonte fonte = tfNormal, bool negrito = false,
                             bool sublinhado = false, bool expandido = false) = 0;
-    // pDados: the bytes to encode.
+    // Ends a printout: text held back is printed and the paper cut (or fed
+    // past the tear bar without a cutter).
+    virtual void CortaPapel() = 0;
+    virtual std::string GetModelo() = 0;
+    virtual void AbrirGaveta() = 0;
+    virtual bool StatusDaGaveta() = 0;
     virtual void ImprimirCodigoBarras(const std::string& pDados, TCodigoBarras tipoCodigo) = 0;
     virtual void ImprimirQRCode(const std::string& pDados) = 0;
-    virtual void CortaPapel() = 0;
-    virtual TStatusImpressora Status() = 0;
-    // Ends the print job; also called after a failure.
+    // Characters of one line in the font.
+    virtual int getColunas_Por_Linha(TTipoFonte pTipoFonte) = 0;
+    // Claims the printer for one job.
+    virtual void Preparar() = 0;
+    // Releases what Preparar claimed; may be called when nothing is claimed.
     virtual void Liberar() = 0;
+    // Whether the printer cuts the paper by itself.
+    virtual bool TemGuilhotina() = 0;
+    // siOnline when the driver cannot read the state.
+    virtual TStatusImpressora Status() = 0;
+    // A bitmap file; drivers whose device prints no images accept the call.
+    virtual void ImprimirImagem(const std::string& pFileName) = 0;
 };
 
 // Scale driver held in the global `balanca`.

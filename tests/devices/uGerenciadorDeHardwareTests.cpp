@@ -17,7 +17,7 @@
 #include "uGlobaisFixture.h"
 #include "uISat.h"
 #include "uSatMudo.h"
-#include "uImpressoraNula.h"
+#include "printer/uImpressoraNula.h"
 #include "uModelCaixaPDV.h"
 #include "uSysUtils.h"
 #include "uTEFNulo.h"

@@ -19,6 +19,7 @@
 #include "uEncoding.h"
 #include "uFiles.h"
 #include "uIDispositivos.h"
+#include "uImpressoraGravadora.h"
 #include "uSatNulo.h"
 #include "uSatPadrao.h"
 #include "uSatProxyTestFixture.h"
@@ -51,32 +52,14 @@ public:
     }
 };
 
-// Every call of the printer as one line.
-class TImpressoraGravada : public IImpressora {
+// Every call of the printer as one line, under the model the test shows.
+class TImpressoraGravada : public TImpressoraGravadora {
 public:
-    std::vector<std::string> linhas;
-    std::string falhaEm;
-    void Preparar() override { Grava("Preparar"); }
-    std::string GetModelo() override { return "Modelo X"; }
-    void ImprimirLn(const std::string& l, TTipoFonte f, bool n, bool s, bool e) override
+    TImpressoraGravada()
     {
-        static const char* fontes[] = {"N", "C", "E"};
-        Grava(l + "|" + fontes[f] + (n ? "b" : "") + (s ? "s" : "") + (e ? "e" : ""));
-    }
-    void ImprimirCodigoBarras(const std::string& d, TCodigoBarras t) override
-    {
-        Grava(std::string(t == tc128C ? "128C:" : "39:") + d);
-    }
-    void ImprimirQRCode(const std::string& d) override { Grava("QR:" + d); }
-    void CortaPapel() override { Grava("Corta"); }
-    TStatusImpressora Status() override { Grava("Status"); return siOnLine; }
-    void Liberar() override { Grava("Liberar"); }
-
-private:
-    void Grava(const std::string& l)
-    {
-        linhas.push_back(l);
-        if (!falhaEm.empty() && l.rfind(falhaEm, 0) == 0) throw Exception("papel acabou");
+        Modelo = "Modelo X";
+        FalharEm = "";
+        MensagemFalha = "papel acabou";
     }
 };
 
@@ -304,7 +287,7 @@ TEST_F(ManutencaoSatTest, PrinterTestPage)
         "QR Code|N", "|N", "QR:" + QRCodeTesteImpressora(),
         "Corta", "Status", "Liberar",
     };
-    EXPECT_EQ(imp->linhas, esperado);
+    EXPECT_EQ(imp->Chamadas, esperado);
 
     // The QR text: key | time stamp | total | empty document | signature.
     const std::string qr = QRCodeTesteImpressora();
@@ -315,7 +298,7 @@ TEST_F(ManutencaoSatTest, PrinterTestPage)
 TEST_F(ManutencaoSatTest, PrinterIsReleasedAfterAFailure)
 {
     auto imp = std::make_shared<TImpressoraGravada>();
-    imp->falhaEm = "128C:";
+    imp->FalharEm = "128C:";
     impressora = imp;
     std::string erro;
     Abrir([&](IControllerManutencaoSat& c) {
@@ -326,7 +309,7 @@ TEST_F(ManutencaoSatTest, PrinterIsReleasedAfterAFailure)
         }
     });
     EXPECT_EQ(erro, "papel acabou");
-    EXPECT_EQ(imp->linhas.back(), "Liberar");
+    EXPECT_EQ(imp->Chamadas.back(), "Liberar");
 }
 
 // ------------------------------------------------------------ status screen

@@ -20,8 +20,8 @@
 #include "uControllerMenu.h"
 #include "uGlobaisFixture.h"
 #include "uISat.h"
-#include "uImpressoraNula.h"
-#include "uImpressoraProxyPadrao.h"
+#include "printer/uImpressoraNula.h"
+#include "printing/uImpressoraProxy.h"
 #include "uMenu.h"
 #include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
@@ -136,7 +136,7 @@ TEST_F(TControllerMenuTest, StatusBarShowsTerminalCashPrinterAndFiscalDevice)
     EXPECT_EQ(view.paineis[3], "Impressora: Sem impressora");
     EXPECT_EQ(view.paineis[4], "SAT-Fiscal: Nenhum Sat Configurado");
 
-    auto* proxy = static_cast<TImpressoraProxyPadrao*>(impressoraProxy.get());
+    auto* proxy = impressoraProxy.get();
     proxy->RegisterObserver(&menu);
     EXPECT_EQ(view.paineis[3], "Impressora: Sem impressora - On-line");
     EXPECT_EQ(view.repinturas, 1);

@@ -12,23 +12,16 @@
 #include "uIDispositivos.h"
 #include "uParametro.h"
 #include "uTeclado.h"
+#include "uImpressoraGravadora.h"
 #include "uVariaveisGlobais.h"
 
 namespace {
 
 std::vector<std::string> Liberados;
 
-class TImpressoraTeste : public IImpressora {
+class TImpressoraTeste : public TImpressoraGravadora {
 public:
     ~TImpressoraTeste() override { Liberados.push_back("impressora"); }
-    void Preparar() override {}
-    std::string GetModelo() override { return "Teste"; }
-    void ImprimirLn(const std::string&, TTipoFonte, bool, bool, bool) override {}
-    void ImprimirCodigoBarras(const std::string&, TCodigoBarras) override {}
-    void ImprimirQRCode(const std::string&) override {}
-    void CortaPapel() override {}
-    TStatusImpressora Status() override { return siOnLine; }
-    void Liberar() override {}
 };
 
 class TSatTeste : public TSatMudo {

@@ -1,5 +1,9 @@
 #include "uImpressoraProxyFake.h"
 
+#include "uModelCaixaFechamento.h"
+#include "uModelCaixaMovimento.h"
+#include "uModelUsuario.h"
+#include "uModelVenda.h"
 #include "uSysUtils.h"
 
 void TImpressoraProxyFake::Registrar(TChamada c)
@@ -7,6 +11,49 @@ void TImpressoraProxyFake::Registrar(TChamada c)
     Chamadas.push_back(std::move(c));
     if (!Falha.empty()) throw Exception(Falha);
 }
+
+void TImpressoraProxyFake::Registrar(const char* operacao)
+{
+    TChamada c;
+    c.Operacao = operacao;
+    Registrar(std::move(c));
+}
+
+void TImpressoraProxyFake::RegistrarVenda(const char* operacao, const TVenda& pVenda)
+{
+    TChamada c;
+    c.Operacao = operacao;
+    c.NVenda = pVenda.NVENDA;
+    Registrar(std::move(c));
+}
+
+void TImpressoraProxyFake::AbrirGaveta() { Registrar("AbrirGaveta"); }
+
+bool TImpressoraProxyFake::StatusDaGaveta()
+{
+    Registrar("StatusDaGaveta");
+    return true;
+}
+
+void TImpressoraProxyFake::CortaPapel() { Registrar("CortaPapel"); }
+
+void TImpressoraProxyFake::ImprimirExtratoSAT(const TCFe&) { Registrar("ImprimirExtratoSAT"); }
+void TImpressoraProxyFake::ImprimirExtratoSATResumido(const TCFe&) { Registrar("ImprimirExtratoSATResumido"); }
+void TImpressoraProxyFake::ImprimirCancelamento(const TCFeCanc&) { Registrar("ImprimirCancelamento"); }
+
+void TImpressoraProxyFake::ImprimirNFCe(const std::string& xml)
+{
+    TChamada c;
+    c.Operacao = "ImprimirNFCe";
+    c.Texto = xml;
+    Registrar(std::move(c));
+}
+
+void TImpressoraProxyFake::ImprimirExtratoNaoFiscal(const TVenda& v) { RegistrarVenda("ImprimirExtratoNaoFiscal", v); }
+void TImpressoraProxyFake::ImprimirCupomVinculado(const TVenda& v) { RegistrarVenda("ImprimirCupomVinculado", v); }
+void TImpressoraProxyFake::ImprimirEtiqueta(const TVenda& v) { RegistrarVenda("ImprimirEtiqueta", v); }
+void TImpressoraProxyFake::ImprimirSeparacao(const TVenda& v) { RegistrarVenda("ImprimirSeparacao", v); }
+void TImpressoraProxyFake::ImprimirVendaExcluida(const TVenda& v) { RegistrarVenda("ImprimirVendaExcluida", v); }
 
 void TImpressoraProxyFake::ImprimirAbertura(double pFundoDeTroco)
 {
@@ -50,4 +97,20 @@ void TImpressoraProxyFake::Suprimento(TCaixaMovimento& pMovimento)
 void TImpressoraProxyFake::Sangria(TCaixaMovimento& pMovimento)
 {
     Registrar(DoMovimento("Sangria", pMovimento));
+}
+
+void TImpressoraProxyFake::MarcaQueJaImprimiu(const std::string& pChave)
+{
+    TChamada c;
+    c.Operacao = "MarcaQueJaImprimiu";
+    c.Texto = pChave;
+    Registrar(std::move(c));
+}
+
+void TImpressoraProxyFake::MarcaQueJaImprimiuNaoFiscal(int pNVenda)
+{
+    TChamada c;
+    c.Operacao = "MarcaQueJaImprimiuNaoFiscal";
+    c.NVenda = pNVenda;
+    Registrar(std::move(c));
 }

@@ -1,0 +1,11 @@
+#include "uIDMFastReport.h"
+
+#include "uSysUtils.h"
+
+std::shared_ptr<IDMFastReport> DMFastReport;
+
+IDMFastReport& ModuloRelatorios()
+{
+    if (!DMFastReport) throw Exception("Módulo de relatórios não disponível");
+    return *DMFastReport;
+}

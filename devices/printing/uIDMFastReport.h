@@ -1,0 +1,38 @@
+#pragma once
+// What the printer proxy hands to the report module `DMFastReport`: the
+// fiscal receipts of the report-based printers ("Windows", "Windows
+// Bobina"), every NFC-e receipt and cancellation, the cash closing on a
+// "Windows" printer and the product labels. The module prints them on the
+// terminal's printer through its report templates.
+
+#include <memory>
+#include <string>
+#include "uBaseData.h"
+
+class TCFe;
+class TCFeCanc;
+class TVenda;
+class TUsuario;
+class TCaixaFechamento;
+
+class IDMFastReport {
+public:
+    virtual ~IDMFastReport() = default;
+    // The CF-e extract on A4 (model "Windows").
+    virtual void ImprimirExtratoSat(const TCFe& pCFe) = 0;
+    // The CF-e extract on the 80 mm roll (model "Windows Bobina").
+    virtual void ImprimirExtratoSat_8cm(const TCFe& pCFe) = 0;
+    // The CF-e cancellation, or the NFC-e cancellation event (model "65").
+    virtual void ImprimirCancelamento(const TCFeCanc& pCFeCanc) = 0;
+    // The NFC-e receipt of the note's XML text.
+    virtual void ImprimirDanfeNFCe(const std::string& xml) = 0;
+    virtual void ImprimirEtiqueta(const TVenda& pVenda) = 0;
+    virtual void ImprimirFechamentoCaixa(TUsuario& pOperador, const TModelList<TCaixaFechamento>& pFechamentos) = 0;
+};
+
+// The process-wide module, created at start-up; empty until then.
+extern std::shared_ptr<IDMFastReport> DMFastReport;
+
+// The module, or "Módulo de relatórios não disponível" when there is none,
+// so a printout that needs it fails instead of passing as printed.
+IDMFastReport& ModuloRelatorios();

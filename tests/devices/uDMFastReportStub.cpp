@@ -1,0 +1,38 @@
+#include "uDMFastReportStub.h"
+
+#include "uCFe.h"
+#include "uCFeCanc.h"
+#include "uModelCaixaFechamento.h"
+#include "uModelUsuario.h"
+#include "uModelVenda.h"
+#include "uSysUtils.h"
+
+void TDMFastReportStub::Registrar(std::string chamada)
+{
+    Chamadas.push_back(std::move(chamada));
+    if (!Falha.empty()) throw Exception(Falha);
+}
+
+void TDMFastReportStub::ImprimirExtratoSat(const TCFe& pCFe) { Registrar("ImprimirExtratoSat:" + pCFe.infCFe->Id); }
+
+void TDMFastReportStub::ImprimirExtratoSat_8cm(const TCFe& pCFe)
+{
+    Registrar("ImprimirExtratoSat_8cm:" + pCFe.infCFe->Id);
+}
+
+void TDMFastReportStub::ImprimirCancelamento(const TCFeCanc& pCFeCanc)
+{
+    Registrar("ImprimirCancelamento:" + pCFeCanc.infCFe->Id);
+}
+
+void TDMFastReportStub::ImprimirDanfeNFCe(const std::string& xml) { Registrar("ImprimirDanfeNFCe:" + xml); }
+
+void TDMFastReportStub::ImprimirEtiqueta(const TVenda& pVenda)
+{
+    Registrar("ImprimirEtiqueta:" + IntToStr(pVenda.NVENDA));
+}
+
+void TDMFastReportStub::ImprimirFechamentoCaixa(TUsuario& pOperador, const TModelList<TCaixaFechamento>& pFechamentos)
+{
+    Registrar("ImprimirFechamentoCaixa:" + pOperador.USUNAME + ":" + IntToStr(pFechamentos.Count()));
+}
