@@ -158,6 +158,9 @@ TDateTime ReadDateTime(const std::string& text, TOrdem ordem)
 std::string FiltrarTextoXML(bool RetirarEspacos, const std::string& aTexto, bool RetirarAcentos,
                             bool SubstituirQuebrasLinha, const std::string& QuebraLinha)
 {
+    // Most fields (codes, numbers, plain names) pass unchanged.
+    if (TextoXMLSemFiltro(aTexto)) return aTexto;
+
     std::string s = aTexto;
     if (RetirarAcentos) {
         const std::string ansi = Utf8ToAnsi(s);
@@ -168,6 +171,16 @@ std::string FiltrarTextoXML(bool RetirarEspacos, const std::string& aTexto, bool
     if (RetirarEspacos) s = CollapseBlanks(s);
     if (SubstituirQuebrasLinha && !Trim(s).empty()) s = ReplaceLineBreaks(s, QuebraLinha);
     return Trim(s);
+}
+
+bool TextoXMLSemFiltro(std::string_view aTexto)
+{
+    if (aTexto.empty() || aTexto.front() == ' ' || aTexto.back() == ' ') return false;
+    for (size_t i = 0; i < aTexto.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(aTexto[i]);
+        if (c < 32 || c > 126 || (c == ' ' && aTexto[i + 1] == ' ')) return false;
+    }
+    return true;
 }
 
 std::string NormatizarBoolean(const std::string& AValue) { return SameText(AValue, "true") ? "True" : "False"; }

@@ -5,6 +5,7 @@
 // Signature element into its four values.
 
 #include <string>
+#include <string_view>
 
 #include "ZUZuDFe.Conversao.h"
 #include "ZUZuXmlDocument.h"
@@ -22,6 +23,10 @@
 // it writes the text.
 std::string FiltrarTextoXML(bool RetirarEspacos, const std::string& aTexto, bool RetirarAcentos = true,
                             bool SubstituirQuebrasLinha = true, const std::string& QuebraLinha = ";");
+
+// True when FiltrarTextoXML leaves the text as it is whatever its options:
+// printable ASCII, no leading or trailing blank, no two blanks together.
+bool TextoXMLSemFiltro(std::string_view aTexto);
 
 // "True" when the text is "true" in any letter case, else "False".
 std::string NormatizarBoolean(const std::string& AValue);

@@ -28,16 +28,21 @@ TZUZuXmlDocument* OwnerOf(xmlNodePtr n) { return n && n->doc ? static_cast<TZUZu
 // Writes a document or one node with the save options; raises libxml2's
 // message on failure.
 template <class Save>
-std::string Serialise(Save save)
+std::string Serialise(Save save, size_t hint)
 {
     TXmlErrorCapture errors;
-    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlBufferPtr buffer = xmlBufferCreateSize(hint);
     if (!buffer) throw Exception("Out of memory");
-    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buffer, "UTF-8", kSaveOptions);
+    // The tree holds UTF-8 and the text is UTF-8: no encoder is put between
+    // them (it would only copy every byte), and the content escaping is
+    // libxml2's own for an encoded output (&, <, > and CR), so characters
+    // beyond ASCII stay as they are.
+    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buffer, nullptr, kSaveOptions);
     if (!ctxt) {
         xmlBufferFree(buffer);
         throw Exception(errors.First().empty() ? std::string("Erro ao gravar o XML") : errors.First());
     }
+    xmlSaveSetEscape(ctxt, nullptr);
     const long written = save(ctxt);
     const int closed = xmlSaveClose(ctxt);
     std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
@@ -45,6 +50,94 @@ std::string Serialise(Save save)
     if (written < 0 || closed < 0)
         throw Exception(errors.First().empty() ? std::string("Erro ao gravar o XML") : errors.First());
     return text;
+}
+
+// The writers' trees hold elements, texts and CDATA sections only; those are
+// written here straight into the text, byte for byte as libxml2's own save
+// would write them with the two options (a note is thousands of small
+// pieces, which libxml2's output buffer handles one call each). Anything
+// else (comments, entity references, processing instructions of a parsed
+// document) answers false and the caller lets libxml2 write the whole.
+void AppendEscaped(std::string& out, const xmlChar* text, bool attribute)
+{
+    if (!text) return;
+    const char* p = reinterpret_cast<const char*>(text);
+    const char* run = p;
+    for (;; ++p) {
+        const char* escape = nullptr;
+        switch (*p) {
+        case '\0': out.append(run, size_t(p - run)); return;
+        case '&': escape = "&amp;"; break;
+        case '<': escape = "&lt;"; break;
+        case '>': escape = "&gt;"; break;
+        case '\r': escape = "&#13;"; break;
+        case '"': escape = attribute ? "&quot;" : nullptr; break;
+        case '\n': escape = attribute ? "&#10;" : nullptr; break;
+        case '\t': escape = attribute ? "&#9;" : nullptr; break;
+        default: break;
+        }
+        if (escape) {
+            out.append(run, size_t(p - run));
+            out += escape;
+            run = p + 1;
+        }
+    }
+}
+
+void AppendName(std::string& out, const xmlNs* ns, const xmlChar* name)
+{
+    if (ns && ns->prefix) {
+        out += reinterpret_cast<const char*>(ns->prefix);
+        out += ':';
+    }
+    out += reinterpret_cast<const char*>(name);
+}
+
+bool EscreverNo(xmlNodePtr node, std::string& out)
+{
+    switch (node->type) {
+    case XML_TEXT_NODE:
+        // libxml2 names a text meant to be written unescaped "textnoenc".
+        if (node->name && node->name[0] == 't' && node->name[4] != '\0') return false;
+        AppendEscaped(out, node->content, false);
+        return true;
+    case XML_CDATA_SECTION_NODE: {
+        const std::string content = S(node->content);
+        if (content.find("]]>") != std::string::npos) return false;
+        out += "<![CDATA[";
+        out += content;
+        out += "]]>";
+        return true;
+    }
+    case XML_ELEMENT_NODE: {
+        out += '<';
+        AppendName(out, node->ns, node->name);
+        for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
+            out += ns->prefix ? " xmlns:" + S(ns->prefix) + "=\"" : std::string(" xmlns=\"");
+            AppendEscaped(out, ns->href, true);
+            out += '"';
+        }
+        for (xmlAttrPtr a = node->properties; a; a = a->next) {
+            out += ' ';
+            AppendName(out, a->ns, a->name);
+            out += "=\"";
+            for (xmlNodePtr v = a->children; v; v = v->next) {
+                if (v->type != XML_TEXT_NODE) return false;
+                AppendEscaped(out, v->content, true);
+            }
+            out += '"';
+        }
+        out += '>';
+        for (xmlNodePtr c = node->children; c; c = c->next)
+            if (!EscreverNo(c, out)) return false;
+        out += "</";
+        AppendName(out, node->ns, node->name);
+        out += '>';
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -170,16 +263,38 @@ std::vector<TZUZuXmlNode> TZUZuXmlNode::FindAllAnyNs(const std::string& localNam
 std::string TZUZuXmlNode::OuterXml() const
 {
     if (!FNode) return {};
+    std::string text;
+    if (EscreverNo(FNode, text)) return text;
     xmlNodePtr node = FNode;
-    return Serialise([node](xmlSaveCtxtPtr ctxt) { return xmlSaveTree(ctxt, node); });
+    return Serialise([node](xmlSaveCtxtPtr ctxt) { return xmlSaveTree(ctxt, node); }, 256);
 }
 
 // -------------------------------------------------------- TZUZuXmlDocument
 
+namespace {
+
+// A document whose element names are kept once in the dictionary of its
+// owner, which outlives every document it makes: a note repeats a few
+// hundred names thousands of times, and each generation starts a document.
+xmlDocPtr NovoDocumento(xmlDictPtr dict)
+{
+    xmlDocPtr doc = xmlNewDoc(X("1.0"));
+    if (!doc) throw Exception("Out of memory");
+    doc->dict = dict;
+    xmlDictReference(dict);
+    // Attributes beyond ASCII are written as they are only in a document
+    // that names its encoding.
+    doc->encoding = xmlStrdup(X("UTF-8"));
+    return doc;
+}
+
+}  // namespace
+
 TZUZuXmlDocument::TZUZuXmlDocument()
 {
-    FDoc = xmlNewDoc(X("1.0"));
-    if (!FDoc) throw Exception("Out of memory");
+    FDict = xmlDictCreate();
+    if (!FDict) throw Exception("Out of memory");
+    FDoc = NovoDocumento(FDict);
     FDoc->_private = this;
 }
 
@@ -187,6 +302,7 @@ TZUZuXmlDocument::~TZUZuXmlDocument()
 {
     FreeUnattached();
     xmlFreeDoc(FDoc);
+    xmlDictFree(FDict);
 }
 
 TZUZuXmlNode TZUZuXmlDocument::CreateElement(const std::string& name, const std::string& ns, const std::string& prefix)
@@ -234,14 +350,14 @@ void TZUZuXmlDocument::Clear()
 {
     FreeUnattached();
     xmlFreeDoc(FDoc);
-    FDoc = xmlNewDoc(X("1.0"));
-    if (!FDoc) throw Exception("Out of memory");
+    FDoc = NovoDocumento(FDict);
     FDoc->_private = this;
 }
 
 void TZUZuXmlDocument::LoadFromXml(const std::string& xml)
 {
     xmlDocPtr parsed = ParseXmlText(xml);
+    if (!parsed->encoding) parsed->encoding = xmlStrdup(X("UTF-8"));
     FreeUnattached();
     xmlFreeDoc(FDoc);
     FDoc = parsed;
@@ -250,9 +366,18 @@ void TZUZuXmlDocument::LoadFromXml(const std::string& xml)
 
 std::string TZUZuXmlDocument::Xml() const
 {
-    if (!xmlDocGetRootElement(FDoc)) return {};
+    xmlNodePtr root = xmlDocGetRootElement(FDoc);
+    if (!root) return {};
+    if (root == FDoc->children && !root->next) {
+        std::string text;
+        text.reserve(FReserva);
+        if (EscreverNo(root, text)) {
+            FReserva = std::max(FReserva, text.size() + text.size() / 8);
+            return text;
+        }
+    }
     xmlDocPtr doc = FDoc;
-    std::string text = Serialise([doc](xmlSaveCtxtPtr ctxt) { return xmlSaveDoc(ctxt, doc); });
+    std::string text = Serialise([doc](xmlSaveCtxtPtr ctxt) { return xmlSaveDoc(ctxt, doc); }, 16 * 1024);
     // libxml2 ends a document with a line break; the text ends with the root.
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <libxml/tree.h>
+#include <libxml/dict.h>
 
 class TZUZuXmlNode {
 public:
@@ -112,6 +113,8 @@ private:
     // An element taken out of the tree stays alive until Clear.
     void KeepUnattached(xmlNodePtr node);
     void FreeUnattached();
+    xmlDictPtr FDict = nullptr;  // element names, shared by the documents made here
     xmlDocPtr FDoc = nullptr;
     std::vector<xmlNodePtr> FCreated;  // elements made by CreateElement
+    mutable size_t FReserva = 4096;    // room for the text, from the last one written
 };

@@ -28,6 +28,36 @@ int DecimalsOf(TZUZuTipoCampo t)
     }
 }
 
+// Leading and trailing characters of code 32 or less removed, without a copy.
+std::string_view Aparar(std::string_view s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+    return s.substr(a, b - a);
+}
+
+void AparaEm(std::string& s)
+{
+    const std::string_view a = Aparar(s);
+    if (a.size() == s.size()) return;
+    const size_t inicio = size_t(a.data() - s.data()), tamanho = a.size();
+    s.erase(0, inicio);
+    s.resize(tamanho);
+}
+
+void AppendDigits(std::string& s, uint64_t v, int minDigits)
+{
+    char buf[24];
+    int n = 0;
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < minDigits) buf[n++] = '0';
+    while (n) s += buf[--n];
+}
+
 void PadLeft(std::string& s, int width)
 {
     // Zeros go after a sign, so a negative number stays a number.
@@ -53,13 +83,13 @@ std::string CurrencyFixed(Currency c, int decimals, char sep)
     uint64_t scale = 1;
     for (int i = 0; i < places; ++i) scale *= 10;
     const uint64_t whole = mag / scale, frac = mag % scale;
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%s%llu", negative && mag != 0 ? "-" : "", (unsigned long long)whole);
-    std::string s(buf, size_t(n));
+    std::string s;
+    s.reserve(24);
+    if (negative && mag != 0) s += '-';
+    AppendDigits(s, whole, 1);
     if (decimals > 0) {
-        n = std::snprintf(buf, sizeof buf, "%0*llu", places, (unsigned long long)frac);
         s += sep;
-        s.append(buf, size_t(n));
+        AppendDigits(s, frac, places);
         s.append(size_t(decimals - places), '0');
     }
     return s;
@@ -134,16 +164,17 @@ TZUZuXmlWriterOptions& TZUZuXmlWriter::Opcoes()
 TZUZuXmlNode TZUZuXmlWriter::CreateElement(const std::string& AName, const std::string& ANamespace,
                                            const std::string& APrefixNamespace)
 {
-    const std::string name = PrefixoPadrao.empty() ? AName : PrefixoPadrao + ":" + AName;
-    return FDocument.CreateElement(name, ANamespace, APrefixNamespace);
+    if (PrefixoPadrao.empty()) return FDocument.CreateElement(AName, ANamespace, APrefixNamespace);
+    return FDocument.CreateElement(PrefixoPadrao + ":" + AName, ANamespace, APrefixNamespace);
 }
 
-TZUZuXmlNode TZUZuXmlWriter::AddNode(TZUZuTipoCampo Tipo, const std::string& ID, const std::string& TAG, short min,
-                                     short max, short ocorrencias, const Variant& valor,
-                                     const std::string& Descricao, bool ParseTextoXML, const std::string& Atributo)
+TZUZuXmlNode TZUZuXmlWriter::AddNode(TZUZuTipoCampo Tipo, std::string_view ID, std::string_view TAG, short min,
+                                     short max, short ocorrencias, const Variant& valor, std::string_view Descricao,
+                                     bool ParseTextoXML, std::string_view Atributo)
 {
     if (ocorrencias < 0) return {};
-    const std::string id = Trim(ID), tag = Trim(TAG), atributo = Trim(Atributo);
+    const std::string_view id = Aparar(ID), atributo = Aparar(Atributo);
+    const std::string tag(Aparar(TAG));
     TZUZuXmlWriterOptions& op = Opcoes();
 
     int nMin = min, nMax = max;
@@ -153,12 +184,14 @@ TZUZuXmlNode TZUZuXmlWriter::AddNode(TZUZuTipoCampo Tipo, const std::string& ID,
     switch (Tipo) {
     case tcStr:
     case tcStrOrig: {
-        conteudo = Tipo == tcStr ? Trim(valor.AsString()) : valor.AsString();
+        conteudo = valor.AsString();
+        if (Tipo == tcStr) AparaEm(conteudo);
         vazio = conteudo.empty();
         break;
     }
     case tcEsp: {
-        conteudo = Trim(valor.AsString());
+        conteudo = valor.AsString();
+        AparaEm(conteudo);
         vazio = conteudo.empty();
         bool digits = !conteudo.empty();
         for (char c : conteudo) digits = digits && c >= '0' && c <= '9';
@@ -166,7 +199,8 @@ TZUZuXmlNode TZUZuXmlWriter::AddNode(TZUZuTipoCampo Tipo, const std::string& ID,
         break;
     }
     case tcNumStr: {
-        conteudo = Trim(valor.AsString());
+        conteudo = valor.AsString();
+        AparaEm(conteudo);
         vazio = conteudo.empty();
         if (!vazio) PadLeft(conteudo, nMin);
         break;
@@ -269,19 +303,19 @@ TZUZuXmlNode TZUZuXmlWriter::AddNode(TZUZuTipoCampo Tipo, const std::string& ID,
         alerta = ERR_MSG_MENOR;
     if (len > nMax) alerta = ERR_MSG_MAIOR;
     if (!alerta.empty() && alerta != ERR_MSG_VAZIO && !vazio) alerta += " [" + valor.AsString() + "]";
-    wAlerta(id, tag, Descricao, alerta);
+    if (!alerta.empty()) wAlerta(id, tag, Descricao, alerta);
 
     if (op.SomenteValidar) return {};
     if (vazio) return ocorrencias == 1 ? CreateElement(tag) : TZUZuXmlNode();
 
     TZUZuXmlNode node = CreateElement(tag);
-    node.SetContent(ParseTextoXML ? FiltrarTextoXML(op.RetirarEspacos, conteudo, op.RetirarAcentos, true,
-                                                    op.QuebraLinha)
-                                  : conteudo);
+    if (ParseTextoXML && !TextoXMLSemFiltro(conteudo))
+        conteudo = FiltrarTextoXML(op.RetirarEspacos, conteudo, op.RetirarAcentos, true, op.QuebraLinha);
+    node.SetContent(conteudo);
     if (!atributo.empty()) {
         const size_t eq = atributo.find('=');
-        const std::string name = Trim(atributo.substr(0, eq));
-        const std::string value = eq == std::string::npos ? std::string() : Trim(atributo.substr(eq + 1));
+        const std::string name(Aparar(atributo.substr(0, eq)));
+        const std::string value(eq == std::string::npos ? std::string_view() : Aparar(atributo.substr(eq + 1)));
         node.SetAttribute(name, value);
     }
     return node;
@@ -321,16 +355,16 @@ TZUZuXmlNode TZUZuXmlWriter::AddNodeCNPJ(const std::string& ID, const std::strin
     return node;
 }
 
-void TZUZuXmlWriter::wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
-                             const std::string& Alerta)
+void TZUZuXmlWriter::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+                             std::string_view Alerta)
 {
-    if (Trim(Alerta).empty()) return;
+    if (Aparar(Alerta).empty()) return;
     std::string s = Opcoes().FormatoAlerta;
     s = StringReplace(s, "%TAGNIVEL%", TAG);
     s = StringReplace(s, "%TAG%", TAG);
     s = StringReplace(s, "%ID%", ID);
     s = StringReplace(s, "%MSG%", Alerta);
-    s = StringReplace(s, "%DESCRICAO%", Trim(Descricao));
+    s = StringReplace(s, "%DESCRICAO%", Aparar(Descricao));
     ListaDeAlertas.Add(s);
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ZUZuDFe.Conversao.h"
 #include "ZUZuXmlDocument.h"
@@ -58,10 +59,9 @@ public:
     // nothing for a negative occurrence, for SomenteValidar, and for an empty
     // optional value (occurrence other than 1). A required empty value gives
     // an empty element. Atributo "name=value" is set on the element.
-    virtual TZUZuXmlNode AddNode(TZUZuTipoCampo Tipo, const std::string& ID, const std::string& TAG, short min,
-                                 short max, short ocorrencias, const Variant& valor,
-                                 const std::string& Descricao = {}, bool ParseTextoXML = true,
-                                 const std::string& Atributo = {});
+    virtual TZUZuXmlNode AddNode(TZUZuTipoCampo Tipo, std::string_view ID, std::string_view TAG, short min,
+                                 short max, short ocorrencias, const Variant& valor, std::string_view Descricao = {},
+                                 bool ParseTextoXML = true, std::string_view Atributo = {});
 
     // A party's tax number as "CNPJ" (identifier id1) or "CPF" (id2), by its
     // size, padded with zeros with PreencheZeros, checked after writing.
@@ -72,8 +72,7 @@ public:
 
     // Formats one alert by FormatoAlerta and records it (nothing for an
     // empty alert).
-    void wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
-                 const std::string& Alerta);
+    void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta);
 
     // The XML-DSig Signature element of the held values, unattached.
     TZUZuXmlNode GerarSignature(const TSignature& Signature);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/xmlsave.h>
+
 #include <cstdlib>
 
 #include "uFiles.h"
@@ -19,6 +21,19 @@ class NFeCorpusTest : public ::testing::TestWithParam<TCenarioNFCe> {
 protected:
     TTerminalSaoPaulo FFuso;
 };
+
+// The document as libxml2's own save writes it with the writer's two options.
+std::string TextoDaLibxml2(const TZUZuXmlDocument& doc)
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+    xmlSaveDoc(ctxt, doc.Handle());
+    xmlSaveClose(ctxt);
+    std::string texto(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    if (!texto.empty() && texto.back() == '\n') texto.pop_back();
+    return texto;
+}
 
 std::string Juntar(const std::vector<std::string>& linhas)
 {
@@ -44,6 +59,7 @@ TEST_P(NFeCorpusTest, ValidatesMatchesItsGoldenFileAndIsStable)
 
     writer->GerarXml();
     EXPECT_EQ(writer->Document().Xml(), xml);
+    EXPECT_EQ(TextoDaLibxml2(writer->Document()), xml);
 
     if (cenario.Nome == "nfce-normal" || cenario.Nome == "nfce-autorizada") {
         const std::string pasta = ArtifactDir() + "nfe/";

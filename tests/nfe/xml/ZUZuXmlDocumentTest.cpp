@@ -26,6 +26,19 @@ TEST(TZUZuXmlDocument, WritesNoDeclarationAndEmptyElementsWithBothTags)
               "<vazio></vazio><texto>a &lt; b &amp; c &gt; d \"e\"</texto></infNFe></NFe>");
 }
 
+TEST(TZUZuXmlDocument, TextBeyondAsciiIsWrittenAsUtf8AndLineBreaksOfAttributesAreEscaped)
+{
+    TZUZuXmlDocument doc;
+    TZUZuXmlNode raiz = doc.CreateElement("r");
+    doc.SetDocumentElement(raiz);
+    raiz.SetAttribute("xCampo", "Informação\n\"1\" & <2>");
+    raiz.AddChild("t").SetContent("São Paulo – açaí\r\n");
+    EXPECT_EQ(doc.Xml(), "<r xCampo=\"Informação&#10;&quot;1&quot; &amp; &lt;2&gt;\"><t>São Paulo – açaí&#13;\n</t></r>");
+    TZUZuXmlDocument lido;
+    lido.LoadFromXml("<r a=\"ç\"><b>ã</b></r>");
+    EXPECT_EQ(lido.Xml(), "<r a=\"ç\"><b>ã</b></r>");
+}
+
 TEST(TZUZuXmlDocument, ContentWithACdataOpeningBecomesOneCdataSection)
 {
     TZUZuXmlDocument doc;
