@@ -68,19 +68,14 @@ int SliceInt(const std::string& s, size_t from, size_t count)
 
 // Decimal digits of value left-padded with zeros to width; a longer text
 // keeps its left-most characters.
-std::string Fixed(int64_t value, size_t width)
-{
-    std::string s = std::to_string(value);
-    if (s.size() < width) s.insert(0, width - s.size(), '0');
-    return s.substr(0, width);
-}
-
 std::string FixedText(const std::string& text, size_t width)
 {
     std::string s = text;
     if (s.size() < width) s.insert(0, width - s.size(), '0');
     return s.substr(0, width);
 }
+
+std::string Fixed(int64_t value, size_t width) { return FixedText(std::to_string(value), width); }
 
 int TwoDigitYear() { return YearOf(Now()) % 100; }
 

@@ -181,12 +181,7 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarDetProdDIadi(int i, int j)
          C(Trim(o.nDraw).empty() || ValidaDrawback(o.nDraw))},
     };
     const TAdiCollection& lista = NFe.Det.Items(i)->Prod.DI.Items(j)->adi;
-    std::vector<TZUZuXmlNode> result;
-    for (int k = 0; k < lista.Count(); ++k) {
-        TZUZuXmlNode no = CreateElement("adi");
-        EscreverLinhas(*this, no, *lista.Items(k), kAdi);
-        result.push_back(no);
-    }
+    std::vector<TZUZuXmlNode> result = EscreverLista(*this, lista, "adi", kAdi);
     if (lista.Count() >= 1000) wAlerta("I25", "adi", "Numero do item", AlertaOcorrencias(999));
     return result;
 }
@@ -230,12 +225,7 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarDetProdRastro(int i)
         {"cAgreg", "I85", tcStr, 1, 20, 0, V(o.cAgreg), "Código de Agregação"},
     };
     const TRastroCollection& lista = NFe.Det.Items(i)->Prod.rastro;
-    std::vector<TZUZuXmlNode> result;
-    for (int k = 0; k < lista.Count(); ++k) {
-        TZUZuXmlNode no = CreateElement("rastro");
-        EscreverLinhas(*this, no, *lista.Items(k), kRastro);
-        result.push_back(no);
-    }
+    std::vector<TZUZuXmlNode> result = EscreverLista(*this, lista, "rastro", kRastro);
     AlertaSeExcede(size_t(lista.Count()), 500, "I80", "rastro", "Numero do item");
     return result;
 }
@@ -297,15 +287,8 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarDetProdMed(int i)
         {"vPMC", "K06", tcDe2, 0, 15, 1, V(o.vPMC), "Preço Máximo ao Consumidor"},
     };
     const TMedCollection& lista = NFe.Det.Items(i)->Prod.med;
-    std::vector<TZUZuXmlNode> result;
-    for (int k = 0; k < lista.Count(); ++k) {
-        TZUZuXmlNode no = CreateElement("med");
-        if (Versao(4.0))
-            EscreverLinhas(*this, no, *lista.Items(k), kMed400);
-        else
-            EscreverLinhas(*this, no, *lista.Items(k), kMedAntigo);
-        result.push_back(no);
-    }
+    std::vector<TZUZuXmlNode> result =
+        Versao(4.0) ? EscreverLista(*this, lista, "med", kMed400) : EscreverLista(*this, lista, "med", kMedAntigo);
     AlertaSeExcede(size_t(lista.Count()), Versao(4.0) ? 1 : 500, "K01", "med", "Numero do item");
     return result;
 }
@@ -319,12 +302,7 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarDetProdArma(int i)
         {"descr", "L05", tcStr, 1, 256, 1, V(o.descr), "Descrição completa"},
     };
     const TArmaCollection& lista = NFe.Det.Items(i)->Prod.arma;
-    std::vector<TZUZuXmlNode> result;
-    for (int k = 0; k < lista.Count(); ++k) {
-        TZUZuXmlNode no = CreateElement("arma");
-        EscreverLinhas(*this, no, *lista.Items(k), kArma);
-        result.push_back(no);
-    }
+    std::vector<TZUZuXmlNode> result = EscreverLista(*this, lista, "arma", kArma);
     AlertaSeExcede(size_t(lista.Count()), 500, "L01", "arma", "Numero do item");
     return result;
 }
@@ -444,12 +422,7 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarDetProdCombOrigComb(int i)
         {"pOrig", "LA21", tcDe4, 1, 7, 1, V(o.pOrig), ""},
     };
     const TorigCombCollection& lista = NFe.Det.Items(i)->Prod.comb.origComb;
-    std::vector<TZUZuXmlNode> result;
-    for (int k = 0; k < lista.Count(); ++k) {
-        TZUZuXmlNode no = CreateElement("origComb");
-        EscreverLinhas(*this, no, *lista.Items(k), kOrig);
-        result.push_back(no);
-    }
+    std::vector<TZUZuXmlNode> result = EscreverLista(*this, lista, "origComb", kOrig);
     AlertaSeExcede(size_t(lista.Count()), 30, "LA18", "origComb", "");
     return result;
 }

@@ -753,12 +753,6 @@ void TNFeXmlWriter::GerarDetProdgCred(int i, std::vector<TZUZuXmlNode>& gCred)
         {"vCredPresumido", "I05j", tcDe2, 1, 15, 1, V(o.vCredPresumido), "Valor do Crédito Presumido"},
     };
     const TCredPresumidoCollection& lista = NFe.Det.Items(i)->Prod.CredPresumido;
-    gCred.clear();
-    gCred.reserve(size_t(lista.Count()));
-    for (int k = 0; k < lista.Count(); ++k) {
-        TZUZuXmlNode no = CreateElement("gCred");
-        EscreverLinhas(*this, no, *lista.Items(k), kCred);
-        gCred.push_back(no);
-    }
+    gCred = EscreverLista(*this, lista, "gCred", kCred);
     if (lista.Count() > 4) wAlerta("I05g", "gCred", "Quantidade de Documento Fiscal", AlertaOcorrencias(4));
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <vector>
 
 #include "ZUZuNFe.XmlWriter.h"
 #include "pcnConversao.h"
@@ -64,6 +65,21 @@ template <class T, std::size_t N>
 void EscreverLinhas(TNFeXmlWriter& w, TZUZuXmlNode pai, const T& o, const TLinha<T> (&linhas)[N])
 {
     for (const TLinha<T>& l : linhas) pai.AppendChild(Escrever(w, l, o));
+}
+
+// One element per item of a list, each with the rows of the table.
+template <class L, class T, std::size_t N>
+std::vector<TZUZuXmlNode> EscreverLista(TNFeXmlWriter& w, const L& lista, const char* grupo,
+                                        const TLinha<T> (&linhas)[N])
+{
+    std::vector<TZUZuXmlNode> result;
+    result.reserve(std::size_t(lista.Count()));
+    for (int k = 0; k < lista.Count(); ++k) {
+        TZUZuXmlNode no = w.CreateElement(grupo);
+        EscreverLinhas(w, no, *lista.Items(k), linhas);
+        result.push_back(no);
+    }
+    return result;
 }
 
 // The digits of a text.

@@ -225,13 +225,8 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::Gerardefensivo()
         {"nReceituario", "ZF03", tcStr, 1, 30, 1, V(o.nReceituario), ""},
         {"CPFRespTec", "ZF03a", tcStr, 1, 11, 1, V(o.CPFRespTec), ""},
     };
-    std::vector<TZUZuXmlNode> result;
     const auto& lista = NFe.agropecuario.defensivo;
-    for (int i = 0; i < lista.Count(); ++i) {
-        TZUZuXmlNode no = CreateElement("defensivo");
-        EscreverLinhas(*this, no, *lista.Items(i), kDefensivo);
-        result.push_back(no);
-    }
+    std::vector<TZUZuXmlNode> result = EscreverLista(*this, lista, "defensivo", kDefensivo);
     AlertaSeExcede(size_t(lista.Count()), 20, "ZF02", "defensivo", "");
     return result;
 }
@@ -563,6 +558,51 @@ TZUZuXmlNode TNFeXmlWriter::GerarEnderDest(std::string& UF)
     return no;
 }
 
+namespace {
+
+// Pick-up (F) and delivery (G) places share their rows but for the letter of
+// the identifiers.
+struct TLinhasDoLocal {
+    std::string ids[14];
+    TLinha<TEndereco> linhas[14];
+};
+
+const TLinhasDoLocal& LinhasDoLocal(char letra)
+{
+    static const TLinha<TEndereco> kLocal[14] = {
+        {"xNome", "02b", tcStr, 2, 60, 0, V(o.xNome), "Razão social ou Nome"},
+        {"xLgr", "03", tcStr, 2, 60, 1, V(o.xLgr), "Logradouro"},
+        {"nro", "04", tcStr, 1, 60, 1, V(o.nro), "Número do Logradouro"},
+        {"xCpl", "05", tcStr, 1, 60, 0, V(o.xCpl), "Complemento"},
+        {"xBairro", "06", tcStr, 1, 60, 1, V(o.xBairro), "Bairro"},
+        {"cMun", "07", tcInt, 1, 7, 1, V(o.cMun), "Código IBGE do município", C(ValidarMunicipio(o.cMun))},
+        {"xMun", "08", tcStr, 2, 60, 1, V(o.xMun), "Nome do município"},
+        {"UF", "09", tcStr, 2, 2, 1, V(o.UF), "Sigla da UF", C(ValidarUF(o.UF))},
+        {"CEP", "10", tcInt, 8, 8, 0, V(o.CEP), "CEP"},
+        {"cPais", "11", tcInt, 2, 4, 0, V(o.cPais), "Código do País", C(PaisSemAlerta(o.cPais))},
+        {"xPais", "12", tcStr, 2, 60, 0, V(o.xPais), "Nome do País"},
+        {"fone", "13", tcStr, 6, 14, 0, V(o.fone), "Telefone"},
+        {"email", "14", tcStr, 1, 60, 0, V(o.Email), "Endereço de E-mail"},
+        {"IE", "15", tcStr, 2, 14, 0, V(o.IE), "Inscrição Estadual"},
+    };
+    // Each table's identifiers point into its own texts: the tables are
+    // filled where they stay.
+    static TLinhasDoLocal retirada, entrega;
+    static const bool prontas = [] {
+        for (auto [tabela, l] : {std::pair<TLinhasDoLocal*, char>{&retirada, 'F'}, {&entrega, 'G'}})
+            for (int k = 0; k < 14; ++k) {
+                tabela->ids[k] = std::string(1, l) + kLocal[k].ID;
+                tabela->linhas[k] = kLocal[k];
+                tabela->linhas[k].ID = tabela->ids[k].c_str();
+            }
+        return true;
+    }();
+    (void)prontas;
+    return letra == 'F' ? retirada : entrega;
+}
+
+}  // namespace
+
 TZUZuXmlNode TNFeXmlWriter::GerarEnderecoLocal(const std::string& grupo, bool retirada)
 {
     TEndereco end;
@@ -586,47 +626,12 @@ TZUZuXmlNode TNFeXmlWriter::GerarEnderecoLocal(const std::string& grupo, bool re
     else
         copiar(NFe.Entrega);
 
-    // Pick-up (F) and delivery (G) places share one table but for the letter.
-    static const TLinha<TEndereco> kRetirada[] = {
-        {"xNome", "F02b", tcStr, 2, 60, 0, V(o.xNome), "Razão social ou Nome"},
-        {"xLgr", "F03", tcStr, 2, 60, 1, V(o.xLgr), "Logradouro"},
-        {"nro", "F04", tcStr, 1, 60, 1, V(o.nro), "Número do Logradouro"},
-        {"xCpl", "F05", tcStr, 1, 60, 0, V(o.xCpl), "Complemento"},
-        {"xBairro", "F06", tcStr, 1, 60, 1, V(o.xBairro), "Bairro"},
-        {"cMun", "F07", tcInt, 1, 7, 1, V(o.cMun), "Código IBGE do município", C(ValidarMunicipio(o.cMun))},
-        {"xMun", "F08", tcStr, 2, 60, 1, V(o.xMun), "Nome do município"},
-        {"UF", "F09", tcStr, 2, 2, 1, V(o.UF), "Sigla da UF", C(ValidarUF(o.UF))},
-        {"CEP", "F10", tcInt, 8, 8, 0, V(o.CEP), "CEP"},
-        {"cPais", "F11", tcInt, 2, 4, 0, V(o.cPais), "Código do País", C(PaisSemAlerta(o.cPais))},
-        {"xPais", "F12", tcStr, 2, 60, 0, V(o.xPais), "Nome do País"},
-        {"fone", "F13", tcStr, 6, 14, 0, V(o.fone), "Telefone"},
-        {"email", "F14", tcStr, 1, 60, 0, V(o.Email), "Endereço de E-mail"},
-        {"IE", "F15", tcStr, 2, 14, 0, V(o.IE), "Inscrição Estadual"},
-    };
-    static const TLinha<TEndereco> kEntrega[] = {
-        {"xNome", "G02b", tcStr, 2, 60, 0, V(o.xNome), "Razão social ou Nome"},
-        {"xLgr", "G03", tcStr, 2, 60, 1, V(o.xLgr), "Logradouro"},
-        {"nro", "G04", tcStr, 1, 60, 1, V(o.nro), "Número do Logradouro"},
-        {"xCpl", "G05", tcStr, 1, 60, 0, V(o.xCpl), "Complemento"},
-        {"xBairro", "G06", tcStr, 1, 60, 1, V(o.xBairro), "Bairro"},
-        {"cMun", "G07", tcInt, 1, 7, 1, V(o.cMun), "Código IBGE do município", C(ValidarMunicipio(o.cMun))},
-        {"xMun", "G08", tcStr, 2, 60, 1, V(o.xMun), "Nome do município"},
-        {"UF", "G09", tcStr, 2, 2, 1, V(o.UF), "Sigla da UF", C(ValidarUF(o.UF))},
-        {"CEP", "G10", tcInt, 8, 8, 0, V(o.CEP), "CEP"},
-        {"cPais", "G11", tcInt, 2, 4, 0, V(o.cPais), "Código do País", C(PaisSemAlerta(o.cPais))},
-        {"xPais", "G12", tcStr, 2, 60, 0, V(o.xPais), "Nome do País"},
-        {"fone", "G13", tcStr, 6, 14, 0, V(o.fone), "Telefone"},
-        {"email", "G14", tcStr, 1, 60, 0, V(o.Email), "Endereço de E-mail"},
-        {"IE", "G15", tcStr, 2, 14, 0, V(o.IE), "Inscrição Estadual"},
-    };
+    const TLinhasDoLocal& tabela = LinhasDoLocal(retirada ? 'F' : 'G');
     TZUZuXmlNode no = CreateElement(grupo);
     if (!end.CNPJCPF.empty())
         no.AppendChild(retirada ? AddNodeCNPJCPF("F02", "F02a", end.CNPJCPF, true, false)
                                 : AddNodeCNPJCPF("G02", "G02a", end.CNPJCPF, true, false));
-    if (retirada)
-        EscreverLinhas(*this, no, end, kRetirada);
-    else
-        EscreverLinhas(*this, no, end, kEntrega);
+    EscreverLinhas(*this, no, end, tabela.linhas);
     return no;
 }
 

@@ -268,6 +268,21 @@ TEST(Partes, APickUpPlaceWithoutCountryIsAbroadAndReported)
               "<retirada><CNPJ>11222333000181</CNPJ><xLgr>Rua Y</xLgr><nro>5</nro><xBairro>B</xBairro><cMun>9999999</cMun>"
               "<xMun>EXTERIOR</xMun><UF>EX</UF></retirada>");
     EXPECT_EQ(n.Alertas(), "F11 cPais Conteúdo inválido");
+
+    TEntrega& e = n.nfe.Entrega;
+    e.xLgr = "Rua Z";
+    e.nro = "9";
+    e.xBairro = "C";
+    e.cPais = 1058;
+    e.cMun = 3550307;
+    e.xMun = "Sao Paulo";
+    e.UF = "SP";
+    e.CNPJCPF = "5299822472";  // not padded: a CPF of ten digits
+    n.w->ListaDeAlertas.Clear();
+    EXPECT_EQ(Xml(n.w->GerarEntrega()),
+              "<entrega><CPF>5299822472</CPF><xLgr>Rua Z</xLgr><nro>9</nro><xBairro>C</xBairro><cMun>3550307</cMun>"
+              "<xMun>Sao Paulo</xMun><UF>SP</UF><cPais>1058</cPais></entrega>");
+    EXPECT_EQ(n.Alertas(), "G02a CPF Conteúdo inválido / G02-G02a CNPJ-CPF Conteúdo inválido / G07 cMun Conteúdo inválido");
 }
 
 TEST(Partes, MunicipalitiesCompletedFromTheTableWhenAsked)
