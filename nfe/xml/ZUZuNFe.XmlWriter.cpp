@@ -57,6 +57,24 @@ struct TEndereco {
     std::string xPais, fone, Email, IE;
 };
 
+// The values every address writes: municipality adjusted for the country,
+// the number adjusted, the phone's digits.
+template <class E>
+TEndereco CopiarEndereco(TNFeXmlWriter& w, const E& e, int cPais)
+{
+    TEndereco end;
+    w.AjustarMunicipioUF(end.UF, end.xMun, end.cMun, cPais, e.UF, e.xMun, e.cMun);
+    end.xLgr = e.xLgr;
+    end.nro = ExecutarAjusteTagNro(w.Opcoes().AjustarTagNro, e.nro);
+    end.xCpl = e.xCpl;
+    end.xBairro = e.xBairro;
+    end.CEP = e.CEP;
+    end.cPais = cPais;
+    end.xPais = e.xPais;
+    end.fone = SoDigitos(e.fone);
+    return end;
+}
+
 }  // namespace
 
 TNFeXmlWriter::TNFeXmlWriter(TNFe& AOwner) : NFe(AOwner) { Opcoes(); }
@@ -428,17 +446,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarEmit()
 
 TZUZuXmlNode TNFeXmlWriter::GerarEnderEmit()
 {
-    const TenderEmit& e = NFe.Emit.EnderEmit;
-    TEndereco end;
-    AjustarMunicipioUF(end.UF, end.xMun, end.cMun, 1058, e.UF, e.xMun, e.cMun);
-    end.xLgr = e.xLgr;
-    end.nro = ExecutarAjusteTagNro(Opcoes().AjustarTagNro, e.nro);
-    end.xCpl = e.xCpl;
-    end.xBairro = e.xBairro;
-    end.CEP = e.CEP;
-    end.cPais = 1058;
-    end.xPais = e.xPais;
-    end.fone = SoDigitos(e.fone);
+    // The issuer is always in Brazil.
+    const TEndereco end = CopiarEndereco(*this, NFe.Emit.EnderEmit, 1058);
     static const TLinha<TEndereco> kEnderEmit[] = {
         {"xLgr", "C06", tcStr, 2, 60, 1, V(o.xLgr), "Logradouro"},
         {"nro", "C07", tcStr, 1, 60, 1, V(o.nro), "Número do Logradouro"},
@@ -528,18 +537,8 @@ bool PaisSemAlerta(int cPais) { return ValidarCodigoPais(cPais) != 0; }
 
 TZUZuXmlNode TNFeXmlWriter::GerarEnderDest(std::string& UF)
 {
-    const TEnderDest& e = NFe.Dest.EnderDest;
-    TEndereco end;
-    AjustarMunicipioUF(end.UF, end.xMun, end.cMun, e.cPais, e.UF, e.xMun, e.cMun);
+    const TEndereco end = CopiarEndereco(*this, NFe.Dest.EnderDest, NFe.Dest.EnderDest.cPais);
     UF = end.UF;
-    end.xLgr = e.xLgr;
-    end.nro = ExecutarAjusteTagNro(Opcoes().AjustarTagNro, e.nro);
-    end.xCpl = e.xCpl;
-    end.xBairro = e.xBairro;
-    end.CEP = e.CEP;
-    end.cPais = e.cPais;
-    end.xPais = e.xPais;
-    end.fone = SoDigitos(e.fone);
     static const TLinha<TEndereco> kEnderDest[] = {
         {"xLgr", "E06", tcStr, 2, 60, 1, V(o.xLgr), "Logradouro"},
         {"nro", "E07", tcStr, 1, 60, 1, V(o.nro), "Número do Logradouro"},
@@ -607,17 +606,9 @@ TZUZuXmlNode TNFeXmlWriter::GerarEnderecoLocal(const std::string& grupo, bool re
 {
     TEndereco end;
     auto copiar = [&](const auto& e) {
-        AjustarMunicipioUF(end.UF, end.xMun, end.cMun, e.cPais, e.UF, e.xMun, e.cMun);
+        end = CopiarEndereco(*this, e, e.cPais);
         end.CNPJCPF = e.CNPJCPF;
         end.xNome = e.xNome;
-        end.xLgr = e.xLgr;
-        end.nro = ExecutarAjusteTagNro(Opcoes().AjustarTagNro, e.nro);
-        end.xCpl = e.xCpl;
-        end.xBairro = e.xBairro;
-        end.CEP = e.CEP;
-        end.cPais = e.cPais;
-        end.xPais = e.xPais;
-        end.fone = SoDigitos(e.fone);
         end.Email = e.Email;
         end.IE = SoDigitos(e.IE);
     };
