@@ -11,13 +11,9 @@
 #include "uFiles.h"
 #include "uFuncoesUteis.h"
 #include "uSysUtils.h"
+#include "uXmlParse.h"
 
 namespace {
-
-// Documents are parsed without network access and without loading external
-// DTDs or substituting entities: a CF-e text comes from a device or a file and
-// must not make us fetch or read anything else.
-constexpr int kParseOptions = XML_PARSE_NONET;
 
 std::string ToStr(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
@@ -42,48 +38,12 @@ xmlNodePtr FindChildElement(xmlNodePtr parent, const std::string& name)
     return nullptr;
 }
 
-// Takes libxml2's messages of one parse or validation instead of letting
-// them go to the standard error: the first one becomes the error raised.
-class TXMLErrorCapture {
-public:
-    TXMLErrorCapture() : FSavedFunc(xmlStructuredError), FSavedCtx(xmlStructuredErrorContext)
-    {
-        xmlSetStructuredErrorFunc(this, &TXMLErrorCapture::Handler);
-    }
-    ~TXMLErrorCapture() { xmlSetStructuredErrorFunc(FSavedCtx, FSavedFunc); }
-    TXMLErrorCapture(const TXMLErrorCapture&) = delete;
-    TXMLErrorCapture& operator=(const TXMLErrorCapture&) = delete;
-
-    const std::string& First() const { return FFirst; }
-
-private:
-    static void Handler(void* ctx, xmlErrorPtr err)
-    {
-        auto* self = static_cast<TXMLErrorCapture*>(ctx);
-        if (err && err->message && self->FFirst.empty()) self->FFirst = Trim(err->message);
-    }
-    xmlStructuredErrorFunc FSavedFunc;
-    void* FSavedCtx;
-    std::string FFirst;
-};
-
-// Parses a text or a file; raises the parser's own (first) error when it is
-// not well-formed.
+// Parses a text or a file the safe way (no network, no external DTD, no
+// entity substitution); raises the parser's own (first) error when it is not
+// well-formed.
 xmlDocPtr ParseXML(const std::string& textOrPath, bool isFile)
 {
-    TXMLErrorCapture errors;
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt) throw Exception("Out of memory");
-    xmlDocPtr doc = isFile ? xmlCtxtReadFile(ctxt, textOrPath.c_str(), nullptr, kParseOptions)
-                           : xmlCtxtReadMemory(ctxt, textOrPath.data(), int(textOrPath.size()), nullptr,
-                                               nullptr, kParseOptions);
-    const bool ok = doc && ctxt->wellFormed;
-    xmlFreeParserCtxt(ctxt);
-    if (!ok) {
-        if (doc) xmlFreeDoc(doc);
-        throw Exception(errors.First().empty() ? std::string("XML document is not well-formed") : errors.First());
-    }
-    return doc;
+    return isFile ? ParseXmlFile(textOrPath) : ParseXmlText(textOrPath);
 }
 
 bool IsDateType(const TModelProperty& p)

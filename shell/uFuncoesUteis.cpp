@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "uCheckDigit.h"
 #include "uClasses.h"
 #include "uEncoding.h"
 #include "uFiles.h"
@@ -149,14 +150,6 @@ std::string AlphaCode(int n)
     if (q > 34) return AlphaCode(q) + last;
     if (q >= 1) return std::string(1, getAlphaCaracter(q)) + last;
     return last;
-}
-
-int CheckDigit(const std::string& digits, const int* weights, int count)
-{
-    int sum = 0;
-    for (int i = 0; i < count; ++i) sum += (digits[static_cast<size_t>(i)] - '0') * weights[i];
-    const int r = sum % 11;
-    return r < 2 ? 0 : 11 - r;
 }
 
 // One numeric field of a fixed layout. A short piece, a sign or a blank is
@@ -407,9 +400,10 @@ bool ValidaCpf(const std::string& Cpf)
     std::string s = Cpf;
     if (s.size() < 11) s.insert(0, 11 - s.size(), '0');
     if (s.size() != 11 || !AllDigits(s) || s == "00000000000") return false;
-    static const int w1[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
-    static const int w2[] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
-    return CheckDigit(s, w1, 9) == s[9] - '0' && CheckDigit(s, w2, 10) == s[10] - '0';
+    // Weights 10 down to 2, then 11 down to 2: from the right they never wrap.
+    const std::string_view v = s;
+    return Modulo11CheckDigit(v.substr(0, 9), 2, 11) == s[9] - '0' &&
+           Modulo11CheckDigit(v.substr(0, 10), 2, 11) == s[10] - '0';
 }
 
 bool ValidaCgc(const std::string& Cgc)
@@ -418,9 +412,8 @@ bool ValidaCgc(const std::string& Cgc)
     std::string s = Cgc.substr(0, 14);
     if (s.size() < 14) s.append(14 - s.size(), '0');
     if (!AllDigits(s)) return false;
-    static const int w1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    static const int w2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    return CheckDigit(s, w1, 12) == s[12] - '0' && CheckDigit(s, w2, 13) == s[13] - '0';
+    const std::string_view v = s;
+    return Modulo11CheckDigit(v.substr(0, 12)) == s[12] - '0' && Modulo11CheckDigit(v.substr(0, 13)) == s[13] - '0';
 }
 
 TDateTime StrToDateTimeForaDoPadrao(const std::string& sValor, const std::string& sFormato)

@@ -1,0 +1,46 @@
+#pragma once
+// Time zones of the Brazilian states and the process-wide time-zone setting
+// under which fiscal documents write their date-times with a UTC offset.
+//
+// The setting has three modes: the terminal's own zone (the system's, the
+// default), the zone of the state the document belongs to (taken from the
+// system's time-zone database), or one fixed offset text such as "-03:00".
+// Times handed in and out are wall-clock times (TDateTime); a time "moved to
+// a state's zone" starts as the terminal's wall-clock time.
+
+#include <string>
+
+#include "uDateUtils.h"
+
+enum TTimeZoneModoDeteccao { tzSistema, tzPCN, tzManual };
+
+struct TTimeZoneConf {
+    TTimeZoneModoDeteccao ModoDeteccao = tzSistema;
+    std::string TimeZoneStr;  // used by tzManual, "+hh:mm" or "-hh:mm"
+};
+
+// The one process-wide setting (tzSistema until someone changes it).
+TTimeZoneConf& TimeZoneConfAtual();
+
+// The UTC offset, in minutes, of the zone of a state (two letters) at the
+// state's own wall-clock time; raises Exception for an unknown state or when
+// the system's time-zone database lacks the zone.
+int UTCOffsetMinutosUF(const std::string& UF, TDateTime dataHoraNaUF);
+// The terminal's own UTC offset, in minutes, at its wall-clock time.
+int UTCOffsetMinutosSistema(TDateTime dataHoraLocal);
+
+// "-03:00" form of an offset in minutes.
+std::string FormatarUTCOffset(int minutos);
+
+// The UTC offset text for a date-time of the state UF under the process-wide
+// setting: the system's offset at that time, the state's offset at that
+// time (the system's for a text that names no state, such as "EX"), or the
+// fixed text.
+std::string GetUTCUF(const std::string& UF, TDateTime dataHora);
+
+// The terminal's wall-clock time moved to the state's zone under the
+// process-wide setting (unchanged in the system's mode).
+TDateTime AjustarDataHoraParaUF(TDateTime dataHoraLocal, const std::string& UF);
+
+// dataHora as "YYYY-MM-DDThh:mm:ss" followed by GetUTCUF (25 characters).
+std::string DataHoraComUTC(TDateTime dataHora, const std::string& UF);
