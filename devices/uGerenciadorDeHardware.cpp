@@ -10,7 +10,8 @@
 #include "uImpressoraNula.h"
 #include "uModelCaixaPDV.h"
 #include "uSysUtils.h"
-#include "uTEFNulo.h"
+#include "tef/uTEFClientSiTefDedicado.h"
+#include "tef/uTEFNulo.h"
 #include "uTeclado.h"
 #include "uVariaveisGlobais.h"
 
@@ -52,6 +53,9 @@ TTabelas TabelasPadrao()
     t.sats[9] = [] { return std::make_shared<TSatPadrao>(); };
     t.sats[10] = [] { return std::make_shared<TSatEpson>(); };
     t.satNulo = [] { return std::make_shared<TSatNulo>(); };
+    // Card-payment clients by H4_V9_ID; the file-exchange clients of the
+    // card programs join as they are written.
+    t.tefs[2] = [] { return std::make_shared<TTEFClientSiTefDedicado>(); };
     return t;
 }
 

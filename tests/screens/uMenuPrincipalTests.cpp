@@ -22,6 +22,7 @@
 #include "uISat.h"
 #include "uImpressoraNula.h"
 #include "uImpressoraProxyPadrao.h"
+#include "tef/uTEFNulo.h"
 #include "uMenu.h"
 #include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
@@ -72,7 +73,7 @@ protected:
         sat = std::make_shared<TSatNulo>();
         impressora = std::make_shared<TImpressoraNula>();
         impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
-        TEF = std::shared_ptr<ITEF>(new ITEF());
+        TEF = std::make_shared<TTEFNulo>();
         Teclado = new TTeclado();
     }
     void TearDown() override { RestaurarEntradasMenu(); }
