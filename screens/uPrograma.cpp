@@ -7,6 +7,7 @@
 #include "uAppTerminate.h"
 #include "uApplicationErrors.h"
 #include "uBLLCaixaPDV.h"
+#include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaStatusOperacional.h"
 #include "uControllerManutencaoSat.h"
 #include "uControllerMenu.h"
@@ -19,10 +20,34 @@
 #include "uIJornalFiscal.h"
 #include "uJornalFiscalSatLog.h"
 #include "uMenu.h"
+#include "uModelUsuario.h"
 #include "uParametroTelas.h"
 #include "uSatNulo.h"
 #include "uTravaInstancia.h"
 #include "uVariaveisGlobais.h"
+#include "tef/uTEFProxy.h"
+#include "tef/uTEF_Helpers.h"
+
+namespace {
+
+void RegistrarServicosTEF()
+{
+    // The card-program waits keep the screen painting; the operator's input
+    // waits for the end of the exchange, so that no key starts another
+    // operation in the middle of one.
+    TTEF_Helpers::SetProcessaMensagens([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    TTEFProxy::SetAutorizacao([] {
+        TControllerChamaSupervisor supervisor;
+        return supervisor.ExtrairUsuario();
+    });
+    // F11: a proxy of its own, which settles pending transactions again.
+    RegistrarEntradaMenu(acTEF, [] {
+        TTEFProxy proxy;
+        proxy.FuncoesAdm(impressoraProxy.get());
+    });
+}
+
+}  // namespace
 
 void RegistrarServicosDoPrograma()
 {
@@ -38,6 +63,7 @@ void RegistrarServicosDoPrograma()
     // maintenance screen opens from the menu.
     RegistrarEntradaMenu(acTestarSat, [] { AbrirManutencaoSat(false); });
     RegistrarEntradaMenu(acConsultaStatusOperacional, [] { AbrirConsultaStatusOperacional(); });
+    RegistrarServicosTEF();
 }
 
 namespace {
@@ -52,6 +78,8 @@ struct TModulos {
         DMTBs = nullptr;
         delete DMPesquisas;
         DMPesquisas = nullptr;
+        // Its business objects hold the connections.
+        TEFProxy.reset();
         FreeDMConexao();
         LiberarDispositivosGlobais();
     }
