@@ -10,7 +10,8 @@
 #include "printer/uImpressoraNula.h"
 #include "uModelCaixaPDV.h"
 #include "uSysUtils.h"
-#include "uTEFNulo.h"
+#include "tef/uTEFClientSiTefDedicado.h"
+#include "tef/uTEFNulo.h"
 #include "uTeclado.h"
 #include "uVariaveisGlobais.h"
 
@@ -57,6 +58,9 @@ TTabelas TabelasPadrao()
     t.satNulo = [] { return std::make_shared<TSatNulo>(); };
     t.balancas[1] = [] { return std::make_shared<TBalancaToledoPrix>(); };
     t.balancas[2] = [] { return std::make_shared<TBalancaMagna>(); };
+    // Card-payment clients by H4_V9_ID; the file-exchange clients of the
+    // card programs join as they are written.
+    t.tefs[2] = [] { return std::make_shared<TTEFClientSiTefDedicado>(); };
     return t;
 }
 

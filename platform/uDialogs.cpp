@@ -77,3 +77,22 @@ void ShowError(const std::string& text, const std::string& caption)
 {
     ShowMessageBox(text, caption, mtError, mbOK, mbOK);
 }
+
+TRespostaReimprimir AskSimNaoReimprimir(const std::string& text, const std::string& caption,
+                                        TMsgDlgBtn defaultButton)
+{
+    switch (ShowMessageBox(text, caption, mtConfirmation, mbSimNaoReimprimir, defaultButton)) {
+    case mrYes: return rrSim;
+    case mrRetry: return rrReimprimir;
+    default: return rrNao;
+    }
+}
+
+void ShowNotice(const std::string& text, const std::string& caption, TMsgDlgType type, int seconds)
+{
+    if (auto* timed = dynamic_cast<IOperatorTimedNotice*>(&OperatorDialogs())) {
+        timed->TimedNotice(text, caption, type, seconds);
+        return;
+    }
+    ShowMessageBox(text, caption, type, mbOK, mbOK);
+}

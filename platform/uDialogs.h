@@ -56,3 +56,22 @@ TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
 bool AskYesNo(const std::string& text, const std::string& caption, bool defaultYes);
 void ShowWarning(const std::string& text, const std::string& caption);
 void ShowError(const std::string& text, const std::string& caption);
+
+// ------------------------------------------- receipt question, timed notice
+// The question asked after card receipts print: Sim, Não or Reimprimir (the
+// message window's Reimprimir answers mrRetry).
+inline constexpr TMsgDlgButtons mbSimNaoReimprimir = mbYes | mbNo | mbRetry;
+enum TRespostaReimprimir { rrSim, rrNao, rrReimprimir };
+TRespostaReimprimir AskSimNaoReimprimir(const std::string& text, const std::string& caption,
+                                        TMsgDlgBtn defaultButton = mbYes);
+
+// Dialogs that can show a notice closing by itself after some seconds (the
+// program's message window counts them down); ShowNotice falls back to a
+// plain OK box on dialogs that cannot.
+class IOperatorTimedNotice {
+public:
+    virtual ~IOperatorTimedNotice() = default;
+    virtual void TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type,
+                             int seconds) = 0;
+};
+void ShowNotice(const std::string& text, const std::string& caption, TMsgDlgType type, int seconds);

@@ -4,6 +4,7 @@
 #include "uISatNFCe.h"
 #include "printing/uImpressoraProxy.h"
 #include "uVariaveisGlobais.h"
+#include "tef/uTEFProxy.h"
 
 void TInicializacaoSitema::Inicializar()
 {
@@ -15,7 +16,8 @@ void TInicializacaoSitema::Inicializar()
     TGerenciadorDeHardware::InicializarBalanca();
     TGerenciadorDeHardware::InicializarTeclado();
     TGerenciadorDeHardware::InicializarTEF();
-    // The card-payment proxy (TEFProxy), which settles transactions left
-    // pending by an earlier run, joins here with the card-payment client.
+    // Creating the card-payment proxy settles what an earlier run left
+    // pending with the client just made.
+    TEFProxy = std::make_shared<TTEFProxy>();
     impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
 }

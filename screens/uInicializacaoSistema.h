@@ -1,7 +1,7 @@
 #pragma once
 // Starts the terminal's devices through the device manager, in the order
 // they depend on each other (printer, fiscal device, scale, keyboard lock,
-// card-payment client), then the printer proxy.
+// card-payment client), then the card-payment proxy and the printer proxy.
 
 class TInicializacaoSitema {
 public:

@@ -8,6 +8,7 @@
 #include "uApplicationErrors.h"
 #include "uBLLCaixaPDV.h"
 #include "uControllerConsultaPreco.h"
+#include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaStatusOperacional.h"
 #include "uControllerManutencaoSat.h"
 #include "uControllerMenu.h"
@@ -20,10 +21,34 @@
 #include "uIJornalFiscal.h"
 #include "uJornalFiscalSatLog.h"
 #include "uMenu.h"
+#include "uModelUsuario.h"
 #include "uParametroTelas.h"
 #include "uSatNulo.h"
 #include "uTravaInstancia.h"
 #include "uVariaveisGlobais.h"
+#include "tef/uTEFProxy.h"
+#include "tef/uTEF_Helpers.h"
+
+namespace {
+
+void RegistrarServicosTEF()
+{
+    // The card-program waits keep the screen painting; the operator's input
+    // waits for the end of the exchange, so that no key starts another
+    // operation in the middle of one.
+    TTEF_Helpers::SetProcessaMensagens([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    TTEFProxy::SetAutorizacao([] {
+        TControllerChamaSupervisor supervisor;
+        return supervisor.ExtrairUsuario();
+    });
+    // F11: a proxy of its own, which settles pending transactions again.
+    RegistrarEntradaMenu(acTEF, [] {
+        TTEFProxy proxy;
+        proxy.FuncoesAdm(impressoraProxy.get());
+    });
+}
+
+}  // namespace
 
 void RegistrarServicosDoPrograma()
 {
@@ -40,6 +65,7 @@ void RegistrarServicosDoPrograma()
     RegistrarEntradaMenu(acTestarSat, [] { AbrirManutencaoSat(false); });
     RegistrarEntradaMenu(acConsultaStatusOperacional, [] { AbrirConsultaStatusOperacional(); });
     RegistrarEntradaMenu(acConsultaPreco, [] { AbrirConsultaPreco(); });
+    RegistrarServicosTEF();
 }
 
 namespace {
@@ -54,6 +80,8 @@ struct TModulos {
         DMTBs = nullptr;
         delete DMPesquisas;
         DMPesquisas = nullptr;
+        // Its business objects hold the connections.
+        TEFProxy.reset();
         FreeDMConexao();
         LiberarDispositivosGlobais();
     }

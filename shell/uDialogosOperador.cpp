@@ -88,6 +88,13 @@ TModalResult TDialogosOperador::MessageBox(const std::string& text, const std::s
     return dialog.ShowModal();
 }
 
+void TDialogosOperador::TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type,
+                                    int seconds)
+{
+    TfViewMensagem dialog(text, caption, iconeDe(type), tbOK, seconds > 0 ? seconds : 0);
+    dialog.ShowModal();
+}
+
 void InstalaDialogosOperador()
 {
     SetOperatorDialogs(std::make_shared<TDialogosOperador>());

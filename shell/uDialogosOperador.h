@@ -6,10 +6,13 @@
 
 #include "uDialogs.h"
 
-class TDialogosOperador : public IOperatorDialogs {
+class TDialogosOperador : public IOperatorDialogs, public IOperatorTimedNotice {
 public:
     TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
                             TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) override;
+    // An OK window that confirms by itself when the seconds run out.
+    void TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type,
+                     int seconds) override;
 };
 
 // Installs TDialogosOperador, the Qt progress window and the clean-ups of

@@ -71,10 +71,39 @@ public:
     virtual std::string GetModelo() = 0;
 };
 
-// Card-payment client held in the global `TEF`.
+// Card-payment client held in the global `TEF`: the one object that speaks
+// to the card program, chosen at start-up by caixaPDV.H4_V9_ID. Failures are
+// raised with the operator's message ("TEF Não está ativo", ...).
+#include <memory>
+
+class TVenda;
+class TPagamento;
+class TVenTef;
+class TImpressoraProxy;
+template <class T>
+class TModelList;
+
 class ITEF {
 public:
     virtual ~ITEF() = default;
+    // Runs the card transaction of one payment: the new card-transaction
+    // record when the card program approved it, nullptr when it refused.
+    // The caller owns the record.
+    virtual std::unique_ptr<TVenTef> AdicionarPagamento(TVenda* pVenda, TPagamento* pPagamento) = 0;
+    // Has the card program cancel a recorded transaction and prints its
+    // receipt; true only when the cancellation was approved.
+    virtual bool CancelarPagamento(TVenTef* pVenTef, TImpressoraProxy* pImpressoraProxy) = 0;
+    // Tells the card program to confirm the transaction.
+    virtual void ConfirmaPagamento(TVenTef* pVenTef) = 0;
+    // Tells the card program to undo the transaction.
+    virtual void NaoConfirmaPagamento(TVenTef* pVenTef) = 0;
+    // Prints the receipt kept for the transaction.
+    virtual void ImprimirComprovante(TVenTef* pVenTef, TImpressoraProxy* pImpressoraProxy) = 0;
+    // The card program's administrative menu.
+    virtual void FuncoesAdm(TImpressoraProxy* pImpressoraProxy) = 0;
+    // Settles the transactions neither confirmed nor undone by an earlier
+    // run, and whatever reply the card program left behind.
+    virtual void TratarPendentes(TModelList<TVenTef>& pVenTefs) = 0;
 };
 
 // Told after every status read of the printer proxy.

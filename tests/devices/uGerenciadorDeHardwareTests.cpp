@@ -20,7 +20,8 @@
 #include "printer/uImpressoraNula.h"
 #include "uModelCaixaPDV.h"
 #include "uSysUtils.h"
-#include "uTEFNulo.h"
+#include "tef/uTEFClientSiTefDedicado.h"
+#include "tef/uTEFNulo.h"
 #include "uTeclado.h"
 #include "uVariaveisGlobais.h"
 
@@ -127,6 +128,17 @@ TEST_F(GerenciadorDeHardware, ModelNumbersChooseTheDriversAndUnknownOnesTheNullD
     EXPECT_TRUE(perguntas->feitas.empty()) << "an unknown model is no error";
     ASSERT_NE(Teclado, nullptr);
     EXPECT_EQ(Teclado->GetEstado(), teDesbloqueado);
+}
+
+TEST_F(GerenciadorDeHardware, CardClientFollowsTheTerminalRow)
+{
+    for (int modelo : {2, 0, 9, -1}) {
+        caixaPDV->H4_V9_ID = modelo;
+        TGerenciadorDeHardware::InicializarTEF();
+        ASSERT_NE(dynamic_cast<TTEFNulo*>(TEF.get()), nullptr) << modelo;
+        EXPECT_EQ(dynamic_cast<TTEFClientSiTefDedicado*>(TEF.get()) != nullptr, modelo == 2) << modelo;
+    }
+    EXPECT_TRUE(perguntas->feitas.empty());
 }
 
 TEST_F(GerenciadorDeHardware, FiscalDeviceWithoutItsLibraryAsksAndGoesOnWithTheNullDriver)

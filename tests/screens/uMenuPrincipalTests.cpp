@@ -22,6 +22,10 @@
 #include "uISat.h"
 #include "printer/uImpressoraNula.h"
 #include "printing/uImpressoraProxy.h"
+#include "tef/uTEFClientSiTefDedicado.h"
+#include "tef/uTEFNulo.h"
+#include "uFiles.h"
+#include "uInstalacaoDemo.h"
 #include "uMenu.h"
 #include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
@@ -72,7 +76,7 @@ protected:
         sat = std::make_shared<TSatNulo>();
         impressora = std::make_shared<TImpressoraNula>();
         impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
-        TEF = std::shared_ptr<ITEF>(new ITEF());
+        TEF = std::make_shared<TTEFNulo>();
         Teclado = new TTeclado();
     }
     void TearDown() override { RestaurarEntradasMenu(); }
@@ -287,6 +291,33 @@ TEST_F(TMenuPrincipalTest, ParameterBrowserNeedsASupervisor)
     EXPECT_EQ(codigo, 0);
     ASSERT_FALSE(caixas->Caixas.empty());
     EXPECT_EQ(caixas->Caixas.back().texto, "Operações, somente para usuários supervisor");
+}
+
+TEST_F(TMenuPrincipalTest, F11AsksTheAuthorisationAndTheDedicatedClientSendsNothing)
+{
+    TTempFolder tef;
+    Sql("ZIRADODU.FDB", "UPDATE CAIXAPDV SET H4_V9_ID = 2, H4_TEF_PASTA_REQ = '" + tef.Path() +
+                            "', H4_TEF_PASTA_RESP = '" + tef.Path() + "'");
+    bool botaoVisivel = false, dedicado = false, autorizacao = false;
+    const int codigo = Rodar([&](TfMenu* menu) {
+        botaoVisivel = menu->btnTEF->isVisible();
+        dedicado = dynamic_cast<TTEFClientSiTefDedicado*>(TEF.get()) != nullptr;
+        QuandoTela([&](QWidget* modal) {
+            auto* view = qobject_cast<TfViewLogin*>(modal);
+            ASSERT_NE(view, nullptr);
+            autorizacao = true;
+            TypeText(view->edtCodSenha, LoginSupervisorDemo);
+            SendKey(view->edtCodSenha, Qt::Key_Return);
+        });
+        SendKey(menu, Qt::Key_F11);
+        SendKey(menu, Qt::Key_Escape);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(botaoVisivel);
+    EXPECT_TRUE(dedicado);
+    EXPECT_TRUE(autorizacao) << "the card functions ask for the authorisation first";
+    EXPECT_TRUE(ListFolder(tef.Path()).empty()) << "the dedicated client writes no request";
+    for (const auto& c : caixas->Caixas) ADD_FAILURE() << c.titulo << ": " << c.texto;
 }
 
 TEST_F(TMenuPrincipalTest, DoneNoticeFlashesBeforeFirstLevelScreensOnly)

@@ -127,6 +127,46 @@ TEST_F(KivoSatUtils, OperatorQuestionsAreAskedInTheMessageWindow)
     EXPECT_EQ(ShowMessageBox("Continuar?", "ATENÇÃO", mtWarning, mbOKCancel, mbOK), mrCancel);
 }
 
+TEST_F(KivoSatUtils, ReceiptQuestionAndSelfClosingNoticeUseTheMessageWindow)
+{
+    InstalaDialogosOperador();
+    // The receipt question: the third button reprints.
+    const std::pair<int, TRespostaReimprimir> teclas[] = {
+        {Qt::Key_1, rrSim}, {Qt::Key_2, rrNao}, {Qt::Key_3, rrReimprimir}};
+    for (const auto& [tecla, resposta] : teclas) {
+        std::string pagina;
+        WhenModal([&](QWidget* w) {
+            auto* f = qobject_cast<TfViewMensagemForm*>(w);
+            ASSERT_NE(f, nullptr);
+            pagina = f->PaginaAtiva()->objectName().toStdString();
+            if (resposta == rrReimprimir) SaveScreenshot(f, "pergunta-comprovantes-tef");
+            SendKey(nullptr, tecla);
+        });
+        EXPECT_EQ(AskSimNaoReimprimir("Foi impresso corretamente os comprovantes TEF?", "ATENÇÃO"), resposta);
+        EXPECT_EQ(pagina, "tsSIM_NAO_REIMPRIMIR");
+    }
+
+    // The card program's notice counts its 5 seconds down; Enter ends it
+    // without waiting for them.
+    std::string status, pagina, titulo;
+    bool informacao = false;
+    WhenModal([&](QWidget* w) {
+        auto* f = qobject_cast<TfViewMensagemForm*>(w);
+        ASSERT_NE(f, nullptr);
+        status = f->TextoStatus().toStdString();
+        pagina = f->PaginaAtiva()->objectName().toStdString();
+        titulo = f->windowTitle().toStdString();
+        informacao = !f->imgInfo->isHidden();
+        SaveScreenshot(f, "aviso-tef");
+        SendKey(nullptr, Qt::Key_Return);
+    });
+    ShowNotice("TRANSACAO APROVADA", "ATENÇÃO", mtInformation, 5);
+    EXPECT_EQ(status, "Pressione <Enter> ou aguarde 5 segundos");
+    EXPECT_EQ(pagina, "tsOK");
+    EXPECT_EQ(titulo, "ATENÇÃO");
+    EXPECT_TRUE(informacao);
+}
+
 TEST_F(KivoSatUtils, UnhandledErrorFreesTheTerminalAndShowsTheMessage)
 {
     InstalaDialogosOperador();

@@ -10,6 +10,7 @@
 #include "uSatMudo.h"
 #include "uGlobaisFixture.h"
 #include "uIDispositivos.h"
+#include "uModelVenTef.h"
 #include "uParametro.h"
 #include "uTeclado.h"
 #include "uImpressoraGravadora.h"
@@ -39,6 +40,13 @@ public:
 class TTEFTeste : public ITEF {
 public:
     ~TTEFTeste() override { Liberados.push_back("tef"); }
+    std::unique_ptr<TVenTef> AdicionarPagamento(TVenda*, TPagamento*) override { return nullptr; }
+    bool CancelarPagamento(TVenTef*, TImpressoraProxy*) override { return false; }
+    void ConfirmaPagamento(TVenTef*) override {}
+    void NaoConfirmaPagamento(TVenTef*) override {}
+    void ImprimirComprovante(TVenTef*, TImpressoraProxy*) override {}
+    void FuncoesAdm(TImpressoraProxy*) override {}
+    void TratarPendentes(TModelList<TVenTef>&) override {}
 };
 
 void ExpectEverythingEmpty()

@@ -1,0 +1,361 @@
+#include "uTEFProxy.h"
+
+#include <map>
+#include <vector>
+
+#include "uBLLVenTef.h"
+#include "uBLLVenda.h"
+#include "uDBCommand.h"
+#include "uDMConexao.h"
+#include "uDateUtils.h"
+#include "uDialogs.h"
+#include "uFuncoesUteis.h"
+#include "uIDispositivos.h"
+#include "uKivoSatUtils.h"
+#include "uModelCaixaPDV.h"
+#include "uModelPagamento.h"
+#include "uModelUsuario.h"
+#include "uModelVenTef.h"
+#include "uModelVenda.h"
+#include "uSysUtils.h"
+#include "uTEF_Helpers.h"
+#include "uVariaveisGlobais.h"
+
+namespace {
+
+TTEFProxy::TAutorizacao& AutorizacaoSlot()
+{
+    static TTEFProxy::TAutorizacao autorizacao;
+    return autorizacao;
+}
+
+ITEF& Cliente()
+{
+    if (!TEF) throw Exception("Cliente TEF não configurado");
+    return *TEF;
+}
+
+// The wait window, closed on every way out of the scope.
+class TEspera {
+public:
+    explicit TEspera(const std::string& mensagem) { TKIVOSatUtils::MostraSplash(mensagem); }
+    ~TEspera() { TKIVOSatUtils::FecharSplash(); }
+    TEspera(const TEspera&) = delete;
+    TEspera& operator=(const TEspera&) = delete;
+};
+
+void RollbackSilencioso(TDBConnection* conn, int id)
+{
+    try {
+        conn->Rollback(id);
+    } catch (...) {
+    }
+}
+
+std::string Descricao(const TVenTef& t)
+{
+    return "NSU " + t.W1_NSU + " de R$ " + FormatFloat("###,##0.00", t.W1_VALOR_TOTAL);
+}
+
+}  // namespace
+
+void TTEFProxy::SetAutorizacao(TAutorizacao pAutorizacao) { AutorizacaoSlot() = std::move(pAutorizacao); }
+
+TTEFProxy::TTEFProxy(TDBConnection* pConnLocal, TDBConnection* pConnRetaguarda)
+{
+    if (!pConnLocal || !pConnRetaguarda) {
+        if (!DMConexao) throw Exception("Conexão com o banco de dados não criada");
+        if (!pConnLocal) pConnLocal = DMConexao->GetLocalSatConnection();
+        if (!pConnRetaguarda) pConnRetaguarda = DMConexao->GetZIRADoduConnection();
+    }
+    FConnLocal = pConnLocal;
+    FBLLVenda = std::make_unique<TBLLVenda>(pConnLocal, pConnRetaguarda);
+    FBLLVenTef = std::make_unique<TBLLVenTEf>(pConnLocal, pConnRetaguarda);
+    Trata_VenTP_Sem_VenTEF();
+    PagamentosPendentes();
+}
+
+TTEFProxy::~TTEFProxy() = default;
+
+void TTEFProxy::Trata_VenTP_Sem_VenTEF()
+{
+    const int id = FConnLocal->StarTransaction();
+    try {
+        ICommandPtr cmd = FConnLocal->CreateCommand();
+        cmd->SetCommandText(
+            "select a.VENTP_ID, a.NVENDA from VENTP a left join VENTEF b on b.W1_VENTP_ID = a.VENTP_ID"
+            " where a.S6_ACIONA_TEF = 'S' and b.W1_ID is null order by a.VENTP_ID");
+        const TDataPacket orfaos = cmd->ExecuteReader();
+        // Each sale is read once, before anything of it is written: a sale
+        // read again after one of its payments went would bring it back.
+        std::map<int64_t, std::vector<int>> porVenda;
+        for (const auto& linha : orfaos.Rows) porVenda[linha[1].AsInt64()].push_back(linha[0].AsInteger());
+        for (const auto& [nvenda, pagamentos] : porVenda) {
+            std::unique_ptr<TVenda> venda = FBLLVenda->LoadVenda(nvenda);
+            // A payment whose sale is gone has nothing to be removed from.
+            if (!venda) continue;
+            for (int ventp : pagamentos)
+                for (TPagamento* pag : venda->Pagamentos)
+                    if (pag->VenTP_ID == ventp) {
+                        venda->Pagamentos.Remove(pag);
+                        break;
+                    }
+            FBLLVenda->Totalizar(venda.get());
+            FBLLVenda->SaveNoTransaction(venda.get());
+        }
+        FConnLocal->Commit(id);
+    } catch (const std::exception& e) {
+        RollbackSilencioso(FConnLocal, id);
+        throw Exception(e.what());
+    }
+}
+
+void TTEFProxy::PagamentosPendentes()
+{
+    try {
+        TModelList<TVenTef> pendentes = FBLLVenTef->PagamentosPendentes();
+        Cliente().TratarPendentes(pendentes);
+    } catch (...) {
+        TKIVOSatUtils::FecharSplash();
+        throw;
+    }
+    TKIVOSatUtils::FecharSplash();
+}
+
+void TTEFProxy::GravarStatus(TVenTef& pVenTef, int pStatus, const TVenda* pVenda)
+{
+    if (pVenda && pVenda->NRCUPFISCAL > 0) pVenTef.W1_DOC_FISCAL_VINCULADO = IntToStr(pVenda->NRCUPFISCAL);
+    pVenTef.W1_AI_ID = pStatus;
+    FBLLVenTef->Save(&pVenTef);
+}
+
+void TTEFProxy::AdicionaPagamento(TVenda* pVenda, TPagamento* pPagamento)
+{
+    pPagamento->S6_Aciona_TEF = true;
+    FBLLVenda->Save(pVenda);
+
+    std::unique_ptr<TVenTef> aprovada = Cliente().AdicionarPagamento(pVenda, pPagamento);
+    if (!aprovada) {
+        FBLLVenda->RemovePagamento(pVenda, pPagamento);
+        return;
+    }
+
+    const double saqueAntes = pPagamento->SAQUE;
+    const std::string nsuAntes = pPagamento->S6_NSU;
+    const double descontoAntes = pVenda->VALDESCTRATEIO;
+    try {
+        aprovada->W1_AI_ID = stfAprovada;
+        FBLLVenTef->Save(aprovada.get());
+        pPagamento->SAQUE = aprovada->W1_VALOR_TROCO;
+        pPagamento->S6_NSU = aprovada->W1_NSU;
+        // Without a card discount the sale's own discount stays as it was
+        // given (it may have been authorised beyond the seller's limit).
+        if (aprovada->W1_VALOR_DESCONTO > 0)
+            FBLLVenda->DescontoNoFechamentoDaVenda(pVenda, aprovada->W1_VALOR_DESCONTO + pVenda->VALDESCTRATEIO, false);
+        FBLLVenda->Save(pVenda);
+    } catch (const std::exception& e) {
+        // The card program approved a charge the sale cannot take: left
+        // pending it would stay charged with no payment behind it.
+        std::string mensagem = e.what();
+        pPagamento->SAQUE = saqueAntes;
+        pPagamento->S6_NSU = nsuAntes;
+        if (FM(pVenda->VALDESCTRATEIO, 2) != FM(descontoAntes, 2)) {
+            try {
+                FBLLVenda->DescontoNoFechamentoDaVenda(pVenda, descontoAntes, true);
+            } catch (...) {
+            }
+        }
+        const std::string falha = DesfazerAprovacao(*aprovada);
+        if (!falha.empty()) mensagem += "\r" + falha;
+        throw Exception(mensagem);
+    }
+}
+
+std::string TTEFProxy::DesfazerAprovacao(TVenTef& pVenTef)
+{
+    bool gravada = false;
+    try {
+        gravada = pVenTef.W1_ID > 0 && FBLLVenTef->Load(pVenTef.W1_ID) != nullptr;
+    } catch (...) {
+    }
+    if (gravada) {
+        try {
+            GravarStatus(pVenTef, stfConfirmacaoEnviada, nullptr);
+        } catch (...) {
+        }
+    }
+    try {
+        Cliente().NaoConfirmaPagamento(&pVenTef);
+    } catch (const std::exception& e) {
+        return std::string("A transação TEF não pôde ser desfeita: ") + e.what();
+    }
+    if (gravada) {
+        try {
+            pVenTef.W1_CONFIRMADO = true;
+            GravarStatus(pVenTef, stfNaoConfirmada, nullptr);
+        } catch (...) {
+        }
+    }
+    return "";
+}
+
+std::vector<std::unique_ptr<TVenTef>> TTEFProxy::Transacoes(const TVenda* pVenda)
+{
+    std::vector<std::unique_ptr<TVenTef>> linhas;
+    for (TPagamento* pag : pVenda->Pagamentos)
+        if (auto t = FBLLVenTef->LoadFromVenTp_Id(pag->VenTP_ID)) linhas.push_back(std::move(t));
+    return linhas;
+}
+
+void TTEFProxy::GravarJuntas(std::vector<std::unique_ptr<TVenTef>>& pLinhas,
+                             const std::function<void(TVenTef&)>& pMarcar)
+{
+    const int id = FConnLocal->StarTransaction();
+    try {
+        for (auto& t : pLinhas) {
+            pMarcar(*t);
+            FBLLVenTef->SaveNoTransaction(t.get());
+        }
+        FConnLocal->Commit(id);
+    } catch (const std::exception& e) {
+        RollbackSilencioso(FConnLocal, id);
+        throw Exception(e.what());
+    }
+}
+
+void TTEFProxy::DocumentoFiscalEmitido(TVenda* pVenda)
+{
+    std::vector<std::unique_ptr<TVenTef>> linhas = Transacoes(pVenda);
+    GravarJuntas(linhas, [pVenda](TVenTef& t) {
+        if (pVenda->NRCUPFISCAL > 0) t.W1_DOC_FISCAL_VINCULADO = IntToStr(pVenda->NRCUPFISCAL);
+        t.W1_AI_ID = stfDocumentoFiscalEmitido;
+    });
+}
+
+bool TTEFProxy::ConfirmaPagamentos(TVenda* pVenda)
+{
+    TEspera espera("Confirmando pagamentos TEF...");
+    for (auto& t : Transacoes(pVenda)) {
+        if (t->W1_CONFIRMADO) continue;
+        GravarStatus(*t, stfConfirmacaoEnviada, pVenda);
+        Cliente().ConfirmaPagamento(t.get());
+        t->W1_CONFIRMADO = true;
+        GravarStatus(*t, stfConfirmada, pVenda);
+    }
+    return true;
+}
+
+bool TTEFProxy::NaoConfirmaPagamentos(TVenda* pVenda, TImpressoraProxy*)
+{
+    std::vector<std::unique_ptr<TVenTef>> linhas = Transacoes(pVenda);
+    // Confirmed means settled as a charge: an undone row (70) also carries
+    // W1_CONFIRMADO and must not stop the undo of the others.
+    for (const auto& t : linhas)
+        if (t->W1_CONFIRMADO && t->W1_AI_ID != stfNaoConfirmada)
+            throw Exception("Já existe pagamentos confirmados.\rConclua a venda!");
+
+    int desfeitas = 0;
+    for (auto& t : linhas) {
+        if (t->W1_AI_ID == stfNaoConfirmada) continue;
+        GravarStatus(*t, stfConfirmacaoEnviada, pVenda);
+        Cliente().NaoConfirmaPagamento(t.get());
+        t->W1_CONFIRMADO = true;
+        GravarStatus(*t, stfNaoConfirmada, pVenda);
+        ++desfeitas;
+    }
+    if (desfeitas > 0)
+        ShowMessageBox("Transação não foi efetuada. Favor reter o Cupom.", "ATENÇÃO", mtWarning, mbOK, mbOK);
+    return true;
+}
+
+bool TTEFProxy::ImprimirComprovantes(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy)
+{
+    std::vector<std::unique_ptr<TVenTef>> impressas;
+    for (;;) {
+        {
+            TEspera espera("Imprimindo comprovantes TEF...");
+            impressas = Transacoes(pVenda);
+            for (auto& t : impressas) Cliente().ImprimirComprovante(t.get(), pImpressoraProxy);
+        }
+        if (!caixaPDV || !caixaPDV->H4_TEF_CONFIRMA_IMPRESSAO) break;
+        const TRespostaReimprimir r = AskSimNaoReimprimir("Foi impresso corretamente os comprovantes TEF?", "ATENÇÃO");
+        if (r == rrReimprimir) continue;
+        if (r == rrNao) return false;
+        break;
+    }
+    // All marked or none, so that a failed save never leaves part of the
+    // sale's receipts taken as accepted.
+    GravarJuntas(impressas, [](TVenTef& t) {
+        t.W1_IMPRESSO = true;
+        t.W1_AI_ID = stfComprovantesImpressos;
+    });
+    return true;
+}
+
+void TTEFProxy::CancelarPagamentos(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy)
+{
+    std::vector<std::string> naoCanceladas;
+    {
+        TEspera espera("Cancelando Pagamentos...");
+        for (TPagamento* pag : pVenda->Pagamentos) {
+            std::unique_ptr<TVenTef> t;
+            std::string motivo;
+            try {
+                t = FBLLVenTef->LoadFromVenTp_Id(pag->VenTP_ID);
+                // Nothing is charged on a cancelled or an undone transaction.
+                if (!t || t->W1_CANCELADO || t->W1_AI_ID == stfNaoConfirmada) continue;
+                GravarStatus(*t, stfCancelamentoSolicitado, nullptr);
+                switch (Cancelar(*t, pImpressoraProxy)) {
+                case TResultadoCancelamento::Cancelado: break;
+                case TResultadoCancelamento::Recusado: motivo = "não cancelada pelo TEF"; break;
+                case TResultadoCancelamento::Desistiu: motivo = "cancelamento não confirmado"; break;
+                }
+            } catch (const std::exception& e) {
+                motivo = e.what();
+            }
+            // Each card is tried: one that fails must not leave the others
+            // charged for a sale that no longer exists.
+            if (!motivo.empty())
+                naoCanceladas.push_back((t ? Descricao(*t) : "Pagamento " + IntToStr(pag->VenTP_ID)) + ": " + motivo);
+        }
+        TKIVOSatUtils::MostraSplash("Processo concluído");
+        TTEF_Helpers::Pausa(2000);
+    }
+    if (naoCanceladas.empty()) return;
+    std::string mensagem = "Pagamentos TEF não cancelados:";
+    for (const std::string& s : naoCanceladas) mensagem += "\r" + s;
+    throw Exception(mensagem);
+}
+
+bool TTEFProxy::CancelarPagamento(TVenTef* pVenTef, TImpressoraProxy* pImpressoraProxy)
+{
+    return Cancelar(*pVenTef, pImpressoraProxy) == TResultadoCancelamento::Cancelado;
+}
+
+TTEFProxy::TResultadoCancelamento TTEFProxy::Cancelar(TVenTef& pVenTef, TImpressoraProxy* pImpressoraProxy)
+{
+    const std::string pergunta =
+        "Confira os dados abaixo:\r\rValor = R$ " + FormatFloat("###,##0.00", pVenTef.W1_VALOR_TOTAL) + "\r" +
+        "NSU = " + pVenTef.W1_NSU + "\r" + pVenTef.W1_PRODUTO + "\r" + "Efetuada em " +
+        FormatDateTime("DD/MM/YYYY", pVenTef.W1_DATA_TRANSACAO) + " ás " +
+        FormatDateTime("hh:mm", pVenTef.W1_HORA_TRANSACAO) + "\r" + "Cartão: " + pVenTef.W1_BIN_CARTAO +
+        "*********" + "\r" + "\r" + "Tem certeza que deseja cancelar?";
+    if (!AskYesNo(pergunta, "ATENÇÃO", true)) return TResultadoCancelamento::Desistiu;
+
+    GravarStatus(pVenTef, stfCancelamentoSolicitado, nullptr);
+    if (!Cliente().CancelarPagamento(&pVenTef, pImpressoraProxy)) return TResultadoCancelamento::Recusado;
+    pVenTef.W1_CANCELADO = true;
+    GravarStatus(pVenTef, stfCancelada, nullptr);
+    return TResultadoCancelamento::Cancelado;
+}
+
+void TTEFProxy::FuncoesAdm(TImpressoraProxy* pImpressoraProxy)
+{
+    std::unique_ptr<TUsuario> usuario = AutorizacaoSlot() ? AutorizacaoSlot()() : nullptr;
+    if (!usuario) return;
+    // A blank identifier matches nobody: two blank ids are not one operator.
+    const bool operadorLogado =
+        usuarioLogado && !usuario->USUOPID.empty() && usuario->USUOPID == usuarioLogado->USUOPID;
+    if (!usuario->SUPPDV && !operadorLogado) throw Exception("Operações, somente para usuários supervisor");
+    Cliente().FuncoesAdm(pImpressoraProxy);
+}
