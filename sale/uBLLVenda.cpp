@@ -9,6 +9,7 @@
 #include "uDBCommand.h"
 #include "uDMConexao.h"
 #include "uDMTBs.h"
+#include "uDialogs.h"
 #include "uFactorySQL.h"
 #include "uFiles.h"
 #include "uFuncoesUteis.h"
@@ -21,39 +22,11 @@
 #include "uParametro.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
-#include "uViewMensagem.h"
 
 namespace {
 
 const char* const kCR = "\r";
 const char* const kMascaraValor = "###,##0.00";
-
-// The message window of the program for the typed questions of a payment.
-class TPerguntasJanela : public IPerguntasPagamento {
-public:
-    bool PerguntarOpcao(const std::string& texto, const std::string& titulo, int& opcao) override
-    {
-        TfViewMensagem msg(texto, titulo, 32, tbDigiteOpcao, 0);
-        if (msg.ShowModal() != mrOk) return false;
-        opcao = msg.GetOpcaoEscolhida();
-        return true;
-    }
-    bool PerguntarTexto(const std::string& texto, const std::string& titulo, const std::string& rotulo,
-                        std::string& resposta) override
-    {
-        TfViewMensagem msg(texto, titulo, 32, tbTexto, 0);
-        msg.SetOpcaoTextoCaption(rotulo);
-        if (msg.ShowModal() != mrOk) return false;
-        resposta = msg.GetOpcaoEscolhidaTexto();
-        return true;
-    }
-};
-
-std::shared_ptr<IPerguntasPagamento>& PerguntasInstaladas()
-{
-    static std::shared_ptr<IPerguntasPagamento> p;
-    return p;
-}
 
 bool Vivo(const TVendaItem* item) { return !item->Cancelado(); }
 
@@ -78,18 +51,6 @@ const TCaixaControle& SessaoAberta()
 }
 
 }  // namespace
-
-IPerguntasPagamento& PerguntasPagamento()
-{
-    static TPerguntasJanela janela;
-    if (auto& p = PerguntasInstaladas()) return *p;
-    return janela;
-}
-
-void SetPerguntasPagamento(std::shared_ptr<IPerguntasPagamento> perguntas)
-{
-    PerguntasInstaladas() = std::move(perguntas);
-}
 
 // ====================================================================== object
 
@@ -673,7 +634,7 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
         const int maximo = carteira->D6_QTD_MAX_PARCELA;
         if (carteira->D6_ESCOLHER_PARCELAS) {
             int parcelas = -1;
-            if (!PerguntasPagamento().PerguntarOpcao(
+            if (!OperatorDialogs().AskOption(
                     "A carteira " + carteira->CARTIPO + " Permite parcelamento de até " + std::to_string(maximo) +
                         " vezes" + kCR + "Informe a quantidade de parcelas que deseja?",
                     "Parcelamento", parcelas))
@@ -689,7 +650,7 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
     }
     if (!carteira->D6_ACIONA_TEF && carteira->D6_OBRIGA_NSU) {
         std::string nsu;
-        if (!PerguntasPagamento().PerguntarTexto("Informe o NSU", "NSU", "NSU:", nsu))
+        if (!OperatorDialogs().AskText("Informe o NSU", "NSU", "NSU:", nsu))
             throw Exception("NSU não informado");
         pag->S6_NSU = nsu;
     }

@@ -16,6 +16,7 @@
 #include "uDBCommand.h"
 #include "uDMTBs.h"
 #include "uDateUtils.h"
+#include "uDialogs.h"
 #include "uGlobaisFixture.h"
 #include "uModelCadEmp.h"
 #include "uModelCaixaControle.h"
@@ -29,8 +30,9 @@
 #include "uVariaveisGlobais.h"
 
 
-// Answers the typed questions of a payment from a script.
-class TPerguntasRoteiro : public IPerguntasPagamento {
+// Answers the typed questions of a payment from a script (message boxes
+// take their default button).
+class TPerguntasRoteiro : public IOperatorDialogs {
 public:
     struct TResposta {
         bool ok;
@@ -40,14 +42,19 @@ public:
     std::vector<TResposta> Respostas;
     std::vector<std::string> Perguntas;
 
-    bool PerguntarOpcao(const std::string& texto, const std::string& titulo, int& opcao) override
+    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType, TMsgDlgButtons,
+                            TMsgDlgBtn defaultButton) override
+    {
+        return defaultButton == mbNo ? mrNo : defaultButton == mbYes ? mrYes : mrOk;
+    }
+    bool AskOption(const std::string& texto, const std::string& titulo, int& opcao) override
     {
         TResposta r = Proxima(titulo + "|" + texto);
         opcao = r.opcao;
         return r.ok;
     }
-    bool PerguntarTexto(const std::string& texto, const std::string& titulo, const std::string& rotulo,
-                        std::string& resposta) override
+    bool AskText(const std::string& texto, const std::string& titulo, const std::string& rotulo,
+                 std::string& resposta) override
     {
         TResposta r = Proxima(titulo + "|" + rotulo + "|" + texto);
         resposta = r.texto;
@@ -79,13 +86,13 @@ protected:
     {
         tbs = SemearRetaguardaDeVenda(db);
         PrepararTerminalDeVenda();
-        SetPerguntasPagamento(perguntas);
+        SetOperatorDialogs(perguntas);
         bll = std::make_unique<TBLLVenda>(&db.Local(), &db.BackOffice());
     }
     void TearDown() override
     {
         bll.reset();
-        SetPerguntasPagamento(nullptr);
+        SetOperatorDialogs(nullptr);
         DMTBs = nullptr;
         tbs.reset();
     }

@@ -10,6 +10,9 @@ class TDialogosOperador : public IOperatorDialogs {
 public:
     TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
                             TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) override;
+    bool AskOption(const std::string& text, const std::string& caption, int& option) override;
+    bool AskText(const std::string& text, const std::string& caption, const std::string& label,
+                 std::string& answer) override;
 };
 
 // Installs TDialogosOperador, the Qt progress window and the clean-ups of
