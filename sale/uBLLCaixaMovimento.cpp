@@ -105,7 +105,7 @@ void TBLLCaixaMovimento::Retirada(double pValor, int pCarCod, TUsuario& pUsuario
     }
     // Both sides in cents: the balance was rounded to 2 decimals and a
     // withdrawal of exactly that amount must pass.
-    if (FM(pValor, 2) > FM(disponivel, 2))
+    if (Centavos(pValor) > Centavos(disponivel))
         throw Exception("Valor solicitado (" + FormatFloat("###,##0.00", pValor) + ") maior que o disponível (" +
                         FormatFloat("###,##0.00", disponivel) + ")");
     std::unique_ptr<TCaixaMovimento> mov =
@@ -118,7 +118,7 @@ TValidacao& TBLLCaixaMovimento::Validar(const TBaseData& ABaseData)
 {
     TValidacao& v = TBaseBLL::Validar(ABaseData);
     const auto& mov = static_cast<const TCaixaMovimento&>(ABaseData);
-    if (!(mov.S2_VALOR > 0)) v.AddErro("Valor inválido para o movimento");
+    if (!(Centavos(mov.S2_VALOR) > 0)) v.AddErro("Valor inválido para o movimento");
     if (mov.S2_ENTSAI != "S" && mov.S2_ENTSAI != "E") v.AddErro("Valor inválido no campo S2_ENTSAI");
     return v;
 }

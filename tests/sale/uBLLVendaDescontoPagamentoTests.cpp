@@ -4,6 +4,7 @@
 // withdrawal turned into change, and cancelling the payments.
 
 #include "uBLLVendaTestFixture.h"
+#include "uFuncoesUteis.h"
 
 namespace {
 
