@@ -1,6 +1,7 @@
 #include "uBLLCaixaMovimento.h"
 
 #include <vector>
+#include "uAvisoTarefas.h"
 #include "uBLLCaixaControle.h"
 #include "uDMZiraDodu.h"
 #include "uFactorySQL.h"
@@ -127,6 +128,7 @@ void TBLLCaixaMovimento::EnviarMovimentosPendentes()
 {
     TModelList<TCaixaMovimento> pendentes = TFactorySQL::LoadList<TCaixaMovimento>(
         {}, FConnLocal, nullptr, "Select * From CAIXA_MOVIMENTO where S2_ENVIADO = 'N'");
+    TExecucaoTarefa execucao(ttMovimentosCaixa);
     for (TCaixaMovimento* mov : pendentes) EnviaCaixaMovimento(*mov);
 }
 
@@ -141,6 +143,7 @@ void TBLLCaixaMovimento::EnviaCaixaMovimento(TCaixaMovimento& pMovimento)
     } catch (const std::exception& e) {
         // The movement stays unsent and is offered again by the next run.
         GravaLogTXT(std::string("erro -> ") + e.what());
+        AvisoTarefas().Falhou(ttMovimentosCaixa, "movimento " + std::to_string(pMovimento.S2_ID), e.what());
         if (FConnZiraDoduDestino->HasTransaction(id)) FConnZiraDoduDestino->Rollback(id);
         return;
     }
