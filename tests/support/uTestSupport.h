@@ -1,6 +1,8 @@
 #pragma once
 // Shared test helpers: temporary folders and the paths of the shared data.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include "uSysUtils.h"
 
@@ -26,7 +28,22 @@ std::string SharedDir();
 // Folder where tests write screenshots and other artefacts worth looking at.
 std::string ArtifactDir();
 
-// The message of the Exception that f raises, or "<no exception>".
+// The message of the Exception that f raises, or "<no exception>" when f
+// returns normally: for tables that mix refused and accepted cases.
+template <class F>
+std::string OutcomeOf(F&& f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "<no exception>";
+}
+
+// The message of the Exception that f must raise: a call that returns
+// normally fails the test here, so "it raised" checks cannot pass by
+// themselves.
 template <class F>
 std::string MessageOf(F&& f)
 {
@@ -35,5 +52,6 @@ std::string MessageOf(F&& f)
     } catch (const Exception& e) {
         return e.Message();
     }
+    ADD_FAILURE() << "expected an exception, the call returned normally";
     return "<no exception>";
 }
