@@ -22,15 +22,6 @@ protected:
         AbrirSessao(Date());
     }
 
-    // A sale with one item of product 1 per price.
-    std::unique_ptr<TVenda> Venda(std::initializer_list<double> precos, int vendedor = 3)
-    {
-        std::unique_ptr<TVenda> v = bll->NovaVenda(0);
-        v->VENDEDOR = vendedor;
-        for (double preco : precos) Adiciona(*v, 1, 1, preco);
-        bll->Save(v.get());
-        return v;
-    }
     static std::vector<double> Rateio(const TVenda& v)
     {
         std::vector<double> r;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,16 @@ protected:
         if (preco < 0) preco = p->ProTab1;
         bll->AdicionaItem(p, qtd, 0, &v, preco, "");
         return v.UltimoItem;
+    }
+
+    // A saved sale of the salesperson with one unit of product 1 per price.
+    std::unique_ptr<TVenda> Venda(std::initializer_list<double> precos, int vendedor = 3)
+    {
+        std::unique_ptr<TVenda> v = bll->NovaVenda(0);
+        v->VENDEDOR = vendedor;
+        for (double preco : precos) Adiciona(*v, 1, 1, preco);
+        bll->Save(v.get());
+        return v;
     }
 
     static Variant Valor(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Valor(conn, sql); }

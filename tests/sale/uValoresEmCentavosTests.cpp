@@ -23,16 +23,6 @@ protected:
         TTestDatabases::Exec(db.BackOffice(), "INSERT INTO CADVEN (VENCOD, VENNOME, PERCDESCT) VALUES (5, 'BIA', 15);");
     }
 
-    // A sale with one unit of product 1 per price.
-    std::unique_ptr<TVenda> Venda(std::initializer_list<double> precos, int vendedor = 3)
-    {
-        std::unique_ptr<TVenda> v = bll->NovaVenda(0);
-        v->VENDEDOR = vendedor;
-        for (double preco : precos) Adiciona(*v, 1, 1, preco);
-        bll->Save(v.get());
-        return v;
-    }
-
     // Pays in cash and finishes inside a local transaction, as the payment
     // screen does; afterwards nothing is left to receive.
     void PagaEFinaliza(TVenda& v, double valor)
