@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include "uSysUtils.h"
 
 // A fresh folder under the system's temporary folder, removed with its
@@ -47,11 +48,7 @@ std::string OutcomeOf(F&& f)
 template <class F>
 std::string MessageOf(F&& f)
 {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "expected an exception, the call returned normally";
-    return "<no exception>";
+    std::string message = OutcomeOf(std::forward<F>(f));
+    if (message == "<no exception>") ADD_FAILURE() << "expected an exception, the call returned normally";
+    return message;
 }
