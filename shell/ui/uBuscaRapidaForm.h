@@ -18,8 +18,8 @@ class QTableWidget;
 class QToolButton;
 
 // Opens the quick-search dialog for the component; true when the operator
-// chose a row (ValorChave and ValorLista then hold it). The program installs
-// it as the quick search's dialog (SetDialogoBuscaRapida).
+// chose a row (ValorChave and ValorLista then hold it). It is the quick
+// search's dialog (SetDialogoBuscaRapida) in every program that links it.
 bool showFormBusca(IBuscaRapida& busca);
 
 class TfBuscaRapidaForm : public TForm {
