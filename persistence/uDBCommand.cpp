@@ -24,11 +24,18 @@ OleVariant TDBCommand::ExecuteReader()
     case FireDacDriver: throw Exception("Falta implementar FireDac");
     default: throw Exception("Falta implementar InterBase");
     }
+    auto mensagem = [this](const Exception& e) {
+        return "Não foi possivel executar esta instrucao SQL(" + Copy(FCommandText, 1, 30) + "...), abaixo segue erro" +
+               "\r" + e.Message();
+    };
     try {
         return FConn->getConnection()->Fetch(FCommandText, FParams.ToSqlParams());
+    } catch (const EDatabaseError& e) {
+        // The engine's codes travel on, so that callers can tell a refused
+        // statement from a lost connection.
+        throw EDatabaseError(mensagem(e), e.EngineCodes());
     } catch (const Exception& e) {
-        throw Exception("Não foi possivel executar esta instrucao SQL(" + Copy(FCommandText, 1, 30) +
-                        "...), abaixo segue erro" + "\r" + e.Message());
+        throw Exception(mensagem(e));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include "db/uDataSetProvider.h"
 #include "db/uSQLDataSet.h"
+#include "db/uSqlConnection.h"
 #include "uFuncoesUteis.h"
 #include "uSysUtils.h"
 
@@ -221,28 +222,30 @@ const TModelProperty& TFactorySQL::getPropertyKey(TClass AClass)
     return *p;
 }
 
-bool TFactorySQL::TableExists(const std::string& pTableName, TDBConnection* pConn)
+// A probe answers False only when the engine refused the statement itself;
+// a lost connection (or any other failure) raises, so that it is never
+// taken for a missing table and acted on.
+static bool ProbeRuns(const std::string& sql, TDBConnection* pConn)
 {
     try {
         ICommandPtr cmd = pConn->CreateCommand();
-        cmd->SetCommandText("Select 1 from " + pTableName + " where 1=2");
+        cmd->SetCommandText(sql);
         cmd->ExecuteReader();
         return true;
-    } catch (...) {
-        return false;
+    } catch (const EDatabaseError& e) {
+        if (IsStatementRefusal(e)) return false;
+        throw;
     }
+}
+
+bool TFactorySQL::TableExists(const std::string& pTableName, TDBConnection* pConn)
+{
+    return ProbeRuns("Select 1 from " + pTableName + " where 1=2", pConn);
 }
 
 bool TFactorySQL::FieldExists(const std::string& pTableName, const std::string& pFieldName, TDBConnection* pConn)
 {
-    try {
-        ICommandPtr cmd = pConn->CreateCommand();
-        cmd->SetCommandText("Select " + pFieldName + " from " + pTableName + " where 1=2");
-        cmd->ExecuteReader();
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return ProbeRuns("Select " + pFieldName + " from " + pTableName + " where 1=2", pConn);
 }
 
 TClientDataSet* TFactorySQL::getClientDataSet(TDBConnection* pConn, TComponent* pDM)

@@ -30,6 +30,22 @@ public:
     virtual TModalResult MessageBox(const std::string& text, const std::string& caption,
                                     TMsgDlgType type, TMsgDlgButtons buttons,
                                     TMsgDlgBtn defaultButton) = 0;
+    // A question answered with a number typed on the message window's option
+    // page (option -1 when nothing was typed); false when the window was
+    // closed without OK. Without a window to show, nothing is typed: false.
+    virtual bool AskOption(const std::string& text, const std::string& caption, int& option)
+    {
+        (void)text, (void)caption, (void)option;
+        return false;
+    }
+    // A question answered with a text typed under the label; false when the
+    // window was closed without OK (or there is no window).
+    virtual bool AskText(const std::string& text, const std::string& caption, const std::string& label,
+                         std::string& answer)
+    {
+        (void)text, (void)caption, (void)label, (void)answer;
+        return false;
+    }
 };
 
 // Progress of a long operation that the operator may cancel.

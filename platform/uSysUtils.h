@@ -34,8 +34,17 @@ public:
 class EConvertError : public Exception { using Exception::Exception; };
 // Floating-point error (division by zero, invalid operation).
 class EMathError : public Exception { using Exception::Exception; };
-// Database layer errors carry the driver's message.
-class EDatabaseError : public Exception { using Exception::Exception; };
+// Database layer errors carry the driver's message and, when the engine
+// raised them, the engine's error codes in the order it gave them.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+    EDatabaseError(std::string message, std::vector<std::intptr_t> codes)
+        : Exception(std::move(message)), FCodes(std::move(codes)) {}
+    const std::vector<std::intptr_t>& EngineCodes() const noexcept { return FCodes; }
+private:
+    std::vector<std::intptr_t> FCodes;
+};
 // File and I/O errors.
 class EInOutError : public Exception { using Exception::Exception; };
 

@@ -115,7 +115,7 @@ void TBLLCaixaControle::AbrirCaixa(TUsuario& pUsuario, double pFundoDeTroco)
         sessao->S1_VALOR_EFETIVO = pFundoDeTroco;
         sessao->S1_VALOR_ANTERIOR = ValorFundoDeTroco_ProximoOperador();
         SaveNoTransaction(sessao.get());
-        if (pFundoDeTroco > 0) {
+        if (Centavos(pFundoDeTroco) > 0) {
             int carteira = CarteiraDinheiro();
             if (!(carteira > 0)) throw Exception("Configure o parametro 55 no KIVO Corp");
             TBLLCaixaMovimento movimento(FConnLocal, FConnZiraDodu, FConnZiraDoduDestino);
@@ -177,11 +177,11 @@ void TBLLCaixaControle::FecharCaixa(TUsuario& pUsuario, TModelList<TCaixaFechame
         bool temDinheiro = false;
         for (TCaixaFechamento* linha : pLista)
             if (linha->S4_CARCOD == carteira) temDinheiro = true;
-        if (pValorProximo > 0 && !temDinheiro)
+        if (Centavos(pValorProximo) > 0 && !temDinheiro)
             throw Exception("Para informar um valor para o próximo operador, por favor digite o valor para a "
                             "carteira DINHEIRO");
         for (TCaixaFechamento* linha : pLista)
-            if (linha->S4_CARCOD == carteira && FM(pValorProximo, 2) > FM(linha->S4_VALOR_DIGITADO, 2))
+            if (linha->S4_CARCOD == carteira && Centavos(pValorProximo) > Centavos(linha->S4_VALOR_DIGITADO))
                 throw Exception("Impossível deixar o valor de R$ " + FormatFloat("###,##0.00", pValorProximo) +
                                 " para o próximo operador se você só tem R$ " +
                                 FormatFloat("###,##0.00", linha->S4_VALOR_DIGITADO));
@@ -207,7 +207,7 @@ void TBLLCaixaControle::FecharCaixa(TUsuario& pUsuario, TModelList<TCaixaFechame
             TBLLCaixaMovimento movimento(FConnLocal, FConnZiraDodu, FConnZiraDoduDestino);
             for (TCaixaFechamento* linha : pLista) {
                 fechamento.SaveNoTransaction(linha);
-                if (linha->S4_VALOR_DIGITADO > 0)
+                if (Centavos(linha->S4_VALOR_DIGITADO) > 0)
                     movimento.CriarLancamentoNaSessao(sessao, linha->S4_VALOR_DIGITADO, "S", linha->S4_CARCOD,
                                                       pUsuario, "Lançamento para fechamento do caixa",
                                                       "Registro criado pela rotina de fechamento do caixa",
@@ -331,9 +331,11 @@ TModelList<TCaixaFechamento> TBLLCaixaControle::GetPreFechamento(const TCaixaCon
         TCaixaFechamento* linha = lista.Add();
         linha->S4_NRCAIXA = pCaixaControle->S1_NRCAIXA;
         linha->S4_ENVIADO = false;
-        linha->S4_VALOR_ENTRADAS = entradas;
-        linha->S4_VALOR_SAIDAS = saidas;
-        linha->S4_VALOR_SALDO = RoundTo(entradas - saidas, 2);
+        // The sums of the movements, rounded to the cent before the balance
+        // is worked out and stored.
+        linha->S4_VALOR_ENTRADAS = FM(entradas, 2);
+        linha->S4_VALOR_SAIDAS = FM(saidas, 2);
+        linha->S4_VALOR_SALDO = RoundTo(linha->S4_VALOR_ENTRADAS - linha->S4_VALOR_SAIDAS, 2);
         linha->S4_CARCOD = carcod;
         linha->QTD = qtdEntradas + qtdSaidas;
         linha->S4_S1_ID = pCaixaControle->S1_ID;

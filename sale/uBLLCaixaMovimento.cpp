@@ -1,6 +1,7 @@
 #include "uBLLCaixaMovimento.h"
 
 #include <vector>
+#include "uAvisoTarefas.h"
 #include "uBLLCaixaControle.h"
 #include "uDMZiraDodu.h"
 #include "uFactorySQL.h"
@@ -105,7 +106,7 @@ void TBLLCaixaMovimento::Retirada(double pValor, int pCarCod, TUsuario& pUsuario
     }
     // Both sides in cents: the balance was rounded to 2 decimals and a
     // withdrawal of exactly that amount must pass.
-    if (FM(pValor, 2) > FM(disponivel, 2))
+    if (Centavos(pValor) > Centavos(disponivel))
         throw Exception("Valor solicitado (" + FormatFloat("###,##0.00", pValor) + ") maior que o disponível (" +
                         FormatFloat("###,##0.00", disponivel) + ")");
     std::unique_ptr<TCaixaMovimento> mov =
@@ -118,7 +119,7 @@ TValidacao& TBLLCaixaMovimento::Validar(const TBaseData& ABaseData)
 {
     TValidacao& v = TBaseBLL::Validar(ABaseData);
     const auto& mov = static_cast<const TCaixaMovimento&>(ABaseData);
-    if (!(mov.S2_VALOR > 0)) v.AddErro("Valor inválido para o movimento");
+    if (!(Centavos(mov.S2_VALOR) > 0)) v.AddErro("Valor inválido para o movimento");
     if (mov.S2_ENTSAI != "S" && mov.S2_ENTSAI != "E") v.AddErro("Valor inválido no campo S2_ENTSAI");
     return v;
 }
@@ -127,6 +128,7 @@ void TBLLCaixaMovimento::EnviarMovimentosPendentes()
 {
     TModelList<TCaixaMovimento> pendentes = TFactorySQL::LoadList<TCaixaMovimento>(
         {}, FConnLocal, nullptr, "Select * From CAIXA_MOVIMENTO where S2_ENVIADO = 'N'");
+    TExecucaoTarefa execucao(ttMovimentosCaixa);
     for (TCaixaMovimento* mov : pendentes) EnviaCaixaMovimento(*mov);
 }
 
@@ -141,6 +143,7 @@ void TBLLCaixaMovimento::EnviaCaixaMovimento(TCaixaMovimento& pMovimento)
     } catch (const std::exception& e) {
         // The movement stays unsent and is offered again by the next run.
         GravaLogTXT(std::string("erro -> ") + e.what());
+        AvisoTarefas().Falhou(ttMovimentosCaixa, "movimento " + std::to_string(pMovimento.S2_ID), e.what());
         if (FConnZiraDoduDestino->HasTransaction(id)) FConnZiraDoduDestino->Rollback(id);
         return;
     }

@@ -9,6 +9,7 @@
 #include "uDBCommand.h"
 #include "uDMConexao.h"
 #include "uDMTBs.h"
+#include "uDialogs.h"
 #include "uFactorySQL.h"
 #include "uFiles.h"
 #include "uFuncoesUteis.h"
@@ -21,39 +22,11 @@
 #include "uParametro.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
-#include "uViewMensagem.h"
 
 namespace {
 
 const char* const kCR = "\r";
 const char* const kMascaraValor = "###,##0.00";
-
-// The message window of the program for the typed questions of a payment.
-class TPerguntasJanela : public IPerguntasPagamento {
-public:
-    bool PerguntarOpcao(const std::string& texto, const std::string& titulo, int& opcao) override
-    {
-        TfViewMensagem msg(texto, titulo, 32, tbDigiteOpcao, 0);
-        if (msg.ShowModal() != mrOk) return false;
-        opcao = msg.GetOpcaoEscolhida();
-        return true;
-    }
-    bool PerguntarTexto(const std::string& texto, const std::string& titulo, const std::string& rotulo,
-                        std::string& resposta) override
-    {
-        TfViewMensagem msg(texto, titulo, 32, tbTexto, 0);
-        msg.SetOpcaoTextoCaption(rotulo);
-        if (msg.ShowModal() != mrOk) return false;
-        resposta = msg.GetOpcaoEscolhidaTexto();
-        return true;
-    }
-};
-
-std::shared_ptr<IPerguntasPagamento>& PerguntasInstaladas()
-{
-    static std::shared_ptr<IPerguntasPagamento> p;
-    return p;
-}
 
 bool Vivo(const TVendaItem* item) { return !item->Cancelado(); }
 
@@ -78,18 +51,6 @@ const TCaixaControle& SessaoAberta()
 }
 
 }  // namespace
-
-IPerguntasPagamento& PerguntasPagamento()
-{
-    static TPerguntasJanela janela;
-    if (auto& p = PerguntasInstaladas()) return *p;
-    return janela;
-}
-
-void SetPerguntasPagamento(std::shared_ptr<IPerguntasPagamento> perguntas)
-{
-    PerguntasInstaladas() = std::move(perguntas);
-}
 
 // ====================================================================== object
 
@@ -180,7 +141,7 @@ void TBLLVenda::AdicionaItem(std::unique_ptr<TProduto>& pProduto, double pQTD, d
     TProduto& produto = *pProduto;
     if (pVenda->STCOD != StatusVenda::Digitando)
         throw Exception("Para adicionar mais um item na venda ela deve estar com status igual à 10 (Em digitação)");
-    if (FM(pValorUnitario, 2) != pValorUnitario)
+    if (!TemDuasCasasDecimais(pValorUnitario))
         throw Exception("O valor unitário do item (" + produto.ProRef + ") deve ter duas casas decimais");
     DebugTXT("Inicio de Adiciona Item");
     if (!(pValorUnitario > 0)) throw Exception("Produto sem preço");
@@ -340,7 +301,7 @@ void TBLLVenda::ValidarItem(TVendaItem* pItem)
     if (Trim(pItem->CST_ICMS).empty()) erros.push_back("CST de ICMS não informado");
     if (Trim(pItem->CFOP).empty()) erros.push_back("CFOP não informado");
     if (Trim(pItem->CST_PISCOFINS).empty()) erros.push_back("CST PIS e COFINS não informado");
-    if (FM(pItem->VALORUNI, 2) != pItem->VALORUNI)
+    if (!TemDuasCasasDecimais(pItem->VALORUNI))
         erros.push_back("O valor unitário do item (" + produto.ProRef + ") deve ter duas casas decimais");
     if (erros.empty()) return;
     std::string msg;
@@ -449,12 +410,12 @@ void TBLLVenda::DescontoNoItem(int pSeq, double pDesconto, TTipoDescoto pTipoDes
         const double bruto = item->QTDE * item->VALORUNI;
         double desconto;
         if (pTipoDesconto == tdValor) {
-            if (pDesconto > bruto * limite / 100) throw Exception("Desconto acima do permitido");
+            if (Centavos(pDesconto) > Centavos(bruto * limite / 100)) throw Exception("Desconto acima do permitido");
             desconto = pDesconto;
         } else {
             desconto = bruto / 100 * pDesconto;
         }
-        if (desconto > item->TOTALITEM) throw Exception("Desconto maior que o valor do item!");
+        if (Centavos(desconto) > Centavos(item->TOTALITEM)) throw Exception("Desconto maior que o valor do item!");
 
         item->C3_VDESC = desconto;
         item->DESCTUNI = item->C3_VDESC + item->C3_VRATDESC;
@@ -470,20 +431,22 @@ void TBLLVenda::DescontoNoItem(int pSeq, double pDesconto, TTipoDescoto pTipoDes
 void TBLLVenda::ValidaDescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor)
 {
     const double D = pValor;
-    if (pVenda->VALTOTMERC - pVenda->TOTDESCTITENS < D)
+    if (Centavos(pVenda->VALTOTMERC - pVenda->TOTDESCTITENS) < Centavos(D))
         throw Exception("Valor do desconto superior ao valor da venda");
-    if (!(D > 0 && pVenda->VALTOTMERC > 0)) return;
+    if (!(Centavos(D) > 0 && Centavos(pVenda->VALTOTMERC) > 0)) return;
     const double W = D + pVenda->TOTDESCTITENS;
-    const double P = W / pVenda->VALTOTMERC * 100;
     const double L = LimiteDescontoVendedor(
         *pVenda, "SELECT Coalesce(PERCDESCT, 0.00) as PERCDESCT FROM CADVEN WHERE VENCOD = ");
     const double M = FM(pVenda->VALTOTMERC / 100 * L, 2);
     const double previsto = pVenda->Desconto_Previsto_No_Fechamento;
-    if (!(W > previsto && P > L)) return;
+    // The discount's percentage above the limit is the discount above the
+    // limit's value; measured in cents, as every amount is, a discount of
+    // exactly the maximum the message shows passes.
+    if (!(Centavos(W) > Centavos(previsto) && Centavos(W) > Centavos(M))) return;
     std::string msg = std::string("Operação não permitida ") + kCR + kCR;
-    if (previsto > 0) msg += "Desconto pré-autorizado R$ " + FormatFloat(kMascaraValor, previsto) + kCR;
+    if (Centavos(previsto) > 0) msg += "Desconto pré-autorizado R$ " + FormatFloat(kMascaraValor, previsto) + kCR;
     msg += "Valor do desconto R$ " + FormatFloat(kMascaraValor, W) + kCR;
-    if (M > previsto)
+    if (Centavos(M) > Centavos(previsto))
         msg += "Desconto máximo permitido (" + FormatFloat("0.##", L) + "%) R$ " + FormatFloat(kMascaraValor, M);
     else
         msg += "Desconto máximo permitido R$ " + FormatFloat(kMascaraValor, previsto);
@@ -493,10 +456,8 @@ void TBLLVenda::ValidaDescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor)
 void TBLLVenda::DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor, bool byPass)
 {
     const double D = FM(pValor, 2);
-    if (D < 0) throw Exception("O valor do desconto não pode ser negativo");
-    // The difference is taken to the cent so that float noise in the sums
-    // does not refuse a discount of exactly the net goods value.
-    if (FM(pVenda->VALTOTMERC - pVenda->TOTDESCTITENS, 2) < D)
+    if (Centavos(D) < 0) throw Exception("O valor do desconto não pode ser negativo");
+    if (Centavos(pVenda->VALTOTMERC - pVenda->TOTDESCTITENS) < Centavos(D))
         throw Exception("Valor do desconto superior ao valor da venda");
     if (!byPass) ValidaDescontoNoFechamentoDaVenda(pVenda, D);
 
@@ -522,13 +483,13 @@ void TBLLVenda::DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor, bool 
         TotalizaItem(item);
         const double valor = item->TOTALITEM - item->C3_VDESC;
         B += valor;
-        if (!G || valor > valorG) {
+        if (!G || Centavos(valor) > Centavos(valorG)) {
             G = item;
             valorG = valor;
         }
     }
 
-    if (D == 0) {
+    if (Centavos(D) == 0) {
         pVenda->VALDESCTRATEIO = 0;
         Totalizar(pVenda);
         return;
@@ -538,11 +499,11 @@ void TBLLVenda::DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor, bool 
     double S = 0;
     if (G && B != 0) {
         S = FM(valorG / B * D, 2);
-        if (FM(S + 0.01, 2) < valorG) S = FM(S + 0.01, 2);
+        if (Centavos(S + 0.01) < Centavos(valorG)) S = FM(S + 0.01, 2);
     }
 
     double R = 0;
-    if (G && B > 0) {
+    if (G && Centavos(B) > 0) {
         const TVendaItem* ultimo = vivos.back();
         bool parar = false;
         for (int k = 1; !parar; ++k) {
@@ -567,16 +528,17 @@ void TBLLVenda::DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor, bool 
                 double parte;
                 if (k == 1) {
                     parte = FM(v / B * D, 2);
-                    if (parte == 0) parte = 0.01;
+                    if (Centavos(parte) == 0) parte = 0.01;
                 } else {
                     parte = 0.01;
                 }
-                if (item->C3_VRATDESC + parte <= v) {
+                if (Centavos(item->C3_VRATDESC + parte) <= Centavos(v)) {
                     item->C3_VRATDESC = FM(item->C3_VRATDESC + parte, 2);
                     TotalizaItem(item);
                     R = FM(R + parte, 2);
                 }
-                const bool chegou = (item == ultimo || k > 1) ? FM(R + S, 2) >= D : R >= D;
+                const bool chegou = (item == ultimo || k > 1) ? Centavos(R + S) >= Centavos(D)
+                                                              : Centavos(R) >= Centavos(D);
                 if (chegou) {
                     parar = true;
                     break;
@@ -587,11 +549,11 @@ void TBLLVenda::DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor, bool 
 
     if (G) {
         const double F = FM(D - R, 2);
-        if (F > 0)
+        if (Centavos(F) > 0)
             G->C3_VRATDESC = F;
-        else if (F < 0)
+        else if (Centavos(F) < 0)
             G->C3_VRATDESC = G->C3_VRATDESC - std::fabs(F);
-        if (F != 0) TotalizaItem(G);
+        if (Centavos(F) != 0) TotalizaItem(G);
     }
 
     Totalizar(pVenda);
@@ -605,7 +567,7 @@ TVendaItem* TBLLVenda::GetItemDeMaiorValor(TVenda* pVenda)
     for (TVendaItem* item : pVenda->Itens) {
         if (!Vivo(item)) continue;
         const double valor = item->TOTALITEM - item->DESCTUNI;
-        if (!maior || valor > valorMaior) {
+        if (!maior || Centavos(valor) > Centavos(valorMaior)) {
             maior = item;
             valorMaior = valor;
         }
@@ -624,7 +586,7 @@ void TBLLVenda::Teste_DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor)
     }
     for (TVendaItem* item : pVenda->Itens)
         if (Vivo(item)) item->C3_VRATDESC = 0;
-    if (D == 0) {
+    if (Centavos(D) == 0) {
         pVenda->VALDESCTRATEIO = 0;
         Totalizar(pVenda);
         return;
@@ -636,9 +598,9 @@ void TBLLVenda::Teste_DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor)
     double acumulado = 0;
     for (TVendaItem* item : pVenda->Itens) {
         if (!Vivo(item) || item == G || soma == 0) continue;
-        if (acumulado >= pVenda->VALDESCTRATEIO) break;
+        if (Centavos(acumulado) >= Centavos(pVenda->VALDESCTRATEIO)) break;
         double parte = TruncVal(D * (item->TOTALITEM - item->DESCTUNI) / soma, 2);
-        if (parte == 0) parte = 0.01;
+        if (Centavos(parte) == 0) parte = 0.01;
         item->C3_VRATDESC = parte;
         acumulado += parte;
     }
@@ -650,11 +612,11 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
 {
     Totalizar(pVenda);
     const double falta = FM(pVenda->GetFaltaReceber(), 2);
-    if (falta == 0) return nullptr;
+    if (Centavos(falta) == 0) return nullptr;
 
     const double V = FM(pValor, 2);
-    if (!(V > 0)) throw Exception("Valor do pagamento deve ser superior a zero");
-    if (pVenda->TOTRECEBIDO >= pVenda->VALTOTAL)
+    if (!(Centavos(V) > 0)) throw Exception("Valor do pagamento deve ser superior a zero");
+    if (Centavos(pVenda->TOTRECEBIDO) >= Centavos(pVenda->VALTOTAL))
         throw Exception("Total recebido já é maior que o total da venda, não pode mais adicionar outro pagamento");
     if (pVenda->Pagamentos.Count() >= 10) throw Exception("Maximo de 10 meios de pagamento por venda excedido");
 
@@ -665,7 +627,8 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
     if (carteira->D6_S9_CMP.empty())
         throw Exception("A Carteira " + carteira->CARTIPO + " está com o campo meio de pagamento em branco");
     const bool aceitaTroco = !carteira->D6_ACIONA_TEF && carteira->ACEITATROCO != "N";
-    if (V > falta && !aceitaTroco) throw Exception("A Carteira " + carteira->CARTIPO + " não aceita troco");
+    const bool comTroco = Centavos(V) > Centavos(falta);
+    if (comTroco && !aceitaTroco) throw Exception("A Carteira " + carteira->CARTIPO + " não aceita troco");
 
     auto pag = std::make_unique<TPagamento>();
     pag->S6_QTD_PARCELAS = 1;
@@ -673,7 +636,7 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
         const int maximo = carteira->D6_QTD_MAX_PARCELA;
         if (carteira->D6_ESCOLHER_PARCELAS) {
             int parcelas = -1;
-            if (!PerguntasPagamento().PerguntarOpcao(
+            if (!OperatorDialogs().AskOption(
                     "A carteira " + carteira->CARTIPO + " Permite parcelamento de até " + std::to_string(maximo) +
                         " vezes" + kCR + "Informe a quantidade de parcelas que deseja?",
                     "Parcelamento", parcelas))
@@ -689,7 +652,7 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
     }
     if (!carteira->D6_ACIONA_TEF && carteira->D6_OBRIGA_NSU) {
         std::string nsu;
-        if (!PerguntasPagamento().PerguntarTexto("Informe o NSU", "NSU", "NSU:", nsu))
+        if (!OperatorDialogs().AskText("Informe o NSU", "NSU", "NSU:", nsu))
             throw Exception("NSU não informado");
         pag->S6_NSU = nsu;
     }
@@ -698,7 +661,7 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
     pag->CARCOD = carteira->CARCOD;
     pag->NCAIXA = caixaPDV ? caixaPDV->NrCaixa : 0;
     pag->VALOR = V;
-    pag->TROCO = V > falta ? FM(V - falta, 2) : 0;
+    pag->TROCO = comTroco ? FM(V - falta, 2) : 0;
     pag->TPG_CODIGO = std::to_string(carteira->CARCOD);
     pag->TPVENDA = carteira->TPVENDA;
     pag->DESCRICAO = carteira->CARTIPO;
@@ -765,13 +728,13 @@ void TBLLVenda::CancelarPagamentos(TVenda* pVenda)
 // payment remembers that it was applied (its change equals the withdrawal:
 // a card payment gives no change otherwise), so confirming the payment again
 // after a failed send does not pay the withdrawal twice.
-static bool SaqueAplicado(const TPagamento& pag) { return FM(pag.TROCO, 2) == FM(pag.SAQUE, 2); }
+static bool SaqueAplicado(const TPagamento& pag) { return Centavos(pag.TROCO) == Centavos(pag.SAQUE); }
 
 void TBLLVenda::SaqueParaTroco(TVenda* pVenda)
 {
     if (!pVenda) throw Exception("A variavél pVenda não está instânciada!");
     for (TPagamento* pag : pVenda->Pagamentos) {
-        if (!(pag->SAQUE > 0) || SaqueAplicado(*pag)) continue;
+        if (!(Centavos(pag->SAQUE) > 0) || SaqueAplicado(*pag)) continue;
         pag->TROCO = pag->SAQUE;
         pag->VALOR = pag->VALOR + pag->SAQUE;
         pVenda->TOTRECEBIDO += pag->SAQUE;
@@ -783,7 +746,7 @@ void TBLLVenda::TrocoParaSaque(TVenda* pVenda)
 {
     if (!pVenda) throw Exception("A variavél pVenda não está instânciada!");
     for (TPagamento* pag : pVenda->Pagamentos) {
-        if (!(pag->SAQUE > 0) || !SaqueAplicado(*pag)) continue;
+        if (!(Centavos(pag->SAQUE) > 0) || !SaqueAplicado(*pag)) continue;
         pag->TROCO = 0;
         pag->VALOR = pag->VALOR - pag->SAQUE;
         pVenda->TOTRECEBIDO -= pag->SAQUE;
@@ -805,8 +768,8 @@ void TBLLVenda::FinalizarVenda(TVenda* pVenda)
 {
     if (pVenda->STCOD < StatusVenda::Pago) throw Exception("Informe o pagamento para finalizar a digitação");
     Totalizar(pVenda);
-    if (pVenda->GetFaltaReceber() > 0) throw Exception("Valor do pagamento diferente do total da venda");
-    if (FM(ValorMaximoVenda, 2) < pVenda->VALTOTAL)
+    if (Centavos(pVenda->GetFaltaReceber()) > 0) throw Exception("Valor do pagamento diferente do total da venda");
+    if (Centavos(ValorMaximoVenda) < Centavos(pVenda->VALTOTAL))
         throw Exception("Valor máximo da venda excede o máximo permitido que é de [" +
                         FormatFloat(kMascaraValor, ValorMaximoVenda) + "]");
     pVenda->SITREG = "V";

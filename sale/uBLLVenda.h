@@ -49,21 +49,6 @@ struct TCancelamentoPendente {
 // Kind of an item discount: a percentage of the item or an amount.
 enum TTipoDescoto { tdPercentual, tdValor };
 
-// The two typed questions a payment may need (instalment count and NSU).
-// The program's default shows the message window; tests install a scripted
-// one. Each answers False when the operator closed the window without OK.
-class IPerguntasPagamento {
-public:
-    virtual ~IPerguntasPagamento() = default;
-    // The number typed on the option page (-1 when nothing was typed).
-    virtual bool PerguntarOpcao(const std::string& texto, const std::string& titulo, int& opcao) = 0;
-    virtual bool PerguntarTexto(const std::string& texto, const std::string& titulo,
-                                const std::string& rotulo, std::string& resposta) = 0;
-};
-IPerguntasPagamento& PerguntasPagamento();
-// nullptr puts the message window back.
-void SetPerguntasPagamento(std::shared_ptr<IPerguntasPagamento> perguntas);
-
 class TBLLVenda : public TBaseBLL {
 public:
     TBLLVenda(TDBConnection* pConnectionLocalSat, TDBConnection* pConnectionZIRADodu);

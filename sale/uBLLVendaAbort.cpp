@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "uAvisoTarefas.h"
 #include "uBLLVenda.h"
 #include "uDBCommand.h"
 #include "uDMZiraDodu.h"
@@ -149,6 +150,7 @@ void TBLLVenda::EnviarVendasAbortadasPendentes()
     cmd->SetCommandText(
         "select a.NVENDA from VEND_ABORT a where Coalesce(a.STATUS_ENVIADO, 0) <> 1 order by a.NVENDA");
     const TDataPacket rows = cmd->ExecuteReader();
+    TExecucaoTarefa execucao(ttVendasAbortadas);
     for (const auto& row : rows.Rows) {
         const int nvenda = row[0].AsInteger();
         try {
@@ -158,6 +160,7 @@ void TBLLVenda::EnviarVendasAbortadasPendentes()
         } catch (const std::exception& e) {
             GravaLogTXT("Erro ao enviar venda abortada Número " + std::to_string(nvenda) +
                         " para o KIVO-Corp: " + e.what());
+            AvisoTarefas().Falhou(ttVendasAbortadas, "venda " + std::to_string(nvenda), e.what());
         }
     }
 }

@@ -148,6 +148,26 @@ std::string TBLLVendaArquivo::GetXML(int pNVenda)
     return LerArquivo(pNVenda, XML_Cfe_Normal);
 }
 
+namespace {
+std::shared_ptr<ILeitorArquivoFiscal>& LeitorInstalado()
+{
+    static std::shared_ptr<ILeitorArquivoFiscal> leitor;
+    return leitor;
+}
+
+}  // namespace
+
+void SetLeitorArquivoFiscal(std::shared_ptr<ILeitorArquivoFiscal> pLeitor) { LeitorInstalado() = std::move(pLeitor); }
+
+ILeitorArquivoFiscal& LeitorArquivoFiscal()
+{
+    ILeitorArquivoFiscal* leitor = LeitorInstalado().get();
+    if (!leitor) throw Exception("Leitura de documentos fiscais não disponível");
+    return *leitor;
+}
+
+std::string TBLLVendaArquivo::GetXMLCancelamento(int pNVenda) { return LerArquivo(pNVenda, XML_CFe_Cancelado); }
+
 void TBLLVendaArquivo::LocalArquivoMensal(TDateTime pDataVenda, std::string& pServidor, std::string& pArquivo)
 {
     std::shared_ptr<TDBConnectionParameter> retaguarda = TDMConexao::ReadParameters("ZIRADODU");

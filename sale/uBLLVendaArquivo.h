@@ -28,6 +28,26 @@
 class TVenda;
 class TCFe;
 class TCFeCanc;
+class TBLLVendaArquivo;
+
+// Reads a stored fiscal XML back into its document tree. The trees and the
+// NF-e component live in the fiscal library above this one, which installs
+// its reader at start-up; the archive itself only stores and hands out text.
+class ILeitorArquivoFiscal {
+public:
+    virtual ~ILeitorArquivoFiscal() = default;
+    // The sale's CF-e (or, for an NFC-e, a CF-e filled from the note) and
+    // its cancellation CF-e, from the texts the archive holds for the sale
+    // (GetXML, GetXMLCancelamento); each raises when the text holds no such
+    // document.
+    virtual std::unique_ptr<TCFe> LerCFe(TBLLVendaArquivo& pArquivo, const TVenda& pVenda) = 0;
+    virtual std::unique_ptr<TCFeCanc> LerCFeCanc(TBLLVendaArquivo& pArquivo, const TVenda& pVenda) = 0;
+};
+// nullptr removes it.
+void SetLeitorArquivoFiscal(std::shared_ptr<ILeitorArquivoFiscal> pLeitor);
+// The installed reader; raises "Leitura de documentos fiscais não
+// disponível" when none is.
+ILeitorArquivoFiscal& LeitorArquivoFiscal();
 
 class TBLLVendaArquivo : public TBaseBLL {
 public:
@@ -44,12 +64,25 @@ public:
     // The stored XML of the sale (first row of kind XML_Cfe_Normal); raises
     // "A venda <n> está sem arquivo xml" when there is none.
     std::string GetXML(int pNVenda);
+    // The stored cancellation XML of the sale (first row of its kind); the
+    // same message when there is none.
+    std::string GetXMLCancelamento(int pNVenda);
 
-    // The document trees read from the stored XML; the caller owns them.
-    // They live in the fiscal library (sat/uBLLVendaArquivoCFe.cpp), which
-    // holds the CF-e trees and the NF-e component; this library only stores.
-    std::unique_ptr<TCFe> GetCFeNormal(const TVenda& pVenda);
-    std::unique_ptr<TCFeCanc> GetCFeCanc(const TVenda& pVenda);
+    // The document trees read from the stored XML through the installed
+    // reader; the caller owns them. Without a reader they raise
+    // "Leitura de documentos fiscais não disponível". (Templates only so
+    // that they are compiled where the callers use the trees: this library
+    // never sees the trees' classes, which it could not destroy.)
+    template <class TDocumento = TCFe>
+    std::unique_ptr<TDocumento> GetCFeNormal(const TVenda& pVenda)
+    {
+        return LeitorArquivoFiscal().LerCFe(*this, pVenda);
+    }
+    template <class TDocumento = TCFeCanc>
+    std::unique_ptr<TDocumento> GetCFeCanc(const TVenda& pVenda)
+    {
+        return LeitorArquivoFiscal().LerCFeCanc(*this, pVenda);
+    }
 
     // An open connection to the archive database of the month of
     // pDataVenda, created (with its table) when missing; the caller closes

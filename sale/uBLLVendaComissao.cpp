@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "uAvisoTarefas.h"
 #include "uBLLVenda.h"
 #include "uDBCommand.h"
 #include "uEncoding.h"
@@ -74,6 +75,7 @@ void TBLLVenda::GerarComissao(int pNVenda, int pNCaixa)
     if (resposta.find("ERRO") != std::string::npos) {
         GravaLogTXT("Erro ao gerar comissão para venda " + std::to_string(pNVenda) + ": \" " +
                     SemSenha(resposta, senha) + " \"");
+        AvisoTarefas().Falhou(ttComissoes, "venda " + std::to_string(pNVenda), SemSenha(resposta, senha));
         return;
     }
 
@@ -99,6 +101,7 @@ void TBLLVenda::GerarComicoesPendentes()
     ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
     cmd->SetCommandText("select NCAIXA, NVENDA from VEND where STCOD = 90 and SITREG = 'V'");
     const TDataPacket rows = cmd->ExecuteReader();
+    TExecucaoTarefa execucao(ttComissoes);
     for (const auto& row : rows.Rows) {
         const int ncaixa = row[0].AsInteger();
         const int nvenda = row[1].AsInteger();
@@ -106,6 +109,7 @@ void TBLLVenda::GerarComicoesPendentes()
             GerarComissao(nvenda, ncaixa);
         } catch (const std::exception& e) {
             GravaLogTXT("Erro ao gerar comissão da venda [" + std::to_string(nvenda) + "]: " + e.what());
+            AvisoTarefas().Falhou(ttComissoes, "venda " + std::to_string(nvenda), e.what());
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "uAvisoTarefas.h"
 #include "uBLLVenda.h"
 #include "uBLLVendaArquivo.h"
 #include "uDBCommand.h"
@@ -189,6 +190,7 @@ void TBLLVenda::EnviarVendasPendentes()
         "select a.NVENDA from VEND a where Coalesce(a.STATUS_ENVIADO, 0) <> 1 and a.STCOD >= 40 and a.STCOD < 95"
         " and ((a.C2_NFCE_AMBIENTE is null) or (a.C2_NFCE_AMBIENTE = 1)) order by a.NVENDA");
     const TDataPacket rows = cmd->ExecuteReader();
+    TExecucaoTarefa execucao(ttVendasPendentes);
     for (const auto& row : rows.Rows) {
         const int nvenda = row[0].AsInteger();
         try {
@@ -197,6 +199,7 @@ void TBLLVenda::EnviarVendasPendentes()
             EnviaVendaZIRADodu(venda.get());
         } catch (const std::exception& e) {
             GravaLogTXT("Erro ao enviar venda Número " + std::to_string(nvenda) + " para o KIVO-Corp: " + e.what());
+            AvisoTarefas().Falhou(ttVendasPendentes, "venda " + std::to_string(nvenda), e.what());
         }
     }
 }

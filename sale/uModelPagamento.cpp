@@ -65,7 +65,7 @@ TModelList<TParcela> TPagamento::GetParcelas() const
     // count was never filled in.
     const int n = S6_QTD_PARCELAS < 1 ? 1 : S6_QTD_PARCELAS;
     std::vector<double> cotas(size_t(n), FM(VALOR / n, 2));
-    if (cotas[0] != 0) {
+    if (Centavos(cotas[0]) != 0) {
         cotas = Rateio(VALOR, cotas);
     } else {
         // Too little to split (nothing, or fewer cents than instalments):

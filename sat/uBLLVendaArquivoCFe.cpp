@@ -1,9 +1,4 @@
-// The document trees of TBLLVendaArquivo: the stored XML read back into a
-// CF-e (or, for an NFC-e, into a CF-e filled from the note) and into the
-// cancellation CF-e. They live here, beside the trees and the NF-e
-// component, so that the sale library stays below the fiscal one.
-
-#include "uBLLVendaArquivo.h"
+#include "uBLLVendaArquivoCFe.h"
 
 #include "pcnNFe.h"
 #include "uCFe.h"
@@ -16,9 +11,9 @@ namespace {
 const char* const kModeloNFCe = "65";
 }
 
-std::unique_ptr<TCFe> TBLLVendaArquivo::GetCFeNormal(const TVenda& pVenda)
+std::unique_ptr<TCFe> TLeitorArquivoFiscalCFe::LerCFe(TBLLVendaArquivo& pArquivo, const TVenda& pVenda)
 {
-    const std::string xml = GetXML(pVenda.NVENDA);
+    const std::string xml = pArquivo.GetXML(pVenda.NVENDA);
     std::unique_ptr<TCFe> cfe;
     {
         TDecimalSeparatorScope ponto('.');
@@ -38,9 +33,9 @@ std::unique_ptr<TCFe> TBLLVendaArquivo::GetCFeNormal(const TVenda& pVenda)
     return cfe;
 }
 
-std::unique_ptr<TCFeCanc> TBLLVendaArquivo::GetCFeCanc(const TVenda& pVenda)
+std::unique_ptr<TCFeCanc> TLeitorArquivoFiscalCFe::LerCFeCanc(TBLLVendaArquivo& pArquivo, const TVenda& pVenda)
 {
-    const std::string xml = LerArquivo(pVenda.NVENDA, XML_CFe_Cancelado);
+    const std::string xml = pArquivo.GetXMLCancelamento(pVenda.NVENDA);
     std::unique_ptr<TCFeCanc> canc;
     {
         TDecimalSeparatorScope ponto('.');

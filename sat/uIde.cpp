@@ -1,5 +1,7 @@
 #include "uIde.h"
 
+#include "uDigitoVerificador.h"
+
 namespace CFe {
 
 const TModelClass& TIde::ClassInfo()
@@ -12,7 +14,7 @@ const TModelClass& TIde::ClassInfo()
         .Prop("nCFe", &TIde::nCFe).XMLNull_IF_Zero().XMLNot_Add_If_Null()
         .Date("dEmi", &TIde::dEmi).XMLNull_IF_Zero().XMLNot_Add_If_Null().XMLDateFormat("YYYYMMDD")
         .Time("hEmi", &TIde::hEmi).XMLNull_IF_Zero().XMLNot_Add_If_Null().XMLDateFormat("hhmmss")
-        .Prop("cDV", &TIde::cDV).XMLNull_IF_Zero().XMLNot_Add_If_Null()
+        .Computed("cDV", tkString, "Integer", DigitoVerificador::Texto<TIde>, DigitoVerificador::Ler<TIde>).XMLNot_Add_If_Null()
         .Prop("tpAmb", &TIde::tpAmb).XMLNull_IF_Zero().XMLNot_Add_If_Null()
         .Prop("assinaturaQRCODE", &TIde::assinaturaQRCODE).XMLNot_Add_If_Null()
         .Prop("CNPJ", &TIde::CNPJ)

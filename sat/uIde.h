@@ -19,7 +19,10 @@ public:
     int nCFe = 0;
     TDateTime dEmi = 0;
     TDateTime hEmi = 0;
+    // The access key's check digit. Zero is a digit like any other, so a
+    // document without one is told by cDVInformado, not by its value.
     int cDV = 0;
+    bool cDVInformado = false;
     int tpAmb = 0;
     std::string assinaturaQRCODE;
     std::string CNPJ;
@@ -33,7 +36,11 @@ public:
     void SetnCFe(int Value) { nCFe = Value; }
     void SetdEmi(TDateTime Value) { dEmi = Value; }
     void SethEmi(TDateTime Value) { hEmi = Value; }
-    void SetcDV(int Value) { cDV = Value; }
+    void SetcDV(int Value)
+    {
+        cDV = Value;
+        cDVInformado = true;
+    }
     void SettpAmb(int Value) { tpAmb = Value; }
     void SetassinaturaQRCODE(const std::string& Value) { assinaturaQRCODE = Value; }
     void SetCNPJ(const std::string& Value) { CNPJ = Value; }

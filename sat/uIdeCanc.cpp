@@ -1,5 +1,7 @@
 #include "uIdeCanc.h"
 
+#include "uDigitoVerificador.h"
+
 const TModelClass& TIdeCanc::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TIdeCanc>("TIdeCanc")
@@ -10,7 +12,7 @@ const TModelClass& TIdeCanc::ClassInfo()
         .Prop("nCFe", &TIdeCanc::nCFe).XMLNull_IF_Zero().XMLNot_Add_If_Null()
         .Date("dEmi", &TIdeCanc::dEmi).XMLNull_IF_Zero().XMLNot_Add_If_Null().XMLDateFormat("YYYYMMDD")
         .Time("hEmi", &TIdeCanc::hEmi).XMLNull_IF_Zero().XMLNot_Add_If_Null().XMLDateFormat("HHMMSS")
-        .Prop("cDV", &TIdeCanc::cDV).XMLNull_IF_Zero().XMLNot_Add_If_Null()
+        .Computed("cDV", tkString, "Integer", DigitoVerificador::Texto<TIdeCanc>, DigitoVerificador::Ler<TIdeCanc>).XMLNot_Add_If_Null()
         .Prop("CNPJ", &TIdeCanc::CNPJ).XMLNull_IF_Zero()
         .Prop("signAC", &TIdeCanc::signAC).XMLNull_IF_Zero()
         .Prop("assinaturaQRCODE", &TIdeCanc::assinaturaQRCODE).XMLNull_IF_Zero().XMLNot_Add_If_Null()

@@ -17,7 +17,10 @@ public:
     int nCFe = 0;
     TDateTime dEmi = 0;
     TDateTime hEmi = 0;
+    // The access key's check digit. Zero is a digit like any other, so a
+    // document without one is told by cDVInformado, not by its value.
     int cDV = 0;
+    bool cDVInformado = false;
     std::string CNPJ;
     std::string signAC;
     std::string assinaturaQRCODE;
@@ -30,7 +33,11 @@ public:
     void SetnCFe(int Value) { nCFe = Value; }
     void SetdEmi(TDateTime Value) { dEmi = Value; }
     void SethEmi(TDateTime Value) { hEmi = Value; }
-    void SetcDV(int Value) { cDV = Value; }
+    void SetcDV(int Value)
+    {
+        cDV = Value;
+        cDVInformado = true;
+    }
     void SetCNPJ(const std::string& Value) { CNPJ = Value; }
     void SetsignAC(const std::string& Value) { signAC = Value; }
     void SetassinaturaQRCODE(const std::string& Value) { assinaturaQRCODE = Value; }

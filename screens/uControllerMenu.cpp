@@ -100,10 +100,13 @@ TControllerMenu::TControllerMenu(IViewMenu& view) : FView(view)
     FView.SetControleVisivel(cmBtnTEF, false);
     FView.SetControleVisivel(cmLblContingencia, false);
     FView.SetControleVisivel(cmLblHomologacao, true);
+    AvisoTarefas().RegisterObserver(this);
+    UpdateAvisoTarefas();
 }
 
 TControllerMenu::~TControllerMenu()
 {
+    AvisoTarefas().RemoveObserver(this);
     if (FObservandoConfig && configuracao) configuracao->RemoveObserver(this);
     if (FObservandoImpressora)
         if (auto* proxy = ProxyImpressora()) proxy->RemoveObserver(this);
@@ -339,6 +342,8 @@ void TControllerMenu::UpdateConfig()
     if (impressora) FView.SetPainel(3, "Impressora: " + impressora->GetModelo());
     if (usuarioLogado) FView.SetPainel(0, "Usuário: " + usuarioLogado->USUNAME);
 }
+
+void TControllerMenu::UpdateAvisoTarefas() { FView.SetAvisoTarefas(AvisoTarefas().Texto()); }
 
 void TControllerMenu::UpdateImpressora()
 {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "uAvisoTarefas.h"
 #include "uIDispositivos.h"
 #include "uIViewMenu.h"
 #include "uModelCaixaPDV.h"
@@ -36,7 +37,10 @@ TEntradaMenu EntradaMenu(TAcaoMenu acao);
 // Back to the entries the program is built with.
 void RestaurarEntradasMenu();
 
-class TControllerMenu : public IObserverCaixaPDV, public IObserverImpressora, public IObserverConfig {
+class TControllerMenu : public IObserverCaixaPDV,
+                        public IObserverImpressora,
+                        public IObserverConfig,
+                        public IObserverAvisoTarefas {
 public:
     explicit TControllerMenu(IViewMenu& view);
     ~TControllerMenu() override;
@@ -62,6 +66,7 @@ public:
     void UpdateCaixaPDV() override;
     void UpdateImpressora() override;
     void UpdateConfig() override;
+    void UpdateAvisoTarefas() override;
 
     // The close flag: False until the start-up allowed closing and while the
     // sale screen runs.

@@ -37,6 +37,9 @@ public:
     virtual void SetPainel(int indice, const std::string& texto) = 0;
     virtual void SetControleVisivel(TControleMenu controle, bool visivel) = 0;
     virtual void SetAcaoHabilitada(TAcaoMenu acao, bool habilitada) = 0;
+    // The status line of the jobs that failed in the background (posting
+    // pending sales, sending cash movements, commissions); "" hides it.
+    virtual void SetAvisoTarefas(const std::string& texto) { (void)texto; }
     // Lets pending paint events run so the status bar shows at once.
     virtual void ProcessarMensagens() = 0;
     // Closes the form (which ends the program) when it may close.

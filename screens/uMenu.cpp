@@ -141,6 +141,14 @@ TfMenu::TfMenu(QWidget* parent) : TForm(parent)
     rodape->addWidget(lbVersao);
     raiz->addLayout(rodape);
 
+    lblAvisoTarefas = new QLabel(this);
+    lblAvisoTarefas->setObjectName(QStringLiteral("lblAvisoTarefas"));
+    lblAvisoTarefas->setStyleSheet(QStringLiteral("color: #8b0000; font: bold 10pt 'Verdana';"));
+    lblAvisoTarefas->setWordWrap(true);
+    lblAvisoTarefas->setContentsMargins(10, 2, 10, 2);
+    lblAvisoTarefas->hide();
+    raiz->addWidget(lblAvisoTarefas);
+
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -234,6 +242,12 @@ void TfMenu::SetControleVisivel(TControleMenu controle, bool visivel)
 bool TfMenu::ControleVisivel(TControleMenu controle) const { return FVisivel[controle]; }
 
 void TfMenu::SetAcaoHabilitada(TAcaoMenu acao, bool habilitada) { FAcoes[acao]->setEnabled(habilitada); }
+
+void TfMenu::SetAvisoTarefas(const std::string& texto)
+{
+    lblAvisoTarefas->setText(QString::fromStdString(texto));
+    lblAvisoTarefas->setVisible(!texto.empty());
+}
 
 void TfMenu::ProcessarMensagens() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 

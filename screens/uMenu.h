@@ -1,8 +1,8 @@
 #pragma once
 // The main form: a borderless, maximised window with a background picture,
 // the row of large buttons bound to the menu's actions, the status bar
-// (operator, terminal, cash state, printer, fiscal device) and the two
-// warning labels of NFC-e terminals. Creating it runs the start-up sequence.
+// (operator, terminal, cash state, printer, fiscal device), the line of the
+// background jobs' failures and the two warning labels of NFC-e terminals. Creating it runs the start-up sequence.
 // It also flashes the "done" notice before every first-level screen.
 
 #include <QObject>
@@ -31,6 +31,7 @@ public:
     void SetPainel(int indice, const std::string& texto) override;
     void SetControleVisivel(TControleMenu controle, bool visivel) override;
     void SetAcaoHabilitada(TAcaoMenu acao, bool habilitada) override;
+    void SetAvisoTarefas(const std::string& texto) override;
     void ProcessarMensagens() override;
     void Fechar() override;
 
@@ -54,6 +55,9 @@ public:
     QLabel* lblOnLine;
     QLabel* imgLed;
     QLabel* lbVersao;
+    // Above the status bar: what failed in the background, shown until the
+    // job runs clean again.
+    QLabel* lblAvisoTarefas;
     QStatusBar* StatusBar1;
     QTimer* Timer1;
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "uAppTerminate.h"
+#include "uBLLVendaArquivoCFe.h"
 #include "uApplicationErrors.h"
 #include "uBLLCaixaPDV.h"
 #include "uControllerConsultaPreco.h"
@@ -53,6 +54,9 @@ void RegistrarServicosTEF()
 void RegistrarServicosDoPrograma()
 {
     RegistrarTelasParametro();
+    // The fiscal archive reads its stored XML back through the fiscal
+    // library's trees.
+    SetLeitorArquivoFiscal(std::make_shared<TLeitorArquivoFiscalCFe>());
     SetDefineCampoPesquisaProduto([](const std::string& campo) {
         if (DMPesquisas && DMPesquisas->brProduto) DMPesquisas->brProduto->SetCampoDefaultParaPesquisa(campo);
     });

@@ -7,9 +7,10 @@
 #include <string>
 
 // Wires the services the lower layers leave to the program: the parameter
-// screens, the product quick search's starting field, the null fiscal driver
-// for the NFC-e model, the menu's screens (the price check among them), the
-// card-payment waits and authorisation. Called once before the body.
+// screens, the fiscal archive's XML reader, the product quick search's
+// starting field, the null fiscal driver for the NFC-e model, the menu's
+// screens (the price check among them), the card-payment waits and
+// authorisation. Called once before the body.
 void RegistrarServicosDoPrograma();
 
 // Runs the program in the program's folder with the application object and

@@ -102,5 +102,5 @@ void TBuscaRapida::Limpar()
 
 bool TBuscaRapida::showFormBusca()
 {
-    return ::showFormBusca(*this);
+    return AbrirDialogoBuscaRapida(*this);
 }

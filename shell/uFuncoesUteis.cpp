@@ -215,6 +215,16 @@ double FM(double NUMERO, uint8_t CASADEC)
     return StrToFloat(FormatFloat(mask, NUMERO + 0.0000001));
 }
 
+int64_t Centavos(double Valor) { return std::llround(FM(Valor, 2) * 100); }
+
+bool TemDuasCasasDecimais(double Valor)
+{
+    const double centavos = Valor * 100;
+    // The noise of a binary fraction grows with the value; anything above a
+    // millionth of a cent is a real digit.
+    return std::fabs(centavos - std::round(centavos)) <= 1e-6 + std::fabs(centavos) * 1e-13;
+}
+
 std::vector<double> Rateio(double ValorARatear, const std::vector<double>& Parcelas)
 {
     double total = 0;

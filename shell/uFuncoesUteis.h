@@ -36,6 +36,14 @@ void DebugTXT(const std::string& msg);
 // The rounding of every money, quantity and tax value: NUMERO + 0.0000001
 // formatted with CASADEC decimals (halves away from zero) and read back.
 double FM(double NUMERO, uint8_t CASADEC);
+// Money as a whole number of cents, rounded as FM rounds to 2 decimals.
+// Every decision that compares amounts compares these: amounts kept as
+// binary fractions that add up exactly (0.1 + 0.2 paid against 0.30) can
+// otherwise compare a hair short or over.
+int64_t Centavos(double Valor);
+// Whether Valor has no digit beyond the cent, binary noise aside (0.1 + 0.2
+// has two decimals, 1.005 has three).
+bool TemDuasCasasDecimais(double Valor);
 // Apportions ValorARatear over the parts in proportion to them; the cents
 // left over go to the largest share (the first one on ties). A total of zero
 // raises EMathError.

@@ -67,6 +67,10 @@ public:
     virtual bool ExisteValorChave(const std::string& pValor) = 0;
 };
 
-// Opens the quick-search dialog for the component; true when the operator
-// chose a row (ValorChave and ValorLista then hold it).
-bool showFormBusca(IBuscaRapida& busca);
+// The quick-search dialog lives with the screens, which install it at
+// start-up (InstalaDialogosOperador): it opens for the component and answers
+// true when the operator chose a row (ValorChave and ValorLista then hold
+// it). Without one installed nothing is chosen.
+using TDialogoBuscaRapida = bool (*)(IBuscaRapida& busca);
+void SetDialogoBuscaRapida(TDialogoBuscaRapida dialogo);
+bool AbrirDialogoBuscaRapida(IBuscaRapida& busca);

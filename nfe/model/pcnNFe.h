@@ -578,7 +578,8 @@ public:
     Currency vSeg;
     Currency vDesc;
     Currency vOutro;
-    TpcnIndicadorTotal IndTot{};
+    // An item counts in the note's total unless it is told otherwise.
+    TpcnIndicadorTotal IndTot = itSomaTotalNFe;
     TDICollection DI;
     std::string xPed;
     std::string nItemPed;

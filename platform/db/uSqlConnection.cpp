@@ -62,9 +62,28 @@ private:
     }
 };
 
+// The error codes of a status vector (each isc_arg_gds entry), in order.
+std::vector<std::intptr_t> EngineCodes(IStatus* st)
+{
+    std::vector<std::intptr_t> codes;
+    const intptr_t* v = st->getErrors();
+    while (v && *v != isc_arg_end) {
+        const intptr_t kind = *v++;
+        if (kind == isc_arg_gds) codes.push_back(*v++);
+        else if (kind == isc_arg_cstring) v += 2;
+        else ++v;
+    }
+    return codes;
+}
+
+EDatabaseError EngineError(const FbException& e)
+{
+    return EDatabaseError(CleanMessage(StatusText(e.getStatus())), EngineCodes(e.getStatus()));
+}
+
 [[noreturn]] void RaiseFb(const FbException& e)
 {
-    throw EDatabaseError(CleanMessage(StatusText(e.getStatus())));
+    throw EngineError(e);
 }
 
 // Day 0 of TDateTime (1899-12-30) is day 15018 of the engine's calendar (1858-11-17).
@@ -446,13 +465,13 @@ void TFbStatement::PrepareNow()
         FOutDesc = DescribeMessage(FOutMeta);
         if (!active) t->commit(&st);
     } catch (const FbException& e) {
-        std::string msg = CleanMessage(StatusText(e.getStatus()));
+        EDatabaseError erro = EngineError(e);
         ReleaseHandles();
         if (!active) {
             TStatus st2;
             try { t->rollback(&st2); } catch (const FbException&) { t->release(); }
         }
-        throw EDatabaseError(msg);
+        throw erro;
     }
 }
 
@@ -1152,4 +1171,13 @@ std::string ParseSqlParams(const std::string& sql, std::vector<std::string>& nam
         }
     }
     return out;
+}
+
+bool IsStatementRefusal(const EDatabaseError& e)
+{
+    const std::vector<std::intptr_t>& codes = e.EngineCodes();
+    if (codes.empty()) return false;
+    // "Dynamic SQL Error" heads every error of compiling a statement
+    // (unknown table or column, syntax); a missing privilege comes alone.
+    return codes.front() == isc_dsql_error || codes.front() == isc_no_priv;
 }

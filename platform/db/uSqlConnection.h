@@ -172,3 +172,9 @@ private:
 // Turns ":NAME" placeholders into "?" (outside quotes and comments) and
 // answers the names in order; a text with "?" placeholders answers empty names.
 std::string ParseSqlParams(const std::string& sql, std::vector<std::string>& names);
+
+// Whether the engine refused the statement itself, so that it never ran: it
+// names a table or column that does not exist, cannot be compiled, or reads
+// what the user may not read. A lost or closed connection, a lock or any
+// other failure is not such a refusal.
+bool IsStatementRefusal(const EDatabaseError& e);

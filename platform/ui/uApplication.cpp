@@ -8,8 +8,7 @@
 #include "uInputLock.h"
 
 namespace {
-bool gLocked = false;
-// Set while FlushInput drains the queue: what arrives then is dropped.
+// Set while the queue is drained: what arrives then is dropped.
 bool gDropping = false;
 
 const int kInputEvents[] = {
@@ -21,13 +20,9 @@ const int kInputEvents[] = {
     QEvent::NonClientAreaMouseButtonPress, QEvent::NonClientAreaMouseButtonRelease,
     QEvent::NonClientAreaMouseButtonDblClick, QEvent::NonClientAreaMouseMove,
 };
-} // namespace
 
-void SetInputLocked(bool locked) { gLocked = locked; }
-
-bool IsInputLocked() { return gLocked; }
-
-void FlushInput()
+// The flush FlushInput runs while an application object exists.
+void FlushQueuedInput()
 {
     if (!QCoreApplication::instance())
         return;
@@ -44,10 +39,11 @@ void FlushInput()
     }
     gDropping = false;
 }
+} // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { SetInputFlusher(&FlushQueuedInput); }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() { SetInputFlusher(nullptr); }
 
 bool TApplication::IsInputEvent(int type)
 {
@@ -59,7 +55,7 @@ bool TApplication::IsInputEvent(int type)
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    if ((gLocked || gDropping) && IsInputEvent(event->type()))
+    if ((IsInputLocked() || gDropping) && IsInputEvent(event->type()))
         return true;
     try {
         if (event->type() == QEvent::KeyPress && receiver && receiver->isWidgetType()) {

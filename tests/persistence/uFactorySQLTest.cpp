@@ -247,6 +247,24 @@ TEST_F(FactorySQLTest, TableAndFieldExistence)
     EXPECT_EQ(TFactorySQL::getKeyFieldName(&TFtPedido::ClassInfo()), "PED_ID");
 }
 
+// "No" only when the engine refused the probe itself: a connection that is
+// gone must not pass for a missing table (the counter table would be
+// created again, a column taken as absent).
+TEST_F(FactorySQLTest, ExistenceChecksRaiseWhenTheConnectionIsGone)
+{
+    // A name the engine cannot even compile is no table either.
+    EXPECT_FALSE(TFactorySQL::TableExists("NAO EXISTE", &conn()));
+
+    std::unique_ptr<TDBConnection> outra = db.NewConnection(TTestDatabases::dbLocal);
+    EXPECT_TRUE(TFactorySQL::TableExists("FT_PEDIDO", outra.get()));
+    // Another attachment throws this one out, as a server shutting it down does.
+    Exec("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    const std::string tabela = MessageOf([&] { TFactorySQL::TableExists("FT_PEDIDO", outra.get()); });
+    EXPECT_NE(tabela.find("shutdown"), std::string::npos) << tabela;
+    const std::string coluna = MessageOf([&] { TFactorySQL::FieldExists("FT_PEDIDO", "NOME", outra.get()); });
+    EXPECT_NE(coluna.find("shutdown"), std::string::npos) << coluna;
+}
+
 TEST_F(FactorySQLTest, LiteralInsertQuotesItsValues)
 {
     struct Case { TFieldType type; Variant value; const char* literal; } cases[] = {

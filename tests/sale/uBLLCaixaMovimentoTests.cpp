@@ -5,6 +5,7 @@
 #include "uCaixaTestFixture.h"
 
 #include <fstream>
+#include <tuple>
 #include <sstream>
 #include "uFiles.h"
 
@@ -32,7 +33,7 @@ TEST_P(RetiradaTest, IsCheckedAgainstTheWalletsBalance)
     impressora->Chamadas.clear();
     const int64_t antes = Contar(db.Local(), "CAIXA_MOVIMENTO");
 
-    std::string msg = MessageOf([&] { Movimento()->Retirada(c.valor, c.carteira, ana, "BANCO", "malote 7"); });
+    std::string msg = OutcomeOf([&] { Movimento()->Retirada(c.valor, c.carteira, ana, "BANCO", "malote 7"); });
 
     if (*c.mensagem) {
         EXPECT_EQ(msg, c.mensagem);
@@ -61,6 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TCasoRetirada{"CarteiraSemMovimento", TCaixaTestBase::kCartao, 0.01,
                                     "Valor solicitado (0,01) maior que o disponível (0,00)"}),
     [](const ::testing::TestParamInfo<TCasoRetirada>& i) { return std::string(i.param.nome); });
+
+// The pre-closing keeps each wallet's entries and exits to the cent: two
+// supplies of 0.10 and 0.20 are 0.30, and all of it can be withdrawn.
+TEST_F(CaixaMovimentoTest, ThePreClosingStoresRoundedSums)
+{
+    Abrir(0);
+    Movimento()->Suprimento(0.10, kCartao, ana, "TROCO", "");
+    Movimento()->Suprimento(0.20, kCartao, ana, "TROCO", "");
+    auto linhaDoCartao = [this] {
+        TModelList<TCaixaFechamento> linhas = Caixa()->GetPreFechamento(configuracao->CaixaControle());
+        for (TCaixaFechamento* l : linhas)
+            if (l->S4_CARCOD == kCartao) return std::make_tuple(l->S4_VALOR_ENTRADAS, l->S4_VALOR_SAIDAS, l->S4_VALOR_SALDO);
+        return std::make_tuple(-1.0, -1.0, -1.0);
+    };
+    EXPECT_EQ(linhaDoCartao(), std::make_tuple(0.3, 0.0, 0.3));
+    Movimento()->Retirada(0.30, kCartao, ana, "BANCO", "");
+    EXPECT_EQ(linhaDoCartao(), std::make_tuple(0.3, 0.3, 0.0));
+}
 
 TEST_F(CaixaMovimentoTest, SupplyIsSavedAsAnEntryAndPrinted)
 {

@@ -180,7 +180,7 @@ TEST_F(CaixaPDVTest, FixedChangeFundNeedsAValueAboveZero)
         c.CONTROLAFTROCO = k.controla;
         c.FTROCOVALFIXO = k.valor;
         TBLLCaixaPDV bll = NewBLL();
-        std::string msg = MessageOf([&] { bll.Save(&c); });
+        std::string msg = OutcomeOf([&] { bll.Save(&c); });
         std::string count =
             ScalarText(db.BackOffice(), "select count(*) from CAIXAPDV where NRCAIXA = " + std::to_string(nr));
         if (k.aceito) {

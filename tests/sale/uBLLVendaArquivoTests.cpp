@@ -204,6 +204,16 @@ TEST_F(VendaArquivoTest, GetXMLReadsOnlyTheSalesNormalXML)
     EXPECT_EQ(bll.GetXML(13), "<CFe>outra</CFe>");
 }
 
+// The trees need the fiscal library's reader, which this program (linked
+// with the sale library alone) does not have: asking for it is refused, not
+// a link error. The stored texts stay readable.
+TEST_F(VendaArquivoTest, WithoutTheFiscalLibraryTheTextsAreReadButNoTreeIsMade)
+{
+    bll.GuardarArquivo(venda, "<CFeCanc/>", XML_CFe_Cancelado);
+    EXPECT_EQ(bll.GetXMLCancelamento(12), "<CFeCanc/>");
+    EXPECT_EQ(MessageOf([] { LeitorArquivoFiscal(); }), "Leitura de documentos fiscais não disponível");
+}
+
 // ------------------------------------------------------- the NFC-e send log
 
 TEST_F(VendaArquivoTest, TheSendLogRowIsSavedAndReadBack)

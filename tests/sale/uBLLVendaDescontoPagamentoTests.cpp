@@ -4,6 +4,7 @@
 // withdrawal turned into change, and cancelling the payments.
 
 #include "uBLLVendaTestFixture.h"
+#include "uFuncoesUteis.h"
 
 namespace {
 
@@ -21,15 +22,6 @@ protected:
         AbrirSessao(Date());
     }
 
-    // A sale with one item of product 1 per price.
-    std::unique_ptr<TVenda> Venda(std::initializer_list<double> precos, int vendedor = 3)
-    {
-        std::unique_ptr<TVenda> v = bll->NovaVenda(0);
-        v->VENDEDOR = vendedor;
-        for (double preco : precos) Adiciona(*v, 1, 1, preco);
-        bll->Save(v.get());
-        return v;
-    }
     static std::vector<double> Rateio(const TVenda& v)
     {
         std::vector<double> r;
@@ -71,9 +63,18 @@ TEST_F(DescontoPagamentoTest, ItemDiscountCannotExceedTheItemEvenWithAFullLimit)
     Adiciona(*v, 3, 1.99, 7.99);   // 15.9001, rounded to 15.90
     bll->DescontoNoItem(1, 15.90, tdValor, v.get());
     EXPECT_DOUBLE_EQ(v->VALTOTAL, 0);
-    EXPECT_EQ(MessageOf([&] { bll->DescontoNoItem(1, 100, tdPercentual, v.get()); }),
-              "Desconto maior que o valor do item!");
+    // A full limit is the item's value to the cent: one cent more is above it.
+    EXPECT_EQ(MessageOf([&] { bll->DescontoNoItem(1, 15.91, tdValor, v.get()); }), "Desconto acima do permitido");
     EXPECT_DOUBLE_EQ(v->Itens[0]->C3_VDESC, 15.90);
+    // 100 % of 15.9001 is the item's 15.90 to the cent: taken, not refused
+    // for a hundredth of a cent.
+    bll->DescontoNoItem(1, 100, tdPercentual, v.get());
+    EXPECT_EQ(Centavos(v->VALTOTAL), 0);
+    // Past a limit above 100 % the item's own value is the bound.
+    TTestDatabases::Exec(db.BackOffice(), "INSERT INTO CADVEN (VENCOD, VENNOME, PERCDESCT) VALUES (6, 'DONO', 150);");
+    v->VENDEDOR = 6;
+    EXPECT_EQ(MessageOf([&] { bll->DescontoNoItem(1, 15.91, tdValor, v.get()); }),
+              "Desconto maior que o valor do item!");
 }
 
 // ---------------------------------------------------------- sale discount
@@ -350,7 +351,7 @@ TEST_F(DescontoPagamentoTest, FailedStatusChangeAndPaymentCancellationRollBack)
     // The database refuses the status the operations want to write.
     TTestDatabases::Exec(db.Local(), "ALTER TABLE VEND ADD CONSTRAINT CK_VEND_TESTE CHECK (STCOD <> 10 AND STCOD <> 77);");
 
-    EXPECT_FALSE(MessageOf([&] { bll->MudarStatus(v.get(), 77); }).empty());
+    EXPECT_NE(MessageOf([&] { bll->MudarStatus(v.get(), 77); }).find("CK_VEND_TESTE"), std::string::npos);
     EXPECT_EQ(v->STCOD, 20);   // the object keeps its status
     EXPECT_EQ(db.Local().TransactionCount(), 0);
 

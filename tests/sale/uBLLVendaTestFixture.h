@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "uDBCommand.h"
 #include "uDMTBs.h"
 #include "uDateUtils.h"
+#include "uDialogs.h"
 #include "uGlobaisFixture.h"
 #include "uModelCadEmp.h"
 #include "uModelCaixaControle.h"
@@ -29,8 +31,9 @@
 #include "uVariaveisGlobais.h"
 
 
-// Answers the typed questions of a payment from a script.
-class TPerguntasRoteiro : public IPerguntasPagamento {
+// Answers the typed questions of a payment from a script (message boxes
+// take their default button).
+class TPerguntasRoteiro : public IOperatorDialogs {
 public:
     struct TResposta {
         bool ok;
@@ -40,14 +43,19 @@ public:
     std::vector<TResposta> Respostas;
     std::vector<std::string> Perguntas;
 
-    bool PerguntarOpcao(const std::string& texto, const std::string& titulo, int& opcao) override
+    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType, TMsgDlgButtons,
+                            TMsgDlgBtn defaultButton) override
+    {
+        return defaultButton == mbNo ? mrNo : defaultButton == mbYes ? mrYes : mrOk;
+    }
+    bool AskOption(const std::string& texto, const std::string& titulo, int& opcao) override
     {
         TResposta r = Proxima(titulo + "|" + texto);
         opcao = r.opcao;
         return r.ok;
     }
-    bool PerguntarTexto(const std::string& texto, const std::string& titulo, const std::string& rotulo,
-                        std::string& resposta) override
+    bool AskText(const std::string& texto, const std::string& titulo, const std::string& rotulo,
+                 std::string& resposta) override
     {
         TResposta r = Proxima(titulo + "|" + rotulo + "|" + texto);
         resposta = r.texto;
@@ -79,13 +87,13 @@ protected:
     {
         tbs = SemearRetaguardaDeVenda(db);
         PrepararTerminalDeVenda();
-        SetPerguntasPagamento(perguntas);
+        SetOperatorDialogs(perguntas);
         bll = std::make_unique<TBLLVenda>(&db.Local(), &db.BackOffice());
     }
     void TearDown() override
     {
         bll.reset();
-        SetPerguntasPagamento(nullptr);
+        SetOperatorDialogs(nullptr);
         DMTBs = nullptr;
         tbs.reset();
     }
@@ -101,6 +109,16 @@ protected:
         if (preco < 0) preco = p->ProTab1;
         bll->AdicionaItem(p, qtd, 0, &v, preco, "");
         return v.UltimoItem;
+    }
+
+    // A saved sale of the salesperson with one unit of product 1 per price.
+    std::unique_ptr<TVenda> Venda(std::initializer_list<double> precos, int vendedor = 3)
+    {
+        std::unique_ptr<TVenda> v = bll->NovaVenda(0);
+        v->VENDEDOR = vendedor;
+        for (double preco : precos) Adiciona(*v, 1, 1, preco);
+        bll->Save(v.get());
+        return v;
     }
 
     static Variant Valor(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Valor(conn, sql); }

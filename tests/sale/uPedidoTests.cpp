@@ -137,7 +137,7 @@ TEST_F(PedidoTest, WhichOrdersCanBeFetched)
                                  "INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI) VALUES (" + std::to_string(pednum) +
                                  ", 1, 3, 1, 8);");
         std::unique_ptr<TVenda> v;
-        const std::string msg = MessageOf([&] { bll->BuscaDePedido(pednum, v); });
+        const std::string msg = OutcomeOf([&] { bll->BuscaDePedido(pednum, v); });
         EXPECT_EQ(msg, *c.mensagem ? c.mensagem : "<no exception>");
         EXPECT_EQ(bool(v), std::string(c.mensagem).empty());
         ++pednum;
@@ -227,7 +227,7 @@ TEST_F(PedidoTest, AFailingQuickSaleFetchUndoesOnlyWhatItAdded)
     const int nvenda = v->NVENDA;
     const double total = v->VALTOTAL;
     const std::string msg = MessageOf([&] { bll->BuscarVendaRapida(1, v); });
-    EXPECT_FALSE(msg.empty());
+    EXPECT_EQ(msg, "Produto Inativo");
     ASSERT_TRUE(v);
     EXPECT_EQ(Itens(*v), "2x1;");
     EXPECT_DOUBLE_EQ(v->VALTOTAL, total);

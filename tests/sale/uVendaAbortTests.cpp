@@ -126,7 +126,8 @@ TEST_F(VendaAbortTest, RefusalsLeaveEverythingUntouched)
     // Without the journal there is no way to know whether the device signed it.
     SetJornalFiscal(nullptr);
     std::unique_ptr<TVenda> v = VendaEmDigitacao();
-    EXPECT_FALSE(MessageOf([&] { bll->AbortarVenda(v.get(), 1); }).empty());
+    EXPECT_EQ(MessageOf([&] { bll->AbortarVenda(v.get(), 1); }),
+              "Diário do dispositivo fiscal não disponível para conferir a venda");
     EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ABORT"), 0);
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 #include "pcnNFe.h"
-#include "uBLLVendaArquivo.h"
+#include "uBLLVendaArquivoCFe.h"
 #include "uCFe.h"
 #include "uCFeCanc.h"
 #include "uDMConexaoFixture.h"
@@ -113,8 +113,14 @@ protected:
         venda.CHAVE_ACESSO = kChave;
         venda.MODELO_DOC = "59";
         SetZUZuNFeFactory([this] { return std::make_unique<TZUZuNFeSimulado>(simulado); });
+        // As the program installs it at start-up.
+        SetLeitorArquivoFiscal(std::make_shared<TLeitorArquivoFiscalCFe>());
     }
-    ~VendaArquivoCFeTest() override { SetZUZuNFeFactory(nullptr); }
+    ~VendaArquivoCFeTest() override
+    {
+        SetLeitorArquivoFiscal(nullptr);
+        SetZUZuNFeFactory(nullptr);
+    }
 
     TTestDatabases db;
     TDMConexaoFixture dm;

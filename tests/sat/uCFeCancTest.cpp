@@ -163,6 +163,18 @@ TEST(TCFeCancXML, DeviceCancellationFillsTheTree)
     EXPECT_EQ(inf.InfAdicCanc, nullptr);
 }
 
+// A cancellation whose key ends in 0 keeps its check digit too.
+TEST(TCFeCancXML, ACheckDigitOfZeroIsWrittenAgain)
+{
+    std::string xml = kCancDispositivo;
+    xml.replace(xml.find("<cDV>1</cDV>"), 12, "<cDV>0</cDV>");
+    std::unique_ptr<TCFeCanc> canc = LerCanc(xml);
+    ASSERT_NE(canc, nullptr);
+    EXPECT_TRUE(canc->infCFe->ide->cDVInformado);
+    EXPECT_NE(GerarCanc(*canc).find("<hEmi>093016</hEmi><cDV>0</cDV><CNPJ>"), std::string::npos) << GerarCanc(*canc);
+    EXPECT_EQ(GerarCanc(TCFeCanc()).find("cDV"), std::string::npos);
+}
+
 TEST(TCFeCancXML, DeviceCancellationWrittenAgainLeavesOutWhatTheTreeDoesNotHold)
 {
     std::unique_ptr<TCFeCanc> canc = LerCanc(kCancDispositivo);

@@ -215,7 +215,7 @@ TEST(TCFePreencherComNFe, CopiesIdentificationIssuerConsumerAndItems)
     EXPECT_TRUE(d1.prod->indRegra.empty());
     EXPECT_EQ(d1.prod->vItem, 0);
     EXPECT_EQ(d1.imposto->ICMS, nullptr);
-    EXPECT_EQ(ide.cDV, 0);
+    EXPECT_FALSE(ide.cDVInformado);
     EXPECT_TRUE(ide.assinaturaQRCODE.empty());
     EXPECT_TRUE(inf.versao.empty());
     EXPECT_TRUE(inf.versaoDadosEnt.empty());
@@ -493,6 +493,49 @@ TEST(TCFeXML, DeviceDocumentWrittenAgainFollowsTheWriter)
     std::unique_ptr<TCFe> deNovo = LerCFe(GerarCFe(*cfe));
     ASSERT_NE(deNovo, nullptr);
     EXPECT_EQ(Corpo(GerarCFe(*deNovo)), corpo);
+}
+
+// The check digit is a digit like any other: a coupon whose key ends in 0
+// keeps its <cDV>0</cDV> when read and written again (the device's keys
+// end in 0 about twice in eleven), and only a tree that was never given one
+// writes none.
+TEST(TCFeXML, TheCheckDigitIsWrittenWheneverTheDocumentHasOne)
+{
+    struct TCaso {
+        const char* chave;   // the last digit is the modulus-11 digit of the others
+    };
+    const TCaso casos[] = {
+        {"35260311222333000181599000040190000066543210"},   // remainder 0
+        {"35260311222333000181599000040190000026543210"},   // remainder 1
+        {"35260311222333000181599000040190000010007771"},
+        {"35260311222333000181599000040190000016543217"},
+    };
+    for (const TCaso& c : casos) {
+        const std::string chave = c.chave;
+        const std::string digito(1, chave.back());
+        std::string xml = kCFeDispositivo;
+        xml.replace(xml.find("CFe35261212345678000190590000123450000421234567"), 47, "CFe" + chave);
+        xml.replace(xml.find("<cDV>7</cDV>"), 12, "<cDV>" + digito + "</cDV>");
+        std::unique_ptr<TCFe> cfe = LerCFe(xml);
+        ASSERT_NE(cfe, nullptr) << chave;
+        EXPECT_EQ(cfe->infCFe->ide->cDV, digito[0] - '0') << chave;
+        EXPECT_TRUE(cfe->infCFe->ide->cDVInformado) << chave;
+        const std::string corpo = Corpo(GerarCFe(*cfe));
+        EXPECT_NE(corpo.find("<hEmi>093015</hEmi><cDV>" + digito + "</cDV><tpAmb>"), std::string::npos)
+            << chave << "\n" << corpo;
+        std::unique_ptr<TCFe> deNovo = LerCFe(GerarCFe(*cfe));
+        ASSERT_NE(deNovo, nullptr);
+        EXPECT_EQ(Corpo(GerarCFe(*deNovo)), corpo) << chave;
+    }
+
+    // Never given a digit, or given an empty one: no element.
+    EXPECT_EQ(Corpo(GerarCFe(TCFe())).find("cDV"), std::string::npos);
+    std::string vazio = kCFeDispositivo;
+    vazio.replace(vazio.find("<cDV>7</cDV>"), 12, "<cDV></cDV>");
+    std::unique_ptr<TCFe> semDigito = LerCFe(vazio);
+    ASSERT_NE(semDigito, nullptr);
+    EXPECT_FALSE(semDigito->infCFe->ide->cDVInformado);
+    EXPECT_EQ(Corpo(GerarCFe(*semDigito)).find("cDV"), std::string::npos);
 }
 
 TEST(TCFeXML, TreeFilledFromANoteSurvivesTheRoundTrip)

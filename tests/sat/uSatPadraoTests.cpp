@@ -333,7 +333,7 @@ TEST_P(SatDriverLigacaoTest, NamesTheMissingLibraryOrFunction)
                              "TesteFimAFim", "ExtrairLogs", "ConsultarStatusOperacional", "AtualizarSoftwareSAT"};
     for (size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(funcoes[i]);
-        std::string obtido = MessageOf([&] { d.cria(Variante(funcoes[i])); });
+        std::string obtido = OutcomeOf([&] { d.cria(Variante(funcoes[i])); });
         EXPECT_EQ(obtido, d.ausente[i] ? d.ausente[i] : "<no exception>");
     }
 }

@@ -343,7 +343,7 @@ TEST_F(SatProxyTest, FailedOrRaisingSendsDoNotBlockTheNextOne)
 struct TCasoRetornoRuim {
     const char* nome;
     std::string resposta;
-    const char* mensagem;   // nullptr: any error
+    const char* mensagem;
 };
 
 class SatProxyRetornoRuimTest : public SatProxyTest, public ::testing::WithParamInterface<TCasoRetornoRuim> {};
@@ -357,10 +357,7 @@ TEST_P(SatProxyRetornoRuimTest, LeavesTheSaleUnissuedAndTheReplyJournalled)
     device->Fixa["EnviarDadosVenda"] = c.resposta;
     std::string xml;
     const std::string erro = MessageOf([&] { Emitir(*proxy, *v, xml); });
-    if (c.mensagem)
-        EXPECT_EQ(erro, c.mensagem);
-    else
-        EXPECT_FALSE(erro.empty());
+    EXPECT_EQ(erro, c.mensagem);
     EXPECT_NE(v->STCOD, 40);
     EXPECT_EQ(Linhas("SELECT STCOD FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA)), "30;|");
     EXPECT_EQ(Respostas("EnviarDadosVenda"), c.resposta + ";|");
@@ -375,10 +372,12 @@ INSTANTIATE_TEST_SUITE_P(
         TCasoRetornoRuim{"CodigoDesconhecido", "5|06098|0000|SAT em processamento|||||||",
                          "0000 - SAT em processamento"},
         TCasoRetornoRuim{"PoucosCampos", "5|06000|0000", "O retorno do equipamento SAT não contém um CF-e"},
-        TCasoRetornoRuim{"SessaoNaoNumerica", "abc|06000|0000|||" + EncodeBase64(CFeEmitido()) + "|||||", nullptr},
-        TCasoRetornoRuim{"Base64Quebrado", "5|06000|0000||||#%não é base64%#|||||", nullptr},
+        TCasoRetornoRuim{"SessaoNaoNumerica", "abc|06000|0000|||" + EncodeBase64(CFeEmitido()) + "|||||",
+                         "'abc' is not a valid integer value"},
+        TCasoRetornoRuim{"Base64Quebrado", "5|06000|0000||||#%não é base64%#|||||", "Texto Base64 inválido"},
+        // The XML parser's own first complaint.
         TCasoRetornoRuim{"XMLQuebrado", "5|06000|0000||||" + EncodeBase64("<CFe><infCFe Id=\"CFe1") + "|||||",
-                         nullptr},
+                         "AttValue: ' expected"},
         TCasoRetornoRuim{"SemCFe", "5|06000|0000||||" + EncodeBase64("<?xml version=\"1.0\"?><outro/>") + "|||||",
                          "O retorno do equipamento SAT não contém um CF-e"}),
     [](const ::testing::TestParamInfo<TCasoRetornoRuim>& info) { return std::string(info.param.nome); });
@@ -533,7 +532,7 @@ TEST_P(SatProxyOperacaoTest, CallsTheDeviceJournalsAndReadsTheReply)
     std::unique_ptr<TSatProxy> proxy = Proxy();
     device->Fixa[c.funcaoSat] = c.resposta;
     std::string resultado;
-    const std::string erro = MessageOf([&] { resultado = c.chama(*proxy); });
+    const std::string erro = OutcomeOf([&] { resultado = c.chama(*proxy); });
     if (c.erro) {
         EXPECT_EQ(erro, c.esperado);
     } else {

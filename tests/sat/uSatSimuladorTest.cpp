@@ -451,6 +451,8 @@ struct TRefusedSale {
     const char* name;
     std::string xml;
     const char* code;
+    // A text the message must hold (the element a device names), "" = any.
+    const char* motivo = "";
 };
 
 class SatSimuladorRefusedSaleTest : public SatSimuladorTest,
@@ -463,6 +465,7 @@ TEST_P(SatSimuladorRefusedSaleTest, RefusesWithoutConsumingANumber) {
     EXPECT_EQ(f[0], "55");
     EXPECT_EQ(f[1], GetParam().code) << reply;
     EXPECT_FALSE(f[3].empty());
+    EXPECT_NE(f[3].find(GetParam().motivo), std::string::npos) << f[3];
     EXPECT_TRUE(f.size() < 7 || f[6].empty());
 
     std::string ok;
@@ -474,9 +477,13 @@ TEST_P(SatSimuladorRefusedSaleTest, RefusesWithoutConsumingANumber) {
 
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
     size_t p = s.find(from);
+    EXPECT_NE(p, std::string::npos) << from;
     if (p != std::string::npos) s.replace(p, from.size(), to);
     return s;
 }
+
+// The input with the first item's product part changed.
+std::string Produto(const std::string& from, const std::string& to) { return Replace(InputXml(), from, to); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SatSimuladorRefusedSaleTest,
@@ -489,12 +496,82 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedSale{"NoItems", Replace(Replace(InputXml(), "<det nItem=\"1\">", "<x>"), "</det><det nItem=\"2\">", "</x><y>"),
                      "06010"},
         TRefusedSale{"BadQuantity", Replace(InputXml(), "<qCom>2.0000</qCom>", "<qCom>2,0000</qCom>"), "06010"},
+        // What the input layout says, element by element, as a device reads it.
+        TRefusedSale{"OtherLayoutVersion", Replace(InputXml(), "versaoDadosEnt=\"0.06\"", "versaoDadosEnt=\"0.07\""),
+                     "06010", "Versão do leiaute de entrada [0.07] difere da versão do equipamento [0.06]"},
+        TRefusedSale{"NoLayoutVersion", Replace(InputXml(), " versaoDadosEnt=\"0.06\"", ""), "06010",
+                     "Versão do leiaute de entrada []"},
+        TRefusedSale{"EmptyNCM", Produto("<NCM>09012100</NCM>", "<NCM/>"), "06010", "det[1]/prod/NCM vazio"},
+        TRefusedSale{"NCMWithDots", Produto("<NCM>09012100</NCM>", "<NCM>0901.21.00</NCM>"), "06010",
+                     "det[1]/prod/NCM inválido"},
+        TRefusedSale{"CESTWithDots", Produto("<CFOP>5102</CFOP>", "<CEST>17.001.00</CEST><CFOP>5102</CFOP>"), "06010",
+                     "det[1]/prod/CEST inválido"},
+        TRefusedSale{"EmptyEAN", Produto("<xProd>", "<cEAN></cEAN><xProd>"), "06010", "det[1]/prod/cEAN vazio"},
+        TRefusedSale{"CFOPOfThreeDigits", Produto("<CFOP>5102</CFOP>", "<CFOP>510</CFOP>"), "06010",
+                     "det[1]/prod/CFOP inválido"},
+        TRefusedSale{"DescriptionTooLong", Produto("<xProd>Café torrado</xProd>",
+                                                   "<xProd>" + std::string(121, 'X') + "</xProd>"),
+                     "06010", "det[1]/prod/xProd com tamanho inválido"},
+        TRefusedSale{"UnitTooLong", Produto("<uCom>UN</uCom>", "<uCom>UNIDADE</uCom>"), "06010",
+                     "det[1]/prod/uCom com tamanho inválido"},
+        TRefusedSale{"QuantityOfFiveDecimals", Produto("<qCom>2.0000</qCom>", "<qCom>2.00000</qCom>"), "06010",
+                     "det[1]/prod/qCom inválido"},
+        TRefusedSale{"PriceOfOneDecimal", Produto("<vUnCom>3.50</vUnCom>", "<vUnCom>3.5</vUnCom>"), "06010",
+                     "det[1]/prod/vUnCom inválido"},
+        TRefusedSale{"UnknownRule", Produto("<indRegra>A</indRegra>", "<indRegra>X</indRegra>"), "06010",
+                     "det[1]/prod/indRegra inválido"},
+        TRefusedSale{"AmountOfThreeDecimals", Produto("<vDesc>0.00</vDesc>", "<vDesc>0.000</vDesc>"), "06010",
+                     "det[1]/prod/vDesc inválido"},
+        TRefusedSale{"SituationOfAnotherGroup", Produto("<CST>00</CST>", "<CST>40</CST>"), "06010",
+                     "det[1]/imposto/ICMS/ICMS00/CST inválido"},
+        TRefusedSale{"TwoICMSGroups", Produto("</ICMS00></ICMS>", "</ICMS00><ICMS40><Orig>0</Orig><CST>40</CST></ICMS40></ICMS>"),
+                     "06010", "det[1]/imposto/ICMS com mais de um grupo"},
+        TRefusedSale{"RateOfFourDecimals", Produto("<pICMS>18.00</pICMS>", "<pICMS>18.0000</pICMS>"), "06010",
+                     "det[1]/imposto/ICMS/ICMS00/pICMS inválido"},
+        TRefusedSale{"PISOfAnotherGroup", Produto("<PISAliq><CST>01</CST>", "<PISAliq><CST>04</CST>"), "06010",
+                     "det[1]/imposto/PIS/PISAliq/CST inválido"},
+        TRefusedSale{"NoCOFINS", Produto("<COFINS><COFINSAliq><CST>01</CST><vBC>7.00</vBC><pCOFINS>0.0760</pCOFINS>"
+                                         "</COFINSAliq></COFINS>", ""),
+                     "06010", "det[1]/imposto/COFINS ausente"},
+        TRefusedSale{"NoRatingFlag", Replace(InputXml(), "<indRatISSQN>S</indRatISSQN>", ""), "06010",
+                     "emit/indRatISSQN ausente"},
+        TRefusedSale{"EmptyMunicipalRegistration", Replace(InputXml(), "</IE>", "</IE><IM/>"), "06010", "emit/IM vazio"},
+        TRefusedSale{"CPFAndCNPJ", Replace(InputXml(), "<CPF>12345678909</CPF>",
+                                           "<CNPJ>11222333000181</CNPJ><CPF>12345678909</CPF>"),
+                     "06010", "dest com CNPJ e CPF"},
+        TRefusedSale{"PaymentMeansOfOneDigit", Replace(InputXml(), "<cMP>01</cMP>", "<cMP>1</cMP>"), "06010",
+                     "pgto/MP/cMP inválido"},
         // An external entity must never be fetched or expanded.
         TRefusedSale{"ExternalEntity",
                      "<?xml version=\"1.0\"?><!DOCTYPE CFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
                          InputXml().substr(InputXml().find("<CFe>")),
                      "06010"}),
     [](const ::testing::TestParamInfo<TRefusedSale>& i) { return std::string(i.param.name); });
+
+// The input layout a device takes is the one it reports; the basic
+// software's version goes into the coupon in six digits, as devices write
+// it, while the status reply shows it with dots.
+TEST_F(SatSimuladorTest, TakesTheLayoutItReportsAndWritesItsVersionInSixDigits) {
+    Configure("VersaoLayout=0.07\nVersaoSB=01.03.00\n");
+    EXPECT_EQ(Field(Sell(60), 2), "06010");
+    std::string reply = Sell(61, Replace(InputXml(), "versaoDadosEnt=\"0.06\"", "versaoDadosEnt=\"0.07\""));
+    ASSERT_EQ(Field(reply, 2), "06000") << reply;
+    std::string xml;
+    ASSERT_TRUE(DecodeStrict(Field(reply, 7), xml));
+    TDoc doc = Parse(xml);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Path(doc.get(), "/CFe/infCFe/@versaoSB"), "010300");
+    EXPECT_EQ(Path(doc.get(), "/CFe/infCFe/@versao"), "0.07");
+    std::string status = Lib().ConsultarStatusOperacional(62, kCodigo.c_str());
+    EXPECT_EQ(Field(status, 19), "01.03.00");
+    EXPECT_EQ(Field(status, 20), "0.07");
+
+    Configure("");
+    ASSERT_TRUE(DecodeStrict(Field(Sell(63), 7), xml));
+    doc = Parse(xml);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Path(doc.get(), "/CFe/infCFe/@versaoSB"), "010000");
+}
 
 // ------------------------------------------------------------------ activation code
 
@@ -567,6 +644,12 @@ TEST_F(SatSimuladorTest, CancelsTheLastSaleOnlyOnce) {
     EXPECT_EQ(Path(doc.get(), "//ide/nCFe"), "000002");
     EXPECT_EQ(Path(doc.get(), "//total/vCFe"), "15.50");
     EXPECT_EQ(Path(doc.get(), "//dest/CPF"), "12345678909");
+    // The issuer as the sale had it, without the tax-regime elements a
+    // cancellation's layout does not have.
+    EXPECT_EQ(Path(doc.get(), "//emit/CNPJ"), "11222333000181");
+    EXPECT_FALSE(Path(doc.get(), "//emit/xNome").empty());
+    for (const char* ausente : {"//emit/cRegTrib", "//emit/cRegTribISSQN", "//emit/indRatISSQN"})
+        EXPECT_EQ(Path(doc.get(), ausente), "") << ausente;
     ExpectSignatureVerifies(xml);
 
     // The same coupon a second time is no longer the cancellable sale.
@@ -613,8 +696,10 @@ TEST_F(SatSimuladorTest, StatusFillsAllTwentyEightFields) {
     EXPECT_LT(f[25], f[26]);
     for (int i = 5; i < 20; ++i) EXPECT_FALSE(f[i].empty()) << "field " << i + 1;
 
-    std::string first = Field(Sell(78), 9).substr(3);
-    std::string second = Field(Sell(79), 9).substr(3);
+    // The device takes the layout it reports.
+    const std::string entrada = Replace(InputXml(), "versaoDadosEnt=\"0.06\"", "versaoDadosEnt=\"0.08\"");
+    std::string first = Field(Sell(78, entrada), 9).substr(3);
+    std::string second = Field(Sell(79, entrada), 9).substr(3);
     f = Fields(Lib().ConsultarStatusOperacional(80, kCodigo.c_str()));
     ASSERT_EQ(f.size(), 28u);
     EXPECT_EQ(f[20], second);   // last CF-e

@@ -77,8 +77,7 @@ void TProgramaDemoTest::SetUp()
     TQtTest::SetUp();
     FGlobais = std::make_unique<TGlobaisFixture>();
     FPasta = FTemp.Path() + "demo";
-    std::filesystem::copy(ModeloDemo(), FPasta, std::filesystem::copy_options::recursive);
-    EscreverIniDemo(FPasta);
+    PrepararInstalacao(FPasta);
     // The simulator keeps its state in the test's own folder.
     setenv("SATSIM_CONFIG", (FPasta + "/satsim.ini").c_str(), 1);
     SetProgramFolder(FPasta);
@@ -88,6 +87,12 @@ void TProgramaDemoTest::SetUp()
     TGerenciadorDeHardware::RestaurarTabelas();
     RestaurarEntradasMenu();
     RegistrarServicosDoPrograma();
+}
+
+void TProgramaDemoTest::PrepararInstalacao(const std::string& pasta)
+{
+    std::filesystem::copy(ModeloDemo(), pasta, std::filesystem::copy_options::recursive);
+    EscreverIniDemo(pasta);
 }
 
 void TProgramaDemoTest::TearDown()

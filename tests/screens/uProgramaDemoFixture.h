@@ -41,6 +41,9 @@ protected:
     void TearDown() override;
 
     const std::string& Pasta() const { return FPasta; }
+    // Makes the installation in the (not yet existing) folder: by default a
+    // copy of one demo installation made once per test process.
+    virtual void PrepararInstalacao(const std::string& pasta);
     // Runs statements on one of the demo databases ("LOCAL.FDB", "ZIRADODU.FDB").
     void Sql(const std::string& banco, const std::string& sql);
 

@@ -390,7 +390,8 @@ TEST_F(BuscaRapida, EscapeCancelsAndTheCacheBringsTheLastSearchBack)
         texto = dlg->edtBusca->text().toStdString();
         SendKey(nullptr, Qt::Key_Escape);
     });
-    showFormBusca(busca);
+    // The way the non-visual search opens it: the same dialog.
+    EXPECT_FALSE(AbrirDialogoBuscaRapida(busca));
     EXPECT_EQ(texto, "");
 }
 

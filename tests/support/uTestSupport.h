@@ -1,7 +1,10 @@
 #pragma once
 // Shared test helpers: temporary folders and the paths of the shared data.
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <utility>
 #include "uSysUtils.h"
 
 // A fresh folder under the system's temporary folder, removed with its
@@ -26,9 +29,10 @@ std::string SharedDir();
 // Folder where tests write screenshots and other artefacts worth looking at.
 std::string ArtifactDir();
 
-// The message of the Exception that f raises, or "<no exception>".
+// The message of the Exception that f raises, or "<no exception>" when f
+// returns normally: for tables that mix refused and accepted cases.
 template <class F>
-std::string MessageOf(F&& f)
+std::string OutcomeOf(F&& f)
 {
     try {
         f();
@@ -36,4 +40,15 @@ std::string MessageOf(F&& f)
         return e.Message();
     }
     return "<no exception>";
+}
+
+// The message of the Exception that f must raise: a call that returns
+// normally fails the test here, so "it raised" checks cannot pass by
+// themselves.
+template <class F>
+std::string MessageOf(F&& f)
+{
+    std::string message = OutcomeOf(std::forward<F>(f));
+    if (message == "<no exception>") ADD_FAILURE() << "expected an exception, the call returned normally";
+    return message;
 }

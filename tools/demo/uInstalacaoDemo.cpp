@@ -65,7 +65,22 @@ void SemearRetaguarda(const std::string& caminho)
              "INSERT INTO CADEMP (EMPCOD, EMPNOME, NOMEABREVIADO, EMPCGC, EMPIE, EMPFONE, EMPUF, EMPCEP, EMPEND,"
              " EMPENDNR, EMPBAIRRO, CIDCOD, EMPENDCOMPL, EMPIM, E4_CRT, CONTR_LOTE, POPIS, POCOFINS, DEFAULT_CLICOD)"
              " VALUES (1, 'MERCADINHO DEMONSTRACAO LTDA', 'MERCADINHO DEMO', '11111111111111', '111111111111',"
-             " '1133334444', 'SP', '01001000', 'RUA DAS FLORES', 100, 'CENTRO', 1, '', '', 1, 'N', 0.65, 3, 0)");
+             " '1133334444', 'SP', '01001000', 'RUA DAS FLORES', 100, 'CENTRO', 1, '', '', 1, 'N', 0.65, 3, 1)");
+    // The customer a sale starts with when the operator names none.
+    Executar(c, "INSERT INTO CADCLI (CLICOD, CLINOME, CLICGC, CLIUF) VALUES (1, 'CONSUMIDOR FINAL', '', 'SP')");
+    // The salesperson of both operators, allowed 10 % of discount.
+    Executar(c, "INSERT INTO CADVEN (VENCOD, VENNOME, PERCDESCT) VALUES (1, 'VENDEDOR DEMO', 10)");
+
+    // The tax codes the products use: the company is in the Simples
+    // Nacional (CSOSN 102, no ICMS of its own), PIS and COFINS taxed (01).
+    Executar(c,
+             "INSERT INTO TB005 (I5_COD_CST, I5_DESCRICAO, I5_TRIBUTADO, I5_CST_ATIVO, I5_GRAVA_CEST_NFE)"
+             " VALUES ('102', 'TRIBUTADA PELO SIMPLES NACIONAL SEM PERMISSAO DE CREDITO', 'N', 'S', 'N')");
+    Executar(c,
+             "INSERT INTO TB003 (I3_COD_CST, I3_DESCRICAO, I3_CST_ATIVO, I3_TIPO_CFOP, I3_TRIBUTADO)"
+             " VALUES ('01', 'OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA', 'S', 'S', 'S')");
+    Executar(c, "INSERT INTO CADUND (UNDCOD, UNDNOME, CASADEC) VALUES ('UN', 'UNIDADE', 0)");
+    Executar(c, "INSERT INTO CADUND (UNDCOD, UNDNOME, CASADEC) VALUES ('KG', 'QUILOGRAMA', 3)");
 
     for (const auto& [nro, opid, nome, sup, senha] :
          std::vector<std::tuple<int, const char*, const char*, const char*, const char*>>{
@@ -101,25 +116,31 @@ void SemearRetaguarda(const std::string& caminho)
                   Variant(std::string(p.unidade)), Variant(p.preco), Variant(p.preco * 0.7),
                   Variant(std::string(p.ncm))});
 
+    // Wallets that receive payments ("C"): cash gives change, the cards
+    // do not; no card program runs on the demo terminal.
     Executar(c,
-             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, D6_S9_CMP, D6_ACIONA_TEF,"
-             " D6_DISPONIVEL_PDVSIST) VALUES (1, 'DINHEIRO', 'D', 'S', '01', 'N', 'S')");
+             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (1, 'DINHEIRO', 'C', 'S', '01', '01', '01', 'N', 'S')");
     Executar(c,
-             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, D6_S9_CMP, D6_ACIONA_TEF,"
-             " D6_DISPONIVEL_PDVSIST) VALUES (2, 'CARTAO DE DEBITO', 'D', 'N', '04', 'N', 'S')");
+             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (2, 'CARTAO DE DEBITO', 'C', 'N', '04', '04', '04',"
+             " 'N', 'S')");
     Executar(c,
-             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, D6_S9_CMP, D6_ACIONA_TEF,"
-             " D6_DISPONIVEL_PDVSIST) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', '03', 'N', 'S')");
+             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', '03', '03', '03',"
+             " 'N', 'S')");
 
     // Terminal 1: no printer or scale, the SAT emulator driver on the
-    // simulator library, no card program, product search cache on.
+    // simulator library, no card program, product search cache on; its
+    // sales are posted to the back office (there is no destination database
+    // of its own).
     Executar(c,
              "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, CONTROLAFTROCO, FTROCOVALFIXO, IMPRESSORA, PORTACOM,"
              " CODIGO_ATIVACAO_SAT, MODELO_SAT, CNPJ_SOFTWAREHOUSE, ASSINATURA_SAT, TRANSMITIR_VENDA, SITREG,"
              " H4_CAMPO_PESQUISA_PRODUTO, H4_V4_ID, H4_IMPRIME_NO_FIM, H4_V9_ID, H4_GAVETA, H4_CACHE_PESQUISA,"
              " H4_NFCE_AMBIENTE, H4_NFCE_NNF, H4_NFCE_SERIE, H4_NFCE_TPEMIS, H4_TABELA_PADRAO, H4_IMPRIMIR_ETIQUETA)"
              " VALUES (1, 'CAIXA 01', 'N', 0, 0, '', ?, 2, '16716114000172', 'SGR-SAT SISTEMA DE GESTAO E RETAGUARDA',"
-             " 'N', 'A', 'PRONOME', 0, 'N', 0, 'N', 'S', 2, 0, 1, 1, 1, 'N')",
+             " 'S', 'A', 'PRONOME', 0, 'N', 0, 'N', 'S', 2, 0, 1, 1, 1, 'N')",
              {Variant(std::string(CodigoAtivacaoDemo))});
 
     // The parameters the start-up and the terminal configuration read.
@@ -140,7 +161,8 @@ void SemearRetaguarda(const std::string& caminho)
         {66, "Etiqueta de balança", 1, "N"},
         {67, "Quantidade de dígitos do código na etiqueta", 4, "5"},
         {68, "Etiqueta de balança com quantidade (1) ou preço (2)", 4, "1"},
-        {73, "Texto complementar do cupom", 2, ""},
+        // No commission tool on the demo: commissions are not controlled.
+        {73, "Controle de comissões (NAOCONTROLA desliga)", 2, "NAOCONTROLA"},
         {106, "Valor máximo de uma venda", 3, "10000"},
         {125, "Pasta da ferramenta de comissões da retaguarda", 8, ""},
         {171, "Quantidade máxima de um item", 3, "999"},

@@ -33,6 +33,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -820,6 +821,237 @@ void AddTaxValue(xmlNodePtr group, const char* baseName, long long baseCents, co
     total += v;
 }
 
+// ---------------------------------------------------------------- input layout
+
+// The device checks the sale's input against its layout before it builds
+// anything: every element it reads must be there with a value of the
+// layout's form (an element present but empty is an error, not an absence),
+// and the input's layout version must be the one the device reports. A
+// refusal names the element, as the device's rejection does.
+
+size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char ch : s)
+        if ((ch & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+[[noreturn]] void Recusa(const std::string& campo, const std::string& motivo) {
+    throw Validacao("06", "Campo " + campo + " " + motivo + ".");
+}
+
+// A decimal "digits.digits" with the given number of decimals (a range
+// when minDec < maxDec) and at most intDigits before the point.
+bool DecimalForm(const std::string& s, int intDigits, int minDec, int maxDec) {
+    size_t dot = s.find('.');
+    std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
+    std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
+    if (!AllDigits(ip) || static_cast<int>(ip.size()) > intDigits) return false;
+    if (dot != std::string::npos && !AllDigits(fp)) return false;
+    int dec = static_cast<int>(fp.size());
+    return dec >= minDec && dec <= maxDec;
+}
+
+// The element when it is there (empty text refused), nullptr when absent.
+xmlNodePtr Opcional(xmlNodePtr pai, const std::string& onde, const char* nome) {
+    xmlNodePtr n = Child(pai, nome);
+    if (n && Text(n).empty()) Recusa(onde + "/" + nome, "vazio");
+    return n;
+}
+
+xmlNodePtr Obrigatorio(xmlNodePtr pai, const std::string& onde, const char* nome) {
+    xmlNodePtr n = Child(pai, nome);
+    if (!n) Recusa(onde + "/" + nome, "ausente");
+    return n;
+}
+
+std::string TextoObrigatorio(xmlNodePtr pai, const std::string& onde, const char* nome) {
+    std::string t = Text(Obrigatorio(pai, onde, nome));
+    if (t.empty()) Recusa(onde + "/" + nome, "vazio");
+    return t;
+}
+
+void Digitos(const std::string& valor, const std::string& campo, std::initializer_list<size_t> tamanhos) {
+    bool ok = AllDigits(valor) && std::find(tamanhos.begin(), tamanhos.end(), valor.size()) != tamanhos.end();
+    if (!ok) Recusa(campo, "inválido");
+}
+
+void Tamanho(const std::string& valor, const std::string& campo, size_t minimo, size_t maximo) {
+    size_t n = Utf8Length(valor);
+    if (n < minimo || n > maximo) Recusa(campo, "com tamanho inválido");
+}
+
+void Decimal(const std::string& valor, const std::string& campo, int inteiros, int minDec, int maxDec) {
+    if (!DecimalForm(valor, inteiros, minDec, maxDec)) Recusa(campo, "inválido");
+}
+
+void DigitosOpcionais(xmlNodePtr pai, const std::string& onde, const char* nome, std::initializer_list<size_t> tamanhos) {
+    if (xmlNodePtr n = Opcional(pai, onde, nome)) Digitos(Text(n), onde + "/" + nome, tamanhos);
+}
+
+void ValorOpcional(xmlNodePtr pai, const std::string& onde, const char* nome) {
+    if (xmlNodePtr n = Opcional(pai, onde, nome)) Decimal(Text(n), onde + "/" + nome, 13, 2, 2);
+}
+
+void Um(const std::string& valor, const std::string& campo, std::initializer_list<const char*> aceitos) {
+    for (const char* a : aceitos)
+        if (valor == a) return;
+    Recusa(campo, "inválido");
+}
+
+// The one group of a tax that the input carries, among the names given.
+xmlNodePtr GrupoUnico(xmlNodePtr pai, const std::string& onde, std::initializer_list<const char*> grupos,
+                      std::string& nome) {
+    xmlNodePtr achado = nullptr;
+    for (const char* g : grupos)
+        if (xmlNodePtr n = Child(pai, g)) {
+            if (achado) Recusa(onde, "com mais de um grupo");
+            achado = n;
+            nome = g;
+        }
+    if (!achado) Recusa(onde, "sem grupo");
+    return achado;
+}
+
+void ValidaICMS(xmlNodePtr icms, const std::string& onde) {
+    std::string g;
+    xmlNodePtr grupo = GrupoUnico(icms, onde, {"ICMS00", "ICMS40", "ICMSSN102", "ICMSSN900"}, g);
+    std::string w = onde + "/" + g;
+    Um(TextoObrigatorio(grupo, w, "Orig"), w + "/Orig", {"0", "1", "2", "3", "4", "5", "6", "7", "8"});
+    if (g == "ICMS00") Um(TextoObrigatorio(grupo, w, "CST"), w + "/CST", {"00", "20", "90"});
+    if (g == "ICMS40") Um(TextoObrigatorio(grupo, w, "CST"), w + "/CST", {"40", "41", "50", "60"});
+    if (g == "ICMSSN102") Um(TextoObrigatorio(grupo, w, "CSOSN"), w + "/CSOSN", {"102", "300", "400", "500"});
+    if (g == "ICMSSN900") Um(TextoObrigatorio(grupo, w, "CSOSN"), w + "/CSOSN", {"900"});
+    if (g == "ICMS00" || g == "ICMSSN900") Decimal(TextoObrigatorio(grupo, w, "pICMS"), w + "/pICMS", 3, 2, 2);
+}
+
+// PIS or COFINS: prefix "PIS" or "COFINS", the rate element pPIS/pCOFINS.
+void ValidaContribuicao(xmlNodePtr imposto, const std::string& onde, const std::string& tributo) {
+    std::string w = onde + "/" + tributo;
+    xmlNodePtr grupoTributo = Obrigatorio(imposto, onde, tributo.c_str());
+    const std::string aliq = tributo + "Aliq", qtde = tributo + "Qtde", nt = tributo + "NT", sn = tributo + "SN",
+                      outr = tributo + "Outr", taxa = "p" + tributo;
+    std::string g;
+    xmlNodePtr grupo =
+        GrupoUnico(grupoTributo, w, {aliq.c_str(), qtde.c_str(), nt.c_str(), sn.c_str(), outr.c_str()}, g);
+    std::string wg = w + "/" + g;
+    std::string cst = TextoObrigatorio(grupo, wg, "CST");
+    auto porAliquota = [&] {
+        Decimal(TextoObrigatorio(grupo, wg, "vBC"), wg + "/vBC", 13, 2, 2);
+        Decimal(TextoObrigatorio(grupo, wg, taxa.c_str()), wg + "/" + taxa, 1, 4, 4);
+    };
+    auto porQuantidade = [&] {
+        Decimal(TextoObrigatorio(grupo, wg, "qBCProd"), wg + "/qBCProd", 12, 4, 4);
+        Decimal(TextoObrigatorio(grupo, wg, "vAliqProd"), wg + "/vAliqProd", 11, 4, 4);
+    };
+    if (g == aliq) {
+        Um(cst, wg + "/CST", {"01", "02", "05"});
+        porAliquota();
+    } else if (g == qtde) {
+        Um(cst, wg + "/CST", {"03"});
+        porQuantidade();
+    } else if (g == nt) {
+        Um(cst, wg + "/CST", {"04", "06", "07", "08", "09"});
+    } else if (g == sn) {
+        Um(cst, wg + "/CST", {"49"});
+    } else {
+        Um(cst, wg + "/CST", {"99"});
+        if (Child(grupo, "qBCProd") || Child(grupo, "vAliqProd")) porQuantidade();
+        else porAliquota();
+    }
+}
+
+void ValidaItem(xmlNodePtr det, int nItem) {
+    const std::string onde = "det[" + std::to_string(nItem) + "]";
+    xmlNodePtr prod = Obrigatorio(det, onde, "prod");
+    const std::string p = onde + "/prod";
+    Tamanho(TextoObrigatorio(prod, p, "cProd"), p + "/cProd", 1, 60);
+    DigitosOpcionais(prod, p, "cEAN", {8, 12, 13, 14});
+    Tamanho(TextoObrigatorio(prod, p, "xProd"), p + "/xProd", 1, 120);
+    DigitosOpcionais(prod, p, "NCM", {2, 8});
+    DigitosOpcionais(prod, p, "CEST", {7});
+    Digitos(TextoObrigatorio(prod, p, "CFOP"), p + "/CFOP", {4});
+    Tamanho(TextoObrigatorio(prod, p, "uCom"), p + "/uCom", 1, 6);
+    Decimal(TextoObrigatorio(prod, p, "qCom"), p + "/qCom", 11, 0, 4);
+    Decimal(TextoObrigatorio(prod, p, "vUnCom"), p + "/vUnCom", 9, 2, 3);
+    Um(TextoObrigatorio(prod, p, "indRegra"), p + "/indRegra", {"A", "T"});
+    ValorOpcional(prod, p, "vDesc");
+    ValorOpcional(prod, p, "vOutro");
+
+    xmlNodePtr imposto = Obrigatorio(det, onde, "imposto");
+    const std::string i = onde + "/imposto";
+    ValorOpcional(imposto, i, "vItem12741");
+    xmlNodePtr icms = Child(imposto, "ICMS"), issqn = Child(imposto, "ISSQN");
+    if (!!icms == !!issqn) Recusa(i, "deve ter o grupo ICMS ou o grupo ISSQN");
+    if (icms) ValidaICMS(icms, i + "/ICMS");
+    ValidaContribuicao(imposto, i, "PIS");
+    ValidaContribuicao(imposto, i, "COFINS");
+}
+
+void ValidaEntradaVenda(xmlNodePtr inf, const TConfig& c) {
+    const std::string versao = Attr(inf, "versaoDadosEnt");
+    if (versao != c.versaoLayout)
+        throw Validacao("06", "Versão do leiaute de entrada [" + versao + "] difere da versão do equipamento [" +
+                                  c.versaoLayout + "].");
+
+    xmlNodePtr ide = Obrigatorio(inf, "infCFe", "ide");
+    Digitos(TextoObrigatorio(ide, "ide", "CNPJ"), "ide/CNPJ", {14});
+    Tamanho(TextoObrigatorio(ide, "ide", "signAC"), "ide/signAC", 1, 344);
+    Digitos(TextoObrigatorio(ide, "ide", "numeroCaixa"), "ide/numeroCaixa", {3});
+
+    xmlNodePtr emit = Obrigatorio(inf, "infCFe", "emit");
+    Digitos(TextoObrigatorio(emit, "emit", "CNPJ"), "emit/CNPJ", {14});
+    const std::string ie = TextoObrigatorio(emit, "emit", "IE");
+    if (!AllDigits(ie) || ie.size() < 2 || ie.size() > 14) Recusa("emit/IE", "inválido");
+    if (xmlNodePtr im = Opcional(emit, "emit", "IM")) Tamanho(Text(im), "emit/IM", 1, 15);
+    DigitosOpcionais(emit, "emit", "cRegTribISSQN", {1});
+    Um(TextoObrigatorio(emit, "emit", "indRatISSQN"), "emit/indRatISSQN", {"S", "N"});
+
+    if (xmlNodePtr dest = Child(inf, "dest")) {
+        xmlNodePtr cnpj = Opcional(dest, "dest", "CNPJ"), cpf = Opcional(dest, "dest", "CPF");
+        if (cnpj && cpf) Recusa("dest", "com CNPJ e CPF");
+        if (cnpj) Digitos(Text(cnpj), "dest/CNPJ", {14});
+        if (cpf) Digitos(Text(cpf), "dest/CPF", {11});
+        if (xmlNodePtr nome = Opcional(dest, "dest", "xNome")) Tamanho(Text(nome), "dest/xNome", 2, 60);
+    }
+    if (xmlNodePtr entrega = Child(inf, "entrega")) {
+        Tamanho(TextoObrigatorio(entrega, "entrega", "xLgr"), "entrega/xLgr", 2, 60);
+        Tamanho(TextoObrigatorio(entrega, "entrega", "nro"), "entrega/nro", 1, 60);
+        if (xmlNodePtr cpl = Opcional(entrega, "entrega", "xCpl")) Tamanho(Text(cpl), "entrega/xCpl", 1, 60);
+        Tamanho(TextoObrigatorio(entrega, "entrega", "xBairro"), "entrega/xBairro", 1, 60);
+        Tamanho(TextoObrigatorio(entrega, "entrega", "xMun"), "entrega/xMun", 2, 60);
+        const std::string uf = TextoObrigatorio(entrega, "entrega", "UF");
+        if (uf.size() != 2 || !std::isupper(static_cast<unsigned char>(uf[0])) ||
+            !std::isupper(static_cast<unsigned char>(uf[1])))
+            Recusa("entrega/UF", "inválido");
+    }
+
+    std::vector<xmlNodePtr> dets = Children(inf, "det");
+    if (dets.size() > 500) Recusa("det", "com mais de 500 itens");
+    for (size_t n = 0; n < dets.size(); ++n) ValidaItem(dets[n], static_cast<int>(n + 1));
+
+    xmlNodePtr total = Obrigatorio(inf, "infCFe", "total");
+    if (xmlNodePtr da = Child(total, "DescAcrEntr")) {
+        xmlNodePtr desc = Opcional(da, "total/DescAcrEntr", "vDescSubtot");
+        xmlNodePtr acres = Opcional(da, "total/DescAcrEntr", "vAcresSubtot");
+        if (!!desc == !!acres) Recusa("total/DescAcrEntr", "deve ter o desconto ou o acréscimo");
+        ValorOpcional(da, "total/DescAcrEntr", desc ? "vDescSubtot" : "vAcresSubtot");
+    }
+    ValorOpcional(total, "total", "vCFeLei12741");
+
+    xmlNodePtr pgto = Obrigatorio(inf, "infCFe", "pgto");
+    std::vector<xmlNodePtr> mps = Children(pgto, "MP");
+    if (mps.size() > 10) Recusa("pgto/MP", "com mais de 10 meios de pagamento");
+    for (xmlNodePtr mp : mps) {
+        Digitos(TextoObrigatorio(mp, "pgto/MP", "cMP"), "pgto/MP/cMP", {2});
+        Decimal(TextoObrigatorio(mp, "pgto/MP", "vMP"), "pgto/MP/vMP", 13, 2, 2);
+        DigitosOpcionais(mp, "pgto/MP", "cAdmC", {3});
+    }
+
+    if (xmlNodePtr adic = Child(inf, "infAdic"))
+        if (xmlNodePtr cpl = Child(adic, "infCpl")) Tamanho(Text(cpl), "infAdic/infCpl", 0, 5000);
+}
+
 // Turns the input document into the device's CF-e: device fields in "ide",
 // the issuer's registered data, item values, totals and change, then the
 // signature. Refuses what a device refuses: missing groups, bad numbers, a
@@ -860,11 +1092,22 @@ void PreencheIdeDoEquipamento(xmlNodePtr ide, const TConfig& c, const TChave& ke
     SetChild(ide, "numeroCaixa", caixa);
 }
 
+// The basic software's version as the CF-e carries it: six digits
+// ("010000"), where the status reply shows it with dots ("01.00.00").
+std::string VersaoSBDoCFe(const std::string& versao) {
+    std::string digitos;
+    for (char ch : versao)
+        if (std::isdigit(static_cast<unsigned char>(ch))) digitos += ch;
+    if (digitos.size() < 6) digitos.append(6 - digitos.size(), '0');
+    return digitos.substr(0, 6);
+}
+
 TEmissao BuildSale(xmlDocPtr doc, const TConfig& c, long long numero, const TChaves& k) {
     xmlNodePtr root = xmlDocGetRootElement(doc);
     if (!Named(root, "CFe")) throw Validacao("06", "Elemento CFe ausente.");
     xmlNodePtr inf = Child(root, "infCFe");
     if (!inf) throw Validacao("06", "Grupo infCFe ausente.");
+    ValidaEntradaVenda(inf, c);
     RemoveChildren(root, "Signature");
     xmlNodePtr ide = Child(inf, "ide"), emit = Child(inf, "emit"), total = Child(inf, "total"),
                pgto = Child(inf, "pgto");
@@ -1003,7 +1246,7 @@ TEmissao BuildSale(xmlDocPtr doc, const TConfig& c, long long numero, const TCha
 
     std::string versaoEnt = Attr(inf, "versaoDadosEnt");
     xmlSetProp(inf, X("versao"), X((versaoEnt.empty() ? c.versaoLayout : versaoEnt).c_str()));
-    xmlSetProp(inf, X("versaoSB"), X(c.versaoSB.c_str()));
+    xmlSetProp(inf, X("versaoSB"), X(VersaoSBDoCFe(c.versaoSB).c_str()));
     xmlSetProp(inf, X("Id"), X(("CFe" + r.chave).c_str()));
     Reorder(inf, {"ide", "emit", "dest", "entrega", "det", "total", "pgto", "infAdic"});
 
@@ -1043,7 +1286,13 @@ TEmissao BuildCancellation(xmlDocPtr venda, xmlNodePtr pedido, const TConfig& c,
     SetChild(inf, "hEmi", ChildText(vide, "hEmi"));
     xmlNodePtr ide = xmlNewChild(inf, nullptr, X("ide"), nullptr);
     PreencheIdeDoEquipamento(ide, c, key, m, numero, swCNPJ, signAC, r.qrcode, caixa, false);
-    if (vemit) xmlAddChild(inf, xmlDocCopyNode(vemit, doc.get(), 1));
+    if (vemit) {
+        // A cancellation's issuer is the sale's without its tax-regime
+        // elements, which the cancellation layout does not have.
+        xmlNodePtr emit = xmlDocCopyNode(vemit, doc.get(), 1);
+        for (const char* nome : {"cRegTrib", "cRegTribISSQN", "indRatISSQN"}) RemoveChildren(emit, nome);
+        xmlAddChild(inf, emit);
+    }
     xmlNodePtr dest = xmlNewChild(inf, nullptr, X("dest"), nullptr);
     if (!ChildText(vdest, "CNPJ").empty()) SetChild(dest, "CNPJ", ChildText(vdest, "CNPJ"));
     if (!ChildText(vdest, "CPF").empty()) SetChild(dest, "CPF", ChildText(vdest, "CPF"));

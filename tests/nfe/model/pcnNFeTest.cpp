@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "NFeTreeWalk.h"
+#include "pcnConversaoNFe.h"
 #include "pcnNFe.h"
 
 using namespace nfetest;
@@ -72,6 +74,7 @@ TEST(TNFeTree, NewTreeIsZeroExceptTheConstructorDefaults)
         {"Dest.EnderDest.xPais", "\"BRASIL\""},
         {"Emit.CRT", Ord(crtRegimeNormal)},
         {"Det[0].Prod.indEscala", Ord(ieNenhum)},
+        {"Det[0].Prod.IndTot", Ord(itSomaTotalNFe)},
         {"Det[0].Imposto.ICMS.indDeduzDeson", Ord(tieNenhum)},
         {"pag[0].indPag", Ord(ipNenhum)},
         {"pag[0].tBand", "ord 255"},
@@ -104,6 +107,30 @@ TEST(TNFeTree, NewTreeIsZeroExceptTheConstructorDefaults)
     EXPECT_EQ(nfe->Det[0]->Imposto.ISSQN.indISSRet, iirSim);
     EXPECT_EQ(nfe->Dest.indIEDest, inContribuinte);
     EXPECT_EQ(nfe->Det[0]->Imposto.IBSCBS.CST, cstNenhum);
+}
+
+// An item built without being told counts in the note's total ("1");
+// only an item told otherwise stays out of it.
+TEST(TNFeTree, AnItemCountsInTheNotesTotalUnlessToldOtherwise)
+{
+    struct TCaso {
+        const char* como;
+        std::function<TpcnIndicadorTotal()> indTot;
+        const char* codigo;
+    };
+    const TCaso casos[] = {
+        {"new product", [] { return TProd().IndTot; }, "1"},
+        {"new item of a note", [] {
+             TNFe nfe;
+             return nfe.Det.New()->Prod.IndTot;
+         }, "1"},
+        {"told to stay out", [] {
+             TProd p;
+             p.IndTot = itNaoSomaTotalNFe;
+             return p.IndTot;
+         }, "0"},
+    };
+    for (const TCaso& c : casos) EXPECT_EQ(indTotToStr(c.indTot()), c.codigo) << c.como;
 }
 
 TEST(TNFeTree, AssignMakesAnIndependentDeepCopy)

@@ -1,6 +1,8 @@
 #include "uGlobaisFixture.h"
 
+#include "uAvisoTarefas.h"
 #include "uIParametroEditor.h"
+#include "uInputLock.h"
 #include "uModelCaixaControle.h"
 #include "uModelConfiguracao.h"
 #include "uTeclado.h"
@@ -27,7 +29,11 @@ void TGlobaisFixture::Reset()
     MenssagensNaoFiscal.reset();
     delete Teclado;
     Teclado = nullptr;
+    // A test that ended with the keyboard locked (the program's error
+    // handler would have released it) must not leave the next one deaf.
+    SetInputLocked(false);
     SetParametroEditorFactory(nullptr);
+    AvisoTarefas().Limpar();
 }
 
 void AbrirSessaoCaixaTeste(int pId, int pNrCaixa, double pAbertura)

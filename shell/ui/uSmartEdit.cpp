@@ -18,6 +18,7 @@
 
 #include "db/uClientDataSet.h"
 #include "uApplicationErrors.h"
+#include "uBuscaRapidaForm.h"
 #include "uDateUtils.h"
 #include "uSysUtils.h"
 

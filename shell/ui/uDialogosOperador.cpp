@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "uApplicationErrors.h"
+#include "uBuscaRapidaForm.h"
 #include "uKivoSatUtils.h"
 #include "uProgressDialog.h"
 #include "uTeclado.h"
@@ -95,10 +96,33 @@ void TDialogosOperador::TimedNotice(const std::string& text, const std::string& 
     dialog.ShowModal();
 }
 
+// The typed questions: the message window's option and text pages, with
+// the question icon and no countdown.
+bool TDialogosOperador::AskOption(const std::string& text, const std::string& caption, int& option)
+{
+    TfViewMensagem msg(text, caption, iconeDe(mtConfirmation), tbDigiteOpcao, 0);
+    if (msg.ShowModal() != mrOk)
+        return false;
+    option = msg.GetOpcaoEscolhida();
+    return true;
+}
+
+bool TDialogosOperador::AskText(const std::string& text, const std::string& caption, const std::string& label,
+                                std::string& answer)
+{
+    TfViewMensagem msg(text, caption, iconeDe(mtConfirmation), tbTexto, 0);
+    msg.SetOpcaoTextoCaption(label);
+    if (msg.ShowModal() != mrOk)
+        return false;
+    answer = msg.GetOpcaoEscolhidaTexto();
+    return true;
+}
+
 void InstalaDialogosOperador()
 {
     SetOperatorDialogs(std::make_shared<TDialogosOperador>());
     SetOperatorProgress(std::make_shared<TProgressDialog>());
+    SetDialogoBuscaRapida(&showFormBusca);
     ClearApplicationErrorCleanups();
     AddApplicationErrorCleanup([] {
         if (Teclado)

@@ -17,6 +17,11 @@ class QLineEdit;
 class QTableWidget;
 class QToolButton;
 
+// Opens the quick-search dialog for the component; true when the operator
+// chose a row (ValorChave and ValorLista then hold it). It is the quick
+// search's dialog (SetDialogoBuscaRapida) in every program that links it.
+bool showFormBusca(IBuscaRapida& busca);
+
 class TfBuscaRapidaForm : public TForm {
     Q_OBJECT
 public:

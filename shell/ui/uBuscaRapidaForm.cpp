@@ -396,3 +396,9 @@ bool showFormBusca(IBuscaRapida& busca)
         ds->Close();
     return escolhido;
 }
+
+namespace {
+// Wherever this dialog is linked in (every program and test that uses it),
+// the quick search opens it; the program's start-up installs it as well.
+const bool kDialogoInstalado = (SetDialogoBuscaRapida(&showFormBusca), true);
+}  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Application-level keyboard and mouse lock, for business code that must keep
 // the operator's hands off while a fiscal or card operation runs. No Qt here:
-// the Qt side lives in uApplication.
+// the lock is plain state that the Qt application object reads, and the
+// flush is handed to the application object, which installs it.
 
 // While locked, every keyboard and mouse event addressed to the program is
 // swallowed before any window sees it.
@@ -12,3 +13,7 @@ bool IsInputLocked();
 // keys pressed during a long operation are not replayed afterwards. Does
 // nothing when no application object exists (business tests without screens).
 void FlushInput();
+
+// The application object's way of dropping queued input; nullptr removes it.
+using TInputFlusher = void (*)();
+void SetInputFlusher(TInputFlusher flusher);

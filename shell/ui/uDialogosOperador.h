@@ -13,6 +13,9 @@ public:
     // An OK window that confirms by itself when the seconds run out.
     void TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type,
                      int seconds) override;
+    bool AskOption(const std::string& text, const std::string& caption, int& option) override;
+    bool AskText(const std::string& text, const std::string& caption, const std::string& label,
+                 std::string& answer) override;
 };
 
 // Installs TDialogosOperador, the Qt progress window and the clean-ups of
