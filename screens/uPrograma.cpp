@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QWidget>
 
 #include "uAppTerminate.h"
 #include "uApplicationErrors.h"
@@ -20,6 +21,7 @@
 #include "uJornalFiscalSatLog.h"
 #include "uMenu.h"
 #include "uParametroTelas.h"
+#include "uSinaisTermino.h"
 #include "uSatNulo.h"
 #include "uTravaInstancia.h"
 #include "uVariaveisGlobais.h"
@@ -38,6 +40,33 @@ void RegistrarServicosDoPrograma()
     // maintenance screen opens from the menu.
     RegistrarEntradaMenu(acTestarSat, [] { AbrirManutencaoSat(false); });
     RegistrarEntradaMenu(acConsultaStatusOperacional, [] { AbrirConsultaStatusOperacional(); });
+}
+
+namespace {
+
+bool gTerminoExterno = false;
+
+}  // namespace
+
+void PedirTerminoExterno()
+{
+    gTerminoExterno = true;
+    ApplicationTerminate();
+    // Modal windows run loops of their own: each is closed, innermost first,
+    // so that control comes back to the loop that ends the run.
+    for (int i = 0; i < 32; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->close()) break;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal()) w->close();
+}
+
+void InstalarTerminoPorSinal()
+{
+    EsperarSinaisDeTermino([](int) {
+        QMetaObject::invokeMethod(qApp, [] { PedirTerminoExterno(); }, Qt::QueuedConnection);
+    });
 }
 
 namespace {
@@ -114,7 +143,7 @@ int ExecutarPrograma()
         try {
             modulos.menu = new TfMenu();
         } catch (const ETerminoPrograma& e) {
-            return e.Codigo;
+            return gTerminoExterno ? 0 : e.Codigo;
         }
         TfMenu* menu = modulos.menu.data();
         codigo = menu->Controller().CodigoSaida();
@@ -128,5 +157,6 @@ int ExecutarPrograma()
         if (menu->Controller().CodigoSaida() != 0) codigo = menu->Controller().CodigoSaida();
     }
     trava.Liberar();
-    return codigo;
+    // Stopped from outside: an ordinary end.
+    return gTerminoExterno ? 0 : codigo;
 }
