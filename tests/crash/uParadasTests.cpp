@@ -71,6 +71,8 @@ std::string Campo(const std::string& linha, int n)
 
 long long ContadorDoSimulador(const std::string& pasta)
 {
+    // No state yet: the device has issued nothing.
+    if (!FileExists(pasta + "sat/satsim-estado.txt")) return 0;
     const std::string estado = ReadFileBytes(pasta + "sat/satsim-estado.txt");
     const size_t i = estado.find("NumeroCFe=");
     return i == std::string::npos ? 0 : std::stoll(estado.substr(i + 10));

@@ -20,6 +20,7 @@
 #include "uCFeCanc.h"
 #include "uClasses.h"
 #include "uDBCommand.h"
+#include "uCipherSettings.h"
 #include "uDMConexao.h"
 #include "uDMTBs.h"
 #include "uFiles.h"
@@ -170,7 +171,7 @@ void Emitir(TBLLVenda& bll, TSatProxy& proxy, TVenda& venda)
             cfe = proxy.TrataRetornoEnviaDadosVenda(venda, resposta, xml);
         }
         bll.BLLVendaArquivos().GuardarArquivo(venda, xml, XML_Cfe_Normal);
-        Anunciar("emissao.local.gravada");
+        PontoDeParada("emissao.local.gravada");
         local->Commit(t);
     } catch (...) {
         if (local->HasTransaction(t)) local->Rollback(t);
@@ -233,6 +234,9 @@ void Percorrer(const std::string& pPasta)
         bll.Save(a.get());
     }
     bll.AdicionaPagamento(a.get(), 1, a->VALTOTAL + 10);
+    // Nothing left to receive: the payment screen's step.
+    a->STCOD = StatusVenda::Pago;
+    bll.Save(a.get());
     Anunciar("venda.paga");
     Emitir(bll, proxy, *a);
     bll.EnviaVendaZIRADodu(a.get());
@@ -241,6 +245,8 @@ void Percorrer(const std::string& pPasta)
     bll.BuscaDePedido(kPedido, b);
     bll.AdicionaPagamento(b.get(), kCarteiraCredito, kPagoComCredito);
     bll.AdicionaPagamento(b.get(), 1, b->GetFaltaReceber());
+    b->STCOD = StatusVenda::Pago;
+    bll.Save(b.get());
     Anunciar("pedido.pago");
     Emitir(bll, proxy, *b);
     bll.EnviaVendaZIRADodu(b.get());
@@ -283,6 +289,82 @@ void Recuperar(const std::string& pPasta)
     }
     // The pending-sales job.
     bll.EnviarVendasPendentes();
+}
+
+void PrepararTerminal(const std::string& pPasta, const std::string& pServidor, const std::string& pBanco,
+                      int pCaixa)
+{
+    const uint16_t chave = CipherSettings().IniStartKey;
+    auto conta = [&](const std::string& servidor) {
+        return "USUARIO=" + EncryptIni("SYSDBA", chave) + "\nSENHA=" + EncryptIni("masterkey", chave) +
+               "\nSERVIDOR=" + servidor + "\n";
+    };
+    WriteFileBytes(PathCombine(pPasta, "KIVOSat.ini"),
+                   "[LOCALDB]\n" + conta("") + "DATABASE=" + PathCombine(pPasta, "LOCAL.FDB") + "\n\n[ZIRADODU]\n" +
+                       conta(pServidor) + "DATABASE=" + pBanco + "\n\n[ZIRADODU_DESTINO]\n" + conta("") +
+                       "DATABASE=\n",
+                   0600);
+    {
+        TSQLConnectionSettings s;
+        s.Database = PathCombine(pPasta, "LOCAL.FDB");
+        s.UserName = "SYSDBA";
+        s.Password = "masterkey";
+        TSQLConnection c(s);
+        c.Open();
+        c.Execute("UPDATE CONFIGURACAO SET NRCAIXA = " + std::to_string(pCaixa));
+        c.Execute("DELETE FROM CAIXA_CONTROLE");
+        c.Close();
+    }
+    SetProgramFolder(pPasta);
+    CreateDMConexao(true);
+    {
+        // The terminal's row, copied from terminal 1's when missing.
+        ICommandPtr cmd = Retaguarda()->CreateCommand();
+        cmd->SetCommandText("select count(*) from CAIXAPDV where NRCAIXA = " + std::to_string(pCaixa));
+        if (cmd->ExecuteReader().Rows[0][0].AsInteger() == 0) {
+            TSQLConnection* c = Retaguarda()->getConnection();
+            TDataPacket colunas = c->Fetch(
+                "select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CAIXAPDV'"
+                " and RDB$FIELD_NAME <> 'NRCAIXA'");
+            std::string lista;
+            for (const auto& r : colunas.Rows) lista += ", " + r[0].AsString();
+            c->Execute("insert into CAIXAPDV (NRCAIXA" + lista + ") select " + std::to_string(pCaixa) + lista +
+                       " from CAIXAPDV where NRCAIXA = 1");
+        }
+    }
+    FreeDMConexao();
+    TSessao sessao(pPasta);
+    TBLLCaixaControle caixa(Local(), Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
+    caixa.AbrirCaixa(*usuarioLogado, 50);
+}
+
+void Vender(const std::string& pPasta, int pVendas)
+{
+    TSessao sessao(pPasta);
+    TBLLVenda bll(Local(), Retaguarda());
+    TOperadorAusente operador;
+    TSatProxy proxy(&bll, &operador);
+    int falhas = 0;
+    for (int i = 0; i < pVendas; ++i) {
+        std::unique_ptr<TVenda> v = bll.NovaVenda(1);
+        for (const auto& [produto, qtd] : {std::pair{1, 1.0}, std::pair{2 + i % 3, 2.0}}) {
+            std::unique_ptr<TProduto> p = bll.BLLProduto().LoadProduto(produto);
+            const double preco = p->GetPreco(1);
+            bll.AdicionaItem(p, qtd, 0, v.get(), preco, "");
+        }
+        bll.Save(v.get());
+        bll.AdicionaPagamento(v.get(), 1, v->VALTOTAL);
+        v->STCOD = StatusVenda::Pago;
+        bll.Save(v.get());
+        Emitir(bll, proxy, *v);
+        try {
+            bll.EnviaVendaZIRADodu(v.get());
+        } catch (const std::exception& e) {
+            ++falhas;
+            std::printf("FALHA venda %d: %s\n", v->NVENDA, e.what());
+        }
+    }
+    std::printf("FALHAS %d\n", falhas);
 }
 
 }  // namespace Roteiro

@@ -30,4 +30,14 @@ void Percorrer(const std::string& pPasta);
 // What the next start does.
 void Recuperar(const std::string& pPasta);
 
+// A terminal of a shared back office on a Firebird server: the
+// installation in pPasta (made by Preparar) is pointed at the back-office
+// database pBanco on the server pServidor ("host/port"), becomes terminal
+// pCaixa (its row made in the back office when missing) and opens its cash.
+void PrepararTerminal(const std::string& pPasta, const std::string& pServidor, const std::string& pBanco,
+                      int pCaixa);
+// Sells, issues and posts pVendas sales one after the other; each posting
+// that fails is counted, and the count printed ("FALHAS n").
+void Vender(const std::string& pPasta, int pVendas);
+
 }  // namespace Roteiro
