@@ -2,17 +2,24 @@
 // SIGTERM and SIGINT, the normal requests to stop the program (a shutdown, a
 // service manager, Ctrl+C in a terminal). The database engine installs
 // handlers of its own for them that shut its attachments down and let the
-// program go on running on dead connections; instead, the program blocks
-// both signals in every thread and takes them in one thread of its own,
-// which hands them to the program so that it ends as its own close does.
+// program go on running on dead connections, and some of its threads exist
+// before main and take signals. So the program both blocks the two signals
+// in its own threads (one thread of ours waits for them) and, once the
+// engine is loaded, puts its own handler back in place of the engine's:
+// whichever thread the signal reaches, the program gets it and ends as its
+// own close does.
 
 #include <functional>
 
 // Blocks SIGTERM and SIGINT in the calling thread; threads started after it
-// (the engine's, Qt's) inherit the block. Call first thing in main.
+// inherit the block. Call first thing in main.
 void BloquearSinaisDeTermino();
 
-// Starts the thread that waits for the two signals and calls pAoReceber
-// with the signal's number, from that thread, for each one that arrives.
-// Once per process.
+// Starts the threads that receive the two signals and call pAoReceber with
+// the signal's number, from one of them, for each signal that arrives. Also
+// installs the program's handler (AssumirSinaisDeTermino). Once per process.
 void EsperarSinaisDeTermino(std::function<void(int)> pAoReceber);
+
+// Puts the program's handler for both signals back (after the engine has
+// loaded and installed its own). Does nothing before EsperarSinaisDeTermino.
+void AssumirSinaisDeTermino();

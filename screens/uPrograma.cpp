@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include "uAppTerminate.h"
@@ -48,18 +50,38 @@ bool gTerminoExterno = false;
 
 }  // namespace
 
+namespace {
+
+// Ends every modal window, whatever it would answer. Hidden ones too: a
+// window whose loop was about to start when it was ended (a message box shown
+// while it was showing) would otherwise wait hidden forever; only a window
+// that is up can be ended, so it is put up first.
+void EncerrarJanelas()
+{
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* dialogo = qobject_cast<QDialog*>(w);
+        if (!dialogo || !dialogo->isWindow() || !(dialogo->isModal() || dialogo->isVisible())) continue;
+        if (!dialogo->isVisible()) dialogo->show();
+        dialogo->QDialog::done(QDialog::Rejected);
+    }
+}
+
+}  // namespace
+
 void PedirTerminoExterno()
 {
+    if (gTerminoExterno) return;
     gTerminoExterno = true;
     ApplicationTerminate();
-    // Modal windows run loops of their own: each is closed, innermost first,
-    // so that control comes back to the loop that ends the run.
-    for (int i = 0; i < 32; ++i) {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->close()) break;
-    }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isModal()) w->close();
+    // Every modal window runs a loop of its own and may refuse to close (the
+    // login does until the operator answers), and the start-up may still be
+    // on its way to one: until the run ends, every window that is up is
+    // ended, so that control comes back to the loop that ends the run and
+    // the operation behind the window gives up.
+    auto* relogio = new QTimer(qApp);
+    QObject::connect(relogio, &QTimer::timeout, [] { EncerrarJanelas(); });
+    relogio->start(20);
+    EncerrarJanelas();
 }
 
 void InstalarTerminoPorSinal()

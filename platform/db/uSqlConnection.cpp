@@ -2,6 +2,7 @@
 #include <climits>
 #include <map>
 #include "db/uSqlConnection.h"
+#include "uSinaisTermino.h"
 
 #include <firebird/Interface.h>
 #include <iconv.h>
@@ -891,8 +892,12 @@ void TSQLConnection::Open()
         dpb->dispose();
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
+        AssumirSinaisDeTermino();
         RaiseFb(e);
     }
+    // The engine sets its own SIGTERM/SIGINT handlers as it attaches; the
+    // program's take their place again at once (nothing outside the program).
+    AssumirSinaisDeTermino();
     FKeyCache.clear();
     MudarMarca();
 }
@@ -983,6 +988,7 @@ void TSQLConnection::CreateDatabase(const TSQLConnectionSettings& settings, int 
         dpb->dispose();
         dpb = nullptr;
         att->detach(&st);
+        AssumirSinaisDeTermino();
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
         RaiseFb(e);

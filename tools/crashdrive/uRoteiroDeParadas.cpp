@@ -302,7 +302,7 @@ void PrepararTerminal(const std::string& pPasta, const std::string& pServidor, c
     WriteFileBytes(PathCombine(pPasta, "KIVOSat.ini"),
                    "[LOCALDB]\n" + conta("") + "DATABASE=" + PathCombine(pPasta, "LOCAL.FDB") + "\n\n[ZIRADODU]\n" +
                        conta(pServidor) + "DATABASE=" + pBanco + "\n\n[ZIRADODU_DESTINO]\n" + conta("") +
-                       "DATABASE=\n",
+                       "DATABASE=\n\n[DBARQUIVOS]\n" + conta(""),
                    0600);
     {
         TSQLConnectionSettings s;
