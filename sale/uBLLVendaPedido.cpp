@@ -326,6 +326,18 @@ void DesfazerBuscaGravada(TBLLVenda& pBLL, TVenda& pVenda, const TMarcaBusca& pM
     }
 }
 
+// The sale with the fetch's items and the fetch's mark, in one local
+// transaction; answers the mark as written.
+std::unique_ptr<TMarcaBusca> GravarVendaComMarca(TBLLVenda& pBLL, TVenda& pVenda, const TMarcaBusca& pMarca)
+{
+    EmTransacao(pBLL.ConnectionLocalSat(), [&] {
+        pBLL.SaveNoTransaction(&pVenda);
+        GravarMarca(pBLL.ConnectionLocalSat(), pMarca);
+    });
+    PontoDeParada("busca.local.gravada");
+    return std::make_unique<TMarcaBusca>(pMarca);
+}
+
 // The fetch is complete: a mark that stays would only make the next start
 // look at an order that is already used.
 void EsquecerMarca(TDBConnection* pLocal, const TMarcaBusca& pMarca)
@@ -417,12 +429,7 @@ void TBLLVenda::BuscaDePedido(int pPedNum, std::unique_ptr<TVenda>& pVenda)
         // The local sale first, with the fetch's mark: a program stopped
         // before the back office commits finds the mark on its next start
         // and finishes (or undoes) the fetch, so the order is never lost.
-        EmTransacao(FConnectionLocalSat, [&] {
-            SaveNoTransaction(&venda);
-            GravarMarca(FConnectionLocalSat, marca);
-        });
-        marcaGravada = std::make_unique<TMarcaBusca>(marca);
-        PontoDeParada("busca.local.gravada");
+        marcaGravada = GravarVendaComMarca(*this, venda, marca);
         EmTransacao(FConnectionZIRADodu, [&] {
             MarcarPedidoNaRetaguarda(FConnectionZIRADodu, pPedNum, situacao, reservouEstoque, itensDoPedido, venda);
         });
@@ -510,12 +517,7 @@ void TBLLVenda::BuscarVendaRapida(int pNumero, std::unique_ptr<TVenda>& pVenda)
         const TMarcaBusca marca = MarcaDaBusca("R", cupNum, "P", venda, *antes, vendaCriadaAqui);
         // As for orders: the local sale and the mark first, then the back
         // office.
-        EmTransacao(FConnectionLocalSat, [&] {
-            SaveNoTransaction(&venda);
-            GravarMarca(FConnectionLocalSat, marca);
-        });
-        marcaGravada = std::make_unique<TMarcaBusca>(marca);
-        PontoDeParada("busca.local.gravada");
+        marcaGravada = GravarVendaComMarca(*this, venda, marca);
         EmTransacao(FConnectionZIRADodu,
                     [&] { MarcarVendaRapidaNaRetaguarda(FConnectionZIRADodu, cupNum, venda, naoLocalizada); });
         PontoDeParada("busca.retaguarda.confirmada");

@@ -228,11 +228,15 @@ TLeitura LerResposta(const std::string& r, bool pCancelamento)
     const std::string codigo = CodigoRetornoSat(r);
     if (codigo.size() != 5 || codigo.find_first_not_of("0123456789") != std::string::npos) return TLeitura::Ilegivel;
     if (codigo != (pCancelamento ? "07000" : "06000")) return TLeitura::Recusa;
+    // The document must read as XML; its kind is the reader's business (an
+    // NFC-e in a SAT terminal's journal is an answer too).
     try {
         const std::string xml = DocumentoDoCampo7(r);
+        if (Trim(xml).empty()) return TLeitura::Ilegivel;
         TDecimalSeparatorScope ponto('.');
-        const bool lido = pCancelamento ? bool(TXMLUtils::Ler<TCFeCanc>(xml)) : bool(TXMLUtils::Ler<TCFe>(xml));
-        return lido ? TLeitura::Sucesso : TLeitura::Ilegivel;
+        if (pCancelamento) TXMLUtils::Ler<TCFeCanc>(xml);
+        else TXMLUtils::Ler<TCFe>(xml);
+        return TLeitura::Sucesso;
     } catch (const std::exception&) {
         return TLeitura::Ilegivel;
     }

@@ -397,10 +397,10 @@ bool TSatProxy::ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::s
             throw Exception(recusa + Texto(e.what()) + ". A venda não foi enviada de novo");
         }
         const std::string codigo = Campo(consulta, 2);
-        // The device never had that session: the request did not reach it.
-        if (codigo == "11003") continue;
-        if (codigo.size() == 5 && codigo.compare(0, 2, prefixo) == 0 && codigo != sucesso) {
-            // The device refused that request: nothing was issued.
+        // The device never had that session (the request did not reach it),
+        // or refused that request: nothing was issued. What it said is the
+        // request's reply now, so the row is not asked about again.
+        if (codigo == "11003" || (codigo.size() == 5 && codigo.compare(0, 2, prefixo) == 0 && codigo != sucesso)) {
             FBLLSatLog->Resposta(*requisicao, consulta);
             continue;
         }

@@ -19,6 +19,7 @@
 #include "uCipherSettings.h"
 #include "uDMConexao.h"
 #include "uDMConexaoFixture.h"
+#include "uGlobaisFixture.h"
 #include "uDateUtils.h"
 #include "uFiles.h"
 #include "uModelCaixaControle.h"
@@ -77,13 +78,7 @@ struct TTerminal {
         tbs->DataModuleCreate();
         DMTBs = tbs.get();
         PrepararTerminalDeVenda();
-        auto s = std::make_unique<TCaixaControle>();
-        s->S1_ID = 1;
-        s->S1_SITUACAO = "A";
-        s->S1_DATA_ABERTURA = Date();
-        s->S1_NRCAIXA = 3;
-        configuracao->CaixaAberto = true;
-        configuracao->SetCaixaControle(std::move(s));
+        AbrirSessaoCaixaTeste(1, 3, Date());
         CreateDMConexao(false);
         bll = std::make_unique<TBLLVenda>(local.get(), retaguarda.get());
     }

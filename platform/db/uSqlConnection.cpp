@@ -219,6 +219,9 @@ struct TSQLConnection::TImpl {
     int EscritasRastreadas = 0;
     std::map<std::pair<std::string, int64_t>, uint64_t> Carimbos;
     std::map<std::string, std::unique_ptr<TSQLStatement>> Preparados;
+    // Parameterised statements run through Execute/Fetch, kept prepared
+    // (bounded: a text built with literals must not grow it without end).
+    std::map<std::string, std::unique_ptr<TSQLStatement>> Automaticos;
 
     TCodePage& CP()
     {
@@ -870,6 +873,7 @@ TSQLConnection::~TSQLConnection()
 {
     try { Close(); } catch (...) {}
     // The kept statements leave while the connection still stands.
+    FImpl->Automaticos.clear();
     FImpl->Preparados.clear();
 }
 
@@ -1061,14 +1065,30 @@ int TSQLConnection::OpenTransactionCount() const { return int(FImpl->Open.size()
 
 int TSQLConnection::Execute(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
-    TFbStatement s(*this, sql, !params.empty());
+    if (!params.empty()) return Mantido(sql).Execute(params, tr);
+    TFbStatement s(*this, sql, false);
     return s.Execute(params, tr);
 }
 
 TDataPacket TSQLConnection::Fetch(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
-    TFbStatement s(*this, sql, !params.empty());
+    if (!params.empty()) return Mantido(sql).Fetch(params, tr);
+    TFbStatement s(*this, sql, false);
     return s.Fetch(params, tr);
+}
+
+TSQLStatement& TSQLConnection::Mantido(const std::string& sql)
+{
+    // Preparing costs the engine more than running a small statement; the
+    // same texts (a record's select by key, the rows a provider writes) come
+    // back for every record saved.
+    auto& mantidos = FImpl->Automaticos;
+    auto it = mantidos.find(sql);
+    if (it != mantidos.end()) return *it->second;
+    if (mantidos.size() >= 512) mantidos.clear();
+    auto& s = mantidos[sql];
+    s = Prepare(sql);
+    return *s;
 }
 
 std::unique_ptr<TSQLStatement> TSQLConnection::Prepare(const std::string& sql)

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "db/uSqlConnection.h"
+#include "uBancoDeTeste.h"
 #include "uFiles.h"
 #include "uPilotoDeParadas.h"
 #include "uServidorFirebird.h"
@@ -25,24 +25,6 @@ namespace {
 #endif
 
 constexpr int kVendasPorTerminal = 100;
-
-double Numero(TSQLConnection& c, const std::string& sql)
-{
-    TDataPacket p = c.Fetch(sql);
-    if (p.Rows.empty() || p.Rows[0].empty() || p.Rows[0][0].IsNull()) return 0;
-    return p.Rows[0][0].AsDouble();
-}
-
-std::unique_ptr<TSQLConnection> Conectar(const std::string& banco)
-{
-    TSQLConnectionSettings s;
-    s.Database = banco;
-    s.UserName = "SYSDBA";
-    s.Password = "masterkey";
-    auto c = std::make_unique<TSQLConnection>(s);
-    c->Open();
-    return c;
-}
 
 TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
 {
@@ -83,18 +65,17 @@ TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
 
     // Every sale of both terminals posted exactly once.
     for (const std::string& t : {t1, t2}) {
-        std::unique_ptr<TSQLConnection> local = Conectar(t + "LOCAL.FDB");
-        EXPECT_EQ(Numero(*local, "select count(*) from VEND where STCOD >= 90 and STATUS_ENVIADO = 1"), kVendasPorTerminal);
-        local->Close();
+        TBanco local(t + "LOCAL.FDB");
+        EXPECT_EQ(local.Numero("select count(*) from VEND where STCOD >= 90 and STATUS_ENVIADO = 1"), kVendasPorTerminal);
     }
-    std::unique_ptr<TSQLConnection> ret = Conectar(servidor.Host() + ":" + banco);
-    EXPECT_EQ(Numero(*ret, "select count(*) from VEND"), 2 * kVendasPorTerminal);
-    EXPECT_EQ(Numero(*ret, "select count(distinct NCAIXA || '-' || NVENDA) from VEND"), 2 * kVendasPorTerminal);
-    EXPECT_EQ(Numero(*ret, "select count(*) from VENPR"), 4 * kVendasPorTerminal);
-    EXPECT_EQ(Numero(*ret, "select count(*) from VENTP"), 2 * kVendasPorTerminal);
-    EXPECT_EQ(Numero(*ret, "select count(*) from (select NVENDA, NCAIXA, SEQ from VENPR group by 1, 2, 3 having count(*) > 1)"), 0);
+    TBanco ret(servidor.Host() + ":" + banco);
+    EXPECT_EQ(ret.Numero("select count(*) from VEND"), 2 * kVendasPorTerminal);
+    EXPECT_EQ(ret.Numero("select count(distinct NCAIXA || '-' || NVENDA) from VEND"), 2 * kVendasPorTerminal);
+    EXPECT_EQ(ret.Numero("select count(*) from VENPR"), 4 * kVendasPorTerminal);
+    EXPECT_EQ(ret.Numero("select count(*) from VENTP"), 2 * kVendasPorTerminal);
+    EXPECT_EQ(ret.Numero("select count(*) from (select NVENDA, NCAIXA, SEQ from VENPR group by 1, 2, 3 having count(*) > 1)"), 0);
     // The stock moved by exactly what was sold.
-    TDataPacket estoque = ret->Fetch(
+    TDataPacket estoque = ret.Linhas(
         "select p.PROCOD, coalesce(p.PROSAI, 0), (select coalesce(sum(i.QTDE), 0) from VENPR i where i.CODPROD = p.PROCOD)"
         " from CADPRO p");
     double saiu = 0;
@@ -106,11 +87,9 @@ TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
     // The month's archive, made by whichever terminal came first, holds each
     // sale's coupon once.
     const std::string mes = FormatDateTime("yyyymm", Date());
-    std::unique_ptr<TSQLConnection> arq = Conectar(servidor.Host() + ":" + servidor.Pasta() + "DBArquivos/DB" + mes + ".FDB");
-    EXPECT_EQ(Numero(*arq, "select count(*) from VEND_ARQUIVOS"), 2 * kVendasPorTerminal);
-    EXPECT_EQ(Numero(*arq, "select count(distinct NCAIXA || '-' || NVENDA) from VEND_ARQUIVOS"), 2 * kVendasPorTerminal);
-    arq->Close();
-    ret->Close();
+    TBanco arq(servidor.Host() + ":" + servidor.Pasta() + "DBArquivos/DB" + mes + ".FDB");
+    EXPECT_EQ(arq.Numero("select count(*) from VEND_ARQUIVOS"), 2 * kVendasPorTerminal);
+    EXPECT_EQ(arq.Numero("select count(distinct NCAIXA || '-' || NVENDA) from VEND_ARQUIVOS"), 2 * kVendasPorTerminal);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "db/uSqlConnection.h"
+#include "uBancoDeTeste.h"
 #include "uFiles.h"
 #include "uInstalacaoDemo.h"
 #include "uPilotoDeParadas.h"
@@ -35,27 +35,6 @@ namespace {
 
 // More than the road announces; the cases past its end are skipped.
 constexpr int kMaxPassos = 64;
-
-struct TBanco {
-    explicit TBanco(const std::string& arquivo)
-    {
-        TSQLConnectionSettings s;
-        s.Database = arquivo;
-        s.UserName = "SYSDBA";
-        s.Password = "masterkey";
-        c = std::make_unique<TSQLConnection>(s);
-        c->Open();
-    }
-    ~TBanco() { c->Close(); }
-    TDataPacket Linhas(const std::string& sql) { return c->Fetch(sql); }
-    double Numero(const std::string& sql)
-    {
-        TDataPacket p = c->Fetch(sql);
-        if (p.Rows.empty() || p.Rows[0].empty() || p.Rows[0][0].IsNull()) return 0;
-        return p.Rows[0][0].AsDouble();
-    }
-    std::unique_ptr<TSQLConnection> c;
-};
 
 std::string Campo(const std::string& linha, int n)
 {

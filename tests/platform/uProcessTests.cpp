@@ -50,9 +50,13 @@ TEST(RunProcess, WorkingFolderAndClosedInput)
 
 TEST(RunProcess, LargeOutputIsReadWhileTheProgramRuns)
 {
+    const size_t antes = ProcessOutputLimit();
+    SetProcessOutputLimit(4000000);
     TProcessResult r = RunProcess({"head", "-c", "3000000", "/dev/zero"}, "", 30s);
+    SetProcessOutputLimit(antes);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output.size(), 3000000u);
+    EXPECT_FALSE(r.truncated);
 }
 
 TEST(RunProcess, OutputBeyondTheLimitIsDroppedAndTheKeptPartReturned)

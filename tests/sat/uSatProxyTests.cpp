@@ -469,6 +469,9 @@ TEST_F(SatProxyCancelamentoTest, BadRepliesRaiseTheirMessages)
     std::unique_ptr<TVenda> v = VendaEmitida();
     std::unique_ptr<TSatProxy> proxy = Proxy();
     std::string xml;
+    // The unreadable replies of earlier rounds are asked of the device's
+    // session before the next round: the device never had them.
+    device->Fixa["ConsultarNumeroSessao"] = "9|11003|Sessão não existe.||";
     const struct {
         std::string resposta;
         std::string inicio;

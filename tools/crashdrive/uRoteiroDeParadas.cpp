@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "db/uSqlConnection.h"
 #include "uBLLCadEmp.h"
@@ -84,6 +86,20 @@ const char* const kSementes[] = {
     " MATCHING (PNUM, PSEQ)",
 };
 
+// Runs statements on a database file of the installation with the embedded
+// engine, before the program's connections exist.
+void Executar(const std::string& pArquivo, const std::vector<std::string>& pComandos)
+{
+    TSQLConnectionSettings s;
+    s.Database = pArquivo;
+    s.UserName = "SYSDBA";
+    s.Password = "masterkey";
+    TSQLConnection c(s);
+    c.Open();
+    for (const std::string& sql : pComandos) c.Execute(sql);
+    c.Close();
+}
+
 // No printer on the demo terminal: receipts go nowhere.
 class TSemImpressora : public TImpressoraProxy {
 public:
@@ -149,6 +165,24 @@ struct TSessao {
     ~TSessao() { Encerrar(); }
 };
 
+// Items by product code and quantity at the product's price, then the
+// payments that settle the sale and the payment screen's "paid".
+void Digitar(TBLLVenda& bll, TVenda& venda, const std::vector<std::pair<int, double>>& pItens)
+{
+    for (const auto& [produto, qtd] : pItens) {
+        std::unique_ptr<TProduto> p = bll.BLLProduto().LoadProduto(produto);
+        const double preco = p->GetPreco(1);
+        bll.AdicionaItem(p, qtd, 0, &venda, preco, "");
+    }
+    bll.Save(&venda);
+}
+
+void Pago(TBLLVenda& bll, TVenda& venda)
+{
+    venda.STCOD = StatusVenda::Pago;
+    bll.Save(&venda);
+}
+
 // The payment screen's step: finishing, issuing and storing the coupon in
 // one local transaction.
 void Emitir(TBLLVenda& bll, TSatProxy& proxy, TVenda& venda)
@@ -203,14 +237,7 @@ void Preparar(const std::string& pPasta)
     TOpcoesDemo opcoes = OpcoesDemoPadrao(pPasta);
     opcoes.GravacaoForcada = false;
     CriarInstalacaoDemo(opcoes);
-    TSQLConnectionSettings s;
-    s.Database = PathCombine(pPasta, "ZIRADODU.FDB");
-    s.UserName = "SYSDBA";
-    s.Password = "masterkey";
-    TSQLConnection c(s);
-    c.Open();
-    for (const char* sql : kSementes) c.Execute(sql);
-    c.Close();
+    Executar(PathCombine(pPasta, "ZIRADODU.FDB"), std::vector<std::string>(std::begin(kSementes), std::end(kSementes)));
 
     TSessao sessao(pPasta);
     TBLLCaixaControle caixa(Local(), Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
@@ -227,16 +254,9 @@ void Percorrer(const std::string& pPasta)
 
     Anunciar("venda.inicio");
     std::unique_ptr<TVenda> a = bll.NovaVenda(1);
-    for (const auto& [produto, qtd] : {std::pair{1, 2.0}, std::pair{2, 1.0}}) {
-        std::unique_ptr<TProduto> p = bll.BLLProduto().LoadProduto(produto);
-        const double preco = p->GetPreco(1);
-        bll.AdicionaItem(p, qtd, 0, a.get(), preco, "");
-        bll.Save(a.get());
-    }
+    Digitar(bll, *a, {{1, 2.0}, {2, 1.0}});
     bll.AdicionaPagamento(a.get(), 1, a->VALTOTAL + 10);
-    // Nothing left to receive: the payment screen's step.
-    a->STCOD = StatusVenda::Pago;
-    bll.Save(a.get());
+    Pago(bll, *a);
     Anunciar("venda.paga");
     Emitir(bll, proxy, *a);
     bll.EnviaVendaZIRADodu(a.get());
@@ -245,8 +265,7 @@ void Percorrer(const std::string& pPasta)
     bll.BuscaDePedido(kPedido, b);
     bll.AdicionaPagamento(b.get(), kCarteiraCredito, kPagoComCredito);
     bll.AdicionaPagamento(b.get(), 1, b->GetFaltaReceber());
-    b->STCOD = StatusVenda::Pago;
-    bll.Save(b.get());
+    Pago(bll, *b);
     Anunciar("pedido.pago");
     Emitir(bll, proxy, *b);
     bll.EnviaVendaZIRADodu(b.get());
@@ -304,17 +323,8 @@ void PrepararTerminal(const std::string& pPasta, const std::string& pServidor, c
                        conta(pServidor) + "DATABASE=" + pBanco + "\n\n[ZIRADODU_DESTINO]\n" + conta("") +
                        "DATABASE=\n\n[DBARQUIVOS]\n" + conta(""),
                    0600);
-    {
-        TSQLConnectionSettings s;
-        s.Database = PathCombine(pPasta, "LOCAL.FDB");
-        s.UserName = "SYSDBA";
-        s.Password = "masterkey";
-        TSQLConnection c(s);
-        c.Open();
-        c.Execute("UPDATE CONFIGURACAO SET NRCAIXA = " + std::to_string(pCaixa));
-        c.Execute("DELETE FROM CAIXA_CONTROLE");
-        c.Close();
-    }
+    Executar(PathCombine(pPasta, "LOCAL.FDB"),
+             {"UPDATE CONFIGURACAO SET NRCAIXA = " + std::to_string(pCaixa), "DELETE FROM CAIXA_CONTROLE"});
     SetProgramFolder(pPasta);
     CreateDMConexao(true);
     {
@@ -347,15 +357,9 @@ void Vender(const std::string& pPasta, int pVendas)
     int falhas = 0;
     for (int i = 0; i < pVendas; ++i) {
         std::unique_ptr<TVenda> v = bll.NovaVenda(1);
-        for (const auto& [produto, qtd] : {std::pair{1, 1.0}, std::pair{2 + i % 3, 2.0}}) {
-            std::unique_ptr<TProduto> p = bll.BLLProduto().LoadProduto(produto);
-            const double preco = p->GetPreco(1);
-            bll.AdicionaItem(p, qtd, 0, v.get(), preco, "");
-        }
-        bll.Save(v.get());
+        Digitar(bll, *v, {{1, 1.0}, {2 + i % 3, 2.0}});
         bll.AdicionaPagamento(v.get(), 1, v->VALTOTAL);
-        v->STCOD = StatusVenda::Pago;
-        bll.Save(v.get());
+        Pago(bll, *v);
         Emitir(bll, proxy, *v);
         try {
             bll.EnviaVendaZIRADodu(v.get());
