@@ -269,8 +269,14 @@ std::unique_ptr<TCFeCanc> TSatProxy::CancelarVenda(TVenda& pVenda, std::string& 
     // A cancellation the device signed before the program stopped is taken
     // from the journal: the device would refuse to cancel the coupon again.
     std::string cancelada;
-    if (FBLLSatLog->GetCFeCanc(pVenda.NVENDA, pVenda.NCAIXA, cancelada))
-        return TrataRetonroCancelarVenda(pVenda, cancelada, sXML);
+    bool jaCancelada = false;
+    try {
+        jaCancelada = FBLLSatLog->GetCFeCanc(pVenda.NVENDA, pVenda.NCAIXA, cancelada) != nullptr;
+    } catch (const std::exception&) {
+        // A damaged journalled document is a reply that cannot be read: the
+        // device's session settles it below.
+    }
+    if (jaCancelada) return TrataRetonroCancelarVenda(pVenda, cancelada, sXML);
     if (ResolverEnvioPendente(pVenda, true, cancelada)) return TrataRetonroCancelarVenda(pVenda, cancelada, sXML);
 
     const int sessao = NovoNumeroSessaoSat();

@@ -1030,6 +1030,7 @@ std::vector<TFbTransaction*>::iterator FindOpen(std::vector<TFbTransaction*>& li
 
 void TSQLConnection::Commit(TSQLTransaction* tr)
 {
+    FImpl->Automaticos.clear();
     auto it = FindOpen(FImpl->Open, tr);
     if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
     TStatus st;
@@ -1045,6 +1046,7 @@ void TSQLConnection::Commit(TSQLTransaction* tr)
 
 void TSQLConnection::Rollback(TSQLTransaction* tr)
 {
+    FImpl->Automaticos.clear();
     auto it = FindOpen(FImpl->Open, tr);
     if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
     MudarMarca();
@@ -1065,15 +1067,15 @@ int TSQLConnection::OpenTransactionCount() const { return int(FImpl->Open.size()
 
 int TSQLConnection::Execute(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
-    if (!params.empty()) return Mantido(sql).Execute(params, tr);
-    TFbStatement s(*this, sql, false);
+    if (!params.empty() && ActiveTransaction()) return Mantido(sql).Execute(params, tr);
+    TFbStatement s(*this, sql, !params.empty());
     return s.Execute(params, tr);
 }
 
 TDataPacket TSQLConnection::Fetch(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
-    if (!params.empty()) return Mantido(sql).Fetch(params, tr);
-    TFbStatement s(*this, sql, false);
+    if (!params.empty() && ActiveTransaction()) return Mantido(sql).Fetch(params, tr);
+    TFbStatement s(*this, sql, !params.empty());
     return s.Fetch(params, tr);
 }
 
@@ -1081,14 +1083,15 @@ TSQLStatement& TSQLConnection::Mantido(const std::string& sql)
 {
     // Preparing costs the engine more than running a small statement; the
     // same texts (a record's select by key, the rows a provider writes) come
-    // back for every record saved.
+    // back for every record saved in a transaction. They are kept only until
+    // the connection's next commit or rollback, so a change of the database
+    // (a trigger, a column) reaches the next transaction's statements.
     auto& mantidos = FImpl->Automaticos;
     auto it = mantidos.find(sql);
     if (it != mantidos.end()) return *it->second;
+    std::unique_ptr<TSQLStatement> novo = Prepare(sql);
     if (mantidos.size() >= 512) mantidos.clear();
-    auto& s = mantidos[sql];
-    s = Prepare(sql);
-    return *s;
+    return *mantidos.emplace(sql, std::move(novo)).first->second;
 }
 
 std::unique_ptr<TSQLStatement> TSQLConnection::Prepare(const std::string& sql)
