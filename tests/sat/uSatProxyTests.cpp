@@ -232,6 +232,9 @@ TEST_F(SatProxyTest, TheDefaultOperatorShowsTheBoxesAndReleasesTheKeyboardMeanwh
     EXPECT_EQ(dialogos->Caixas[1].titulo, "ATENÇÃO");
     EXPECT_EQ(dialogos->Caixas[1].texto, "Certificado vence em 10 dias");
     EXPECT_EQ(dialogos->Caixas[1].tipo, mtInformation);
+    // The input lock is the application's: left on, it would swallow the
+    // clicks of the screen tests that run after this one.
+    Teclado->Desbloquear();
     SetOperatorDialogs(nullptr);
 }
 
