@@ -6,11 +6,15 @@
 #include "uDialogosOperador.h"
 #include "uFiles.h"
 #include "uPrograma.h"
+#include "uSinaisTermino.h"
 
 // KIVOSat [--folder <program folder>]
 // Without --folder the program's folder is the executable's own.
 int main(int argc, char** argv)
 {
+    // Before any thread exists, so that every thread inherits the block and
+    // only the program's own signal thread takes SIGTERM and SIGINT.
+    BloquearSinaisDeTermino();
     std::string pasta;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
@@ -27,6 +31,7 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KIVOSat"));
     InstalaDialogosOperador();
+    InstalarTerminoPorSinal();
     RegistrarServicosDoPrograma();
     return ExecutarPrograma();
 }

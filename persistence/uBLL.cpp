@@ -132,11 +132,28 @@ bool TBaseBLL::Save(TBaseData* ABaseData)
     if (!ABaseData) throw Exception("objeto não instanciado!");
     TValidacao& v = Validar(*ABaseData);
     if (v.CountAlertas() > 0) {
+        if (FSemPergunta)
+            throw Exception(std::string("Os campos abaixo estão vazios:") + kCR + kCR + v.getAlertMensages());
         std::string text = std::string("Os campos abaixo estão vazios:") + kCR + kCR + v.getAlertMensages() + kCR +
                            kCR + "Deseja continuar?";
         if (ShowMessageBox(text, "Atenção", mtWarning, mbYesNo, mbYes) != mrYes) return false;
     }
     if (!GetValidacao().getValido()) throw Exception(GetValidacao().getErrorMensages());
+
+    // Inside the caller's open transaction the record is written there
+    // (see the rule in uBLL.h), behind a savepoint so that a failure undoes
+    // only this save.
+    if (!FTransacaoPropria && FConn->TransactionCount() > 0) {
+        TPontoDeSalvamento ponto(*FConn);
+        try {
+            bool result = TFactorySQL::Save(ABaseData, FConn, "", 0);
+            ponto.Liberar();
+            return result;
+        } catch (const std::exception& e) {
+            ponto.Desfazer();
+            throw Exception("erro ao salvar objeto [" + ABaseData->ClassName() + "] -> " + ErrorText(e));
+        }
+    }
 
     int id = FConn->StarTransaction();
     try {
@@ -147,6 +164,19 @@ bool TBaseBLL::Save(TBaseData* ABaseData)
         SafeRollback(FConn, id);
         throw Exception("erro ao salvar objeto [" + ABaseData->ClassName() + "] -> " + ErrorText(e));
     }
+}
+
+void TBaseBLL::SaveObrigatorio(TBaseData* ABaseData)
+{
+    const bool antes = FSemPergunta;
+    FSemPergunta = true;
+    try {
+        Save(ABaseData);
+    } catch (...) {
+        FSemPergunta = antes;
+        throw;
+    }
+    FSemPergunta = antes;
 }
 
 bool TBaseBLL::SaveNoTransaction(TBaseData* ABaseData)

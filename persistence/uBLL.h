@@ -1,7 +1,27 @@
 #pragma once
 // Base of every business-logic class: one model class on one connection on
-// behalf of one operator. Save, load and delete each run in a numbered
-// transaction of their own; every record is validated before it is saved.
+// behalf of one operator. Load and delete each run in a numbered transaction
+// of their own; every record is validated before it is saved.
+//
+// Which transaction a Save writes in (the one rule for every business
+// object):
+// - with no numbered transaction open on the connection, Save opens one of
+//   its own and commits it;
+// - inside a numbered transaction the caller holds open, Save joins it: the
+//   record is committed or undone with the caller's work (a failed save is
+//   undone back to where it started and raised; the caller decides);
+// - except for the records that must outlive whatever the caller does next,
+//   because they tell what a fiscal device or the tax authority was asked or
+//   answered: the fiscal-device journal (TBLLSatLog), and, on the NFC-e
+//   issuer, the sale saved at status 35 and the NFC-e send log and counters.
+//   Their business objects call SetTransacaoPropria(true): each of their
+//   saves commits in a transaction of its own before the call returns,
+//   whatever the caller holds.
+//
+// The question about empty fields: a save that follows a device call (the
+// journal rows, the sale state written after the device answered) must not
+// be skipped by an operator's No, so those saves raise the empty-field text
+// instead of asking (SetSemPergunta, SaveObrigatorio).
 //
 // Questions and progress go through the operator dialogs of uDialogs.h, so
 // nothing here touches a screen.
@@ -25,6 +45,8 @@ public:
     TBaseBLL& operator=(const TBaseBLL&) = delete;
 
     virtual bool Save(TBaseData* ABaseData);
+    // Save that never asks: empty required fields raise instead.
+    void SaveObrigatorio(TBaseData* ABaseData);
     virtual bool SaveNoTransaction(TBaseData* ABaseData);
     // nullptr when no row has that key; the caller owns the record.
     virtual std::unique_ptr<TBaseData> Load(int64_t AKeyID);
@@ -76,6 +98,10 @@ public:
     void GravaArquivo(const std::string& path, const std::string& txt);
 
 protected:
+    // See the rule at the top of this file.
+    void SetTransacaoPropria(bool Value) { FTransacaoPropria = Value; }
+    void SetSemPergunta(bool Value) { FSemPergunta = Value; }
+
     bool FAutoReflesh = true;
     std::map<std::string, bool> FListFindPush;
     TDBConnection* FConn;
@@ -85,6 +111,8 @@ protected:
     bool FAbortarProcesso = false;
 
 private:
+    bool FTransacaoPropria = false;
+    bool FSemPergunta = false;
     std::unique_ptr<TConfigFields> ConfigFieldsOf(TClass AClass, const std::string& column);
     void CheckAbort();
 };

@@ -262,3 +262,55 @@ TDateTime TDBConnection::GetCurrentTime()
     cds.SetData(cmd->ExecuteReader());
     return cds.FieldByName("Hora").AsDateTime();
 }
+
+// ------------------------------------------------------------ savepoints
+
+TPontoDeSalvamento::TPontoDeSalvamento(TDBConnection& pConn) : FConn(pConn)
+{
+    if (FConn.TransactionCount() == 0 || FConn.Driver() != DbExpress) return;
+    FNome = "KIVO_PONTO_" + IntToStr(++FConn.FPontosAbertos);
+    try {
+        Executar("SAVEPOINT " + FNome);
+    } catch (...) {
+        --FConn.FPontosAbertos;
+        throw;
+    }
+    FAberto = true;
+}
+
+TPontoDeSalvamento::~TPontoDeSalvamento()
+{
+    if (!FAberto) return;
+    try {
+        Desfazer();
+    } catch (...) {
+    }
+}
+
+void TPontoDeSalvamento::Executar(const std::string& sql)
+{
+    TSQLConnection* c = FConn.getConnection();
+    // Taking and keeping a point write no row: the rows a writer keeps
+    // account of stay as they are.
+    TSQLConnection::TEscritaRastreada rastreada(*c);
+    c->Execute(sql);
+}
+
+void TPontoDeSalvamento::Liberar()
+{
+    if (!FAberto) return;
+    FAberto = false;
+    --FConn.FPontosAbertos;
+    Executar("RELEASE SAVEPOINT " + FNome + " ONLY");
+}
+
+void TPontoDeSalvamento::Desfazer()
+{
+    if (!FAberto) return;
+    FAberto = false;
+    --FConn.FPontosAbertos;
+    TSQLConnection* c = FConn.getConnection();
+    // Rows written since the point are no longer what was written.
+    c->MudarMarca();
+    c->Execute("ROLLBACK TO SAVEPOINT " + FNome);
+}

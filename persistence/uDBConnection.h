@@ -170,4 +170,26 @@ private:
     std::unique_ptr<TDataSetProvider> FProvider;
 
     static TDBConnection* FSingleTonInstance;
+    int FPontosAbertos = 0;
+    friend class TPontoDeSalvamento;
+};
+
+// A savepoint in the connection's most recent open transaction: Desfazer
+// undoes what was written since it was taken, Liberar keeps it; a point
+// neither kept nor undone is undone when it goes. Nothing is taken when no
+// transaction is open (the statements then commit one by one anyway).
+class TPontoDeSalvamento {
+public:
+    explicit TPontoDeSalvamento(TDBConnection& pConn);
+    ~TPontoDeSalvamento();
+    TPontoDeSalvamento(const TPontoDeSalvamento&) = delete;
+    TPontoDeSalvamento& operator=(const TPontoDeSalvamento&) = delete;
+    void Liberar();
+    void Desfazer();
+
+private:
+    void Executar(const std::string& sql);
+    TDBConnection& FConn;
+    std::string FNome;
+    bool FAberto = false;
 };

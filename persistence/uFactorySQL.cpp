@@ -33,6 +33,10 @@ std::string ErrorText(const std::exception& e)
     return e.what();
 }
 
+// New children whose keys their parent drew for them all at once: their
+// save takes the key as drawn and does not touch the counter again.
+thread_local std::set<const TBaseData*> gChavesReservadas;
+
 std::string LimitMessage(const std::string& table, const std::string& column)
 {
     return "O valor da chave excede o maximo estipulado para tabela " + table + " no campo " + column;
@@ -376,7 +380,7 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
             TField& kf = cds->FieldByName(K);
             if (key > 0) {
                 kf.SetAsLargeInt(key);
-                SetID(T, K, key, pConn);
+                if (gChavesReservadas.erase(&obj) == 0) SetID(T, K, key, pConn);
             } else {
                 int64_t next = GetID(T, K, pConn);
                 // A counter past the range of an Integer key is refused rather
@@ -477,13 +481,32 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
                 DeleteRows(pConn, t.RT, "Delete From " + t.RT + " Where " + relField + " = " + IntToStr(key));
                 break;
             }
+            // The keys of the new children are drawn in one counter
+            // transaction, in list order: the rows end as they would with a
+            // draw per child, at one commit instead of one per child.
+            std::vector<TBaseData*> novos;
+            for (int i = 0; i < n; ++i)
+                if (TBaseData* item = prop.ListItem(obj, i); item && getKeyValue(*item) == 0) novos.push_back(item);
+            if (novos.size() > 1) {
+                const int64_t ultimo = GetIDs(t.RT, t.RK, int64_t(novos.size()), pConn);
+                const int64_t primeiro = ultimo - int64_t(novos.size()) + 1;
+                for (size_t i = 0; i < novos.size(); ++i) {
+                    setKeyValue(*novos[i], primeiro + int64_t(i));
+                    gChavesReservadas.insert(novos[i]);
+                }
+            }
             std::vector<int64_t> kept;
             kept.reserve(size_t(n));
-            for (int i = 0; i < n; ++i) {
-                TBaseData* item = prop.ListItem(obj, i);
-                if (!item) continue;
-                Save(item, pConn, relField, key);
-                kept.push_back(getKeyValue(*item));
+            try {
+                for (int i = 0; i < n; ++i) {
+                    TBaseData* item = prop.ListItem(obj, i);
+                    if (!item) continue;
+                    Save(item, pConn, relField, key);
+                    kept.push_back(getKeyValue(*item));
+                }
+            } catch (...) {
+                for (TBaseData* item : novos) gChavesReservadas.erase(item);
+                throw;
             }
             DeleteOrphans(pConn, t.RT, t.RK, relField, key, kept);
             break;
@@ -644,10 +667,12 @@ void TFactorySQL::EnsureControle(TDBConnection* pConn)
     }
 }
 
-// GetID (raise == false: pID unused) and SetID share the counter loop.
+// GetID (isSet false: pID is how many keys to draw) and SetID share the
+// counter loop. A draw answers the last key drawn.
 int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
                                  bool isSet, TDBConnection* pConn)
 {
+    const int64_t quantidade = isSet ? 1 : std::max<int64_t>(1, pID);
     EnsureControle(pConn);
     const std::string TABLE = UpperCase(pTableName);
     const std::string COLUMN = UpperCase(pFieldName);
@@ -678,7 +703,7 @@ int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::strin
                     if (current >= pID) { value = current; break; }
                     value = pID;
                 } else {
-                    value = current + 1;
+                    value = current + quantidade;
                     if (maxValue > 0 && value > maxValue) throw Exception(LimitMessage(pTableName, pFieldName));
                 }
                 // The row moves only from the value just read: a terminal that
@@ -711,7 +736,7 @@ int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::strin
                     mx->SetCommandText("select max(" + pFieldName + ") as ID from " + pTableName);
                     TDataPacket m = mx->ExecuteReader();
                     int64_t greatest = m.Rows.empty() || m.Rows[0].empty() ? 0 : m.Rows[0][0].AsInt64();
-                    value = greatest + 1;
+                    value = greatest + quantidade;
                 }
                 try {
                     ICommandPtr ins = pConn->CreateCommand();
@@ -742,7 +767,13 @@ int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::strin
 
 int64_t TFactorySQL::GetID(const std::string& pTableName, const std::string& pFieldName, TDBConnection* pConn)
 {
-    return CounterWork(pTableName, pFieldName, 0, false, pConn);
+    return CounterWork(pTableName, pFieldName, 1, false, pConn);
+}
+
+int64_t TFactorySQL::GetIDs(const std::string& pTableName, const std::string& pFieldName, int64_t pQuantidade,
+                            TDBConnection* pConn)
+{
+    return CounterWork(pTableName, pFieldName, pQuantidade, false, pConn);
 }
 
 void TFactorySQL::SetID(const std::string& pTableName, const std::string& pFieldName, int64_t pID,

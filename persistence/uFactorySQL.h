@@ -94,6 +94,10 @@ public:
 
     // Next key of the table's column, from CONTROLE (created on first use).
     static int64_t GetID(const std::string& pTableName, const std::string& pFieldName, TDBConnection* pConn);
+    // pQuantidade keys at once, in one counter transaction: answers the last
+    // (the keys are the last - pQuantidade + 1 .. the last).
+    static int64_t GetIDs(const std::string& pTableName, const std::string& pFieldName, int64_t pQuantidade,
+                          TDBConnection* pConn);
     // Raises the counter to a key that was inserted explicitly.
     static void SetID(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
                       TDBConnection* pConn);

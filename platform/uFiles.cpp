@@ -1,5 +1,6 @@
 #include "uFiles.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -192,7 +193,43 @@ static void WriteAll(const std::string& path, const std::string& bytes, int flag
     if (close(fd) != 0) throw EInOutError("Cannot write file \"" + path + "\". " + ErrorText(errno));
 }
 
-void WriteFileBytes(const std::string& path, const std::string& bytes) { WriteAll(path, bytes, O_TRUNC); }
+void WriteFileBytes(const std::string& path, const std::string& bytes, int mode)
+{
+    struct stat antes;
+    const bool existia = stat(path.c_str(), &antes) == 0;
+    static std::atomic<unsigned> serie{0};
+    const std::string temp =
+        path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serie.fetch_add(1));
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+    if (fd < 0) throw EInOutError("Cannot open file \"" + path + "\". " + ErrorText(errno));
+    auto falha = [&](const char* what) {
+        int err = errno;
+        close(fd);
+        unlink(temp.c_str());
+        throw EInOutError(std::string(what) + " file \"" + path + "\". " + ErrorText(err));
+    };
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            falha("Cannot write");
+        }
+        done += size_t(n);
+    }
+    if (existia && fchmod(fd, antes.st_mode & 07777) != 0) falha("Cannot write");
+    if (fsync(fd) != 0) falha("Cannot write");
+    if (close(fd) != 0) {
+        int err = errno;
+        unlink(temp.c_str());
+        throw EInOutError("Cannot write file \"" + path + "\". " + ErrorText(err));
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        unlink(temp.c_str());
+        throw EInOutError("Cannot write file \"" + path + "\". " + ErrorText(err));
+    }
+}
 void AppendFileBytes(const std::string& path, const std::string& bytes) { WriteAll(path, bytes, O_APPEND); }
 
 namespace {

@@ -34,7 +34,12 @@ bool IsPlainFileName(const std::string& name);
 
 // Whole file as bytes; raise EInOutError.
 std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Replaces the file as a whole: the bytes go to a temporary file beside it,
+// reach the disk, and the temporary file is renamed over the old one, so a
+// crash leaves the old file or the new one, never a truncated one. The file
+// keeps the permissions it had; a new one gets mode (subject to the umask
+// when mode is the default).
+void WriteFileBytes(const std::string& path, const std::string& bytes, int mode = 0666);
 void AppendFileBytes(const std::string& path, const std::string& bytes);
 
 // Wildcard match of a file name against a DOS-style mask ("*.xml", "IntPos.*",

@@ -177,11 +177,11 @@ void TMemIniFile::UpdateFile()
         text += "\r\n";
     }
     // Written beside and renamed over, so that a power cut never leaves a
-    // half-written configuration behind.
-    std::string temp = FFileName + "." + std::to_string(getpid()) + ".tmp";
-    WriteFileBytes(temp, text);
-    if (std::rename(temp.c_str(), FFileName.c_str()) != 0) {
-        DeleteFile(temp);
+    // half-written configuration behind. A new file is its owner's only: the
+    // program's INI files carry database credentials.
+    try {
+        WriteFileBytes(FFileName, text, 0600);
+    } catch (const std::exception&) {
         throw EInOutError("Não foi possível gravar o arquivo \"" + FFileName + "\"");
     }
 }

@@ -1,5 +1,7 @@
 #include "uProcess.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -42,15 +44,22 @@ struct TSpawnSetup {
     }
 };
 
+std::atomic<size_t> gOutputLimit{size_t(1) << 20};
+
 // Reads what the pipe holds, a bounded amount at a time so that a program
-// writing without pause still meets its time limit.
-void ReadAvailable(int fd, std::string& out, bool& eof)
+// writing without pause still meets its time limit; past the output limit
+// the bytes are dropped.
+void ReadAvailable(int fd, TProcessResult& result, bool& eof)
 {
+    std::string& out = result.output;
+    const size_t limit = gOutputLimit.load();
     char buf[65536];
     for (int chunks = 0; chunks < 16;) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n > 0) {
-            out.append(buf, size_t(n));
+            const size_t room = out.size() < limit ? limit - out.size() : 0;
+            out.append(buf, std::min(room, size_t(n)));
+            if (size_t(n) > room) result.truncated = true;
             ++chunks;
             continue;
         }
@@ -63,6 +72,9 @@ void ReadAvailable(int fd, std::string& out, bool& eof)
 int ExitCodeOf(int status) { return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 } // namespace
+
+size_t ProcessOutputLimit() { return gOutputLimit.load(); }
+void SetProcessOutputLimit(size_t bytes) { gOutputLimit.store(bytes); }
 
 TProcessResult RunProcess(const std::vector<std::string>& argv,
                           const std::string& workDir,
@@ -119,7 +131,7 @@ TProcessResult RunProcess(const std::vector<std::string>& argv,
     bool eof = false, exited = false;
     int status = 0;
     while (true) {
-        if (!eof) ReadAvailable(fds[0], result.output, eof);
+        if (!eof) ReadAvailable(fds[0], result, eof);
         if (!exited) {
             pid_t w = waitpid(pid, &status, WNOHANG);
             if (w == pid) {
@@ -136,7 +148,7 @@ TProcessResult RunProcess(const std::vector<std::string>& argv,
             size_t before;
             do {
                 before = result.output.size();
-                if (!eof) ReadAvailable(fds[0], result.output, eof);
+                if (!eof) ReadAvailable(fds[0], result, eof);
             } while (!eof && result.output.size() != before);
             result.exitCode = ExitCodeOf(status);
             break;
@@ -148,7 +160,7 @@ TProcessResult RunProcess(const std::vector<std::string>& argv,
                 kill(-pid, SIGKILL);
                 kill(pid, SIGKILL);
                 while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-                if (!eof) ReadAvailable(fds[0], result.output, eof);
+                if (!eof) ReadAvailable(fds[0], result, eof);
                 result.timedOut = true;
                 result.exitCode = -1;
                 break;

@@ -9,7 +9,14 @@ struct TProcessResult {
     int exitCode = -1;       // -1 when killed or ended by a signal
     bool timedOut = false;   // ended at the time limit
     std::string output;      // standard output and standard error, interleaved, as bytes
+    bool truncated = false;  // the program wrote more than the output limit; output holds its first part
 };
+
+// The most bytes of a program's output kept (default 1 MiB). What the
+// program writes beyond it is read and dropped, so it never blocks on a full
+// pipe and never fills the terminal's memory.
+size_t ProcessOutputLimit();
+void SetProcessOutputLimit(size_t bytes);
 
 // argv[0] is the program (a path, or a name looked up on PATH). Runs it in
 // workDir (empty = current folder) with stdin closed, capturing stdout and

@@ -20,6 +20,33 @@ std::string ValorSQL(double v)
     return buf;
 }
 
+// Another terminal moving the same customer's balance holds the row until
+// it commits; the server then refuses this update ("update conflicts with
+// concurrent update", or "lock time-out" after a long wait). The failed
+// statement is undone by the server, so it is simply run again on the
+// balance as that terminal left it: the balance check then answers as if
+// the two had come one after the other.
+bool ConflitoDeSaldo(const std::exception& e)
+{
+    const std::string msg = LowerCase(e.what());
+    return msg.find("update conflicts with concurrent update") != std::string::npos ||
+           msg.find("deadlock") != std::string::npos || msg.find("lock time-out") != std::string::npos ||
+           msg.find("lock conflict") != std::string::npos;
+}
+
+constexpr int kTentativasSaldo = 20;
+
+int AtualizarComConcorrencia(ICommand& cmd)
+{
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return cmd.ExecuteCommand();
+        } catch (const std::exception& e) {
+            if (tentativa >= kTentativasSaldo || !ConflitoDeSaldo(e)) throw;
+        }
+    }
+}
+
 }  // namespace
 
 TCli_Credito_MovimBll::TCli_Credito_MovimBll(TDBConnection* pCon, const std::string& pUsuario)
@@ -79,7 +106,7 @@ void TCli_Credito_MovimBll::Movimento(double pValor, const std::string& pDescric
             sql += " and round(coalesce(CLICREDITO, 0), 2) >= " + valorSQL;
         cmd->SetCommandText(sql);
         cmd->Params().ParamByName("LINHA").SetAsString(linha + "\r\n");
-        if (cmd->ExecuteCommand() == 0) {
+        if (AtualizarComConcorrencia(*cmd) == 0) {
             if (pDebito && pVerificarSaldo) throw ESaldoInsuficiente();
             // Without the customer row the movement would be recorded for a
             // balance that exists nowhere.

@@ -6,6 +6,7 @@
 // sale (the sale screen does after each successful addition); the discount,
 // payment and status operations save it themselves.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,20 +31,6 @@ class ICancelamentoFiscal {
 public:
     virtual ~ICancelamentoFiscal() = default;
     virtual void CancelarVenda(TVenda* pVenda) = 0;
-};
-
-// What a cancellation leaves for the back office until its local
-// transaction has committed: the store credit to give back and the quick
-// sale to release.
-struct TCancelamentoPendente {
-    struct TCredito {
-        int CliCod = 0;
-        double Valor = 0;
-        std::string Descricao;
-    };
-    int NVENDA = 0;
-    int NCAIXA = 0;
-    std::vector<TCredito> Creditos;
 };
 
 // Kind of an item discount: a percentage of the item or an amount.
@@ -102,15 +89,21 @@ public:
     TVendaItem* CancelarItem(int pSeq, TVenda* pVenda);
     // Cancels the sale in memory and writes its cash movements inside the
     // caller's local transaction; the caller saves the sale. The store credit
-    // given back and the release of the quick sale are only recorded here:
-    // ConcluirCancelamento applies them once the caller has committed.
+    // given back and the release of the quick sale are recorded as owed
+    // (VEND_ESTORNO) in that same transaction: ConcluirCancelamento applies
+    // them once the caller has committed.
     void CancelarVenda(TVenda* pVenda);
     // After the caller's commit: gives back the store credit and releases the
-    // quick sale recorded for that sale, at most once. Nothing is applied
-    // when the local row of the sale is not cancelled (a rolled-back
-    // cancellation); DescartarCancelamento forgets the record.
+    // quick sale owed by that sale, each exactly once (a credit already in
+    // the back office is not written again). Nothing is applied when the
+    // local row of the sale is not cancelled (a rolled-back cancellation):
+    // what it owed is forgotten, as DescartarCancelamento does.
     void ConcluirCancelamento(TVenda* pVenda);
     void DescartarCancelamento(int pNVenda);
+    // What cancellations and fetches left half-done in the back office (a
+    // program stopped between its two databases), finished or undone: run
+    // at start-up and before the pending sales are posted.
+    void ConcluirPendenciasDaRetaguarda();
     // The whole cancellation of an issued sale: CancelarVenda and the fiscal
     // device's cancellation in one local transaction, then the completion.
     // When anything fails the transaction is rolled back, pVenda is reloaded
@@ -172,6 +165,12 @@ public:
     void EnviaVendaZIRADodu(TVenda* pVenda);
     // Posts every issued sale not posted yet; a failing sale is only logged.
     void EnviarVendasPendentes();
+    // Attempts of one posting when the destination refuses a write because
+    // another terminal changed the row meanwhile.
+    static constexpr int MaxTentativasEnvio = 8;
+    // The pause between those attempts (the attempt number given); nullptr
+    // puts the program's back (tests count the attempts without waiting).
+    static void SetPausaEntreTentativasEnvio(std::function<void(int)> pPausa);
 
     // ---- abandoned sales (uBLLVendaAbort.cpp)
     // Keeps a copy of the sale being typed with the reason, and removes the
@@ -204,10 +203,15 @@ public:
     static constexpr int MaxPassesRateio = 10000;
 
 private:
+    // The destination's part of a posting, in one transaction there.
+    void GravarVendaNoDestino(TDBConnection* pDestino, TVenda* pVenda);
+    static void PausaEntreTentativasEnvio(int pTentativa);
     double LimiteDescontoVendedor(const TVenda& pVenda, const char* sql);
 
-    // Cancellations waiting for their caller's commit (ConcluirCancelamento).
-    std::vector<TCancelamentoPendente> FCancelamentosPendentes;
+    void ConcluirEstornos(int pNVenda);
+    void ConcluirEstornosPendentes();
+    // pVendaEmMaos: a sale whose marks are left alone (0: none).
+    void ConcluirBuscasPendentes(int pVendaEmMaos);
     void prcBaixaLote(TVendaItem* pItem, bool pNoPDV);
 
     TDBConnection* FConnectionZIRADodu;

@@ -1,12 +1,18 @@
 #include "uBLLVendaArquivo.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <random>
+#include <fcntl.h>
+#include <unistd.h>
 #include "uDBCommand.h"
 #include "uDMConexao.h"
 #include "uFiles.h"
 #include "uFuncoesUteis.h"
 #include "uModelCaixaPDV.h"
 #include "uModelVenda.h"
+#include "uPontosDeParada.h"
 #include "uVariaveisGlobais.h"
 
 namespace {
@@ -184,51 +190,120 @@ void TBLLVendaArquivo::LocalArquivoMensal(TDateTime pDataVenda, std::string& pSe
     pArquivo = pasta + "DBArquivos" + sep + "DB" + mesAno + ".FDB";
 }
 
+namespace {
+
+bool ExisteTabelaArquivos(TDBConnection& pConn)
+{
+    // Asked of the catalogue: a lost connection raises instead of reading
+    // as "no table".
+    ICommandPtr cmd = pConn.CreateCommand();
+    cmd->SetCommandText("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'VEND_ARQUIVOS'");
+    return !cmd->ExecuteReader().Rows.empty();
+}
+
+// The table of the archive, in one transaction so that it never exists
+// without its key. Another terminal creating it at the same moment makes
+// ours fail; the table it made is as good.
+void CriarTabelaArquivos(TDBConnection& pConn)
+{
+    const int id = pConn.StarTransaction();
+    try {
+        for (const char* ddl : {kCreateTable, kCreateKey}) {
+            ICommandPtr cmd = pConn.CreateCommand();
+            cmd->SetCommandText(ddl);
+            cmd->ExecuteCommand();
+        }
+        pConn.Commit(id);
+    } catch (const std::exception& e) {
+        if (pConn.HasTransaction(id)) {
+            try { pConn.Rollback(id); } catch (...) {}
+        }
+        if (!ExisteTabelaArquivos(pConn)) throw Exception(TextoDoErro(e));
+    }
+}
+
+TSQLConnectionSettings CriacaoDoArquivoMensal(const TDBConnectionParameter& par, const std::string& arquivo)
+{
+    TSQLConnectionSettings s;
+    s.Database = par.Host() + ":" + arquivo;
+    // The account travels as creation parameters, never inside a statement.
+    s.UserName = par.User();
+    s.Password = par.Password();
+    s.SQLDialect = 3;
+    return s;
+}
+
+// The engine's words for a database file that is already there: "database
+// or file exists" on Windows, "File exists" here.
+bool ArquivoJaExiste(const std::string& erro) { return ContainsText(erro, "file exists"); }
+
+// The server's words for a database file that is not there.
+bool ArquivoAusente(const std::string& erro)
+{
+    return ContainsText(erro, "No such file or directory") || ContainsText(erro, "cannot find the file");
+}
+
+// On this machine the archive is made whole under a name of its own (with
+// its table) and then put in place in one step: a program stopped half-way
+// leaves no half-made archive under the archive's name, only a scrap that
+// nothing opens. When two programs make it at once, the first one in place
+// wins and the other's copy is dropped.
+void CriarArquivoMensalLocal(const std::shared_ptr<TDBConnectionParameter>& par)
+{
+    const std::string destino = par->DataBase();
+    ForceDirectories(ExtractFilePath(destino));
+    const std::string provisorio =
+        destino + "." + IntToStr(getpid()) + "-" + std::to_string(std::random_device{}() % 1000000u) + ".criando";
+    TSQLConnection::CreateDatabase(CriacaoDoArquivoMensal(*par, provisorio), 4096, "NONE");
+    try {
+        auto p = std::make_shared<TDBConnectionParameter>(*par);
+        p->SetDataBase(provisorio);
+        TDBConnection conn(DbExpress, p);
+        CriarTabelaArquivos(conn);
+        conn.Close();
+        PontoDeParada("arquivo.mensal.provisorio");
+    } catch (...) {
+        std::remove(provisorio.c_str());
+        throw;
+    }
+    if (renameat2(AT_FDCWD, provisorio.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) != 0) {
+        const int erro = errno;
+        std::remove(provisorio.c_str());
+        if (erro != EEXIST)
+            throw EInOutError("Não foi possível criar o arquivo mensal " + destino + ": " + std::strerror(erro));
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime pDataVenda)
 {
     // The account is read every time, so a changed setting applies at once.
     std::shared_ptr<TDBConnectionParameter> par = ParametrosArquivoMensal(pDataVenda);
-    try {
-        return std::make_unique<TDBConnection>(DbExpress, par);
-    } catch (const std::exception&) {
-        // Missing (first sale of the month) or unreachable: creating tells.
-    }
-
-    bool criou = false;
-    // The embedded engine opens the file on this machine; a server makes its
-    // own folders known to its administrator.
-    if (par->Host().empty()) ForceDirectories(ExtractFilePath(par->DataBase()));
-    try {
-        TSQLConnectionSettings s;
-        s.Database = par->Host() + ":" + par->DataBase();
-        // The account travels as creation parameters, never inside a statement.
-        s.UserName = par->User();
-        s.Password = par->Password();
-        s.SQLDialect = 3;
-        TSQLConnection::CreateDatabase(s, 4096, "NONE");
-        criou = true;
-    } catch (const std::exception& e) {
-        // Another terminal made it in the meantime. The engine words this
-        // "database or file exists" on Windows and "File exists" here.
-        const std::string erro = TextoDoErro(e);
-        if (!ContainsText(erro, "file exists")) throw Exception(erro);
-    }
-
-    auto conn = std::make_unique<TDBConnection>(DbExpress, par);
-    if (criou) {
+    // An empty host: the embedded engine opens the file on this machine.
+    const bool local = par->Host().empty();
+    for (int tentativa = 0;; ++tentativa) {
+        if (local && !FileExists(par->DataBase())) CriarArquivoMensalLocal(par);
+        std::unique_ptr<TDBConnection> conn;
         try {
-            for (const char* ddl : {kCreateTable, kCreateKey}) {
-                ICommandPtr cmd = conn->CreateCommand();
-                cmd->SetCommandText(ddl);
-                cmd->ExecuteCommand();
-            }
+            conn = std::make_unique<TDBConnection>(DbExpress, par);
         } catch (const std::exception& e) {
-            // A database without its table would be opened as it is next
-            // time; drop it so that the next posting creates it again.
+            // Only a missing file is made; any other failure (a damaged
+            // file, an unreachable server, a refused account) is the
+            // caller's to see.
             const std::string erro = TextoDoErro(e);
-            try { conn->getConnection()->DropDatabase(); } catch (...) {}
-            throw Exception(erro);
+            if (local || tentativa > 0 || !ArquivoAusente(erro)) throw;
+            try {
+                TSQLConnection::CreateDatabase(CriacaoDoArquivoMensal(*par, par->DataBase()), 4096, "NONE");
+            } catch (const std::exception& c) {
+                // Another terminal made it in the meantime.
+                if (!ArquivoJaExiste(TextoDoErro(c))) throw Exception(TextoDoErro(c));
+            }
+            continue;
         }
+        // An archive made by a program stopped before its table (or by
+        // another terminal still making it) gets the table now.
+        if (!ExisteTabelaArquivos(*conn)) CriarTabelaArquivos(*conn);
+        return conn;
     }
-    return conn;
 }

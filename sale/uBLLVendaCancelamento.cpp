@@ -8,11 +8,13 @@
 #include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "uDBCommand.h"
 #include "uFactorySQL.h"
+#include "uFuncoesUteis.h"
 #include "uModelCaixaControle.h"
 #include "uModelCaixaPDV.h"
 #include "uModelConfiguracao.h"
 #include "uModelUsuario.h"
 #include "uParametro.h"
+#include "uPontosDeParada.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
 
@@ -86,9 +88,26 @@ void TBLLVenda::CancelarVenda(TVenda* pVenda)
     pVenda->SITREG = "*";
     pVenda->STATUS_ENVIADO = 0;
 
-    TCancelamentoPendente pendente;
-    pendente.NVENDA = pVenda->NVENDA;
-    pendente.NCAIXA = NrCaixaDoTerminal();
+    // Credit and quick sale live in the back office, outside the caller's
+    // local transaction. What they are owed is written here, inside that
+    // transaction: a cancellation the device refuses (rolled back) owes
+    // nothing, and one that committed owes it until ConcluirCancelamento
+    // (or the next start) has applied it, even if the program stops first.
+    Executar(FConnectionLocalSat, "delete from VEND_ESTORNO where NVENDA = " + std::to_string(pVenda->NVENDA));
+    int item = 0;
+    auto registrar = [&](const char* tipo, int cliCod, double valor, const std::string& descricao) {
+        ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+        cmd->SetCommandText("insert into VEND_ESTORNO (NVENDA, ITEM, NCAIXA, TIPO, CLICOD, VALOR, DESCRICAO)"
+                            " values (:NVENDA, :ITEM, :NCAIXA, :TIPO, :CLICOD, :VALOR, :DESCRICAO)");
+        cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda->NVENDA);
+        cmd->Params().ParamByName("ITEM").SetAsInteger(++item);
+        cmd->Params().ParamByName("NCAIXA").SetAsInteger(NrCaixaDoTerminal());
+        cmd->Params().ParamByName("TIPO").SetAsString(tipo);
+        cmd->Params().ParamByName("CLICOD").SetAsInteger(cliCod);
+        cmd->Params().ParamByName("VALOR").SetAsFloat(valor);
+        cmd->Params().ParamByName("DESCRICAO").SetAsString(descricao);
+        cmd->ExecuteCommand();
+    };
 
     TBLLCaixaMovimento movimento(FConnectionLocalSat, FConnectionZIRADodu);
     for (TPagamento* pag : pVenda->Pagamentos) {
@@ -97,48 +116,86 @@ void TBLLVenda::CancelarVenda(TVenda* pVenda)
                                   "Cancelamento de venda", "CANCELAMENTO");
         pag->SITREG = "*";
         if (carteiraCredito != 0 && pag->CARCOD == carteiraCredito)
-            pendente.Creditos.push_back({pVenda->CODCLIE, pag->VALOR,
-                                         "Cancelamento da venda " + std::to_string(pVenda->NVENDA) + " do Caixa " +
-                                             std::to_string(pVenda->NCAIXA)});
+            registrar("C", pVenda->CODCLIE, pag->VALOR,
+                      "Cancelamento da venda " + std::to_string(pVenda->NVENDA) + " do Caixa " +
+                          std::to_string(pVenda->NCAIXA));
     }
-
-    // Credit and quick sale live in the back office, outside the caller's
-    // local transaction: they wait for its commit (ConcluirCancelamento), so
-    // a cancellation the device refuses gives nothing back.
-    DescartarCancelamento(pVenda->NVENDA);
-    FCancelamentosPendentes.push_back(std::move(pendente));
+    registrar("R", 0, 0, "");
     pVenda->notityObserves();
 }
 
 void TBLLVenda::DescartarCancelamento(int pNVenda)
 {
-    auto& lista = FCancelamentosPendentes;
-    lista.erase(std::remove_if(lista.begin(), lista.end(),
-                               [pNVenda](const TCancelamentoPendente& p) { return p.NVENDA == pNVenda; }),
-                lista.end());
+    Executar(FConnectionLocalSat, "delete from VEND_ESTORNO where NVENDA = " + std::to_string(pNVenda));
 }
 
 void TBLLVenda::ConcluirCancelamento(TVenda* pVenda)
 {
-    auto it = std::find_if(FCancelamentosPendentes.begin(), FCancelamentosPendentes.end(),
-                           [pVenda](const TCancelamentoPendente& p) { return p.NVENDA == pVenda->NVENDA; });
-    if (it == FCancelamentosPendentes.end()) return;
-    // Taken out before anything is applied: whatever happens next, the
-    // credit is never given back twice.
-    TCancelamentoPendente pendente = std::move(*it);
-    FCancelamentosPendentes.erase(it);
+    ConcluirEstornos(pVenda->NVENDA);
+}
 
-    const TDataPacket linha = Consultar(
-        FConnectionLocalSat, "select SITREG from VEND where NVENDA = " + std::to_string(pendente.NVENDA));
-    if (linha.Rows.empty() || linha.Rows[0][0].AsString() != "*") return;
-
-    for (const TCancelamentoPendente::TCredito& c : pendente.Creditos) {
-        TCli_Credito_MovimBll credito(FConnectionZIRADodu, FUsuario);
-        credito.Credito(c.Valor, c.Descricao, c.CliCod, true);
+void TBLLVenda::ConcluirEstornos(int pNVenda)
+{
+    const std::string n = std::to_string(pNVenda);
+    const TDataPacket linha = Consultar(FConnectionLocalSat, "select SITREG from VEND where NVENDA = " + n);
+    if (linha.Rows.empty() || linha.Rows[0][0].IsNull() || linha.Rows[0][0].AsString() != "*") {
+        // The cancellation did not stand: it owes nothing.
+        DescartarCancelamento(pNVenda);
+        return;
     }
-    Executar(FConnectionZIRADodu,
-             " UPDATE CUPRES SET CUPSTATUS = '*', T9_NCAIXA = NULL, T9_NVENDA = NULL  WHERE T9_NCAIXA = " +
-                 std::to_string(pendente.NCAIXA) + "   AND T9_NVENDA = " + std::to_string(pendente.NVENDA));
+    const TDataPacket estornos = Consultar(
+        FConnectionLocalSat,
+        "select ITEM, NCAIXA, TIPO, CLICOD, VALOR, DESCRICAO from VEND_ESTORNO where NVENDA = " + n + " order by ITEM");
+    for (const auto& e : estornos.Rows) {
+        const int item = e[0].AsInteger();
+        const int ncaixa = e[1].AsInteger();
+        const std::string tipo = Trim(e[2].AsString());
+        TDBConnection* retaguarda = FConnectionZIRADodu;
+        const int id = retaguarda->StarTransaction();
+        try {
+            if (tipo == "C") {
+                const int cliCod = e[3].IsNull() ? 0 : e[3].AsInteger();
+                const double valor = e[4].IsNull() ? 0 : e[4].AsDouble();
+                const std::string descricao = e[5].IsNull() ? std::string() : e[5].AsString();
+                // Applied once: a credit written by an earlier run that
+                // stopped before forgetting it here is already there.
+                ICommandPtr ja = retaguarda->CreateCommand();
+                ja->SetCommandText("select first 1 1 from CLI_CREDITO_MOVIM where DV_CLICOD = :CLICOD and "
+                                   "DV_TIPO = 'C' and DV_DESCRICAO = :DESCRICAO");
+                ja->Params().ParamByName("CLICOD").SetAsInteger(cliCod);
+                ja->Params().ParamByName("DESCRICAO").SetAsString(descricao);
+                if (ja->ExecuteReader().Rows.empty()) {
+                    TCli_Credito_MovimBll credito(retaguarda, FUsuario);
+                    credito.Credito(valor, descricao, cliCod, false);
+                }
+            } else if (tipo == "R") {
+                Executar(retaguarda, " UPDATE CUPRES SET CUPSTATUS = '*', T9_NCAIXA = NULL, T9_NVENDA = NULL "
+                                     " WHERE T9_NCAIXA = " + std::to_string(ncaixa) + "   AND T9_NVENDA = " + n);
+            }
+            retaguarda->Commit(id);
+        } catch (...) {
+            if (retaguarda->HasTransaction(id)) {
+                try { retaguarda->Rollback(id); } catch (...) {}
+            }
+            throw;
+        }
+        PontoDeParada("estorno.retaguarda.confirmado");
+        Executar(FConnectionLocalSat,
+                 "delete from VEND_ESTORNO where NVENDA = " + n + " and ITEM = " + std::to_string(item));
+    }
+}
+
+void TBLLVenda::ConcluirEstornosPendentes()
+{
+    for (int64_t n : PrimeiraColuna(Consultar(FConnectionLocalSat,
+                                              "select distinct NVENDA from VEND_ESTORNO order by NVENDA"))) {
+        try {
+            ConcluirEstornos(int(n));
+        } catch (const std::exception& e) {
+            GravaLogTXT("Erro ao devolver na retaguarda o que a venda " + std::to_string(n) +
+                        " cancelada deve: " + e.what());
+        }
+    }
 }
 
 void TBLLVenda::CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICancelamentoFiscal& pDispositivo)
@@ -148,6 +205,7 @@ void TBLLVenda::CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICan
     try {
         CancelarVenda(pVenda.get());
         pDispositivo.CancelarVenda(pVenda.get());
+        PontoDeParada("cancelamento.local.gravado");
         FConnectionLocalSat->Commit(id);
     } catch (...) {
         try {
@@ -165,6 +223,7 @@ void TBLLVenda::CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICan
         }
         throw;
     }
+    PontoDeParada("cancelamento.confirmado");
     ConcluirCancelamento(pVenda.get());
 }
 

@@ -3,7 +3,11 @@
 // reach the destination database in one transaction there; the fiscal files
 // go to the monthly archive database on its own connection.
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "uFactorySQL.h"
 #include "uFuncoesUteis.h"
 #include "uModelVendaArquivo.h"
+#include "uPontosDeParada.h"
 #include "uSysUtils.h"
 
 namespace {
@@ -73,15 +78,42 @@ void CopiarArquivosParaOArquivoMensal(TBLLVenda& pBLL, const TVenda& pVenda)
     conn->Close();
 }
 
+// A write refused because another transaction holds or has just changed the
+// row: the server's "update conflicts with concurrent update", "deadlock" or
+// "lock time-out".
+bool ConflitoNoDestino(const std::exception& e)
+{
+    const std::string msg = LowerCase(e.what());
+    return msg.find("update conflicts with concurrent update") != std::string::npos ||
+           msg.find("deadlock") != std::string::npos || msg.find("lock time-out") != std::string::npos ||
+           msg.find("lock conflict") != std::string::npos;
+}
+
+std::function<void(int)>& Pausa()
+{
+    static std::function<void(int)> pausa;
+    return pausa;
+}
+
 }  // namespace
 
-void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
-{
-    if (!pVenda) throw Exception("Venda não informada");
-    if (pVenda->C2_NFCE_AMBIENTE == 2) return;  // homologation documents never reach the back office
-    if (pVenda->SITREG == "P") throw Exception("Não é possível enviar uma venda pendente para o KIVO-Corp");
+void TBLLVenda::SetPausaEntreTentativasEnvio(std::function<void(int)> pPausa) { Pausa() = std::move(pPausa); }
 
-    TDBConnection* destino = FConnectionZIRADoduDestino;
+void TBLLVenda::PausaEntreTentativasEnvio(int pTentativa)
+{
+    if (Pausa()) {
+        Pausa()(pTentativa);
+        return;
+    }
+    // A short pause that grows and varies, so that two terminals that
+    // collided do not collide again at once.
+    thread_local std::mt19937 gen{std::random_device{}()};
+    std::uniform_int_distribution<int> ms(5 * pTentativa, 25 * pTentativa);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms(gen)));
+}
+
+void TBLLVenda::GravarVendaNoDestino(TDBConnection* destino, TVenda* pVenda)
+{
     TDMZiraDodu dm(destino);
     TClientDataSet& cds = *dm.cdsZiraDodu;
     const int idTransacao = destino->StarTransaction();
@@ -125,8 +157,6 @@ void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
         }
         dm.ApplyUpdates();
 
-        CopiarArquivosParaOArquivoMensal(*this, *pVenda);
-
         dm.Abrir("select * from VENTP" + ChaveDaVenda(*pVenda));
         while (!cds.IsEmpty()) cds.Delete();
         for (TPagamento* pagamento : pVenda->Pagamentos) {
@@ -153,12 +183,44 @@ void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
         if (!(pVenda->SITREG == "V" && jaBaixada)) prcGeraFinanceiro(pVenda);
         if (pVenda->SITREG == "*") Apagar_DupRec_Da_Venda(pVenda->NVENDA);
 
+        PontoDeParada("envio.destino.gravado");
         destino->Commit(idTransacao);
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (destino->HasTransaction(idTransacao)) destino->Rollback(idTransacao);
-        throw Exception(e.what());
+        throw;
+    }
+}
+
+void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
+{
+    if (!pVenda) throw Exception("Venda não informada");
+    if (pVenda->C2_NFCE_AMBIENTE == 2) return;  // homologation documents never reach the back office
+    if (pVenda->SITREG == "P") throw Exception("Não é possível enviar uma venda pendente para o KIVO-Corp");
+
+    // The fiscal files go first, on the archive's own connection and
+    // outside the destination's transaction: making the month's archive can
+    // take a while, and no row another terminal posts to (the products'
+    // stock above all) is held meanwhile. The copy is replaced on every
+    // posting, so one left by a posting that fails later does no harm.
+    CopiarArquivosParaOArquivoMensal(*this, *pVenda);
+    PontoDeParada("envio.arquivos.copiados");
+
+    TDBConnection* destino = FConnectionZIRADoduDestino;
+    // Terminals post side by side: a row another terminal changed and
+    // committed while this posting waited for it (a product's stock, a
+    // batch) makes the server refuse the write. The whole posting is undone
+    // and run again on the rows as they are now, a bounded number of times.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            GravarVendaNoDestino(destino, pVenda);
+            break;
+        } catch (const std::exception& e) {
+            if (tentativa >= MaxTentativasEnvio || !ConflitoNoDestino(e)) throw Exception(e.what());
+            PausaEntreTentativasEnvio(tentativa);
+        }
     }
 
+    PontoDeParada("envio.destino.confirmado");
     const int stcodAnterior = pVenda->STCOD;
     const int enviadoAnterior = pVenda->STATUS_ENVIADO;
     pVenda->STCOD = StatusVenda::Enviada;
@@ -180,11 +242,19 @@ void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
         return;
     }
 
+    PontoDeParada("envio.local.gravado");
     GerarComissao(pVenda->NVENDA, pVenda->NCAIXA);
 }
 
 void TBLLVenda::EnviarVendasPendentes()
 {
+    // What an earlier run left half-done between the two databases comes
+    // first: a stop between them must not wait for the operator.
+    try {
+        ConcluirPendenciasDaRetaguarda();
+    } catch (const std::exception& e) {
+        GravaLogTXT(std::string("Erro ao concluir as pendências da retaguarda: ") + e.what());
+    }
     ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
     cmd->SetCommandText(
         "select a.NVENDA from VEND a where Coalesce(a.STATUS_ENVIADO, 0) <> 1 and a.STCOD >= 40 and a.STCOD < 95"

@@ -23,6 +23,7 @@
 #include "uModelProduto.h"
 #include "uModelUsuario.h"
 #include "uParametro.h"
+#include "uPontosDeParada.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
 
@@ -98,12 +99,290 @@ struct TEstadoDaVenda {
     }
 };
 
+// The mark a fetch leaves in the local database (VEND_BUSCA) from the moment
+// its items are saved there until the back office has marked the order or
+// quick sale used: a program stopped in between finds it on its next start
+// and finishes the fetch, or undoes it when the order went elsewhere.
+struct TMarcaBusca {
+    int NVENDA = 0;
+    std::string TIPO;   // "P" order, "R" quick sale
+    int NUMERO = 0;     // PEDNUM or CUPNUM
+    std::string SITUACAO;
+    int SEQ_INI = 0;
+    int SEQ_FIM = 0;
+    bool VENDA_CRIADA = false;
+    int VENDEDOR = 0;
+    int PEDNUM = 0;
+    int C2_PEDNUM = 0;
+    int C2_CUPNUM = 0;
+    double DESCONTO = 0;
+};
+
+TMarcaBusca MarcaDaBusca(const std::string& pTipo, int pNumero, const std::string& pSituacao, const TVenda& pVenda,
+                         const TEstadoDaVenda& pAntes, bool pVendaCriada)
+{
+    TMarcaBusca m;
+    m.NVENDA = pVenda.NVENDA;
+    m.TIPO = pTipo;
+    m.NUMERO = pNumero;
+    m.SITUACAO = pSituacao;
+    for (const TVendaItem* item : pAntes.ItensNovos(pVenda)) {
+        if (m.SEQ_INI == 0 || item->SEQ < m.SEQ_INI) m.SEQ_INI = item->SEQ;
+        if (item->SEQ > m.SEQ_FIM) m.SEQ_FIM = item->SEQ;
+    }
+    m.VENDA_CRIADA = pVendaCriada;
+    m.VENDEDOR = pAntes.VENDEDOR;
+    m.PEDNUM = pAntes.PEDNUM;
+    m.C2_PEDNUM = pAntes.C2_PEDNUM;
+    m.C2_CUPNUM = pAntes.C2_CUPNUM;
+    m.DESCONTO = pAntes.Desconto_Previsto_No_Fechamento;
+    return m;
+}
+
+void GravarMarca(TDBConnection* pLocal, const TMarcaBusca& m)
+{
+    ICommandPtr cmd = pLocal->CreateCommand();
+    cmd->SetCommandText(
+        "insert into VEND_BUSCA (NVENDA, TIPO, NUMERO, SITUACAO, SEQ_INI, SEQ_FIM, VENDA_CRIADA, VENDEDOR_ANTERIOR,"
+        " PEDNUM_ANTERIOR, C2_PEDNUM_ANTERIOR, C2_CUPNUM_ANTERIOR, DESCONTO_ANTERIOR) values (:NVENDA, :TIPO,"
+        " :NUMERO, :SITUACAO, :SEQ_INI, :SEQ_FIM, :CRIADA, :VENDEDOR, :PEDNUM, :C2_PEDNUM, :C2_CUPNUM, :DESCONTO)");
+    TParams& p = cmd->Params();
+    p.ParamByName("NVENDA").SetAsInteger(m.NVENDA);
+    p.ParamByName("TIPO").SetAsString(m.TIPO);
+    p.ParamByName("NUMERO").SetAsInteger(m.NUMERO);
+    p.ParamByName("SITUACAO").SetAsString(m.SITUACAO);
+    p.ParamByName("SEQ_INI").SetAsInteger(m.SEQ_INI);
+    p.ParamByName("SEQ_FIM").SetAsInteger(m.SEQ_FIM);
+    p.ParamByName("CRIADA").SetAsString(m.VENDA_CRIADA ? "S" : "N");
+    p.ParamByName("VENDEDOR").SetAsInteger(m.VENDEDOR);
+    p.ParamByName("PEDNUM").SetAsInteger(m.PEDNUM);
+    p.ParamByName("C2_PEDNUM").SetAsInteger(m.C2_PEDNUM);
+    p.ParamByName("C2_CUPNUM").SetAsInteger(m.C2_CUPNUM);
+    p.ParamByName("DESCONTO").SetAsFloat(m.DESCONTO);
+    cmd->ExecuteCommand();
+}
+
+void ApagarMarca(TDBConnection* pLocal, const TMarcaBusca& m)
+{
+    ICommandPtr cmd = pLocal->CreateCommand();
+    cmd->SetCommandText("delete from VEND_BUSCA where NVENDA = :NVENDA and TIPO = :TIPO and NUMERO = :NUMERO");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(m.NVENDA);
+    cmd->Params().ParamByName("TIPO").SetAsString(m.TIPO);
+    cmd->Params().ParamByName("NUMERO").SetAsInteger(m.NUMERO);
+    cmd->ExecuteCommand();
+}
+
+std::vector<TMarcaBusca> MarcasPendentes(TDBConnection* pLocal)
+{
+    const TDataPacket rows = Ler(pLocal, "select * from VEND_BUSCA order by NVENDA, TIPO, NUMERO");
+    std::vector<TMarcaBusca> marcas;
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        TMarcaBusca m;
+        m.NVENDA = Inteiro(Coluna(rows, i, "NVENDA"));
+        m.TIPO = Trim(Texto(Coluna(rows, i, "TIPO")));
+        m.NUMERO = Inteiro(Coluna(rows, i, "NUMERO"));
+        m.SITUACAO = Trim(Texto(Coluna(rows, i, "SITUACAO")));
+        m.SEQ_INI = Inteiro(Coluna(rows, i, "SEQ_INI"));
+        m.SEQ_FIM = Inteiro(Coluna(rows, i, "SEQ_FIM"));
+        m.VENDA_CRIADA = Trim(Texto(Coluna(rows, i, "VENDA_CRIADA"))) == "S";
+        m.VENDEDOR = Inteiro(Coluna(rows, i, "VENDEDOR_ANTERIOR"));
+        m.PEDNUM = Inteiro(Coluna(rows, i, "PEDNUM_ANTERIOR"));
+        m.C2_PEDNUM = Inteiro(Coluna(rows, i, "C2_PEDNUM_ANTERIOR"));
+        m.C2_CUPNUM = Inteiro(Coluna(rows, i, "C2_CUPNUM_ANTERIOR"));
+        m.DESCONTO = Real(Coluna(rows, i, "DESCONTO_ANTERIOR"));
+        marcas.push_back(m);
+    }
+    return marcas;
+}
+
+// The back office's part of fetching an order, inside the caller's open
+// back-office transaction: the order marked used (only over the state that
+// was read), its reserved stock and batches given back for the items it
+// brought, its batch reservations removed.
+void MarcarPedidoNaRetaguarda(TDBConnection* retaguarda, int pPedNum, const std::string& situacao,
+                              bool reservouEstoque, const std::vector<TVendaItem*>& itensDoPedido,
+                              const TVenda& venda)
+{
+    ICommandPtr marca = retaguarda->CreateCommand();
+    marca->SetCommandText(
+        "update PEDRES set SITUACAO = '*', BAIXAEST = 'N', B5_NCAIXA = :NCAIXA, B5_NVENDA = :NVENDA"
+        " where PEDNUM = :PEDNUM and SITUACAO = :SITUACAO");
+    marca->Params().ParamByName("NCAIXA").SetAsInteger(venda.NCAIXA);
+    marca->Params().ParamByName("NVENDA").SetAsInteger(venda.NVENDA);
+    marca->Params().ParamByName("PEDNUM").SetAsInteger(pPedNum);
+    marca->Params().ParamByName("SITUACAO").SetAsString(situacao);
+    int marcados = 0;
+    try {
+        marcados = marca->ExecuteCommand();
+    } catch (const std::exception& e) {
+        if (ConflitoDeConcorrencia(e)) throw Exception("Pedido sendo utilizado por outro usuário");
+        throw;
+    }
+    // Another terminal fetched it since it was read.
+    if (marcados != 1) throw Exception("Pedido indisponível para utilização");
+
+    if (reservouEstoque) {
+        std::set<int> produtos;
+        for (TVendaItem* item : itensDoPedido) {
+            ICommandPtr cmd = retaguarda->CreateCommand();
+            cmd->SetCommandText("update CADPRO set PROPEND = coalesce(PROPEND, 0) - :QTD where PROCOD = " +
+                                std::to_string(item->CODPROD));
+            cmd->Params().ParamByName("QTD").SetAsFloat(item->QTDE);
+            cmd->ExecuteCommand();
+            produtos.insert(item->CODPROD);
+        }
+        // The batch reservations are per product: each is given back
+        // once, however many lines of the order carry the product.
+        for (int procod : produtos) {
+            ICommandPtr sel = retaguarda->CreateCommand();
+            sel->SetCommandText("select LOTE, QTD from PEDPROLOTE where PNUM = :PNUM and PPRO = :PPRO");
+            sel->Params().ParamByName("PNUM").SetAsInteger(pPedNum);
+            sel->Params().ParamByName("PPRO").SetAsInteger(procod);
+            const TDataPacket lotes = sel->ExecuteReader();
+            for (size_t i = 0; i < lotes.Rows.size(); ++i) {
+                const double qtd = Real(Coluna(lotes, i, "QTD"));
+                ICommandPtr lote = retaguarda->CreateCommand();
+                lote->SetCommandText(
+                    "update ProLote set QTDE = coalesce(QTDE, 0) + :QTD where PROCOD = :PROCOD and LOTE = :LOTE");
+                lote->Params().ParamByName("QTD").SetAsFloat(qtd);
+                lote->Params().ParamByName("PROCOD").SetAsInteger(procod);
+                lote->Params().ParamByName("LOTE").SetAsString(Texto(Coluna(lotes, i, "LOTE")));
+                lote->ExecuteCommand();
+                ICommandPtr pro = retaguarda->CreateCommand();
+                pro->SetCommandText(
+                    "update CADPRO set PROSAI = coalesce(PROSAI, 0) - :QTD, PROPEND = coalesce(PROPEND, 0) + :QTD2"
+                    " where PROCOD = " + std::to_string(procod));
+                pro->Params().ParamByName("QTD").SetAsFloat(qtd);
+                pro->Params().ParamByName("QTD2").SetAsFloat(qtd);
+                pro->ExecuteCommand();
+            }
+        }
+    }
+    ICommandPtr apaga = retaguarda->CreateCommand();
+    apaga->SetCommandText("delete from PEDPROLOTE where PNUM = " + std::to_string(pPedNum));
+    apaga->ExecuteCommand();
+}
+
+// The back office's part of fetching a quick sale: consumed by this sale,
+// only while it is still pending.
+void MarcarVendaRapidaNaRetaguarda(TDBConnection* retaguarda, int pCupNum, const TVenda& venda,
+                                   const std::string& naoLocalizada)
+{
+    ICommandPtr marca = retaguarda->CreateCommand();
+    marca->SetCommandText(
+        "update CUPRES set CUPSTATUS = 'C', T9_NCAIXA = :NCAIXA, T9_NVENDA = :NVENDA"
+        " where CUPNUM = :CUPNUM and CUPSTATUS = 'P'");
+    marca->Params().ParamByName("NCAIXA").SetAsInteger(venda.NCAIXA);
+    marca->Params().ParamByName("NVENDA").SetAsInteger(venda.NVENDA);
+    marca->Params().ParamByName("CUPNUM").SetAsInteger(pCupNum);
+    int marcados = 0;
+    try {
+        marcados = marca->ExecuteCommand();
+    } catch (const std::exception& e) {
+        if (ConflitoDeConcorrencia(e)) throw Exception(naoLocalizada);
+        throw;
+    }
+    // Another terminal consumed it since it was read.
+    if (marcados != 1) throw Exception(naoLocalizada);
+}
+
+// Runs work in a numbered transaction of the connection: committed, or
+// rolled back and raised again.
+template <class F>
+void EmTransacao(TDBConnection* pConn, F&& work)
+{
+    const int id = pConn->StarTransaction();
+    try {
+        work();
+        pConn->Commit(id);
+    } catch (...) {
+        if (pConn->HasTransaction(id)) {
+            try { pConn->Rollback(id); } catch (...) {}
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A fetch that failed after it saved its items locally: the local sale is
+// put back as it was before the fetch (a sale the fetch opened is removed)
+// and the mark goes with it, in one local transaction. Should that fail too,
+// the mark stays and the next start undoes the fetch.
+void DesfazerBuscaGravada(TBLLVenda& pBLL, TVenda& pVenda, const TMarcaBusca& pMarca, bool pDestruir)
+{
+    TDBConnection* local = pBLL.ConnectionLocalSat();
+    try {
+        EmTransacao(local, [&] {
+            if (pDestruir) pBLL.DestruirVenda(pVenda.NVENDA);
+            else pBLL.SaveNoTransaction(&pVenda);
+            ApagarMarca(local, pMarca);
+        });
+    } catch (const std::exception& e) {
+        GravaLogTXT(std::string("Erro ao desfazer a busca na venda ") + std::to_string(pVenda.NVENDA) + ": " +
+                    e.what());
+    }
+}
+
+// The sale with the fetch's items and the fetch's mark, in one local
+// transaction; answers the mark as written.
+std::unique_ptr<TMarcaBusca> GravarVendaComMarca(TBLLVenda& pBLL, TVenda& pVenda, const TMarcaBusca& pMarca)
+{
+    EmTransacao(pBLL.ConnectionLocalSat(), [&] {
+        pBLL.SaveNoTransaction(&pVenda);
+        GravarMarca(pBLL.ConnectionLocalSat(), pMarca);
+    });
+    PontoDeParada("busca.local.gravada");
+    return std::make_unique<TMarcaBusca>(pMarca);
+}
+
+// The fetch is complete: a mark that stays would only make the next start
+// look at an order that is already used.
+void EsquecerMarca(TDBConnection* pLocal, const TMarcaBusca& pMarca)
+{
+    try {
+        ApagarMarca(pLocal, pMarca);
+    } catch (const std::exception& e) {
+        GravaLogTXT(std::string("Erro ao concluir a busca na venda: ") + e.what());
+    }
+}
+
+// Whatever a failing fetch did to the sale in hand is undone: a sale it
+// opened is destroyed and the caller's reference emptied; otherwise only its
+// own items and header changes go, in memory and, when they were saved
+// already, in the local database.
+void DesfazerBusca(TBLLVenda& pBLL, std::unique_ptr<TVenda>& pVenda, bool pVendaCriada,
+                   const TEstadoDaVenda* pAntes, const TMarcaBusca* pMarca)
+{
+    if (pVendaCriada && pVenda) {
+        if (pMarca) {
+            DesfazerBuscaGravada(pBLL, *pVenda, *pMarca, true);
+        } else {
+            try {
+                pBLL.DestruirVenda(pVenda->NVENDA);
+            } catch (const std::exception& d) {
+                GravaLogTXT(std::string("Erro ao destruir a venda da busca: ") + d.what());
+            }
+        }
+        pVenda.reset();
+    } else if (pVenda && pAntes) {
+        pAntes->Restaurar(*pVenda);
+        pBLL.Totalizar(pVenda.get());
+        if (pMarca) DesfazerBuscaGravada(pBLL, *pVenda, *pMarca, false);
+        pVenda->notityObserves();
+    }
+}
+
 }  // namespace
 
 // --------------------------------------------------------------------- orders
 
 void TBLLVenda::BuscaDePedido(int pPedNum, std::unique_ptr<TVenda>& pVenda)
 {
+    ConcluirBuscasPendentes(pVenda ? pVenda->NVENDA : 0);
+
     const TDataPacket pedido = Ler(FConnectionZIRADodu, "select * from PEDRES where PEDNUM = " + std::to_string(pPedNum));
     if (pedido.Rows.empty()) throw Exception("Pedido número " + std::to_string(pPedNum) + " não localizado");
 
@@ -117,6 +396,7 @@ void TBLLVenda::BuscaDePedido(int pPedNum, std::unique_ptr<TVenda>& pVenda)
 
     const bool vendaCriadaAqui = !pVenda;
     std::unique_ptr<TEstadoDaVenda> antes;
+    std::unique_ptr<TMarcaBusca> marcaGravada;
     try {
         if (vendaCriadaAqui) {
             pVenda = NovaVenda(Inteiro(Coluna(pedido, 0, "CLICOD")));
@@ -145,94 +425,19 @@ void TBLLVenda::BuscaDePedido(int pPedNum, std::unique_ptr<TVenda>& pVenda)
 
         const std::vector<TVendaItem*> itensDoPedido = antes->ItensNovos(venda);
         const bool reservouEstoque = Trim(Texto(Coluna(pedido, 0, "BAIXAEST"))) == "S";
-        TDBConnection* retaguarda = FConnectionZIRADodu;
-        const int idRetaguarda = retaguarda->StarTransaction();
-        int idLocal = 0;
-        try {
-            ICommandPtr marca = retaguarda->CreateCommand();
-            marca->SetCommandText(
-                "update PEDRES set SITUACAO = '*', BAIXAEST = 'N', B5_NCAIXA = :NCAIXA, B5_NVENDA = :NVENDA"
-                " where PEDNUM = :PEDNUM and SITUACAO = :SITUACAO");
-            marca->Params().ParamByName("NCAIXA").SetAsInteger(venda.NCAIXA);
-            marca->Params().ParamByName("NVENDA").SetAsInteger(venda.NVENDA);
-            marca->Params().ParamByName("PEDNUM").SetAsInteger(pPedNum);
-            marca->Params().ParamByName("SITUACAO").SetAsString(situacao);
-            int marcados = 0;
-            try {
-                marcados = marca->ExecuteCommand();
-            } catch (const std::exception& e) {
-                if (ConflitoDeConcorrencia(e)) throw Exception("Pedido sendo utilizado por outro usuário");
-                throw;
-            }
-            // Another terminal fetched it since it was read.
-            if (marcados != 1) throw Exception("Pedido indisponível para utilização");
-
-            if (reservouEstoque) {
-                std::set<int> produtos;
-                for (TVendaItem* item : itensDoPedido) {
-                    ICommandPtr cmd = retaguarda->CreateCommand();
-                    cmd->SetCommandText("update CADPRO set PROPEND = coalesce(PROPEND, 0) - :QTD where PROCOD = " +
-                                        std::to_string(item->CODPROD));
-                    cmd->Params().ParamByName("QTD").SetAsFloat(item->QTDE);
-                    cmd->ExecuteCommand();
-                    produtos.insert(item->CODPROD);
-                }
-                // The batch reservations are per product: each is given back
-                // once, however many lines of the order carry the product.
-                for (int procod : produtos) {
-                    ICommandPtr sel = retaguarda->CreateCommand();
-                    sel->SetCommandText("select LOTE, QTD from PEDPROLOTE where PNUM = :PNUM and PPRO = :PPRO");
-                    sel->Params().ParamByName("PNUM").SetAsInteger(pPedNum);
-                    sel->Params().ParamByName("PPRO").SetAsInteger(procod);
-                    const TDataPacket lotes = sel->ExecuteReader();
-                    for (size_t i = 0; i < lotes.Rows.size(); ++i) {
-                        const double qtd = Real(Coluna(lotes, i, "QTD"));
-                        ICommandPtr lote = retaguarda->CreateCommand();
-                        lote->SetCommandText(
-                            "update ProLote set QTDE = coalesce(QTDE, 0) + :QTD where PROCOD = :PROCOD and LOTE = :LOTE");
-                        lote->Params().ParamByName("QTD").SetAsFloat(qtd);
-                        lote->Params().ParamByName("PROCOD").SetAsInteger(procod);
-                        lote->Params().ParamByName("LOTE").SetAsString(Texto(Coluna(lotes, i, "LOTE")));
-                        lote->ExecuteCommand();
-                        ICommandPtr pro = retaguarda->CreateCommand();
-                        pro->SetCommandText(
-                            "update CADPRO set PROSAI = coalesce(PROSAI, 0) - :QTD, PROPEND = coalesce(PROPEND, 0) + :QTD2"
-                            " where PROCOD = " + std::to_string(procod));
-                        pro->Params().ParamByName("QTD").SetAsFloat(qtd);
-                        pro->Params().ParamByName("QTD2").SetAsFloat(qtd);
-                        pro->ExecuteCommand();
-                    }
-                }
-            }
-            ICommandPtr apaga = retaguarda->CreateCommand();
-            apaga->SetCommandText("delete from PEDPROLOTE where PNUM = " + std::to_string(pPedNum));
-            apaga->ExecuteCommand();
-
-            // The local save commits only after the back office did, so a
-            // refused mark leaves no trace of the order in the local sale.
-            idLocal = FConnectionLocalSat->StarTransaction();
-            SaveNoTransaction(&venda);
-            retaguarda->Commit(idRetaguarda);
-            FConnectionLocalSat->Commit(idLocal);
-        } catch (const std::exception& e) {
-            if (idLocal && FConnectionLocalSat->HasTransaction(idLocal)) FConnectionLocalSat->Rollback(idLocal);
-            if (retaguarda->HasTransaction(idRetaguarda)) retaguarda->Rollback(idRetaguarda);
-            throw Exception(e.what());
-        }
+        const TMarcaBusca marca = MarcaDaBusca("P", pPedNum, situacao, venda, *antes, vendaCriadaAqui);
+        // The local sale first, with the fetch's mark: a program stopped
+        // before the back office commits finds the mark on its next start
+        // and finishes (or undoes) the fetch, so the order is never lost.
+        marcaGravada = GravarVendaComMarca(*this, venda, marca);
+        EmTransacao(FConnectionZIRADodu, [&] {
+            MarcarPedidoNaRetaguarda(FConnectionZIRADodu, pPedNum, situacao, reservouEstoque, itensDoPedido, venda);
+        });
+        PontoDeParada("busca.retaguarda.confirmada");
+        EsquecerMarca(FConnectionLocalSat, marca);
     } catch (const std::exception& e) {
         const std::string msg = e.what();
-        if (vendaCriadaAqui && pVenda) {
-            try {
-                DestruirVenda(pVenda->NVENDA);
-            } catch (const std::exception& d) {
-                GravaLogTXT(std::string("Erro ao destruir a venda do pedido: ") + d.what());
-            }
-            pVenda.reset();
-        } else if (pVenda && antes) {
-            antes->Restaurar(*pVenda);
-            Totalizar(pVenda.get());
-            pVenda->notityObserves();
-        }
+        DesfazerBusca(*this, pVenda, vendaCriadaAqui, antes.get(), marcaGravada.get());
         throw Exception(msg);
     }
 }
@@ -241,9 +446,12 @@ void TBLLVenda::BuscaDePedido(int pPedNum, std::unique_ptr<TVenda>& pVenda)
 
 void TBLLVenda::BuscarVendaRapida(int pNumero, std::unique_ptr<TVenda>& pVenda)
 {
+    ConcluirBuscasPendentes(pVenda ? pVenda->NVENDA : 0);
+
     const std::string naoLocalizada = "Venda " + std::to_string(pNumero) + " não localizada";
     const bool vendaCriadaAqui = !pVenda;
     std::unique_ptr<TEstadoDaVenda> antes;
+    std::unique_ptr<TMarcaBusca> marcaGravada;
     if (pVenda) antes = std::make_unique<TEstadoDaVenda>(*pVenda);
     try {
         const TDataPacket cup = Ler(FConnectionZIRADodu,
@@ -306,53 +514,100 @@ void TBLLVenda::BuscarVendaRapida(int pNumero, std::unique_ptr<TVenda>& pVenda)
         }
         venda.Desconto_Previsto_No_Fechamento += Real(Coluna(cup, 0, "VL_DESC"));
 
-        TDBConnection* retaguarda = FConnectionZIRADodu;
-        const int idRetaguarda = retaguarda->StarTransaction();
-        int idLocal = 0;
-        try {
-            ICommandPtr marca = retaguarda->CreateCommand();
-            marca->SetCommandText(
-                "update CUPRES set CUPSTATUS = 'C', T9_NCAIXA = :NCAIXA, T9_NVENDA = :NVENDA"
-                " where CUPNUM = :CUPNUM and CUPSTATUS = 'P'");
-            marca->Params().ParamByName("NCAIXA").SetAsInteger(venda.NCAIXA);
-            marca->Params().ParamByName("NVENDA").SetAsInteger(venda.NVENDA);
-            marca->Params().ParamByName("CUPNUM").SetAsInteger(cupNum);
-            int marcados = 0;
-            try {
-                marcados = marca->ExecuteCommand();
-            } catch (const std::exception& e) {
-                if (ConflitoDeConcorrencia(e)) throw Exception(naoLocalizada);
-                throw;
-            }
-            // Another terminal consumed it since it was read.
-            if (marcados != 1) throw Exception(naoLocalizada);
-
-            idLocal = FConnectionLocalSat->StarTransaction();
-            SaveNoTransaction(&venda);
-            retaguarda->Commit(idRetaguarda);
-            FConnectionLocalSat->Commit(idLocal);
-        } catch (const std::exception& e) {
-            if (idLocal && FConnectionLocalSat->HasTransaction(idLocal)) FConnectionLocalSat->Rollback(idLocal);
-            if (retaguarda->HasTransaction(idRetaguarda)) retaguarda->Rollback(idRetaguarda);
-            throw Exception(e.what());
-        }
+        const TMarcaBusca marca = MarcaDaBusca("R", cupNum, "P", venda, *antes, vendaCriadaAqui);
+        // As for orders: the local sale and the mark first, then the back
+        // office.
+        marcaGravada = GravarVendaComMarca(*this, venda, marca);
+        EmTransacao(FConnectionZIRADodu,
+                    [&] { MarcarVendaRapidaNaRetaguarda(FConnectionZIRADodu, cupNum, venda, naoLocalizada); });
+        PontoDeParada("busca.retaguarda.confirmada");
+        EsquecerMarca(FConnectionLocalSat, marca);
         venda.notityObserves();
     } catch (const std::exception& e) {
         const std::string msg = e.what();
-        if (vendaCriadaAqui && pVenda) {
-            try {
-                DestruirVenda(pVenda->NVENDA);
-            } catch (const std::exception& d) {
-                GravaLogTXT(std::string("Erro ao destruir a venda rápida: ") + d.what());
-            }
-            pVenda.reset();
-        } else if (pVenda && antes) {
-            antes->Restaurar(*pVenda);
-            Totalizar(pVenda.get());
-            pVenda->notityObserves();
-        }
+        DesfazerBusca(*this, pVenda, vendaCriadaAqui, antes.get(), marcaGravada.get());
         throw Exception(msg);
     }
+}
+
+// ------------------------------------------------ fetches left half-done
+
+void TBLLVenda::ConcluirBuscasPendentes(int pVendaEmMaos)
+{
+    for (const TMarcaBusca& marca : MarcasPendentes(FConnectionLocalSat)) {
+        // The sale in hand is the caller's: its own fetch settles it.
+        if (marca.NVENDA == pVendaEmMaos) continue;
+        try {
+            std::unique_ptr<TVenda> venda = LoadVenda(marca.NVENDA);
+            if (!venda) {
+                ApagarMarca(FConnectionLocalSat, marca);
+                continue;
+            }
+            const bool pedido = marca.TIPO == "P";
+            const TDataPacket linha =
+                pedido ? Ler(FConnectionZIRADodu, "select SITUACAO, B5_NCAIXA, B5_NVENDA, BAIXAEST from PEDRES"
+                                                  " where PEDNUM = " + std::to_string(marca.NUMERO))
+                       : Ler(FConnectionZIRADodu, "select CUPSTATUS, T9_NCAIXA, T9_NVENDA from CUPRES"
+                                                  " where CUPNUM = " + std::to_string(marca.NUMERO));
+            bool feito = false, pendente = false;
+            if (!linha.Rows.empty()) {
+                const auto& r = linha.Rows[0];
+                const std::string estado = r[0].IsNull() ? std::string() : Trim(r[0].AsString());
+                const bool destaVenda = Inteiro(r[1]) == venda->NCAIXA && Inteiro(r[2]) == venda->NVENDA;
+                feito = estado == (pedido ? "*" : "C") && destaVenda;
+                pendente = estado == marca.SITUACAO;
+            }
+            std::vector<TVendaItem*> itens;
+            for (TVendaItem* item : venda->Itens)
+                if (item->SEQ >= marca.SEQ_INI && item->SEQ <= marca.SEQ_FIM) itens.push_back(item);
+            if (!feito && pendente) {
+                // The back office never heard of the fetch: it is finished
+                // now, as it would have been.
+                try {
+                    EmTransacao(FConnectionZIRADodu, [&] {
+                        if (pedido)
+                            MarcarPedidoNaRetaguarda(FConnectionZIRADodu, marca.NUMERO, marca.SITUACAO,
+                                                     Trim(Texto(linha.Rows[0][3])) == "S", itens, *venda);
+                        else
+                            MarcarVendaRapidaNaRetaguarda(FConnectionZIRADodu, marca.NUMERO, *venda,
+                                                          "Venda não localizada");
+                    });
+                    feito = true;
+                } catch (const std::exception& e) {
+                    // Only an order another terminal took in the meantime
+                    // undoes the fetch; any other failure keeps the mark for
+                    // the next try.
+                    const std::string msg = e.what();
+                    if (msg != "Pedido indisponível para utilização" && msg != "Venda não localizada") throw;
+                    GravaLogTXT("Busca da venda " + std::to_string(marca.NVENDA) + " desfeita: " + msg);
+                }
+            }
+            if (feito) {
+                ApagarMarca(FConnectionLocalSat, marca);
+                continue;
+            }
+            // The order or quick sale went elsewhere meanwhile: the fetch is
+            // undone in the local sale.
+            for (TVendaItem* item : itens) venda->Itens.Remove(item);
+            venda->UltimoItem = nullptr;
+            venda->VENDEDOR = marca.VENDEDOR;
+            venda->PEDNUM = marca.PEDNUM;
+            venda->C2_PEDNUM = marca.C2_PEDNUM;
+            venda->C2_CUPNUM = marca.C2_CUPNUM;
+            venda->Desconto_Previsto_No_Fechamento = marca.DESCONTO;
+            Totalizar(venda.get());
+            DesfazerBuscaGravada(*this, *venda, marca, marca.VENDA_CRIADA && venda->Itens.IsEmpty());
+        } catch (const std::exception& e) {
+            GravaLogTXT("Erro ao concluir a busca de pedido da venda " + std::to_string(marca.NVENDA) + ": " +
+                        e.what());
+        }
+    }
+}
+
+void TBLLVenda::ConcluirPendenciasDaRetaguarda()
+{
+    ConcluirBuscasPendentes(0);
+    ConcluirEstornosPendentes();
 }
 
 int TBLLVenda::GerarVendaRapida(TVenda* pVenda)

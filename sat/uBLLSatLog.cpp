@@ -3,6 +3,7 @@
 #include "uBase64Codec.h"
 #include "uDBCommand.h"
 #include "uEncoding.h"
+#include "uFactorySQL.h"
 #include "uFiles.h"
 #include "uISat.h"
 #include "uModelConfiguracao.h"
@@ -47,6 +48,11 @@ TBLLSatLog::TBLLSatLog(TDBConnection* pConnectionLocalSat, TDBConnection* pConne
       FConnectionLocalSat(pConnectionLocalSat),
       FConnectionZIRADodu(pConnectionZIRADodu)
 {
+    // A journal row tells what the device was asked and answered: it is
+    // committed before the call goes on, whatever transaction the caller
+    // holds, and an empty required field raises instead of skipping it.
+    SetTransacaoPropria(true);
+    SetSemPergunta(true);
 }
 
 std::unique_ptr<TSatLog> TBLLSatLog::NovaRequisicao(const std::string& funcao, int numeroSessao, bool comCaixa)
@@ -65,7 +71,7 @@ std::unique_ptr<TSatLog> TBLLSatLog::NovaRequisicao(const std::string& funcao, i
 
 void TBLLSatLog::Grava(TSatLog& pSatLog)
 {
-    // The base class's Save: validation and a transaction of its own.
+    // The base class's Save: validation and always a transaction of its own.
     Save(&pSatLog);
 }
 
@@ -209,6 +215,53 @@ std::unique_ptr<TCFeCanc> TBLLSatLog::GetCFeCanc(int pNVenda, int pNCaixa, std::
         return TXMLUtils::Ler<TCFeCanc>(xml);
     }
     return nullptr;
+}
+
+namespace {
+
+// Whether a journalled reply tells what became of its request: a refusal
+// does, a success does only when its document reads.
+enum class TLeitura { Ilegivel, Recusa, Sucesso };
+
+TLeitura LerResposta(const std::string& r, bool pCancelamento)
+{
+    const std::string codigo = CodigoRetornoSat(r);
+    if (codigo.size() != 5 || codigo.find_first_not_of("0123456789") != std::string::npos) return TLeitura::Ilegivel;
+    if (codigo != (pCancelamento ? "07000" : "06000")) return TLeitura::Recusa;
+    // The document must read as XML; its kind is the reader's business (an
+    // NFC-e in a SAT terminal's journal is an answer too).
+    try {
+        const std::string xml = DocumentoDoCampo7(r);
+        if (Trim(xml).empty()) return TLeitura::Ilegivel;
+        TDecimalSeparatorScope ponto('.');
+        if (pCancelamento) TXMLUtils::Ler<TCFeCanc>(xml);
+        else TXMLUtils::Ler<TCFe>(xml);
+        return TLeitura::Sucesso;
+    } catch (const std::exception&) {
+        return TLeitura::Ilegivel;
+    }
+}
+
+}  // namespace
+
+TModelList<TSatLog> TBLLSatLog::RequisicoesSemResposta(int pNVenda, int pNCaixa, bool pCancelamento)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText("Select ID From SATLOG Where NCAIXA = :NCAIXA and NVENDA = :NVENDA and FUNCAO = :FUNCAO "
+                        "Order By ID Desc");
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(pNCaixa);
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
+    cmd->Params().ParamByName("FUNCAO").SetAsString(pCancelamento ? kCancelarUltimaVenda : kEnviarDadosVenda);
+    const OleVariant ids = cmd->ExecuteReader();
+    TModelList<TSatLog> pendentes;
+    for (const auto& row : ids.Rows) {
+        std::unique_ptr<TSatLog> log = TFactorySQL::Load<TSatLog>(row[0].AsInt64(), FConnectionLocalSat);
+        if (!log) continue;
+        const TLeitura leitura = LerResposta(log->RESPOSTA, pCancelamento);
+        if (leitura == TLeitura::Sucesso) break;
+        if (leitura == TLeitura::Ilegivel) pendentes.Add(std::move(log));
+    }
+    return pendentes;
 }
 
 bool TBLLSatLog::UltimaTransmissao(TDateTime& pDataHora)

@@ -66,6 +66,12 @@ public:
     // of the sale (oldest first); nullptr when none. sResposta receives each
     // reply walked.
     std::unique_ptr<TCFeCanc> GetCFeCanc(int pNVenda, int pNCaixa, std::string& sResposta);
+    // The sale's or cancellation's request rows of a sale whose reply cannot
+    // be read (none, empty, no result code, or a success whose document is
+    // not readable XML), newest first, up to the newest row answered with a readable
+    // success (those are the journal's to answer). pCancelamento picks
+    // "CancelarUltimaVenda" rows instead of "EnviarDadosVenda".
+    TModelList<TSatLog> RequisicoesSemResposta(int pNVenda, int pNCaixa, bool pCancelamento);
     // Date and time of the reply of the newest sale or cancellation row
     // answered with success ("06000", "07000"); false when there is none.
     bool UltimaTransmissao(TDateTime& pDataHora);

@@ -43,10 +43,24 @@ void SalvarDocumento(xmlNodePtr cfe, const std::string& caminho)
     xmlNodePtr copia = xmlDocCopyNode(cfe, novo.doc, 1);
     if (!copia) throw Exception("Não foi possível copiar o CF-e do lote");
     xmlDocSetRootElement(novo.doc, copia);
-    xmlSaveCtxtPtr ctx = xmlSaveToFilename(caminho.c_str(), "UTF-8", XML_SAVE_NO_DECL);
-    if (!ctx) throw Exception("Não foi possível gravar o arquivo " + caminho);
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer) throw Exception("Não foi possível gravar o arquivo " + caminho);
+    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL);
+    if (!ctx) {
+        xmlBufferFree(buffer);
+        throw Exception("Não foi possível gravar o arquivo " + caminho);
+    }
     const long escrito = xmlSaveDoc(ctx, novo.doc);
-    if (xmlSaveClose(ctx) < 0 || escrito < 0) throw Exception("Não foi possível gravar o arquivo " + caminho);
+    const bool fechou = xmlSaveClose(ctx) >= 0;
+    const std::string texto(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    if (!fechou || escrito < 0) throw Exception("Não foi possível gravar o arquivo " + caminho);
+    // Each file whole or not at all.
+    try {
+        WriteFileBytes(caminho, texto);
+    } catch (const std::exception&) {
+        throw Exception("Não foi possível gravar o arquivo " + caminho);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "uSatProxy.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "uBLLSatLog.h"
@@ -19,7 +21,10 @@
 #include "uModelCaixaControle.h"
 #include "uModelCaixaPDV.h"
 #include "uModelConfiguracao.h"
+#include "uModelSatLog.h"
 #include "uModelVenda.h"
+#include "uModelVendaItem.h"
+#include "uPontosDeParada.h"
 #include "uSatNulo.h"
 #include "uSysUtils.h"
 #include "uTeclado.h"
@@ -167,6 +172,11 @@ std::unique_ptr<TCFe> TSatProxy::EnviarDadosVenda(TVenda& pVenda, std::string& s
 {
     TestaComunicacaoComSAT();
 
+    // A request of an earlier attempt whose reply never arrived (the program
+    // stopped during the call) may have been signed: the device tells.
+    std::string emitida;
+    if (ResolverEnvioPendente(pVenda, false, emitida)) return TrataRetornoEnviaDadosVenda(pVenda, emitida, sXML);
+
     // A sale the device has already signed (or the NFC-e issuer has already
     // authorised) must not be sent again: it is recovered from its reply.
     std::string respostaAnterior;
@@ -177,6 +187,7 @@ std::unique_ptr<TCFe> TSatProxy::EnviarDadosVenda(TVenda& pVenda, std::string& s
     const std::string ativacao = CodigoAtivacao();
     const int sessao = NovoNumeroSessaoSat();
     std::unique_ptr<TSatLog> log = FBLLSatLog->Requisita_EnviarDadosVenda(pVenda, ativacao, sessao, dadosVenda);
+    PontoDeParada("sat.venda.requisitada");
 
     std::string retorno;
     if (ISatNFCe* nfce = SatNFCe())
@@ -184,7 +195,9 @@ std::unique_ptr<TCFe> TSatProxy::EnviarDadosVenda(TVenda& pVenda, std::string& s
     else
         retorno = Utf8ParaAnsi(Sat().EnviarDadosVenda(ativacao, sessao, dadosVenda));
 
+    PontoDeParada("sat.venda.respondida");
     FBLLSatLog->Responde_EnviarDadosVenda(*log, retorno);
+    PontoDeParada("sat.venda.registrada");
     return TrataRetornoEnviaDadosVenda(pVenda, retorno, sXML);
 }
 
@@ -252,6 +265,20 @@ std::string TSatProxy::GetXMLCancelaVenda(const TVenda& pVenda)
 std::unique_ptr<TCFeCanc> TSatProxy::CancelarVenda(TVenda& pVenda, std::string& sXML)
 {
     TestaComunicacaoComSAT();
+
+    // A cancellation the device signed before the program stopped is taken
+    // from the journal: the device would refuse to cancel the coupon again.
+    std::string cancelada;
+    bool jaCancelada = false;
+    try {
+        jaCancelada = FBLLSatLog->GetCFeCanc(pVenda.NVENDA, pVenda.NCAIXA, cancelada) != nullptr;
+    } catch (const std::exception&) {
+        // A damaged journalled document is a reply that cannot be read: the
+        // device's session settles it below.
+    }
+    if (jaCancelada) return TrataRetonroCancelarVenda(pVenda, cancelada, sXML);
+    if (ResolverEnvioPendente(pVenda, true, cancelada)) return TrataRetonroCancelarVenda(pVenda, cancelada, sXML);
+
     const int sessao = NovoNumeroSessaoSat();
     // The cancellation goes to the device as text: the same characters, in
     // the UTF-8 this program keeps its text in.
@@ -261,8 +288,11 @@ std::unique_ptr<TCFeCanc> TSatProxy::CancelarVenda(TVenda& pVenda, std::string& 
 
     std::unique_ptr<TSatLog> log =
         FBLLSatLog->Requisita_CancelarUltimaVenda(sessao, pVenda, ativacao, chave, dadosCancelamento);
+    PontoDeParada("sat.cancelamento.requisitado");
     const std::string retorno = Utf8ParaAnsi(Sat().CancelarUltimaVenda(sessao, ativacao, chave, dadosCancelamento));
+    PontoDeParada("sat.cancelamento.respondido");
     FBLLSatLog->Resposta(*log, retorno);
+    PontoDeParada("sat.cancelamento.registrado");
     return TrataRetonroCancelarVenda(pVenda, retorno, sXML);
 }
 
@@ -295,7 +325,9 @@ std::unique_ptr<TCFeCanc> TSatProxy::TrataRetonroCancelarVenda(TVenda& pVenda, c
     }
 
     if (!FBLLVenda) throw Exception("Objeto de negócio da venda não informado");
-    FBLLVenda->Save(&pVenda);
+    // The device has cancelled: the sale's state is written or the
+    // cancellation fails, never skipped by a question.
+    FBLLVenda->SaveObrigatorio(&pVenda);
     return canc;
 }
 
@@ -309,6 +341,94 @@ std::string TSatProxy::ExtrairValorTag(const std::string& xml, const std::string
     const std::size_t valor = ini + abre.size();
     if (fim < valor) return {};
     return xml.substr(valor, fim - valor);
+}
+
+// ------------------------------------------------------------ requests without reply
+
+namespace {
+
+// Whether an issued document answers this very sale: its items are the
+// sale's, in code, quantity and unit price, and no more.
+bool DocumentoDaVenda(const TCFe& cfe, const TVenda& venda)
+{
+    std::vector<const TVendaItem*> vivos;
+    for (const TVendaItem* i : venda.Itens)
+        if (i->SITREG != "*") vivos.push_back(i);
+    if (cfe.infCFe->det.Count() != int(vivos.size())) return false;
+    for (const CFe::TDet* det : cfe.infCFe->det) {
+        const CFe::TProd& prod = *det->prod;
+        const bool achou = std::any_of(vivos.begin(), vivos.end(), [&](const TVendaItem* i) {
+            return i->C3_PROREF == prod.cProd && std::fabs(i->QTDE - prod.qCom) < 0.0005 &&
+                   std::fabs(i->VALORUNI - prod.vUnCom) < 0.005;
+        });
+        if (!achou) return false;
+    }
+    return true;
+}
+
+// The document of a found reply, or nullptr when it does not read.
+template <class T>
+std::unique_ptr<T> DocumentoDaResposta(const std::string& retorno)
+{
+    try {
+        const std::string xml = AnsiParaLeitura(Utf8ParaAnsi(DecodeBase64(Campo(retorno, 7))));
+        TDecimalSeparatorScope ponto('.');
+        return TXMLUtils::Ler<T>(xml);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+bool TSatProxy::ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::string& pRetorno)
+{
+    pRetorno.clear();
+    // The NFC-e issuer settles its own sends through the note consultation,
+    // and the null driver keeps no sessions.
+    if (!sat || SatNFCe() || SatNulo()) return false;
+    const std::string sucesso = pCancelamento ? "07000" : "06000";
+    const std::string prefixo = pCancelamento ? "07" : "06";
+    TModelList<TSatLog> pendentes = FBLLSatLog->RequisicoesSemResposta(pVenda.NVENDA, pVenda.NCAIXA, pCancelamento);
+    for (TSatLog* requisicao : pendentes) {
+        const int sessao = requisicao->REQ_SESSAO;
+        const std::string recusa = "Não foi possível confirmar com o equipamento SAT se a " +
+                                   std::string(pCancelamento ? "venda " + IntToStr(pVenda.NVENDA) + " foi cancelada"
+                                                             : "venda " + IntToStr(pVenda.NVENDA) + " foi emitida") +
+                                   " (sessão " + IntToStr(sessao) + "): ";
+        std::string consulta;
+        try {
+            consulta = Utf8ParaAnsi(ConsultarNumeroSessao(sessao));
+        } catch (const std::exception& e) {
+            throw Exception(recusa + Texto(e.what()) + ". A venda não foi enviada de novo");
+        }
+        const std::string codigo = Campo(consulta, 2);
+        // The device never had that session (the request did not reach it),
+        // or refused that request: nothing was issued. What it said is the
+        // request's reply now, so the row is not asked about again.
+        if (codigo == "11003" || (codigo.size() == 5 && codigo.compare(0, 2, prefixo) == 0 && codigo != sucesso)) {
+            FBLLSatLog->Resposta(*requisicao, consulta);
+            continue;
+        }
+        bool daVenda = false;
+        if (codigo == sucesso) {
+            if (pCancelamento) {
+                std::unique_ptr<TCFeCanc> canc = DocumentoDaResposta<TCFeCanc>(consulta);
+                daVenda = canc && canc->infCFe->chCanc == "CFe" + pVenda.CHAVE_ACESSO;
+            } else {
+                std::unique_ptr<TCFe> cfe = DocumentoDaResposta<TCFe>(consulta);
+                daVenda = cfe && DocumentoDaVenda(*cfe, pVenda);
+            }
+        }
+        if (!daVenda)
+            throw Exception(recusa + (consulta.empty() ? std::string("resposta vazia") : Texto(consulta)) +
+                            ". A venda não foi enviada de novo");
+        if (pCancelamento) FBLLSatLog->Resposta(*requisicao, consulta);
+        else FBLLSatLog->Responde_EnviarDadosVenda(*requisicao, consulta);
+        pRetorno = consulta;
+        return true;
+    }
+    return false;
 }
 
 // ------------------------------------------------------------ status and the other operations

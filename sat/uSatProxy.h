@@ -81,6 +81,18 @@ public:
     std::unique_ptr<TCFeCanc> TrataRetonroCancelarVenda(TVenda& pVenda, const std::string& pRetorno,
                                                         std::string& sXML);
 
+    // Settles the sale's (or, with pCancelamento, the cancellation's)
+    // journalled requests that have no readable reply, before the sale is
+    // sent again: the device is asked what it answered for that session.
+    // True when it had issued the document: pRetorno receives that reply
+    // (ANSI), now journalled for the request. False when the device never had
+    // the session (or refused the request), so the send may go. Raises when
+    // the device's answer does not tell (the send must not go). Only SAT
+    // devices are asked; the null driver and the NFC-e issuer answer False.
+    // The sale, the cancellation, the payment screen's Escape, the recovery
+    // of a sale and the deletion of a pending sale all go through here.
+    bool ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::string& pRetorno);
+
     TStatusSat GetStatus();
     std::string ConsultarStatusOperacional();
     std::string ConsultaSat();

@@ -159,8 +159,18 @@ void TXMLDocument::SaveToFile(const std::string& path) const
 {
     if (!FDoc) throw Exception("Documento XML vazio");
     const char* enc = FDoc->encoding ? reinterpret_cast<const char*>(FDoc->encoding) : "UTF-8";
-    if (xmlSaveFormatFileEnc(path.c_str(), FDoc, enc, 0) < 0)
+    xmlChar* buf = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(FDoc, &buf, &size, enc, 0);
+    if (!buf) throw Exception("Não foi possível gravar o arquivo " + path);
+    const std::string text(reinterpret_cast<const char*>(buf), size_t(size));
+    xmlFree(buf);
+    // As a whole or not at all: a crash never leaves half a document.
+    try {
+        WriteFileBytes(path, text);
+    } catch (const std::exception&) {
         throw Exception("Não foi possível gravar o arquivo " + path);
+    }
 }
 
 // ---------------------------------------------------------------- TXMLUtils

@@ -7,12 +7,14 @@
 #include "uApplicationErrors.h"
 #include "uBLLCadEmp.h"
 #include "uBLLCaixaPDV.h"
+#include "uBLLVenda.h"
 #include "uBLLConfiguracao.h"
 #include "uControllerLogin.h"
 #include "uDBCommand.h"
 #include "uDMConexao.h"
 #include "uDMPesquisas.h"
 #include "uDialogs.h"
+#include "uFuncoesUteis.h"
 #include "uGarbageCollector.h"
 #include "uISat.h"
 #include "uIImpressoraProxy.h"
@@ -208,6 +210,9 @@ void TControllerMenu::Sequencia()
     FEtapa = "mensagens do cupom";
     CarregarMenssagensDoSistema(Retaguarda());
 
+    FEtapa = "pendências da retaguarda";
+    ConcluirPendenciasDaRetaguarda();
+
     FEtapa = "dispositivos";
     TInicializacaoSitema::Inicializar();
 
@@ -224,6 +229,20 @@ void TControllerMenu::Sequencia()
 
     FEtapa = "coletor de memória";
     TGarbageCollector();
+}
+
+void TControllerMenu::ConcluirPendenciasDaRetaguarda()
+{
+    // A run stopped between the local and the back-office database (an
+    // order fetched, a cancellation's credit) is finished before the
+    // operator sells again. The back office may be out of reach: that is
+    // only logged, and the posting of pending sales tries again later.
+    try {
+        TBLLVenda bll(Local(), Retaguarda());
+        bll.ConcluirPendenciasDaRetaguarda();
+    } catch (const std::exception& e) {
+        GravaLogTXT(std::string("Erro ao concluir as pendências da retaguarda: ") + e.what());
+    }
 }
 
 std::string TControllerMenu::GlobalAusente(TAcaoMenu acao)

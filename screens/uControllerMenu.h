@@ -87,6 +87,7 @@ private:
     void Habilitar(TAcaoMenu acao, bool habilitada);
     void Sequencia();
     void CarregarMensagens();
+    void ConcluirPendenciasDaRetaguarda();
 
     IViewMenu& FView;
     std::array<bool, QuantidadeAcoesMenu> FHabilitada{};

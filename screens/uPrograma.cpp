@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
 
 #include "uAppTerminate.h"
 #include "uBLLVendaArquivoCFe.h"
@@ -24,6 +27,7 @@
 #include "uMenu.h"
 #include "uModelUsuario.h"
 #include "uParametroTelas.h"
+#include "uSinaisTermino.h"
 #include "uSatNulo.h"
 #include "uTravaInstancia.h"
 #include "uVariaveisGlobais.h"
@@ -70,6 +74,53 @@ void RegistrarServicosDoPrograma()
     RegistrarEntradaMenu(acConsultaStatusOperacional, [] { AbrirConsultaStatusOperacional(); });
     RegistrarEntradaMenu(acConsultaPreco, [] { AbrirConsultaPreco(); });
     RegistrarServicosTEF();
+}
+
+namespace {
+
+bool gTerminoExterno = false;
+
+}  // namespace
+
+namespace {
+
+// Ends every modal window, whatever it would answer. Hidden ones too: a
+// window whose loop was about to start when it was ended (a message box shown
+// while it was showing) would otherwise wait hidden forever; only a window
+// that is up can be ended, so it is put up first.
+void EncerrarJanelas()
+{
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* dialogo = qobject_cast<QDialog*>(w);
+        if (!dialogo || !dialogo->isWindow() || !(dialogo->isModal() || dialogo->isVisible())) continue;
+        if (!dialogo->isVisible()) dialogo->show();
+        dialogo->QDialog::done(QDialog::Rejected);
+    }
+}
+
+}  // namespace
+
+void PedirTerminoExterno()
+{
+    if (gTerminoExterno) return;
+    gTerminoExterno = true;
+    ApplicationTerminate();
+    // Every modal window runs a loop of its own and may refuse to close (the
+    // login does until the operator answers), and the start-up may still be
+    // on its way to one: until the run ends, every window that is up is
+    // ended, so that control comes back to the loop that ends the run and
+    // the operation behind the window gives up.
+    auto* relogio = new QTimer(qApp);
+    QObject::connect(relogio, &QTimer::timeout, [] { EncerrarJanelas(); });
+    relogio->start(20);
+    EncerrarJanelas();
+}
+
+void InstalarTerminoPorSinal()
+{
+    EsperarSinaisDeTermino([](int) {
+        QMetaObject::invokeMethod(qApp, [] { PedirTerminoExterno(); }, Qt::QueuedConnection);
+    });
 }
 
 namespace {
@@ -148,7 +199,7 @@ int ExecutarPrograma()
         try {
             modulos.menu = new TfMenu();
         } catch (const ETerminoPrograma& e) {
-            return e.Codigo;
+            return gTerminoExterno ? 0 : e.Codigo;
         }
         TfMenu* menu = modulos.menu.data();
         codigo = menu->Controller().CodigoSaida();
@@ -162,5 +213,6 @@ int ExecutarPrograma()
         if (menu->Controller().CodigoSaida() != 0) codigo = menu->Controller().CodigoSaida();
     }
     trava.Liberar();
-    return codigo;
+    // Stopped from outside: an ordinary end.
+    return gTerminoExterno ? 0 : codigo;
 }

@@ -19,5 +19,15 @@ void RegistrarServicosDoPrograma();
 // instance runs).
 int ExecutarPrograma();
 
+// A stop asked from outside (SIGTERM, SIGINT), on the user-interface thread:
+// the program ends as its own close does. Open windows are closed (the
+// operation behind a modal window gives up), the message loop ends, every
+// transaction still open is rolled back as the connections close, the
+// instance lock is released, and the exit status is 0.
+void PedirTerminoExterno();
+// Installs the signal thread that calls PedirTerminoExterno through the
+// message loop; the signals must have been blocked at the top of main.
+void InstalarTerminoPorSinal();
+
 // Text of the refusal of a second instance.
 inline constexpr const char* MensagemJaEmExecucao = "O Aplicativo já está em execução";

@@ -86,12 +86,11 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors)
 
     // Statements are prepared once per text for the whole call: rows of one
     // shape share them.
-    std::map<std::string, std::unique_ptr<TSQLStatement>> prepared;
-    std::map<std::vector<bool>, std::unique_ptr<TSQLStatement>> inserts;
+    // The connection keeps them past the call: the next record of the same
+    // table is written with the statements already prepared.
+    std::map<std::vector<bool>, std::string> inserts;
     auto run = [&](const std::string& sql, const std::vector<Variant>& values) {
-        auto& s = prepared[sql];
-        if (!s) s = conn.Prepare(sql);
-        return s->ExecuteValues(values);
+        return conn.Mantido(sql).ExecuteValues(values);
     };
 
     auto buildWhere = [&](const TDeltaRow& r, std::string& sql, std::vector<Variant>& values) {
@@ -137,8 +136,8 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors)
                     shape[i] = true;
                     values.push_back(r.NewValues[i]);
                 }
-                auto& stmt = inserts[shape];
-                if (!stmt) {
+                std::string& texto = inserts[shape];
+                if (texto.empty()) {
                     std::string names, marks;
                     for (size_t i = 0; i < n; ++i) {
                         if (!shape[i]) continue;
@@ -146,11 +145,10 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors)
                         names += cols[i].Origin;
                         marks += "?";
                     }
-                    sql = names.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                        : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-                    stmt = conn.Prepare(sql);
+                    texto = names.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                          : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
                 }
-                stmt->ExecuteValues(values);
+                conn.Mantido(texto).ExecuteValues(values);
                 break;
             }
             case usModified: {
@@ -178,12 +176,8 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors)
             case usUnmodified: break;
             }
         }
-        prepared.clear();
-        inserts.clear();
         if (own) conn.Commit(own);
     } catch (...) {
-        prepared.clear();
-        inserts.clear();
         if (own) {
             try { conn.Rollback(own); } catch (...) {}
         }

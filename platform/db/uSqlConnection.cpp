@@ -2,6 +2,7 @@
 #include <climits>
 #include <map>
 #include "db/uSqlConnection.h"
+#include "uSinaisTermino.h"
 
 #include <firebird/Interface.h>
 #include <iconv.h>
@@ -237,6 +238,9 @@ struct TSQLConnection::TImpl {
     int EscritasRastreadas = 0;
     std::map<std::pair<std::string, int64_t>, uint64_t> Carimbos;
     std::map<std::string, std::unique_ptr<TSQLStatement>> Preparados;
+    // Parameterised statements run through Execute/Fetch, kept prepared
+    // (bounded: a text built with literals must not grow it without end).
+    std::map<std::string, std::unique_ptr<TSQLStatement>> Automaticos;
 
     TCodePage& CP()
     {
@@ -888,6 +892,7 @@ TSQLConnection::~TSQLConnection()
 {
     try { Close(); } catch (...) {}
     // The kept statements leave while the connection still stands.
+    FImpl->Automaticos.clear();
     FImpl->Preparados.clear();
 }
 
@@ -910,8 +915,12 @@ void TSQLConnection::Open()
         dpb->dispose();
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
+        AssumirSinaisDeTermino();
         RaiseFb(e);
     }
+    // The engine sets its own SIGTERM/SIGINT handlers as it attaches; the
+    // program's take their place again at once (nothing outside the program).
+    AssumirSinaisDeTermino();
     FKeyCache.clear();
     MudarMarca();
 }
@@ -1002,6 +1011,7 @@ void TSQLConnection::CreateDatabase(const TSQLConnectionSettings& settings, int 
         dpb->dispose();
         dpb = nullptr;
         att->detach(&st);
+        AssumirSinaisDeTermino();
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
         RaiseFb(e);
@@ -1039,6 +1049,7 @@ std::vector<TFbTransaction*>::iterator FindOpen(std::vector<TFbTransaction*>& li
 
 void TSQLConnection::Commit(TSQLTransaction* tr)
 {
+    FImpl->Automaticos.clear();
     auto it = FindOpen(FImpl->Open, tr);
     if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
     TStatus st;
@@ -1054,6 +1065,7 @@ void TSQLConnection::Commit(TSQLTransaction* tr)
 
 void TSQLConnection::Rollback(TSQLTransaction* tr)
 {
+    FImpl->Automaticos.clear();
     auto it = FindOpen(FImpl->Open, tr);
     if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
     MudarMarca();
@@ -1074,14 +1086,31 @@ int TSQLConnection::OpenTransactionCount() const { return int(FImpl->Open.size()
 
 int TSQLConnection::Execute(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
+    if (!params.empty() && ActiveTransaction()) return Mantido(sql).Execute(params, tr);
     TFbStatement s(*this, sql, !params.empty());
     return s.Execute(params, tr);
 }
 
 TDataPacket TSQLConnection::Fetch(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
+    if (!params.empty() && ActiveTransaction()) return Mantido(sql).Fetch(params, tr);
     TFbStatement s(*this, sql, !params.empty());
     return s.Fetch(params, tr);
+}
+
+TSQLStatement& TSQLConnection::Mantido(const std::string& sql)
+{
+    // Preparing costs the engine more than running a small statement; the
+    // same texts (a record's select by key, the rows a provider writes) come
+    // back for every record saved in a transaction. They are kept only until
+    // the connection's next commit or rollback, so a change of the database
+    // (a trigger, a column) reaches the next transaction's statements.
+    auto& mantidos = FImpl->Automaticos;
+    auto it = mantidos.find(sql);
+    if (it != mantidos.end()) return *it->second;
+    std::unique_ptr<TSQLStatement> novo = Prepare(sql);
+    if (mantidos.size() >= 512) mantidos.clear();
+    return *mantidos.emplace(sql, std::move(novo)).first->second;
 }
 
 std::unique_ptr<TSQLStatement> TSQLConnection::Prepare(const std::string& sql)

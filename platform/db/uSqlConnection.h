@@ -123,6 +123,11 @@ public:
     // connection reopens): for statements run over and over, such as the
     // per-item look-ups of a sale.
     TSQLStatement& Prepared(const std::string& sql);
+    // The statement of a parameterised text, prepared on first use and kept
+    // until the next commit or rollback of the connection (at most 512
+    // texts). Valid until the next call; Execute and Fetch with parameters
+    // inside an open transaction and the providers' row writes run through it.
+    TSQLStatement& Mantido(const std::string& sql);
 
     // The server's CURRENT_TIMESTAMP (never the terminal's clock).
     TDateTime ServerTimestamp();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include "uBLL.h"
 #include "uDialogs.h"
@@ -165,6 +166,97 @@ TEST_F(BaseBLLTest, SaveFailingHalfWayLeavesNothingBehind)
     EXPECT_TRUE(StartsStr("Erro código 2 -> ", msg)) << msg;
     conn().Rollback(id);
     EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO"), "0");
+}
+
+// A business object whose saves must stand on their own, as the fiscal
+// journal's do.
+class TBLLJornalTeste : public TBLLPedidoTeste {
+public:
+    explicit TBLLJornalTeste(TDBConnection* c) : TBLLPedidoTeste(c)
+    {
+        SetTransacaoPropria(true);
+        SetSemPergunta(true);
+    }
+};
+
+TEST_F(BaseBLLTest, ASaveInsideTheCallersTransactionJoinsIt)
+{
+    // Where the record lands when the caller rolls back, commits, or the
+    // save itself fails half-way inside the caller's transaction.
+    struct TCaso {
+        const char* nome;
+        bool propria;     // the journal's kind of business object
+        bool confirma;    // the caller commits (else rolls back)
+        const char* pedidos;
+    };
+    const TCaso casos[] = {
+        {"caller rolls back: the record goes with it", false, false, "0"},
+        {"caller commits: the record stays", false, true, "1"},
+        {"own transaction: stays whatever the caller does", true, false, "1"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("delete from FT_ITEM; delete from FT_PEDIDO;");
+        std::unique_ptr<TBaseBLL> bll;
+        if (c.propria) bll = std::make_unique<TBLLJornalTeste>(&conn());
+        else bll = std::make_unique<TBLLPedidoTeste>(&conn());
+        TFtPedido p;
+        p.TOTAL = 10;
+        p.Itens.Add()->QTD = 1;
+        const int id = conn().StarTransaction();
+        EXPECT_TRUE(bll->Save(&p));
+        EXPECT_TRUE(conn().HasTransaction(id));
+        if (c.confirma) conn().Commit(id);
+        else conn().Rollback(id);
+        EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO"), c.pedidos);
+        EXPECT_EQ(conn().TransactionCount(), 0);
+    }
+
+    // A joined save that fails half-way leaves the caller's own work as it
+    // was, and the caller can still commit it.
+    TBLLPedidoTeste bll(&conn());
+    Exec("delete from FT_ITEM; delete from FT_PEDIDO;");
+    const int id = conn().StarTransaction();
+    TFtPedido antes;
+    antes.TOTAL = 5;
+    bll.Save(&antes);
+    TFtPedido ruim;
+    ruim.TOTAL = 10;
+    ruim.Itens.Add()->QTD = -1;
+    const std::string msg = Message([&] { bll.Save(&ruim); });
+    EXPECT_TRUE(StartsStr("erro ao salvar objeto [TFtPedido] -> ", msg)) << msg;
+    conn().Commit(id);
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO"), "1");
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO where TOTAL = 5"), "1");
+}
+
+TEST_F(BaseBLLTest, SavesThatMustNotBeSkippedRaiseInsteadOfAsking)
+{
+    // The journal's rows and a sale's state after a device call: No to the
+    // empty-fields question would lose them, so there is no question.
+    TBLLJornalTeste jornal(&conn());
+    TBLLPedidoTeste comum(&conn());
+    struct TCaso {
+        const char* nome;
+        std::function<void(TFtPedido&)> salvar;
+    };
+    const TCaso casos[] = {
+        {"journal-like object", [&](TFtPedido& p) { jornal.Save(&p); }},
+        {"SaveObrigatorio of an ordinary object", [&](TFtPedido& p) { comum.SaveObrigatorio(&p); }},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFtPedido p;   // TOTAL 0: an alert
+        dialogs->Texts.clear();
+        EXPECT_EQ(Message([&] { c.salvar(p); }), "Os campos abaixo estão vazios:\r\rTotal zerado\r\n");
+        EXPECT_TRUE(dialogs->Texts.empty()) << "no question";
+        EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO"), "0");
+    }
+    // The ordinary Save still asks afterwards.
+    TFtPedido p;
+    dialogs->Answers = {mrYes};
+    EXPECT_TRUE(comum.Save(&p));
+    EXPECT_EQ(dialogs->Texts.size(), 1u);
 }
 
 TEST_F(BaseBLLTest, LoadAndDelete)

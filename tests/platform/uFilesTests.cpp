@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <unistd.h>
 
@@ -96,6 +99,30 @@ TEST(Files, ReadWriteAppendRenameDelete)
         EXPECT_NE(e.Message().find(tmp.File("h.bin")), std::string::npos);
     }
     EXPECT_THROW(WriteFileBytes(tmp.File("no/dir/x"), "x"), EInOutError);
+}
+
+TEST(Files, AFileIsReplacedWholeAndKeepsItsPermissions)
+{
+    // Written beside and renamed over: a reader (or a crash) never meets a
+    // half-written file; a hard link to the old file keeps the old bytes,
+    // which shows the old file was not written over in place.
+    TTempFolder tmp;
+    const std::string f = tmp.File("conf.ini");
+    WriteFileBytes(f, "antigo");
+    ASSERT_EQ(::link(f.c_str(), tmp.File("antigo.lnk").c_str()), 0);
+    ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+    WriteFileBytes(f, "novo");
+    EXPECT_EQ(ReadFileBytes(f), "novo");
+    EXPECT_EQ(ReadFileBytes(tmp.File("antigo.lnk")), "antigo");
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
+    EXPECT_EQ(ListFolder(tmp.Path()).size(), 2u) << "no temporary file left";
+
+    // A new file gets the mode asked for (the INI files: owner only).
+    WriteFileBytes(tmp.File("segredo.ini"), "x", 0600);
+    ASSERT_EQ(::stat(tmp.File("segredo.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(Files, PathComponents)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "uFiles.h"
 #include "uIniFiles.h"
 #include "uSysUtils.h"
@@ -99,6 +101,25 @@ TEST(TIniFile, AnsiFilesAndUnwritableFolders)
     EXPECT_EQ(ansi.ReadString("Loja", "Nome", ""), "Padaria São João");
     TIniFile nowhere(tmp.File("falta/pasta.ini"));
     EXPECT_THROW(nowhere.WriteString("A", "b", "c"), EInOutError);
+}
+
+TEST(TIniFile, ANewFileIsItsOwnersOnlyAndAnExistingOneKeepsItsMode)
+{
+    // The program's INI files carry database credentials.
+    TTempFolder tmp;
+    const std::string novo = tmp.File("KIVOSat.ini");
+    TIniFile(novo).WriteString("LOCALDB", "USUARIO", "x");
+    struct stat st {};
+    ASSERT_EQ(::stat(novo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string existente = tmp.File("outro.ini");
+    WriteFileBytes(existente, "[A]\r\nB=1\r\n");
+    ASSERT_EQ(::chmod(existente.c_str(), 0644), 0);
+    TIniFile(existente).WriteString("A", "C", "2");
+    ASSERT_EQ(::stat(existente.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(TMemIniFile(existente).ReadString("A", "C", ""), "2");
 }
 
 } // namespace

@@ -50,9 +50,29 @@ TEST(RunProcess, WorkingFolderAndClosedInput)
 
 TEST(RunProcess, LargeOutputIsReadWhileTheProgramRuns)
 {
+    const size_t antes = ProcessOutputLimit();
+    SetProcessOutputLimit(4000000);
     TProcessResult r = RunProcess({"head", "-c", "3000000", "/dev/zero"}, "", 30s);
+    SetProcessOutputLimit(antes);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output.size(), 3000000u);
+    EXPECT_FALSE(r.truncated);
+}
+
+TEST(RunProcess, OutputBeyondTheLimitIsDroppedAndTheKeptPartReturned)
+{
+    const size_t antes = ProcessOutputLimit();
+    SetProcessOutputLimit(1000);
+    TProcessResult r = RunProcess({"sh", "-c", "printf inicio; head -c 3000000 /dev/zero; echo fim"}, "", 30s);
+    SetProcessOutputLimit(antes);
+    EXPECT_EQ(r.exitCode, 0) << "the program is read to its end, never left blocked";
+    EXPECT_TRUE(r.truncated);
+    ASSERT_EQ(r.output.size(), 1000u);
+    EXPECT_EQ(r.output.substr(0, 6), "inicio");
+
+    TProcessResult curto = RunProcess({"sh", "-c", "echo curto"}, "", 10s);
+    EXPECT_FALSE(curto.truncated);
+    EXPECT_EQ(curto.output, "curto\n");
 }
 
 TEST(RunProcess, ProgramsThatCannotStartRaise)

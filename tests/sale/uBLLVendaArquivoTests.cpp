@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "uBLLVendaArquivo.h"
 #include "uDBCommand.h"
@@ -371,6 +372,76 @@ TEST_F(ArquivoMensalTest, AFileInTheWayThatIsNoDatabaseRaisesAndIsLeftAlone)
     const std::string msg = MessageOf([] { TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 3, 5)); });
     EXPECT_NE(msg.find("Erro ao criar Conexao com banco de dados"), std::string::npos) << msg;
     EXPECT_EQ(ReadFileBytes(Pasta() + "DB202503.FDB"), "não é um banco");
+}
+
+TEST_F(ArquivoMensalTest, AnArchiveLeftWithoutItsTableGetsTheTable)
+{
+    // A program stopped between making the file and its table (or a file
+    // another program made without it): the posting must not fail on it.
+    ForceDirectories(Pasta());
+    TTestDatabases::CreateDatabaseFile(Pasta() + "DB202504.FDB", "");
+    Arquivar(EncodeDate(2025, 4, 2), 7);
+
+    std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 4, 3));
+    EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM VEND_ARQUIVOS"), "1");
+    EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS"
+                            " WHERE RDB$CONSTRAINT_NAME = 'PK_VEND_ARQUIVOS'"), "1");
+}
+
+TEST_F(ArquivoMensalTest, ItIsMadeUnderAnotherNameAndOnlyAWholeArchiveTakesTheMonthsName)
+{
+    // A scrap left by a program stopped while making the archive is never
+    // opened as the archive.
+    ForceDirectories(Pasta());
+    WriteFileBytes(Pasta() + "DB202505.FDB.4242-1.criando", "meio banco");
+    Arquivar(EncodeDate(2025, 5, 2), 8);
+    std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 5, 3));
+    EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM VEND_ARQUIVOS"), "1");
+    EXPECT_EQ(Scalar(*conn, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "4096");
+    int criando = 0;
+    for (const TFileEntry& e : ListFolder(Pasta(), "*.criando"))
+        if (e.name != "DB202505.FDB.4242-1.criando") ++criando;
+    EXPECT_EQ(criando, 0) << "our own scrap is never left behind";
+}
+
+TEST_F(ArquivoMensalTest, TwoProgramsMakingTheArchiveAtOnceBothEndOnTheSameGoodArchive)
+{
+    // Each thread holds attachments of its own, as two terminals do.
+    constexpr int kProgramas = 4;
+    std::vector<std::thread> programas;
+    std::vector<std::string> erros(kProgramas);
+    for (int i = 0; i < kProgramas; ++i)
+        programas.emplace_back([&, i] {
+            try {
+                std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 6, 1));
+                TTestDatabases::Exec(*conn, "INSERT INTO VEND_ARQUIVOS (ID, TIPCOD, DATA, HORA, ARQUIVO, NVENDA, NCAIXA)"
+                                            " VALUES (" + std::to_string(i + 1) + ", 1, '2025-06-01', '10:00:00', 'x', " +
+                                            std::to_string(i + 1) + ", 3)");
+                conn->Close();
+            } catch (const std::exception& e) {
+                erros[size_t(i)] = e.what();
+            }
+        });
+    for (std::thread& t : programas) t.join();
+    for (const std::string& e : erros) EXPECT_EQ(e, "");
+    std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 6, 2));
+    EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM VEND_ARQUIVOS"), std::to_string(kProgramas));
+    EXPECT_TRUE(ListFolder(Pasta(), "*.criando").empty());
+}
+
+TEST_F(ArquivoMensalTest, ADamagedArchiveIsReportedAndNeverMadeAgain)
+{
+    // A file under the month's name that the engine cannot open is not taken
+    // for a missing one: the posting fails with the engine's words and the
+    // file stays for the administrator.
+    ForceDirectories(Pasta());
+    TTestDatabases::CreateDatabaseFile(Pasta() + "DB202507.FDB", "archive");
+    std::string bytes = ReadFileBytes(Pasta() + "DB202507.FDB");
+    bytes.resize(bytes.size() / 3);
+    WriteFileBytes(Pasta() + "DB202507.FDB", bytes);
+    const std::string msg = MessageOf([] { TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 7, 5)); });
+    EXPECT_NE(msg.find("Erro ao criar Conexao com banco de dados"), std::string::npos) << msg;
+    EXPECT_EQ(ReadFileBytes(Pasta() + "DB202507.FDB").size(), bytes.size());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "uBLLProduto.h"
 #include "uBLLVendaCancelamentoFixture.h"
 #include "uModelVendaArquivo.h"
@@ -191,6 +192,79 @@ TEST_F(CancelamentoTest, DeviceFailureRollsBackAndGivesNothingBack)
     EXPECT_DOUBLE_EQ(Credito(2), 50);
     EXPECT_EQ(PreVenda(), "*;null;null;|");
     v->RemoveObserver(&obs);
+}
+
+TEST_F(CancelamentoTest, WhatACommittedCancellationOwesSurvivesAStopAndIsAppliedOnce)
+{
+    // The program stops between the local commit and the back office: what
+    // the sale owes was written in the cancellation's own transaction.
+    struct TCaso {
+        const char* nome;
+        bool creditoJaNaRetaguarda;   // the stop fell after the back office committed the credit
+    };
+    for (const TCaso& c : {TCaso{"nothing applied yet", false}, TCaso{"credit applied, not forgotten", true}}) {
+        SCOPED_TRACE(c.nome);
+        TTestDatabases::Exec(db.BackOffice(), "DELETE FROM CLI_CREDITO_MOVIM; DELETE FROM CUPRES;"
+                                              " UPDATE CADCLI SET CLICREDITO = 0 WHERE CLICOD = 2;");
+        auto v = VendaEmitida({{1, 110}}, {{9, 50}, {1, 80}});
+        PreVendaLigada(v->NVENDA);
+        const int id = db.Local().StarTransaction();
+        bll->CancelarVenda(v.get());
+        bll->Save(v.get());
+        db.Local().Commit(id);
+        EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ESTORNO where NVENDA = " + std::to_string(v->NVENDA)),
+                  2);
+        if (c.creditoJaNaRetaguarda) {
+            TCli_Credito_MovimBll credito(&db.BackOffice(), "ANA");
+            credito.Credito(50, "Cancelamento da venda " + std::to_string(v->NVENDA) + " do Caixa 3", 2, true);
+        }
+
+        // The next start.
+        TBLLVenda depois(&db.Local(), &db.BackOffice());
+        depois.ConcluirPendenciasDaRetaguarda();
+        EXPECT_DOUBLE_EQ(Credito(2), 50);
+        EXPECT_EQ(Conta(db.BackOffice(), "select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'C'"), 1);
+        EXPECT_EQ(PreVenda(), "*;null;null;|");
+        EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ESTORNO"), 0);
+        // And never again.
+        depois.ConcluirPendenciasDaRetaguarda();
+        bll->ConcluirCancelamento(v.get());
+        EXPECT_DOUBLE_EQ(Credito(2), 50);
+    }
+}
+
+TEST_F(CancelamentoTest, ABackOfficeOutOfReachKeepsWhatIsOwedForTheNextTry)
+{
+    auto v = VendaEmitida({{1, 110}}, {{9, 50}, {1, 80}});
+    TDispositivoRoteiro dispositivo(*bll);
+    // The customer's row is missing: the back office refuses the credit.
+    TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICOD = 902 WHERE CLICOD = 2;");
+    EXPECT_NE(MessageOf([&] { bll->CancelarVendaNoDispositivo(v, dispositivo); }), "<no exception>");
+    EXPECT_EQ(Linhas(db.Local(), "select SITREG from VEND where NVENDA = " + std::to_string(v->NVENDA)), "*;|");
+    EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ESTORNO where TIPO = 'C'"), 1);
+
+    TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICOD = 2 WHERE CLICOD = 902;");
+    bll->ConcluirPendenciasDaRetaguarda();
+    EXPECT_DOUBLE_EQ(Credito(2), 50);
+    EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ESTORNO"), 0);
+}
+
+TEST_F(CancelamentoTest, TheDevicesSaveJoinsTheCancellationSoARollbackLeavesTheSaleAsItWas)
+{
+    // The fiscal layer saves the sale inside the cancellation's transaction:
+    // when the caller rolls back afterwards, no cancelled sale without its
+    // exits remains, and nothing is given back.
+    auto v = VendaEmitida({{1, 110}}, {{9, 50}, {1, 80}});
+    TDispositivoRoteiro dispositivo(*bll);
+    const int id = db.Local().StarTransaction();
+    bll->CancelarVenda(v.get());
+    dispositivo.CancelarVenda(v.get());
+    db.Local().Rollback(id);
+    EXPECT_EQ(Linhas(db.Local(), "select STCOD, SITREG from VEND where NVENDA = " + std::to_string(v->NVENDA)),
+              "40;V;|");
+    EXPECT_EQ(Saidas(v->NVENDA), "");
+    bll->ConcluirCancelamento(v.get());
+    EXPECT_DOUBLE_EQ(Credito(2), 0);
 }
 
 TEST_F(CancelamentoTest, PaidReceivableOnTheDestinationRefusesTheCancellation)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <memory>
 #include <string>
 
@@ -121,6 +124,52 @@ TEST_F(CreditoClienteTest, TwoTerminalsCannotOverdrawTheSameCredit)
     EXPECT_EQ(MessageOf([&] { b.Debito(30, "Venda 9 cx 2", 1, true, true); }), "Saldo insuficiente!");
     EXPECT_DOUBLE_EQ(a.Saldo(1), 20);
     EXPECT_EQ(Movimentos(1), 1);
+}
+
+TEST_F(CreditoClienteTest, ADebitWaitingOnAnotherTerminalsDebitAnswersWithTheBalanceItLeft)
+{
+    // a's debit is not committed when b's arrives: b waits on the row, the
+    // server refuses it when a commits, and b runs again on the new balance:
+    // "Saldo insuficiente!" or its debit, never the server's conflict text.
+    for (const double valorB : {30.0, 15.0}) {
+        SCOPED_TRACE(valorB);
+        TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICREDITO = 50 WHERE CLICOD = 1;"
+                                              " DELETE FROM CLI_CREDITO_MOVIM;");
+        auto outra = db.NewConnection(TTestDatabases::dbBackOffice);
+        auto monitor = db.NewConnection(TTestDatabases::dbBackOffice);
+        TCli_Credito_MovimBll a(&db.BackOffice(), "ANA");
+        const int t = db.BackOffice().StarTransaction();
+        a.Debito(30, "Venda 1 cx 1", 1, true, false);
+
+        std::string resultado = "<no exception>";
+        std::thread terminalB([&] {
+            TCli_Credito_MovimBll b(outra.get(), "BIA");
+            try {
+                b.Debito(valorB, "Venda 9 cx 2", 1, true, true);
+            } catch (const Exception& e) {
+                resultado = e.Message();
+            }
+        });
+        // b is waiting on the row once its update shows as running.
+        for (int i = 0; i < 2000; ++i) {
+            const int esperando = TTestDatabases::Valor(*monitor,
+                "select count(*) from MON$STATEMENTS where MON$STATE = 1 and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
+                " and MON$SQL_TEXT containing 'CLICREDITO'").AsInteger();
+            if (esperando > 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        db.BackOffice().Commit(t);
+        terminalB.join();
+        if (valorB > 20) {
+            EXPECT_EQ(resultado, "Saldo insuficiente!");
+            EXPECT_DOUBLE_EQ(a.Saldo(1), 20);
+            EXPECT_EQ(Movimentos(1), 1);
+        } else {
+            EXPECT_EQ(resultado, "<no exception>");
+            EXPECT_DOUBLE_EQ(a.Saldo(1), 5);
+            EXPECT_EQ(Movimentos(1), 2);
+        }
+    }
 }
 
 TEST_F(CreditoClienteTest, OwnTransactionSettingStaysAndTheCallersTransactionDecides)

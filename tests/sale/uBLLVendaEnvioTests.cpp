@@ -262,6 +262,48 @@ INSTANTIATE_TEST_SUITE_P(Tabelas, EnvioRecusadoTest,
                                            // After stock and batches moved.
                                            TCasoRecusa{"DUPREC", ""}));
 
+TEST_F(EnvioTest, ARowAnotherTerminalHoldsMakesThePostingWaitAndRunAgain)
+{
+    // Another terminal's posting holds the product's stock row. This one
+    // waits for it (a short lock wait here), is refused, undoes everything
+    // and runs again once the other has committed: posted once, stock moved
+    // once for each.
+    std::unique_ptr<TVenda> v = VendaEmitida();
+    std::unique_ptr<TDBConnection> outro = db.NewConnection(TTestDatabases::dbDestination);
+    Destino().getConnection()->Settings().LockTimeout = 1;
+    const int t = outro->StarTransaction();
+    TTestDatabases::Exec(*outro, "UPDATE CADPRO SET PROSAI = PROSAI + 5 WHERE PROCOD = 1;");
+    std::vector<int> pausas;
+    TBLLVenda::SetPausaEntreTentativasEnvio([&](int tentativa) {
+        pausas.push_back(tentativa);
+        if (outro->HasTransaction(t)) outro->Commit(t);
+    });
+    try {
+        bll->EnviaVendaZIRADodu(v.get());
+    } catch (...) {
+        TBLLVenda::SetPausaEntreTentativasEnvio(nullptr);
+        throw;
+    }
+    TBLLVenda::SetPausaEntreTentativasEnvio(nullptr);
+    EXPECT_EQ(pausas, std::vector<int>{1});
+    EXPECT_EQ(v->STATUS_ENVIADO, 1);
+    EXPECT_EQ(Linhas(db.Destination(), "select PROCOD, PROSAI from CADPRO order by PROCOD"), "1;17;|3;1,25;|");
+    EXPECT_EQ(Conta(db.Destination(), "select count(*) from VENPR" + Chave(*v)), 3);
+    EXPECT_EQ(Conta(db.Destination(), "select count(*) from DUPREC where NVENDA = " + std::to_string(v->NVENDA)), 2);
+}
+
+TEST_F(EnvioTest, ARefusalThatIsNoConflictIsNotRunAgain)
+{
+    std::unique_ptr<TVenda> v = VendaEmitida();
+    TTestDatabases::Exec(db.Destination(), "DROP TABLE DUPREC;");
+    int pausas = 0;
+    TBLLVenda::SetPausaEntreTentativasEnvio([&](int) { ++pausas; });
+    EXPECT_NE(MessageOf([&] { bll->EnviaVendaZIRADodu(v.get()); }), "<no exception>");
+    TBLLVenda::SetPausaEntreTentativasEnvio(nullptr);
+    EXPECT_EQ(pausas, 0);
+    EXPECT_NE(v->STATUS_ENVIADO, 1);
+}
+
 TEST_F(EnvioTest, OpenAndHomologationSalesAreNotPosted)
 {
     std::unique_ptr<TVenda> aberta = bll->NovaVenda(0);

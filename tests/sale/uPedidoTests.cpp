@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -179,6 +181,67 @@ TEST_F(PedidoTest, TwoTerminalsCompeteForOneOrderAndTheLoserKeepsItsSale)
 }
 
 // ----------------------------------------------------------- quick sales
+
+// A program stopped after the fetch saved the sale with its mark and before
+// the back office marked the order used: the next start finishes the fetch,
+// or undoes it when the order went to another terminal meanwhile.
+TEST_F(PedidoTest, AFetchLeftHalfDoneIsFinishedOrUndoneOnTheNextStart)
+{
+    struct TCaso {
+        const char* nome;
+        const char* pedidoDepois;   // PEDRES as the back office holds it at the restart ("" = untouched)
+        bool ficaNaVenda;           // the sale keeps the order's items
+    };
+    const TCaso casos[] = {
+        {"back office never heard of it: finished now", "", true},
+        {"back office had committed: only the mark goes", "JA", true},
+        {"another terminal took the order: undone", "OUTRO", false},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TTestDatabases::Exec(db.BackOffice(), "UPDATE PEDRES SET SITUACAO = 'P', BAIXAEST = 'S', B5_NCAIXA = NULL,"
+                                              " B5_NVENDA = NULL WHERE PEDNUM = 1;"
+                                              "UPDATE CADPRO SET PROPEND = 13, PROSAI = 20 WHERE PROCOD = 1;"
+                                              "DELETE FROM PEDPROLOTE;");
+        // The sale as the fetch saved it: the order's lines, its number, the mark.
+        std::unique_ptr<TVenda> v = bll->NovaVenda(2);
+        for (const auto& [procod, qtd, preco] : {std::tuple{1, 2.0, 20.0}, {1, 1.0, 20.0}, {3, 1.5, 8.0}}) {
+            std::unique_ptr<TProduto> p = bll->BLLProduto().LoadProduto(procod);
+            bll->AdicionaItem(p, qtd, 0, v.get(), preco, "");
+        }
+        v->PEDNUM = 1;
+        v->C2_PEDNUM = 1;
+        bll->Save(v.get());
+        const std::string n = std::to_string(v->NVENDA);
+        TTestDatabases::Exec(db.Local(), "INSERT INTO VEND_BUSCA (NVENDA, TIPO, NUMERO, SITUACAO, SEQ_INI, SEQ_FIM,"
+                                         " VENDA_CRIADA, VENDEDOR_ANTERIOR, PEDNUM_ANTERIOR, C2_PEDNUM_ANTERIOR,"
+                                         " C2_CUPNUM_ANTERIOR, DESCONTO_ANTERIOR) VALUES (" + n +
+                                             ", 'P', 1, 'P', 1, 3, 'S', 0, 0, 0, 0, 0);");
+        if (std::string(c.pedidoDepois) == "JA")
+            TTestDatabases::Exec(db.BackOffice(), "UPDATE PEDRES SET SITUACAO = '*', BAIXAEST = 'N', B5_NCAIXA = 3,"
+                                                  " B5_NVENDA = " + n + " WHERE PEDNUM = 1;"
+                                                  "UPDATE CADPRO SET PROPEND = 10 WHERE PROCOD = 1;");
+        if (std::string(c.pedidoDepois) == "OUTRO")
+            TTestDatabases::Exec(db.BackOffice(), "UPDATE PEDRES SET SITUACAO = '*', B5_NCAIXA = 4, B5_NVENDA = 999"
+                                                  " WHERE PEDNUM = 1;");
+
+        TBLLVenda depois(&db.Local(), &db.BackOffice());
+        depois.ConcluirPendenciasDaRetaguarda();
+
+        EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_BUSCA"), 0);
+        if (c.ficaNaVenda) {
+            EXPECT_EQ(ItensLocais(v->NVENDA), 3);
+            EXPECT_EQ(Pedido(1), "*;N;3;" + n + ";|");
+            // The reservation of the order's own items given back once.
+            EXPECT_EQ(Linhas(db.BackOffice(), "select PROPEND from CADPRO where PROCOD = 1"), "10;|");
+        } else {
+            EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND where NVENDA = " + n), 0)
+                << "the sale the fetch opened is gone";
+            EXPECT_EQ(Pedido(1), "*;S;4;999;|");
+        }
+    }
+}
+
 
 TEST_F(PedidoTest, AQuickSaleOfTodayIsFetchedOnceIntoANewSale)
 {

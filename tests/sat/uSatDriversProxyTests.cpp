@@ -108,12 +108,12 @@ TEST_P(SatDriverProxyTest, IssuesQueriesAndCancelsASale)
     EXPECT_EQ(Linhas("SELECT PROTOCOLO_CANCELAMENTO FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA)),
               v->PROTOCOLO_CANCELAMENTO + ";|");
 
-    // A second cancellation of the same coupon is the device's refusal.
+    // Asked again (its local cancellation was undone, say), the coupon the
+    // journal shows cancelled is taken from there: the device, which would
+    // refuse it (07002), is not asked a second time.
     const std::string protocolo = v->PROTOCOLO_CANCELAMENTO;
-    EXPECT_NE(MessageOf([&] { proxy.CancelarVenda(*v, xmlCanc); }), "<no exception>");
-    EXPECT_EQ(CodigoRetornoSat(Linhas("SELECT RESPOSTA FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda' ORDER BY ID "
-                                      "DESC ROWS 1")),
-              "07002");
+    EXPECT_EQ(MessageOf([&] { proxy.CancelarVenda(*v, xmlCanc); }), "<no exception>");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda'"), 1);
     EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO, protocolo);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE RESPOSTA IS NULL"), 0);
 }

@@ -232,6 +232,9 @@ TEST_F(SatProxyTest, TheDefaultOperatorShowsTheBoxesAndReleasesTheKeyboardMeanwh
     EXPECT_EQ(dialogos->Caixas[1].titulo, "ATENÇÃO");
     EXPECT_EQ(dialogos->Caixas[1].texto, "Certificado vence em 10 dias");
     EXPECT_EQ(dialogos->Caixas[1].tipo, mtInformation);
+    // The input lock is the application's: left on, it would swallow the
+    // clicks of the screen tests that run after this one.
+    Teclado->Desbloquear();
     SetOperatorDialogs(nullptr);
 }
 
@@ -329,6 +332,8 @@ TEST_F(SatProxyTest, FailedOrRaisingSendsDoNotBlockTheNextOne)
     EXPECT_EQ(SemResposta("EnviarDadosVenda"), 1);
 
     device->Falha.clear();
+    // The device never saw that request: its session is unknown to it.
+    device->Fixa["ConsultarNumeroSessao"] = "9|11003|Sessão não existe.||";
     device->Fila["EnviarDadosVenda"] = {"5|06001|1999|Código de ativação inválido|||||||"};
     EXPECT_EQ(MessageOf([&] { Emitir(*proxy, *v, xml); }), "1999 - Código de ativação inválido");
 
@@ -466,6 +471,9 @@ TEST_F(SatProxyCancelamentoTest, BadRepliesRaiseTheirMessages)
     std::unique_ptr<TVenda> v = VendaEmitida();
     std::unique_ptr<TSatProxy> proxy = Proxy();
     std::string xml;
+    // The unreadable replies of earlier rounds are asked of the device's
+    // session before the next round: the device never had them.
+    device->Fixa["ConsultarNumeroSessao"] = "9|11003|Sessão não existe.||";
     const struct {
         std::string resposta;
         std::string inicio;
@@ -501,6 +509,119 @@ TEST_F(SatProxyCancelamentoTest, AnNFCeCancellationTakesTheKeyAndProtocolOfTheEv
     EXPECT_EQ(canc->infCFe->ide->cMod, "65");
     EXPECT_EQ(canc->xml, evento);
     EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO, "135260000123456");
+}
+
+// ------------------------------------------------------------ requests without reply
+
+// The program stopped after the request was journalled and before the reply
+// was: before the sale goes again, the device says what it answered for
+// that session.
+struct TCasoSessao {
+    const char* nome;
+    std::string consulta;    // what ConsultarNumeroSessao answers ("" for nothing)
+    bool consultaFalha;      // the consultation itself raises
+    int envios;              // sale sends the device sees in all
+    const char* erro;        // beginning of the refusal; nullptr: issued
+};
+
+class SatProxySessaoTest : public SatProxyCancelamentoTest, public ::testing::WithParamInterface<TCasoSessao> {};
+
+TEST_P(SatProxySessaoTest, TheSessionOfARequestWithoutReplyDecidesWhetherTheSaleGoesAgain)
+{
+    const TCasoSessao& c = GetParam();
+    AbrirSessao(1);
+    std::unique_ptr<TVenda> v = VendaPaga();
+    std::unique_ptr<TSatProxy> proxy = Proxy();
+    std::string xml;
+    // The first attempt: the device is called and the program stops before
+    // the reply is journalled (the driver raising stands for the stop).
+    device->Falha["EnviarDadosVenda"] = "programa interrompido";
+    EXPECT_EQ(MessageOf([&] { Emitir(*proxy, *v, xml); }), "programa interrompido");
+    ASSERT_EQ(SemResposta("EnviarDadosVenda"), 1);
+    const int sessao = device->Chamadas.back().sessao;
+
+    device->Falha.clear();
+    device->Fixa["EnviarDadosVenda"] = RespostaVenda(CFeEmitido());
+    if (c.consultaFalha) device->Falha["ConsultarNumeroSessao"] = "sem comunicação";
+    else device->Fixa["ConsultarNumeroSessao"] = c.consulta;
+    v = bll->LoadVenda(v->NVENDA);
+    const std::string msg = MessageOf([&] { Emitir(*proxy, *v, xml); });
+
+    ASSERT_EQ(device->Quantas("ConsultarNumeroSessao"), 1);
+    for (const TSatRoteiro::TChamada& ch : device->Chamadas)
+        if (ch.funcao == "ConsultarNumeroSessao") EXPECT_EQ(ch.dados, IntToStr(sessao));
+    EXPECT_EQ(device->Quantas("EnviarDadosVenda"), c.envios);
+    if (c.erro) {
+        EXPECT_EQ(msg.rfind(c.erro, 0), 0u) << msg;
+        EXPECT_EQ(Linhas("SELECT STCOD FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA)), "30;|");
+    } else {
+        EXPECT_EQ(msg, "<no exception>");
+        EXPECT_EQ(Linhas("SELECT STCOD, CHAVE_ACESSO FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA)),
+                  "40;" + kChave + ";|");
+        // One success for the sale in the journal, whichever way it came.
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'EnviarDadosVenda' AND RESPOSTA LIKE '%|06000|%'"),
+                  1);
+        EXPECT_EQ(SemResposta("EnviarDadosVenda"), 0);
+    }
+}
+
+// A signed coupon of another sale (other items).
+std::string DeOutraVenda()
+{
+    std::string outra = CFeEmitido();
+    outra.replace(outra.find("ARR5"), 4, "OUTR");
+    return RespostaVenda(outra);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Consultas, SatProxySessaoTest,
+    ::testing::Values(
+        TCasoSessao{"NoSuchSessionSendsAgain", "9|11003|Sessão não existe.||", false, 2, nullptr},
+        TCasoSessao{"SignedBeforeTheStopIsTakenAndNotSentAgain", RespostaVenda(CFeEmitido()), false, 1, nullptr},
+        TCasoSessao{"RefusedByTheDeviceSendsAgain", "777|06010|1010|Erro de validação do conteúdo.|||", false, 2,
+                    nullptr},
+        TCasoSessao{"AnotherSalesDocumentRefusesTheSend", DeOutraVenda(), false, 1,
+                    "Não foi possível confirmar com o equipamento SAT se a venda"},
+        TCasoSessao{"AnEmptyAnswerRefusesTheSend", "", false, 1,
+                    "Não foi possível confirmar com o equipamento SAT se a venda"},
+        TCasoSessao{"AnotherFunctionsReplyRefusesTheSend", TSatRoteiro::Status(), false, 1,
+                    "Não foi possível confirmar com o equipamento SAT se a venda"},
+        TCasoSessao{"AFailingConsultationRefusesTheSend", "", true, 1,
+                    "Não foi possível confirmar com o equipamento SAT se a venda"}),
+    [](const ::testing::TestParamInfo<TCasoSessao>& info) { return std::string(info.param.nome); });
+
+TEST_F(SatProxyCancelamentoTest, ACancellationSignedBeforeTheStopIsTakenFromTheJournalOrTheDevice)
+{
+    // Signed and journalled, the local cancellation rolled back: the
+    // device would refuse the coupon a second time (07002).
+    {
+        std::unique_ptr<TVenda> v = VendaEmitida();
+        std::unique_ptr<TSatProxy> proxy = Proxy();
+        device->Fixa["CancelarUltimaVenda"] = RespostaCancelamento(CFeCancelado());
+        std::string xml;
+        const int t = Local()->StarTransaction();
+        proxy->CancelarVenda(*v, xml);
+        Local()->Rollback(t);
+        device->Fixa["CancelarUltimaVenda"] = "9|07002|Cupom não encontrado.||||";
+        v = bll->LoadVenda(v->NVENDA);
+        ASSERT_TRUE(proxy->CancelarVenda(*v, xml));
+        EXPECT_EQ(device->Quantas("CancelarUltimaVenda"), 1);
+        EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO, kChaveCanc);
+    }
+    // Signed, but the program stopped before the reply was journalled: the
+    // device's session answers it.
+    std::unique_ptr<TVenda> v = VendaEmitida();
+    std::unique_ptr<TSatProxy> proxy = Proxy();
+    device->Falha["CancelarUltimaVenda"] = "programa interrompido";
+    std::string xml;
+    EXPECT_EQ(MessageOf([&] { proxy->CancelarVenda(*v, xml); }), "programa interrompido");
+    device->Falha.clear();
+    device->Fixa["ConsultarNumeroSessao"] = RespostaCancelamento(CFeCancelado());
+    ASSERT_TRUE(proxy->CancelarVenda(*v, xml));
+    EXPECT_EQ(device->Quantas("CancelarUltimaVenda"), 2) << "one per sale";
+    EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO, kChaveCanc);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda' AND RESPOSTA LIKE '%|07000|%'"),
+              2);
 }
 
 TEST(SatProxyTag, ValueOfTheFirstElementOrEmpty)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -743,6 +745,42 @@ TEST_F(SatSimuladorTest, OtherFunctionsAnswerTheirSuccessLines) {
     std::string earlier = l.ConsultarSAT(305);
     EXPECT_EQ(std::string(l.ConsultarNumeroSessao(306, kCodigo.c_str(), 305)), earlier);
     EXPECT_EQ(Field(l.ConsultarNumeroSessao(307, kCodigo.c_str(), 999999), 2), "11003");
+}
+
+TEST_F(SatSimuladorTest, ASessionsReplyOutlivesTheProgramThatMadeIt) {
+    // A program killed right after the device signed its sale asks the
+    // device, once started again, what that session answered. The sales
+    // here are made by child processes that end without any clean-up, so
+    // the reply can only come from the state folder.
+    TSatLib& l = Lib();
+    auto vender = [&](int sessao) {
+        const pid_t filho = fork();
+        if (filho == 0) {
+            const std::string r = Sell(sessao);
+            _exit(Field(r, 2) == "06000" ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(filho, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(vender(4101));
+    const std::string primeira = l.ConsultarNumeroSessao(4200, kCodigo.c_str(), 4101);
+    EXPECT_EQ(Field(primeira, 1), "4101");
+    EXPECT_EQ(Field(primeira, 2), "06000");
+    std::string cfe;
+    ASSERT_TRUE(DecodeStrict(Field(primeira, 7), cfe));
+    EXPECT_EQ(Path(Parse(cfe).get(), "//ide/nCFe"), "000001");
+
+    // The next sale takes the place of the last one; the earlier session
+    // still answers, from its own file.
+    ASSERT_TRUE(vender(4102));
+    EXPECT_EQ(std::string(l.ConsultarNumeroSessao(4201, kCodigo.c_str(), 4101)), primeira);
+    EXPECT_EQ(Field(l.ConsultarNumeroSessao(4202, kCodigo.c_str(), 4102), 2), "06000");
+    // A refused sale's session answers its refusal; a session never used
+    // answers 11003.
+    EXPECT_EQ(Field(Sell(4103, InputXml(), "errado"), 2), "06001");
+    EXPECT_EQ(Field(l.ConsultarNumeroSessao(4204, kCodigo.c_str(), 4103), 2), "06001");
+    EXPECT_EQ(Field(l.ConsultarNumeroSessao(4203, kCodigo.c_str(), 4999), 2), "11003");
 }
 
 // ------------------------------------------------------------------ failure modes

@@ -8,6 +8,7 @@
 #include "uBLLUsuario.h"
 #include "uCipherSettings.h"
 #include "uDMConexao.h"
+#include "uFiles.h"
 #include "uSysUtils.h"
 
 namespace fs = std::filesystem;
@@ -188,11 +189,15 @@ void SemearRetaguarda(const std::string& caminho)
     c.Close();
 }
 
-void EscreverArquivo(const fs::path& caminho, const std::string& texto)
+// mode: of a new file; the INI file carries the databases' credentials and
+// is its owner's only.
+void EscreverArquivo(const fs::path& caminho, const std::string& texto, int modo = 0666)
 {
-    std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
-    f << texto;
-    if (!f) throw Exception("Não foi possível gravar " + caminho.string());
+    try {
+        WriteFileBytes(caminho.string(), texto, modo);
+    } catch (const std::exception&) {
+        throw Exception("Não foi possível gravar " + caminho.string());
+    }
 }
 
 }  // namespace
@@ -241,5 +246,6 @@ void EscreverIniDemo(const std::string& pastaInstalacao)
     EscreverArquivo(pasta / "KIVOSat.ini", "[LOCALDB]\n" + credenciais + "DATABASE=" + (pasta / "LOCAL.FDB").string() +
                                                "\n\n[ZIRADODU]\n" + credenciais + "DATABASE=" +
                                                (pasta / "ZIRADODU.FDB").string() + "\n\n[ZIRADODU_DESTINO]\n" +
-                                               credenciais + "DATABASE=\n");
+                                               credenciais + "DATABASE=\n",
+                    0600);
 }

@@ -374,6 +374,11 @@ struct TEstado {
     std::string ultimaEmissao;    // YYYYMMDDhhmmss of the last coupon
     std::string chaveVenda;       // the last sale, the one that can still be cancelled
     bool vendaCancelada = false;
+    // The session of the last sale or cancellation and its reply, kept in
+    // the same write as the counter: a device answers for that session
+    // exactly when it issued the coupon.
+    long long ultimaSessao = -1;
+    std::string ultimaResposta;
 };
 
 // The coupon number has six digits; after 999999 the sequence starts again.
@@ -395,6 +400,8 @@ TEstado LoadState(const TConfig& c) {
     e.ultimaEmissao = kv["ultimaemissao"];
     e.chaveVenda = kv["chavevenda"];
     e.vendaCancelada = kv["vendacancelada"] == "1";
+    if (!ParseScaled(kv["ultimasessao"], 0, e.ultimaSessao)) e.ultimaSessao = -1;
+    e.ultimaResposta = kv["ultimaresposta"];
     return e;
 }
 
@@ -403,7 +410,9 @@ bool SaveState(const TConfig& c, const TEstado& e) {
     fs::create_directories(c.pastaEstado, ec);
     std::string text = "NumeroCFe=" + std::to_string(e.numeroCFe) + "\nPrimeiraChave=" + e.primeiraChave +
                        "\nUltimaChave=" + e.ultimaChave + "\nUltimaEmissao=" + e.ultimaEmissao +
-                       "\nChaveVenda=" + e.chaveVenda + "\nVendaCancelada=" + (e.vendaCancelada ? "1" : "0") + "\n";
+                       "\nChaveVenda=" + e.chaveVenda + "\nVendaCancelada=" + (e.vendaCancelada ? "1" : "0") +
+                       "\nUltimaSessao=" + std::to_string(e.ultimaSessao) + "\nUltimaResposta=" + e.ultimaResposta +
+                       "\n";
     return WriteFileAtomic(StateFile(c), text);
 }
 
@@ -1307,18 +1316,66 @@ TEmissao BuildCancellation(xmlDocPtr venda, xmlNodePtr pedido, const TConfig& c,
 
 std::mutex gLock;
 std::string gReply;                                   // the buffer handed to the caller
-std::map<std::string, std::string> gSessions;         // state folder + session -> reply
-std::deque<std::string> gSessionOrder;
 
-void RememberSession(const TConfig& c, int sessao, const std::string& reply) {
-    std::string key = c.pastaEstado + "#" + std::to_string(sessao);
-    if (!gSessions.count(key)) gSessionOrder.push_back(key);
-    gSessions[key] = reply;
-    while (gSessionOrder.size() > 1000) {
-        gSessions.erase(gSessionOrder.front());
-        gSessionOrder.pop_front();
-    }
+// ---------------------------------------------------------------- sessions
+
+// Each session's reply lives in the state folder (a file per session under
+// "sessoes/"), so that ConsultarNumeroSessao answers after the program, or
+// the machine, was restarted. The reply of a sale or cancellation is part of
+// the state write itself (UltimaSessao/UltimaResposta); when the next one
+// comes, the previous one moves to its own file first.
+constexpr size_t kSessoesGuardadas = 1000;
+
+std::string PastaSessoes(const TConfig& c) { return (fs::path(c.pastaEstado) / "sessoes").string(); }
+std::string ArquivoSessao(const TConfig& c, long long sessao) {
+    return (fs::path(PastaSessoes(c)) / (std::to_string(sessao) + ".txt")).string();
 }
+
+// Only the oldest files beyond the kept number go, now and then.
+void PodarSessoes(const TConfig& c) {
+    static int gravacoes = 0;
+    if (++gravacoes % 100 != 0) return;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> arquivos;
+    for (const auto& e : fs::directory_iterator(PastaSessoes(c), ec))
+        arquivos.emplace_back(e.last_write_time(ec), e.path());
+    if (arquivos.size() <= kSessoesGuardadas) return;
+    std::sort(arquivos.begin(), arquivos.end());
+    for (size_t i = 0; i + kSessoesGuardadas < arquivos.size(); ++i) fs::remove(arquivos[i].second, ec);
+}
+
+// A reply that changes no state: losing it in a crash costs nothing, so it
+// is renamed into place without waiting for the disk.
+void GuardarSessao(const TConfig& c, long long sessao, const std::string& reply) {
+    std::error_code ec;
+    fs::create_directories(PastaSessoes(c), ec);
+    const std::string destino = ArquivoSessao(c, sessao);
+    const std::string tmp = destino + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f << reply;
+        if (!f) return;
+    }
+    if (std::rename(tmp.c_str(), destino.c_str()) != 0) ::unlink(tmp.c_str());
+    PodarSessoes(c);
+}
+
+// Before the state takes a new last session, the previous one keeps its
+// reply in its own file.
+void ArquivarUltimaSessao(const TConfig& c, const TEstado& e) {
+    if (e.ultimaSessao >= 0 && !e.ultimaResposta.empty()) GuardarSessao(c, e.ultimaSessao, e.ultimaResposta);
+}
+
+// Empty when the device never had that session.
+std::string RespostaDaSessao(const TConfig& c, long long sessao) {
+    TEstado e = LoadState(c);
+    if (e.ultimaSessao == sessao && !e.ultimaResposta.empty()) return e.ultimaResposta;
+    std::string reply;
+    if (ReadFile(ArquivoSessao(c, sessao), reply)) return reply;
+    return {};
+}
+
+void RememberSession(const TConfig& c, int sessao, const std::string& reply) { GuardarSessao(c, sessao, reply); }
 
 // One line per call for ExtrairLogs; never the activation code.
 void AppendLog(const TConfig& c, const char* funcao, int sessao, const std::string& codigo) {
@@ -1485,10 +1542,14 @@ std::string SaleReply(int sessao, const char* codigo, const char* dados, const T
     e.ultimaEmissao = r.carimbo;
     e.chaveVenda = r.chave;
     e.vendaCancelada = false;
+    std::string reply = JoinFields({Sessao(sessao), "06000", "0000", MensagemPadrao("06000"), "", "",
+                                    EncodeBase64(r.xml), r.carimbo, "CFe" + r.chave, r.total, r.cpfcnpj, r.qrcode});
+    ArquivarUltimaSessao(c, e);
+    e.ultimaSessao = sessao;
+    e.ultimaResposta = reply;
     if (!WriteFileAtomic(LastSaleFile(c), r.xml) || !SaveState(c, e))
         throw ERecusa{"06099", MensagemPadrao("06099") + " Falha ao gravar o estado do equipamento."};
-    return JoinFields({Sessao(sessao), "06000", "0000", MensagemPadrao("06000"), "", "", EncodeBase64(r.xml),
-                       r.carimbo, "CFe" + r.chave, r.total, r.cpfcnpj, r.qrcode});
+    return reply;
 }
 
 std::string CancelReply(int sessao, const char* codigo, const char* chave, const char* dados, const TConfig& c) {
@@ -1514,9 +1575,13 @@ std::string CancelReply(int sessao, const char* codigo, const char* chave, const
     e.ultimaChave = r.chave;
     e.ultimaEmissao = r.carimbo;
     e.vendaCancelada = true;
+    std::string reply = JoinFields({Sessao(sessao), "07000", "0000", MensagemPadrao("07000"), "", "",
+                                    EncodeBase64(r.xml), r.carimbo, "CFe" + r.chave, r.total, r.cpfcnpj, r.qrcode});
+    ArquivarUltimaSessao(c, e);
+    e.ultimaSessao = sessao;
+    e.ultimaResposta = reply;
     if (!SaveState(c, e)) throw ERecusa{"07099", MensagemPadrao("07099") + " Falha ao gravar o estado do equipamento."};
-    return JoinFields({Sessao(sessao), "07000", "0000", MensagemPadrao("07000"), "", "", EncodeBase64(r.xml),
-                       r.carimbo, "CFe" + r.chave, r.total, r.cpfcnpj, r.qrcode});
+    return reply;
 }
 
 std::string EndToEndReply(int sessao, const char* codigo, const char* dados, const TConfig& c) {
@@ -1578,9 +1643,9 @@ SATSIM_EXPORT const char* ConsultarStatusOperacional(int numeroSessao, const cha
 SATSIM_EXPORT const char* ConsultarNumeroSessao(int numeroSessao, const char* codigoDeAtivacao, int cNumeroDeSessao) {
     return Answer({"ConsultarNumeroSessao", "11", false, 0}, numeroSessao, [&](const TConfig& c) {
         RequireCode(c, codigoDeAtivacao, "11");
-        auto it = gSessions.find(c.pastaEstado + "#" + std::to_string(cNumeroDeSessao));
-        if (it == gSessions.end()) throw ERecusa{"11003", MensagemPadrao("11003")};
-        return it->second;
+        std::string reply = RespostaDaSessao(c, cNumeroDeSessao);
+        if (reply.empty()) throw ERecusa{"11003", MensagemPadrao("11003")};
+        return reply;
     });
 }
 

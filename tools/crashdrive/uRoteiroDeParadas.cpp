@@ -1,0 +1,374 @@
+#include "uRoteiroDeParadas.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/uSqlConnection.h"
+#include "uBLLCadEmp.h"
+#include "uBLLCaixaControle.h"
+#include "uBLLCaixaPDV.h"
+#include "uBLLConfiguracao.h"
+#include "uBLLProduto.h"
+#include "uBLLSatLog.h"
+#include "uBLLUsuario.h"
+#include "uBLLVenda.h"
+#include "uBLLVendaArquivo.h"
+#include "uCFe.h"
+#include "uCFeCanc.h"
+#include "uClasses.h"
+#include "uDBCommand.h"
+#include "uCipherSettings.h"
+#include "uDMConexao.h"
+#include "uDMTBs.h"
+#include "uFiles.h"
+#include "uIImpressoraProxy.h"
+#include "uInstalacaoDemo.h"
+#include "uModelCadEmp.h"
+#include "uModelCaixaPDV.h"
+#include "uModelConfiguracao.h"
+#include "uModelUsuario.h"
+#include "uModelVenda.h"
+#include "uParametro.h"
+#include "uPontosDeParada.h"
+#include "uSatEmuladorOffLine.h"
+#include "uSatProxy.h"
+#include "uSysUtils.h"
+#include "uVariaveisGlobais.h"
+
+namespace Roteiro {
+namespace {
+
+// Every point, numbered in the order it is reached; the test answers with
+// a line to go on, or stops the program. Without anyone on the other end
+// (end of input) the road simply goes on.
+void Anunciar(const char* pNome)
+{
+    static int numero = 0;
+    std::printf("PASSO %d %s\n", ++numero, pNome);
+    std::fflush(stdout);
+    std::string resposta;
+    std::getline(std::cin, resposta);
+}
+
+// The back office as the road needs it on top of the demo installation:
+// a default and a credit customer, the tax code of the demo products, the
+// cash wallet taking payments, a store-credit wallet, stock under control,
+// and an order with reserved stock. Written over whatever the set-up seeds
+// already (MATCHING), so that a richer demo set-up changes nothing here.
+const char* const kSementes[] = {
+    "UPDATE OR INSERT INTO CADCLI (CLICOD, CLINOME, CLICGC, CLIUF) VALUES (1, 'CONSUMIDOR FINAL', '', 'SP')"
+    " MATCHING (CLICOD)",
+    "UPDATE OR INSERT INTO CADCLI (CLICOD, CLINOME, CLICGC, CLIUF, CLICREDITO) VALUES (2, 'MARIA DA SILVA',"
+    " '12345678909', 'SP', 100) MATCHING (CLICOD)",
+    "UPDATE CADEMP SET DEFAULT_CLICOD = 1",
+    "UPDATE OR INSERT INTO TB005 (I5_COD_CST, I5_TRIBUTADO, I5_CST_CSOSN_PDV, I5_CST_ATIVO, I5_GRAVA_CEST_NFE,"
+    " I5_CFOP_PDV) VALUES ('102', 'N', NULL, 'S', 'N', NULL) MATCHING (I5_COD_CST)",
+    "UPDATE OR INSERT INTO TB003 (I3_COD_CST, I3_CST_ATIVO, I3_TIPO_CFOP, I3_TRIBUTADO) VALUES ('01', 'S', 'S', 'S')"
+    " MATCHING (I3_COD_CST)",
+    "UPDATE OR INSERT INTO CADUND (UNDCOD, UNDNOME, CASADEC) VALUES ('UN', 'Unidade', 0) MATCHING (UNDCOD)",
+    "UPDATE OR INSERT INTO CADUND (UNDCOD, UNDNOME, CASADEC) VALUES ('KG', 'Quilo', 3) MATCHING (UNDCOD)",
+    "UPDATE CADCAR SET CARDEBCRE = 'C' WHERE CARCOD = 1",
+    "UPDATE OR INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, D6_S9_CMP, D6_ACIONA_TEF,"
+    " D6_DISPONIVEL_PDVSIST) VALUES (4, 'CREDITO DE CLIENTE', 'C', 'N', '05', 'N', 'S') MATCHING (CARCOD)",
+    "UPDATE PARAMETRO SET M6_VALOR = '4' WHERE M6_ID = 307",
+    "UPDATE CADPRO SET PROCONTRESTOQUE = 'S', PROSAI = 0, PROPEND = 0",
+    "UPDATE CADPRO SET PROPEND = 3 WHERE PROCOD IN (3, 4)",
+    "UPDATE OR INSERT INTO PEDRES (PEDNUM, CLICOD, PEDDATA, PEDHORA, VALDESCONT, SITUACAO, BAIXAEST)"
+    " VALUES (501, 2, CURRENT_DATE, '0930', 0, 'P', 'S') MATCHING (PEDNUM)",
+    "UPDATE OR INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI, PDESC) VALUES (501, 1, 3, 1, 17.98, 'CAFE')"
+    " MATCHING (PNUM, PSEQ)",
+    "UPDATE OR INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI, PDESC) VALUES (501, 2, 4, 2, 4.79, 'LEITE')"
+    " MATCHING (PNUM, PSEQ)",
+};
+
+// Runs statements on a database file of the installation with the embedded
+// engine, before the program's connections exist.
+void Executar(const std::string& pArquivo, const std::vector<std::string>& pComandos)
+{
+    TSQLConnectionSettings s;
+    s.Database = pArquivo;
+    s.UserName = "SYSDBA";
+    s.Password = "masterkey";
+    TSQLConnection c(s);
+    c.Open();
+    for (const std::string& sql : pComandos) c.Execute(sql);
+    c.Close();
+}
+
+// No printer on the demo terminal: receipts go nowhere.
+class TSemImpressora : public TImpressoraProxy {
+public:
+    void ImprimirAbertura(double) override {}
+    void ImprimirFechamento(TUsuario&, const TModelList<TCaixaFechamento>&) override {}
+    void Suprimento(TCaixaMovimento&) override {}
+    void Sangria(TCaixaMovimento&) override {}
+};
+
+// No one answers the proxy's questions: a communication failure gives up.
+class TOperadorAusente : public ISatProxyOperador {
+public:
+    bool TentarNovamente(const std::string&) override { return false; }
+    void Atencao(const std::string&) override {}
+    void LiberarTeclado() override {}
+    void BloquearTeclado() override {}
+    void Aguardar(int) override {}
+};
+
+TDBConnection* Local() { return DMConexao->GetLocalSatConnection(); }
+TDBConnection* Retaguarda() { return DMConexao->GetZIRADoduConnection(); }
+
+// The start-up of the program, without its windows.
+void Iniciar(const std::string& pPasta)
+{
+    SetProgramFolder(pPasta);
+    setenv("SATSIM_CONFIG", PathCombine(pPasta, "satsim.ini").c_str(), 1);
+    CreateDMConexao(true);
+    TBLLUsuario usuarios(Local(), Retaguarda());
+    usuarios.Login(LoginOperadorDemo, usuarioLogado);
+    parametros = std::make_shared<TParametro>();
+    parametros->SetConnection(Retaguarda());
+    parametros->SetUsuario(usuarioLogado->USUOPID);
+    ValorMaximoVenda = parametros->GetDouble(106);
+    QTDMaximaPermitida = parametros->GetDouble(171);
+    {
+        TBLLConfiguracao bll(Local(), Retaguarda());
+        configuracao = bll.LoadConfiguracao(1);
+    }
+    caixaPDV = CarregarCaixaPDVDoTerminal(configuracao->NRCaixa, Local(), Retaguarda());
+    {
+        TBLLCadEmp bll(Local(), DMConexao->GetZIRADoduDestinoConnection());
+        emitente = bll.GetCadEmp();
+    }
+    DMTBs = new TDMTBs(Retaguarda());
+    DMTBs->DataModuleCreate();
+    MenssagensDoSistema = std::make_shared<TStringList>();
+    impressoraProxy = std::make_shared<TSemImpressora>();
+    sat = std::make_shared<TSatEmuladorOffLine>(PathCombine(pPasta, "libsatsim.so"));
+}
+
+void Encerrar()
+{
+    sat.reset();
+    impressoraProxy.reset();
+    delete DMTBs;
+    DMTBs = nullptr;
+    FreeDMConexao();
+}
+
+struct TSessao {
+    explicit TSessao(const std::string& pPasta) { Iniciar(pPasta); }
+    ~TSessao() { Encerrar(); }
+};
+
+// Items by product code and quantity at the product's price, then the
+// payments that settle the sale and the payment screen's "paid".
+void Digitar(TBLLVenda& bll, TVenda& venda, const std::vector<std::pair<int, double>>& pItens)
+{
+    for (const auto& [produto, qtd] : pItens) {
+        std::unique_ptr<TProduto> p = bll.BLLProduto().LoadProduto(produto);
+        const double preco = p->GetPreco(1);
+        bll.AdicionaItem(p, qtd, 0, &venda, preco, "");
+    }
+    bll.Save(&venda);
+}
+
+void Pago(TBLLVenda& bll, TVenda& venda)
+{
+    venda.STCOD = StatusVenda::Pago;
+    bll.Save(&venda);
+}
+
+// The payment screen's step: finishing, issuing and storing the coupon in
+// one local transaction.
+void Emitir(TBLLVenda& bll, TSatProxy& proxy, TVenda& venda)
+{
+    TDBConnection* local = Local();
+    const int t = local->StarTransaction();
+    try {
+        if (venda.STCOD < StatusVenda::Finalizada) bll.FinalizarVenda(&venda);
+        std::string xml;
+        std::unique_ptr<TCFe> cfe;
+        try {
+            cfe = proxy.EnviarDadosVenda(venda, xml);
+        } catch (const Exception& e) {
+            // Signed before the program stopped: the sale is finished from
+            // the journalled reply, as the recovery of a pending sale does.
+            if (std::string(e.what()).find("Venda já transmitida") == std::string::npos) throw;
+            TBLLSatLog journal(Local(), Retaguarda());
+            std::string resposta;
+            if (!journal.ExisteVendaTransmitida(venda.NVENDA, venda.NCAIXA, resposta)) throw;
+            cfe = proxy.TrataRetornoEnviaDadosVenda(venda, resposta, xml);
+        }
+        bll.BLLVendaArquivos().GuardarArquivo(venda, xml, XML_Cfe_Normal);
+        PontoDeParada("emissao.local.gravada");
+        local->Commit(t);
+    } catch (...) {
+        if (local->HasTransaction(t)) local->Rollback(t);
+        throw;
+    }
+}
+
+// The fiscal device's cancellation as the cancellation screen drives it,
+// storing the cancellation's XML in the same transaction.
+class TCancelamentoSat : public ICancelamentoFiscal {
+public:
+    TCancelamentoSat(TBLLVenda& bll, TSatProxy& proxy) : FBLL(bll), FProxy(proxy) {}
+    void CancelarVenda(TVenda* pVenda) override
+    {
+        std::string xml;
+        FProxy.CancelarVenda(*pVenda, xml);
+        FBLL.BLLVendaArquivos().GuardarArquivo(*pVenda, xml, XML_CFe_Cancelado);
+    }
+
+private:
+    TBLLVenda& FBLL;
+    TSatProxy& FProxy;
+};
+
+}  // namespace
+
+void Preparar(const std::string& pPasta)
+{
+    TOpcoesDemo opcoes = OpcoesDemoPadrao(pPasta);
+    opcoes.GravacaoForcada = false;
+    CriarInstalacaoDemo(opcoes);
+    Executar(PathCombine(pPasta, "ZIRADODU.FDB"), std::vector<std::string>(std::begin(kSementes), std::end(kSementes)));
+
+    TSessao sessao(pPasta);
+    TBLLCaixaControle caixa(Local(), Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
+    caixa.AbrirCaixa(*usuarioLogado, 50);
+}
+
+void Percorrer(const std::string& pPasta)
+{
+    TSessao sessao(pPasta);
+    SetObservadorPontosDeParada(Anunciar);
+    TBLLVenda bll(Local(), Retaguarda());
+    TOperadorAusente operador;
+    TSatProxy proxy(&bll, &operador);
+
+    Anunciar("venda.inicio");
+    std::unique_ptr<TVenda> a = bll.NovaVenda(1);
+    Digitar(bll, *a, {{1, 2.0}, {2, 1.0}});
+    bll.AdicionaPagamento(a.get(), 1, a->VALTOTAL + 10);
+    Pago(bll, *a);
+    Anunciar("venda.paga");
+    Emitir(bll, proxy, *a);
+    bll.EnviaVendaZIRADodu(a.get());
+
+    std::unique_ptr<TVenda> b;
+    bll.BuscaDePedido(kPedido, b);
+    bll.AdicionaPagamento(b.get(), kCarteiraCredito, kPagoComCredito);
+    bll.AdicionaPagamento(b.get(), 1, b->GetFaltaReceber());
+    Pago(bll, *b);
+    Anunciar("pedido.pago");
+    Emitir(bll, proxy, *b);
+    bll.EnviaVendaZIRADodu(b.get());
+
+    TCancelamentoSat cancelamento(bll, proxy);
+    bll.CancelarVendaNoDispositivo(b, cancelamento);
+    bll.EnviaVendaZIRADodu(b.get());
+    Anunciar("fim");
+    SetObservadorPontosDeParada(nullptr);
+}
+
+void Recuperar(const std::string& pPasta)
+{
+    TSessao sessao(pPasta);
+    TBLLVenda bll(Local(), Retaguarda());
+    // The start-up: what a stop left half-done between the databases.
+    bll.ConcluirPendenciasDaRetaguarda();
+
+    TOperadorAusente operador;
+    TSatProxy proxy(&bll, &operador);
+    TBLLSatLog journal(Local(), Retaguarda());
+    // The recovery of the sale that was being issued: paid or finished,
+    // with a request in the journal.
+    for (TVenda* v : bll.GetVendasSTCOD_MenorOuIgual(StatusVenda::Finalizada)) {
+        if (v->STCOD < StatusVenda::Pago) continue;
+        std::unique_ptr<TVenda> venda = bll.LoadVenda(v->NVENDA);
+        Emitir(bll, proxy, *venda);
+    }
+    // The cancellation that was under way: a request in the journal for a
+    // sale that is not cancelled here.
+    {
+        ICommandPtr cmd = Local()->CreateCommand();
+        cmd->SetCommandText("select distinct a.NVENDA from SATLOG a join VEND b on b.NVENDA = a.NVENDA"
+                            " where a.FUNCAO = 'CancelarUltimaVenda' and b.SITREG <> '*'");
+        for (const auto& row : cmd->ExecuteReader().Rows) {
+            std::unique_ptr<TVenda> venda = bll.LoadVenda(row[0].AsInt64());
+            TCancelamentoSat cancelamento(bll, proxy);
+            bll.CancelarVendaNoDispositivo(venda, cancelamento);
+        }
+    }
+    // The pending-sales job.
+    bll.EnviarVendasPendentes();
+}
+
+void PrepararTerminal(const std::string& pPasta, const std::string& pServidor, const std::string& pBanco,
+                      int pCaixa)
+{
+    const uint16_t chave = CipherSettings().IniStartKey;
+    auto conta = [&](const std::string& servidor) {
+        return "USUARIO=" + EncryptIni("SYSDBA", chave) + "\nSENHA=" + EncryptIni("masterkey", chave) +
+               "\nSERVIDOR=" + servidor + "\n";
+    };
+    WriteFileBytes(PathCombine(pPasta, "KIVOSat.ini"),
+                   "[LOCALDB]\n" + conta("") + "DATABASE=" + PathCombine(pPasta, "LOCAL.FDB") + "\n\n[ZIRADODU]\n" +
+                       conta(pServidor) + "DATABASE=" + pBanco + "\n\n[ZIRADODU_DESTINO]\n" + conta("") +
+                       "DATABASE=\n\n[DBARQUIVOS]\n" + conta(""),
+                   0600);
+    Executar(PathCombine(pPasta, "LOCAL.FDB"),
+             {"UPDATE CONFIGURACAO SET NRCAIXA = " + std::to_string(pCaixa), "DELETE FROM CAIXA_CONTROLE"});
+    SetProgramFolder(pPasta);
+    CreateDMConexao(true);
+    {
+        // The terminal's row, copied from terminal 1's when missing.
+        ICommandPtr cmd = Retaguarda()->CreateCommand();
+        cmd->SetCommandText("select count(*) from CAIXAPDV where NRCAIXA = " + std::to_string(pCaixa));
+        if (cmd->ExecuteReader().Rows[0][0].AsInteger() == 0) {
+            TSQLConnection* c = Retaguarda()->getConnection();
+            TDataPacket colunas = c->Fetch(
+                "select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CAIXAPDV'"
+                " and RDB$FIELD_NAME <> 'NRCAIXA'");
+            std::string lista;
+            for (const auto& r : colunas.Rows) lista += ", " + r[0].AsString();
+            c->Execute("insert into CAIXAPDV (NRCAIXA" + lista + ") select " + std::to_string(pCaixa) + lista +
+                       " from CAIXAPDV where NRCAIXA = 1");
+        }
+    }
+    FreeDMConexao();
+    TSessao sessao(pPasta);
+    TBLLCaixaControle caixa(Local(), Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
+    caixa.AbrirCaixa(*usuarioLogado, 50);
+}
+
+void Vender(const std::string& pPasta, int pVendas)
+{
+    TSessao sessao(pPasta);
+    TBLLVenda bll(Local(), Retaguarda());
+    TOperadorAusente operador;
+    TSatProxy proxy(&bll, &operador);
+    int falhas = 0;
+    for (int i = 0; i < pVendas; ++i) {
+        std::unique_ptr<TVenda> v = bll.NovaVenda(1);
+        Digitar(bll, *v, {{1, 1.0}, {2 + i % 3, 2.0}});
+        bll.AdicionaPagamento(v.get(), 1, v->VALTOTAL);
+        Pago(bll, *v);
+        Emitir(bll, proxy, *v);
+        try {
+            bll.EnviaVendaZIRADodu(v.get());
+        } catch (const std::exception& e) {
+            ++falhas;
+            std::printf("FALHA venda %d: %s\n", v->NVENDA, e.what());
+        }
+    }
+    std::printf("FALHAS %d\n", falhas);
+}
+
+}  // namespace Roteiro

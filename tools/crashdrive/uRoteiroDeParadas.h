@@ -1,0 +1,43 @@
+#pragma once
+// The road the crash tests walk on a demo installation: a sale issued
+// through the SAT simulator and posted, an order fetched into a second sale
+// that is paid partly with store credit, issued, posted, cancelled and
+// posted again. Every point where the program may be stopped between two
+// writes is announced (the driver's own steps and the points inside the
+// business code), and the program waits for a go-ahead on its standard
+// input before it goes on; the test answers, or stops it there.
+//
+// Recovery is what a restarted terminal does: the start-up's settling of
+// the back office, the recovery of the sale that was being issued or
+// cancelled, and the posting of pending sales.
+
+#include <string>
+
+namespace Roteiro {
+
+// The back-office records the road needs besides the demo installation's.
+inline constexpr int kPedido = 501;
+inline constexpr int kClienteComCredito = 2;
+inline constexpr double kCreditoInicial = 100.0;
+inline constexpr int kCarteiraCredito = 4;
+inline constexpr double kPagoComCredito = 10.0;
+
+// Creates the installation (demo set-up plus the road's records, the cash
+// session opened) in an empty folder.
+void Preparar(const std::string& pPasta);
+// Walks the road, announcing its points.
+void Percorrer(const std::string& pPasta);
+// What the next start does.
+void Recuperar(const std::string& pPasta);
+
+// A terminal of a shared back office on a Firebird server: the
+// installation in pPasta (made by Preparar) is pointed at the back-office
+// database pBanco on the server pServidor ("host/port"), becomes terminal
+// pCaixa (its row made in the back office when missing) and opens its cash.
+void PrepararTerminal(const std::string& pPasta, const std::string& pServidor, const std::string& pBanco,
+                      int pCaixa);
+// Sells, issues and posts pVendas sales one after the other; each posting
+// that fails is counted, and the count printed ("FALHAS n").
+void Vender(const std::string& pPasta, int pVendas);
+
+}  // namespace Roteiro
