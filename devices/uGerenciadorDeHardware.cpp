@@ -30,6 +30,18 @@
 #include "scale/uBalancaMagna.h"
 #include "scale/uBalancaToledoPrix.h"
 
+#include "printer/uImpressoraBematechMP100STH.h"
+#include "printer/uImpressoraBematechMP2000TH.h"
+#include "printer/uImpressoraBematechMP2500TH.h"
+#include "printer/uImpressoraBematechMP4000TH.h"
+#include "printer/uImpressoraBematechMP4200TH.h"
+#include "printer/uImpressoraDarumaDR700.h"
+#include "printer/uImpressoraDarumaDR800.h"
+#include "printer/uImpressoraElgin_i7.h"
+#include "printer/uImpressoraElgin_i7_Estatica.h"
+#include "printer/uImpressoraEpsonTM_T20.h"
+#include "printer/uImpressora_E1.h"
+
 namespace {
 
 struct TTabelas {
@@ -45,6 +57,17 @@ TTabelas TabelasPadrao()
     TTabelas t;
     // Each driver loads its device library when it is created; a library
     // or function that is missing makes the creation fail.
+    t.impressoras[1] = [] { return std::make_shared<TImpressoraBematechMP4200TH>(); };
+    t.impressoras[2] = [] { return std::make_shared<TImpressoraBematechMP4000TH>(); };
+    t.impressoras[3] = [] { return std::make_shared<TImpressoraDarumaDR700>(); };
+    t.impressoras[5] = [] { return std::make_shared<TImpressoraBematechMP100STH>(); };
+    t.impressoras[6] = [] { return std::make_shared<TImpressoraBematechMP2000TH>(); };
+    t.impressoras[7] = [] { return std::make_shared<TImpressoraBematechMP2500TH>(); };
+    t.impressoras[8] = [] { return std::make_shared<TImpressoraDarumaDR800>(); };
+    t.impressoras[9] = [] { return std::make_shared<TImpressoraElgin_i7>(); };
+    t.impressoras[10] = [] { return std::make_shared<TImpressoraElgin_i7_Estatica>(); };
+    t.impressoras[12] = [] { return std::make_shared<TImpressoraEpsonTM_T20>(); };
+    t.impressoras[13] = [] { return std::make_shared<TImpressora_E1>(); };
     t.sats[1] = [] { return std::make_shared<TSatBematechRB1000FI>(); };
     t.sats[2] = [] { return std::make_shared<TSatEmuladorOffLine>(); };
     t.sats[3] = [] { return std::make_shared<TSatTanca>(); };

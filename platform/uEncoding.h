@@ -1,6 +1,7 @@
 #pragma once
 // Windows-1252 (the ANSI code page of device libraries and 8-bit database
-// text) to and from UTF-8.
+// text) and code page 860 (the Portuguese DOS page some receipt printers
+// print in) to and from UTF-8.
 
 #include <string>
 
@@ -10,3 +11,12 @@ std::string Utf8ToAnsi(const std::string& utf8);
 std::string AnsiToUtf8(const std::string& ansi);
 // True when the text is valid UTF-8.
 bool IsValidUtf8(const std::string& s);
+
+// Code page 860, as Windows converts into it with composite check, default
+// character and discarded non-spacing marks: a letter the page lacks is
+// written as its base letter ("ä" as "a", "Ŝ" as "S"), a letter followed by
+// a combining accent as the page's accented letter when it has one (else
+// the letter alone), a lone combining accent is dropped, and any other
+// character the page lacks becomes '?'.
+std::string Utf8ToCP860(const std::string& utf8);
+std::string CP860ToUtf8(const std::string& cp860);

@@ -274,20 +274,36 @@ INSTANTIATE_TEST_SUITE_P(
         TCasoDispositivo{"NaoABalanca", {}, {}, {mrNo}, {"Balança com erro"}, false}),
     [](const auto& info) { return std::string(info.param.nome); });
 
-TEST_F(TInicializacaoTest, AFailingPrinterQuestionShowsTheDriversMessage)
+// Yes to the printer question: the start-up goes on with the null printer.
+class TPerguntaImpressoraTest : public TInicializacaoTest {
+protected:
+    void EntraSemImpressora(const std::string& mensagem)
+    {
+        caixas->Respostas["Impressora com erro"] = {mrYes};
+        std::string painel;
+        EXPECT_EQ(Rodar([&](TfMenu* menu) {
+            painel = menu->Painel(3);
+            SendKey(menu, Qt::Key_Escape);
+        }), 0);
+        ASSERT_EQ(caixas->Caixas.size(), 1u);
+        EXPECT_EQ(caixas->Caixas[0].texto,
+                  "Erro ao inicializar a impressora!\r" + mensagem + "\r\rDeseja entrar no sistema sem a impressora?");
+        EXPECT_EQ(painel, "Impressora: Sem impressora - On-line");
+    }
+};
+
+TEST_F(TPerguntaImpressoraTest, AFailingPrinterQuestionShowsTheDriversMessage)
 {
     TGerenciadorDeHardware::RegistrarImpressora(0, ImpressoraQuebrada);
-    caixas->Respostas["Impressora com erro"] = {mrYes};
-    std::string painel;
-    EXPECT_EQ(Rodar([&](TfMenu* menu) {
-        painel = menu->Painel(3);
-        SendKey(menu, Qt::Key_Escape);
-    }), 0);
-    ASSERT_EQ(caixas->Caixas.size(), 1u);
-    EXPECT_EQ(caixas->Caixas[0].texto,
-              "Erro ao inicializar a impressora!\rPorta da impressora não responde\r\r"
-              "Deseja entrar no sistema sem a impressora?");
-    EXPECT_EQ(painel, "Impressora: Sem impressora - On-line");
+    EntraSemImpressora("Porta da impressora não responde");
+}
+
+// The Elgin i7 twin bound for the whole process still finds its library
+// only when it is made: without it the program starts.
+TEST_F(TPerguntaImpressoraTest, WithoutThePrintersLibraryTheProgramStarts)
+{
+    Sql("ZIRADODU.FDB", "UPDATE CAIXAPDV SET IMPRESSORA = 10");
+    EntraSemImpressora("DLL HprtPrinter.dll não localizada");
 }
 
 }  // namespace
