@@ -103,6 +103,24 @@ void Executar(const std::string& pArquivo, const std::vector<std::string>& pComa
 // No printer on the demo terminal: receipts go nowhere.
 class TSemImpressora : public TImpressoraProxy {
 public:
+    void Preparar() override {}
+    void Liberar() override {}
+    std::string GetModelo() override { return "Nenhuma"; }
+    std::string GetStatus() override { return "On-line"; }
+    void AbrirGaveta() override {}
+    bool StatusDaGaveta() override { return false; }
+    void CortaPapel() override {}
+    void ImprimirExtratoSAT(const TCFe&) override {}
+    void ImprimirExtratoSATResumido(const TCFe&) override {}
+    void ImprimirCancelamento(const TCFeCanc&) override {}
+    void ImprimirNFCe(const std::string&) override {}
+    void ImprimirExtratoNaoFiscal(const TVenda&) override {}
+    void ImprimirCupomVinculado(const TVenda&) override {}
+    void ImprimirEtiqueta(const TVenda&) override {}
+    void ImprimirSeparacao(const TVenda&) override {}
+    void ImprimirVendaExcluida(const TVenda&) override {}
+    void MarcaQueJaImprimiu(const std::string&) override {}
+    void MarcaQueJaImprimiuNaoFiscal(int) override {}
     void ImprimirAbertura(double) override {}
     void ImprimirFechamento(TUsuario&, const TModelList<TCaixaFechamento>&) override {}
     void Suprimento(TCaixaMovimento&) override {}
