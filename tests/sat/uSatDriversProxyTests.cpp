@@ -112,7 +112,7 @@ TEST_P(SatDriverProxyTest, IssuesQueriesAndCancelsASale)
     // journal shows cancelled is taken from there: the device, which would
     // refuse it (07002), is not asked a second time.
     const std::string protocolo = v->PROTOCOLO_CANCELAMENTO;
-    EXPECT_EQ(MessageOf([&] { proxy.CancelarVenda(*v, xmlCanc); }), "<no exception>");
+    EXPECT_EQ(OutcomeOf([&] { proxy.CancelarVenda(*v, xmlCanc); }), "<no exception>");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda'"), 1);
     EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO, protocolo);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE RESPOSTA IS NULL"), 0);

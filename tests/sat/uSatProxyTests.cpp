@@ -545,7 +545,7 @@ TEST_P(SatProxySessaoTest, TheSessionOfARequestWithoutReplyDecidesWhetherTheSale
     if (c.consultaFalha) device->Falha["ConsultarNumeroSessao"] = "sem comunicação";
     else device->Fixa["ConsultarNumeroSessao"] = c.consulta;
     v = bll->LoadVenda(v->NVENDA);
-    const std::string msg = MessageOf([&] { Emitir(*proxy, *v, xml); });
+    const std::string msg = OutcomeOf([&] { Emitir(*proxy, *v, xml); });
 
     ASSERT_EQ(device->Quantas("ConsultarNumeroSessao"), 1);
     for (const TSatRoteiro::TChamada& ch : device->Chamadas)

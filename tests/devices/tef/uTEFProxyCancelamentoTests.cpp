@@ -135,7 +135,7 @@ TEST_P(TEFProxyAdm, SupervisorOrTheLoggedOperatorOnly)
         return u;
     });
     TImpressoraProxyFake impressora;
-    EXPECT_EQ(MessageOf([&] { NovoProxy()->FuncoesAdm(&impressora); }), c.erro);
+    EXPECT_EQ(OutcomeOf([&] { NovoProxy()->FuncoesAdm(&impressora); }), c.erro);
     EXPECT_EQ(pedidos, 1);
     EXPECT_EQ(Requisicoes("ADM"), c.executa ? 1 : 0);
     if (c.executa) {
