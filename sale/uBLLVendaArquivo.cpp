@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 #include "uDBCommand.h"
@@ -203,22 +205,30 @@ bool ExisteTabelaArquivos(TDBConnection& pConn)
 
 // The table of the archive, in one transaction so that it never exists
 // without its key. Another terminal creating it at the same moment makes
-// ours fail; the table it made is as good.
+// ours fail; the table it made is as good. While that terminal has not yet
+// committed, the server refuses our statements ("object ... is in use") and
+// the table is not there yet: we try again for a few seconds.
 void CriarTabelaArquivos(TDBConnection& pConn)
 {
-    const int id = pConn.StarTransaction();
-    try {
-        for (const char* ddl : {kCreateTable, kCreateKey}) {
-            ICommandPtr cmd = pConn.CreateCommand();
-            cmd->SetCommandText(ddl);
-            cmd->ExecuteCommand();
+    constexpr int kTentativas = 20;
+    for (int tentativa = 1;; ++tentativa) {
+        const int id = pConn.StarTransaction();
+        try {
+            for (const char* ddl : {kCreateTable, kCreateKey}) {
+                ICommandPtr cmd = pConn.CreateCommand();
+                cmd->SetCommandText(ddl);
+                cmd->ExecuteCommand();
+            }
+            pConn.Commit(id);
+            return;
+        } catch (const std::exception& e) {
+            if (pConn.HasTransaction(id)) {
+                try { pConn.Rollback(id); } catch (...) {}
+            }
+            if (ExisteTabelaArquivos(pConn)) return;
+            if (tentativa >= kTentativas || !ContainsText(TextoDoErro(e), "in use")) throw Exception(TextoDoErro(e));
         }
-        pConn.Commit(id);
-    } catch (const std::exception& e) {
-        if (pConn.HasTransaction(id)) {
-            try { pConn.Rollback(id); } catch (...) {}
-        }
-        if (!ExisteTabelaArquivos(pConn)) throw Exception(TextoDoErro(e));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 * tentativa));
     }
 }
 
@@ -234,8 +244,12 @@ TSQLConnectionSettings CriacaoDoArquivoMensal(const TDBConnectionParameter& par,
 }
 
 // The engine's words for a database file that is already there: "database
-// or file exists" on Windows, "File exists" here.
-bool ArquivoJaExiste(const std::string& erro) { return ContainsText(erro, "file exists"); }
+// or file exists" on Windows, "File exists" here, and "object DATABASE is in
+// use" when the server already has it open for another terminal.
+bool ArquivoJaExiste(const std::string& erro)
+{
+    return ContainsText(erro, "file exists") || ContainsText(erro, "DATABASE is in use");
+}
 
 // The server's words for a database file that is not there.
 bool ArquivoAusente(const std::string& erro)

@@ -1,9 +1,9 @@
 #pragma once
 // What the printer proxy hands to the report module `DMFastReport`: the
 // fiscal receipts of the report-based printers ("Windows", "Windows
-// Bobina"), every NFC-e receipt and cancellation, the cash closing on a
-// "Windows" printer and the product labels. The module prints them on the
-// terminal's printer through its report templates.
+// Bobina"), every NFC-e receipt and cancellation, the cash closing and the
+// cash statement on a "Windows" printer and the product labels. The module
+// prints them on the terminal's printer through its report templates.
 
 #include <memory>
 #include <string>
@@ -28,6 +28,8 @@ public:
     virtual void ImprimirDanfeNFCe(const std::string& xml) = 0;
     virtual void ImprimirEtiqueta(const TVenda& pVenda) = 0;
     virtual void ImprimirFechamentoCaixa(TUsuario& pOperador, const TModelList<TCaixaFechamento>& pFechamentos) = 0;
+    // The cash statement of a "Windows" printer: one row per closing line.
+    virtual void ImprimirExtratoCaixa(const TModelList<TCaixaFechamento>& pFechamentos) = 0;
 };
 
 // The process-wide module, created at start-up; empty until then.

@@ -36,3 +36,8 @@ void TDMFastReportStub::ImprimirFechamentoCaixa(TUsuario& pOperador, const TMode
 {
     Registrar("ImprimirFechamentoCaixa:" + pOperador.USUNAME + ":" + IntToStr(pFechamentos.Count()));
 }
+
+void TDMFastReportStub::ImprimirExtratoCaixa(const TModelList<TCaixaFechamento>& pFechamentos)
+{
+    Registrar("ImprimirExtratoCaixa:" + IntToStr(pFechamentos.Count()));
+}

@@ -16,6 +16,7 @@ public:
     void ImprimirDanfeNFCe(const std::string& xml) override;
     void ImprimirEtiqueta(const TVenda& pVenda) override;
     void ImprimirFechamentoCaixa(TUsuario& pOperador, const TModelList<TCaixaFechamento>& pFechamentos) override;
+    void ImprimirExtratoCaixa(const TModelList<TCaixaFechamento>& pFechamentos) override;
 
     std::vector<std::string> Chamadas;
     std::string Falha;
