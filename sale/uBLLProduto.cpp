@@ -91,6 +91,13 @@ std::unique_ptr<TProduto> TBLLProduto::BuscarCodigo(const std::string& sql, cons
 
 std::unique_ptr<TProduto> TBLLProduto::BuscarPorCodigoDeBarras(const std::string& pCodigoDeBarras, bool silencity)
 {
+    // No product barcode is longer than its column (13): a longer code,
+    // such as a pack's DUN-14, is simply not a product barcode, and the
+    // search must not fail on it before the pack barcode is tried.
+    if (pCodigoDeBarras.size() > 13) {
+        if (silencity) return nullptr;
+        throw Exception("Código de Barras " + pCodigoDeBarras + " não Localizado");
+    }
     return BuscarCodigo("Select ProCod From CadPro Where ProOri = :PROORI", "PROORI", pCodigoDeBarras, silencity);
 }
 

@@ -12,6 +12,7 @@
 #include "uApplicationErrors.h"
 #include "uBLLCaixaPDV.h"
 #include "uControllerConsultaPreco.h"
+#include "uControllerVenda.h"
 #include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaStatusOperacional.h"
 #include "uControllerManutencaoSat.h"
@@ -73,6 +74,7 @@ void RegistrarServicosDoPrograma()
     RegistrarEntradaMenu(acTestarSat, [] { AbrirManutencaoSat(false); });
     RegistrarEntradaMenu(acConsultaStatusOperacional, [] { AbrirConsultaStatusOperacional(); });
     RegistrarEntradaMenu(acConsultaPreco, [] { AbrirConsultaPreco(); });
+    RegistrarEntradaMenu(acTelaVenda, [] { AbrirTelaVenda(); });
     RegistrarServicosTEF();
 }
 

@@ -60,6 +60,19 @@ constexpr int kCarteiraCredito = 3;
 
 }  // namespace
 
+void AbrirCaixaDemo()
+{
+    TBLLCaixaControle caixa(&Local(), &Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
+    try {
+        caixa.AbrirCaixa(*usuarioLogado, 100);
+    } catch (const Exception& e) {
+        // Printed receipts are not part of the program yet; the session
+        // stands all the same.
+        EXPECT_EQ(e.Message(), "Comprovante de abertura do caixa não disponível nesta versão");
+    }
+    EXPECT_TRUE(configuracao->CaixaAberto);
+}
+
 int VenderNaDemo()
 {
     // What the start-up must have left for a sale.

@@ -11,6 +11,10 @@
 // posts the sale. Returns the sale number (0 after a failed assertion).
 int VenderNaDemo();
 
+// Opens the demo terminal's cash session with a change fund, as the cash
+// screen does.
+void AbrirCaixaDemo();
+
 // Opens the sale again and checks it, its posted copy and its coupon read
 // back from the archive.
 void ConferirVendaDemo(int pNVenda);

@@ -1,0 +1,701 @@
+#include "uControllerVenda.h"
+
+#include <cmath>
+
+#include "uBLLCaixaControle.h"
+#include "uBLLCaixaMovimento.h"
+#include "uBLLProduto.h"
+#include "uBLLSatLog.h"
+#include "uBLLVenda.h"
+#include "uBLLVendaArquivo.h"
+#include "uBuscaRapida.h"
+#include "uDBCommand.h"
+#include "uDBConnection.h"
+#include "uDMConexao.h"
+#include "uDMPesquisas.h"
+#include "uDateUtils.h"
+#include "uDialogs.h"
+#include "uFuncoesUteis.h"
+#include "uIDispositivos.h"
+#include "uISat.h"
+#include "uKivoSatUtils.h"
+#include "uModelCadEmp.h"
+#include "uModelCaixaPDV.h"
+#include "uModelConfiguracao.h"
+#include "uModelProduto.h"
+#include "uModelUsuario.h"
+#include "uModelVenda.h"
+#include "uModelVendaItem.h"
+#include "uParametro.h"
+#include "uSatProxy.h"
+#include "uSysUtils.h"
+#include "uTeclado.h"
+#include "uTipoSat.h"
+#include "uVariaveisGlobais.h"
+#include "printing/uImpressoraProxy.h"
+#include "tef/uTEFProxy.h"
+
+namespace {
+
+const char* const kDica = "Selecione o produto ou informe a quantidade";
+const char* const kSomenteSupervisor = "Operações, somente para usuários supervisor";
+
+// The keyboard lock for one operation, released on every path.
+class TTravaTeclado {
+public:
+    TTravaTeclado()
+    {
+        if (Teclado) Teclado->Bloquear();
+    }
+    ~TTravaTeclado() { Liberar(); }
+    void Liberar()
+    {
+        if (FTravado && Teclado) Teclado->Desbloquear();
+        FTravado = false;
+    }
+    TTravaTeclado(const TTravaTeclado&) = delete;
+    TTravaTeclado& operator=(const TTravaTeclado&) = delete;
+
+private:
+    bool FTravado = true;
+};
+
+// The wait window, closed on every path.
+class TSplash {
+public:
+    explicit TSplash(const std::string& texto) { TKIVOSatUtils::MostraSplash(texto); }
+    ~TSplash() { TKIVOSatUtils::FecharSplash(); }
+    TSplash(const TSplash&) = delete;
+    TSplash& operator=(const TSplash&) = delete;
+};
+
+int ContarLocal(TDBConnection* conn, const std::string& sql)
+{
+    ICommandPtr cmd = conn->CreateCommand();
+    cmd->SetCommandText(sql);
+    TDataPacket rows = cmd->ExecuteReader();
+    if (rows.Rows.empty() || rows.Rows[0][0].IsNull()) return 0;
+    return rows.Rows[0][0].AsInteger();
+}
+
+int ComoInteiro(const std::string& texto, int padrao)
+{
+    int v = padrao;
+    if (!TryStrToInt(Trim(texto), v)) return padrao;
+    return v;
+}
+
+std::string QTDTexto(double q) { return FormatFloat("0.#######", q); }
+
+}  // namespace
+
+TDecisaoNFCePendente DecidirNFCePendentes(double pDataMaisAntiga, double pHoje)
+{
+    const int idade = DaysBetween(DateOf(pHoje), DateOf(pDataMaisAntiga)) + 1;
+    // ISO weekday 6 or 7: Saturday or Sunday.
+    const int dia = DayOfWeek(pHoje);
+    const bool fimDeSemana = dia == 7 || dia == 1;
+    if (idade > 5 && !fimDeSemana) return dnRecusado;
+    if (idade > 2) return dnSupervisor;
+    return dnLiberado;
+}
+
+TControllerVenda::TControllerVenda(ITelasVenda& pTelas, const TCriadorViewVenda& criarView,
+                                   TDBConnection* pConnectionLocalSat, TDBConnection* pConnectionZIRADodu)
+    : FConnectionLocalSat(pConnectionLocalSat), FConnectionZIRADodu(pConnectionZIRADodu), FTelas(pTelas)
+{
+    if (!configuracao || !configuracao->CaixaAberto) throw Exception("Caixa fechado");
+    FQTDAlteradaManualmente = false;
+    if (!FConnectionLocalSat) FConnectionLocalSat = DMConexao->GetLocalSatConnection();
+    if (!FConnectionZIRADodu) FConnectionZIRADodu = DMConexao->GetZIRADoduConnection();
+    FCanClose = true;
+    FPrimeira = true;
+
+    FBLLProduto = std::make_unique<TBLLProduto>(FConnectionLocalSat, FConnectionZIRADodu);
+    FBLLVenda = std::make_unique<TBLLVenda>(FConnectionLocalSat, FConnectionZIRADodu);
+    FBLLVendaArquivos = std::make_unique<TBLLVendaArquivo>(FConnectionLocalSat, FConnectionZIRADodu);
+    FBLLSatLog = std::make_unique<TBLLSatLog>(FConnectionLocalSat, FConnectionZIRADodu);
+    FBLLCaixaControle = std::make_unique<TBLLCaixaControle>(FConnectionLocalSat, FConnectionZIRADodu);
+    FBLLCaixaMovimento = std::make_unique<TBLLCaixaMovimento>(FConnectionLocalSat, FConnectionZIRADodu);
+    FSatProxy = std::make_unique<TSatProxy>(FBLLVenda.get());
+    FQTD = 1;
+
+    const TStatusSat status = FSatProxy->GetStatus();
+    status_sat = std::make_shared<TStatusSat>(status);
+    FNumeroDeSerieSAT = status.NSERIE;
+
+    if (SatIsTSatNFCe() && !ChecarNFCePendentes()) return;
+    if (FNumeroDeSerieSAT != "0" && !FNumeroDeSerieSAT.empty()) AvisoStatusSat();
+
+    FTelaVenda = criarView(*this);
+    FTelaVenda->SetEventos({[this](char& k) { FormKeyPress(k); }, [this](int& k, int s) { FormKeyUp(k, s); },
+                            [this] { return FormCloseQuery(); }, [this] { FormActivate(); }});
+    FTelaVenda->LimparTela();
+    FTelaVenda->Registrar();
+    EnviarPendentes();
+    FTelaVenda->MostrarModal();
+}
+
+TControllerVenda::~TControllerVenda()
+{
+    // The view goes first: it stops observing the sale and the devices.
+    if (FTelaVenda) FTelaVenda->SetVenda(nullptr);
+    FTelaVenda.reset();
+    FVenda.reset();
+}
+
+bool TControllerVenda::ChecarNFCePendentes()
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "SELECT min(v.DTVENDA) AS DTVENDA, count(1) AS QTDREGISTRO FROM VEND v WHERE v.C2_NFCE_TRANSMITIDO = 'N'"
+        " AND v.DTVENDA >= '20.02.2026'");
+    TDataPacket rows = cmd->ExecuteReader();
+    if (rows.Rows.empty()) return true;
+    const int qtd = rows.Rows[0][1].IsNull() ? 0 : rows.Rows[0][1].AsInteger();
+    if (qtd <= 0) return true;
+    const double maisAntiga = rows.Rows[0][0].AsDateTime();
+    const double hoje = FConnectionZIRADodu->getCurrentDate();
+    switch (DecidirNFCePendentes(maisAntiga, hoje)) {
+    case dnLiberado: return true;
+    case dnRecusado:
+        throw Exception("Existem " + IntToStr(qtd) + " vendas pendentes de envio a mais de 5 dias!");
+    case dnSupervisor: break;
+    }
+    if (ShowMessageBox("Existem " + IntToStr(qtd) + " vendas pendentes de envio a mais de 2 dias! \r\n"
+                           "Chame o supervisor para permitir a entrada na tela de vendas",
+                       "ATENÇÃO", mtWarning, mbOKCancel, mbOK) != mrOk)
+        return false;
+    FSupervisor = FTelas.Supervisor();
+    if (!FSupervisor) return false;
+    if (!FSupervisor->SUPPDV)
+        throw Exception("Acesso somente para usuários supervisor enquanto modo contingência ligado");
+    return true;
+}
+
+void TControllerVenda::AvisoStatusSat()
+{
+    if (!status_sat) return;
+    const TStatusSat& s = *status_sat;
+    const std::string crlf = "\r\n";
+    std::string texto;
+    if (!s.mensagemSEFAZ.empty()) texto += "Codigo sefaz [" + s.cod + "] --> " + s.mensagemSEFAZ + crlf;
+    const double agora = Now();
+    if (s.DH_ULTIMA > 0 && MinutesBetween(agora, s.DH_ULTIMA) > 1440 && s.DH_ULTIMA < agora)
+        texto += crlf + "Última comunicação com a Sefaz [" + FormatDateTime("DD/MM/YYYY hh:mm:ss", s.DH_ULTIMA) + "]";
+    if (UpperCase(s.STATUS_LAN) != "CONECTADO")
+        texto += crlf + "Status da rede [" + s.STATUS_LAN + "] por favor verifique o SAT.";
+    try {
+        if (s.DH_CFe < agora && MinutesBetween(agora, s.DH_CFe) > 2880)
+            texto += crlf + "Último Cupom CFe SAT Enviado para Sefaz em [" +
+                     FormatDateTime("DD/MM/YYYY hh:mm:ss", s.DH_CFe) + "]";
+    } catch (const Exception&) {
+        // A date the device left unreadable says nothing about the coupons.
+    }
+    if (UpperCase(s.ESTADO_OPERACAO) != "DESBLOQUEADO")
+        texto += crlf + "Estado de operação do SAT [" + s.ESTADO_OPERACAO + "].";
+    if (texto.empty()) return;
+    texto += crlf + crlf + "Está ciente da menssage acima?";
+    while (ShowMessageBox(texto, "ATENÇÃO", mtWarning, mbYesNo, mbNo) != mrYes) {
+    }
+}
+
+void TControllerVenda::ChecarContingencias()
+{
+    const int qtd = ContarLocal(FConnectionLocalSat,
+                                "SELECT count(1) as qtd FROM VEND v WHERE v.C2_NFCE_TRANSMITIDO = 'N'"
+                                " AND v.C2_NFCE_TPEMIS = 9");
+    if (qtd > 0 && caixaPDV && caixaPDV->H4_NFCE_AMBIENTE == 1)
+        ShowMessageBox("Existem cupons emitidos em contingência. Para regularizar, acesse a tela de Contingência.",
+                       "Atenção", mtInformation, mbOK, mbOK);
+}
+
+void TControllerVenda::EnviarPendentes()
+{
+    if (!caixaPDV || !caixaPDV->TRANSMITIR_VENDA) return;
+    const int n = FBLLVenda->QuantasVendasPendentes();
+    if (n > 10 &&
+        ShowMessageBox("Existem " + IntToStr(n) +
+                           " vendas não transmitidas, deseja envia-las agora?\r\n\r\n"
+                           "*ATENÇÃO: Pela quantidade de vendas o processo pode demorar alguns minutos!",
+                       "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) != mrYes)
+        return;
+    std::string erro;
+    {
+        TTravaTeclado trava;
+        try {
+            TSplash splash("Enviando controles de caixa");
+            FBLLCaixaControle->EnviarControlesPendentes();
+            TKIVOSatUtils::MostraSplash("Enviando vendas pendentes");
+            FBLLVenda->EnviarVendasPendentes();
+            TKIVOSatUtils::MostraSplash("Enviando movimentos de caixa");
+            FBLLCaixaMovimento->EnviarMovimentosPendentes();
+            TKIVOSatUtils::MostraSplash("Enviando fechamento de caixa");
+            FBLLCaixaControle->EnviarFechamentosPendentes();
+            TKIVOSatUtils::MostraSplash("Enviando vendas abortadas");
+            FBLLVenda->EnviarVendasAbortadasPendentes();
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+    }
+    if (!erro.empty()) ShowMessageBox(erro, "ERRO", mtError, mbOK, mbOK);
+}
+
+void TControllerVenda::FormActivate()
+{
+    if (!FPrimeira) return;
+    FPrimeira = false;
+    RevisaPendentes();
+}
+
+void TControllerVenda::RevisaPendentes()
+{
+    // An issued NFC-e never finished is pending too, as the recovery sees it.
+    const int n = ContarLocal(FConnectionLocalSat, "Select Count(1) as pendentes from vend a where " +
+                                                       TBLLVenda::CondicaoVendaPendente("a"));
+    if (n > 0) FTelas.VendasPendentes(*this);
+}
+
+void TControllerVenda::FormKeyPress(char& key)
+{
+    switch (key) {
+    case '\r': {
+        key = 0;
+        VenderItem(FTelaVenda->getComando());
+        break;
+    }
+    case '*':
+    case 'X':
+    case 'x': {
+        key = 0;
+        const std::string texto = FTelaVenda->getComando();
+        AlterarQTD(StrToFloat(texto));
+        FQTDAlteradaManualmente = true;
+        break;
+    }
+    case '\x1b': key = 0; FecharTela(); break;
+    case 'F':
+    case 'G': key = 0; CancelaVendaOuItem(); break;
+    case 'A':
+    case 'C':
+    case 'D':
+    case 'J': {
+        const char k = key;
+        key = 0;
+        ChamarTelaPagamentos(k);
+        break;
+    }
+    case 'M': key = 0; FTelas.ConsultaPreco(); break;
+    case 'U': key = 0; Restaurar_BuscaVendaRapida(); break;
+    case 'V': key = 0; GerarVendaRapida(true); break;
+    default: break;
+    }
+}
+
+void TControllerVenda::FormKeyUp(int& key, int shift)
+{
+    const bool soCtrl = shift == ssCtrl;
+    if (soCtrl && key == tvF2) {
+        key = 0;
+        ExibirVendasEfetuadas();
+        return;
+    }
+    if (soCtrl && key == tvF3) {
+        key = 0;
+        TEF_FuncoesADM();
+        return;
+    }
+    if (soCtrl && key == tvF12) {
+        key = 0;
+        ShowMessageBox("Em Breve -> GRPTV", "", mtInformation, mbOK, mbOK);
+        return;
+    }
+    const int k = key;
+    if (k < tvF2 || k > tvF12) return;
+    key = 0;
+    switch (k) {
+    case tvF2: ReimprimirUltimoCupom(); break;
+    case tvF3: BuscarVendaRapida(); break;
+    case tvF4: BuscarPedido(); break;
+    case tvF5: PesquisarProduto(); break;
+    case tvF6: PesquisarCliente(); break;
+    case tvF7: PesquisarVendedor(); break;
+    case tvF8: DescontoNoItem(); break;
+    case tvF9: nfPaulista(); break;
+    case tvF10: EnderecoEntrega(); break;
+    case tvF11: ColocarEmPendencia(); break;
+    case tvF12: ListarPendentes(); break;
+    default: break;
+    }
+}
+
+void TControllerVenda::MostrarVenda()
+{
+    FTelaVenda->SetVenda(FVenda.get());
+    if (FVenda) FVenda->notityObserves();
+}
+
+void TControllerVenda::AbrirVenda(int pCliCod, const std::string& pCPF, const std::string& pNome)
+{
+    DebugTXT("Inicio TControllerVenda.AbrirVenda(" + IntToStr(pCliCod) + ")");
+    if (!FVenda) {
+        FTelaVenda->LimparTela();
+        ChecarContingencias();
+        FVenda = FBLLVenda->NovaVenda(pCliCod);
+        if (!pCPF.empty()) FVenda->C2_CPF_CNPJ_PAULISTA = pCPF;
+        if (!pNome.empty()) FVenda->NOMENFPAULISTA = pNome;
+        MostrarVenda();
+    }
+    DebugTXT("Fim TControllerVenda.AbrirVenda(" + IntToStr(pCliCod) + ")");
+}
+
+void TControllerVenda::AbrirVendaPadrao() { AbrirVenda(emitente ? emitente->DEFAULT_CLICOD : 0, "", ""); }
+
+int TControllerVenda::TabelaDoCliente() const
+{
+    if (!FVenda || !FVenda->Cliente) return 1;
+    return ComoInteiro(FVenda->Cliente->CliTab, 1);
+}
+
+void TControllerVenda::VenderItem(const std::string& pCodigoBarras)
+{
+    if (pCodigoBarras.empty()) return;
+    DebugTXT("Inicio de TControllerVenda.VenderItem(" + pCodigoBarras + ");");
+    std::unique_ptr<TProduto> produto;
+    double valorUnitario = 0;
+    const int tabelaPadrao = caixaPDV ? caixaPDV->H4_TABELA_PADRAO : 0;
+    auto precoPadrao = [&] { return tabelaPadrao > 1 ? produto->GetPreco(tabelaPadrao) : produto->ProTab1; };
+
+    const bool etiqueta = configuracao && configuracao->EtiquetaDeBalanca && pCodigoBarras.size() == 13 &&
+                          pCodigoBarras[0] == '2';
+    if (etiqueta) {
+        const int d = configuracao->QTD_De_Digitos_Codigo;
+        produto = FBLLProduto->BuscarPorCodigoDeBarras(Copy(pCodigoBarras, 2, d), false);
+        const std::string campo = Copy(pCodigoBarras, d + 2, 11 - d);
+        const double valor = StrToFloat(campo);
+        valorUnitario = precoPadrao();
+        if (configuracao->Etiqueta == etqPreco) {
+            const double totalItem = FM(valor / 100, 2);
+            std::string tabela = IntToStr(tabelaPadrao > 1 ? tabelaPadrao : 1);
+            if (FVenda && FVenda->Cliente) {
+                const int t = TabelaDoCliente();
+                tabela = FVenda->Cliente->CliTab;
+                valorUnitario = produto->GetPreco(t);
+            }
+            // The label's total is divided by the unit price: without one
+            // the quantity cannot be worked out.
+            if (!(valorUnitario > 0))
+                throw Exception("O produto (" + produto->ProRef + " - " + produto->ProNome +
+                                ") está sem preço na tabela " + tabela);
+            FQTD = FM(totalItem / valorUnitario, 3);
+        } else {
+            FQTD = FM(valor / 1000, 3);
+        }
+    } else {
+        produto = FBLLProduto->BuscarPorCodigoDeBarras(pCodigoBarras, true);
+        if (!produto) {
+            produto = FBLLProduto->BuscarPorCodigoDeBarrasDaEmbalagem(pCodigoBarras);
+            FQTD = FQTD * produto->QTDE_EMB;
+        }
+        valorUnitario = FBLLProduto->PrecoPromocional(produto->ProCod, FQTD);
+        if (!(valorUnitario > 0) && FVenda && FVenda->CODCLIE > 1 && FVenda->Cliente) {
+            valorUnitario = produto->GetPreco(TabelaDoCliente());
+            if (!(valorUnitario > 0))
+                throw Exception("O produto (" + produto->ProRef + " " + produto->ProNome +
+                                ") está sem preço na tabela " + FVenda->Cliente->CliTab + " Definida para o cliente");
+        }
+        if (!(valorUnitario > 0)) valorUnitario = precoPadrao();
+        if (!(valorUnitario > 0))
+            throw Exception("O produto (" + produto->ProRef + " " + produto->ProNome + ") está sem preço na tabela 1");
+    }
+
+    if (UpperCase(produto->ProUni) == "KG" && !FQTDAlteradaManualmente && balanca &&
+        balanca->GetModelo() != "Sem balança") {
+        FTelaVenda->SetQTD(FQTD);
+        AlterarQTD(FM(balanca->GetPeso(), 3));
+    }
+
+    AbrirVendaPadrao();
+    try {
+        FBLLVenda->AdicionaItem(produto, FQTD, 0, FVenda.get(), FM(valorUnitario, 2), "");
+        FBLLVenda->Save(FVenda.get());
+        FVenda->notityObserves();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const std::string msg = e.what();
+        AlterarQTD(FQTD);
+        throw Exception(msg);
+    }
+    FQTD = 1;
+    FTelaVenda->LimpaComando();
+    FTelaVenda->SetDicaComando(kDica);
+    FQTDAlteradaManualmente = false;
+    DebugTXT("Fim de TControllerVenda.VenderItem(" + pCodigoBarras + ");");
+}
+
+void TControllerVenda::AlterarQTD(double pQTD)
+{
+    DebugTXT("Inicio TControllerVenda.AlterarQTD(" + QTDTexto(pQTD) + ")");
+    if (!(pQTD > 0)) throw Exception("Quantidade inválida");
+    const double frac = FM(pQTD - std::trunc(pQTD), 6);
+    const std::string decimais = Copy(FloatToStr(frac), 3, 100);
+    if (decimais.size() > 4) throw Exception("Casas decimais deve ser no maximo 4");
+    if (pQTD > QTDMaximaPermitida)
+        throw Exception("Quantidade excede o máximo permitido que e de [" +
+                        FormatFloat("###,###,##0.####", QTDMaximaPermitida) + "]");
+    FTelaVenda->SetQTD(pQTD);
+    FQTD = pQTD;
+    FTelaVenda->LimpaComando();
+    FTelaVenda->setValorUnitario(0);
+    FTelaVenda->SetValorTotalItem(0);
+    FTelaVenda->SetUnidade("");
+    FTelaVenda->setDisplayPrincipal("Quantidade informada " + FormatFloat("###,##0.####", FQTD));
+    FTelaVenda->SetDicaComando(kDica);
+    DebugTXT("Fim TControllerVenda.AlterarQTD(" + QTDTexto(pQTD) + ")");
+}
+
+void TControllerVenda::ChamarTelaPagamentos(char pKey)
+{
+    TTravaTeclado trava;
+    if (!FVenda || !(FVenda->VALTOTAL > 0)) return;
+    FTelas.Pagamento(FVenda.get(), FSatProxy.get(), FBLLVendaArquivos.get(), FBLLVenda.get(), pKey);
+    if (FVenda->STCOD > 34) {
+        const double troco = FVenda->VALTROCO;
+        if (caixaPDV && caixaPDV->TRANSMITIR_VENDA && FVenda->STCOD >= StatusVenda::Emitida) {
+            std::string erro;
+            {
+                TSplash splash("Enviando venda...");
+                try {
+                    FBLLVenda->EnviaVendaZIRADodu(FVenda.get());
+                } catch (const std::exception& e) {
+                    erro = e.what();
+                }
+            }
+            if (!erro.empty()) {
+                trava.Liberar();
+                ShowMessageBox("A venda foi efetuada com sucesso.\r\nPorem ocorreu o seguinte erro ao enviar a venda "
+                               "para o sistema de retaguarda: \r\n\r\n" + erro,
+                               "ERRO", mtError, mbOK, mbOK);
+            }
+        }
+        FTelaVenda->SetVenda(nullptr);
+        FVenda.reset();
+        FTelaVenda->LimparTela();
+        TKIVOSatUtils::FecharSplash();
+        if (troco > 0) FTelaVenda->setDisplayPrincipal("TROCO " + FormatFloat("###,###,##0.00", troco));
+        FTelaVenda->ProcessarMensagens();
+    }
+}
+
+void TControllerVenda::FecharTela()
+{
+    if (FVenda) return;
+    EnviarPendentes();
+    FCanClose = false;
+    if (Teclado) Teclado->RemoverTodosObservers();
+    FTelaVenda->Fechar();
+    FTelaVenda->RemoverRegistroCaixaPDV();
+}
+
+void TControllerVenda::CancelaVendaOuItem()
+{
+    if (FVenda) CancelarItem();
+    else CancelarVenda();
+}
+
+void TControllerVenda::CancelarItem()
+{
+    if (FVenda->QTITENS - FVenda->QTITENSCANC <= 1) throw Exception("Não é possível cancelar o único item deste cupom");
+    FTelas.CancelarItem(FVenda.get());
+}
+
+void TControllerVenda::CancelarVenda()
+{
+    std::unique_ptr<TVenda> ultima = FBLLVenda->UltimaVendaValida(FNumeroDeSerieSAT);
+    FTelas.CancelamentoVenda(ultima->NVENDA, true, FSatProxy.get());
+}
+
+void TControllerVenda::BuscarVendaRapida()
+{
+    ChecarContingencias();
+    const int numero = ComoInteiro(FTelaVenda->getComando(), 0);
+    FTelaVenda->LimpaComando();
+    if (!FTelas.ImportarVendaRapida(FVenda, numero, FBLLVenda.get())) return;
+    TTravaTeclado trava;
+    TSplash splash("Adicionando itens...");
+    MostrarVenda();
+    FTelaVenda->LimpaComando();
+}
+
+void TControllerVenda::Restaurar_BuscaVendaRapida()
+{
+    const int numero = StrToInt(FTelaVenda->getComando());
+    FTelaVenda->LimpaComando();
+    FBLLVenda->Validar_RestaurarComanda(numero);
+    ExigirSupervisor(kSomenteSupervisor);
+    FBLLVenda->RestaurarComanda(numero);
+    BuscarVendaRapida();
+}
+
+void TControllerVenda::BuscarPedido()
+{
+    ChecarContingencias();
+    const int tela = parametros ? parametros->GetInteger(305) : 0;
+    if (tela == 2) FTelas.ImportarPedidos(FVenda, FBLLVenda.get());
+    else if (tela == 1) FTelas.ImportarPedido(FVenda);
+    if (FVenda) MostrarVenda();
+}
+
+void TControllerVenda::PesquisarProduto()
+{
+    if (!DMPesquisas) throw Exception("Módulo de pesquisas não foi criado");
+    DMPesquisas->SetProTab(FVenda && FVenda->Cliente ? TabelaDoCliente() : 1);
+    const int chave = FTelas.Pesquisar(*DMPesquisas->brProduto);
+    TTravaTeclado trava;
+    if (chave > 0) {
+        std::unique_ptr<TProduto> p = FBLLProduto->LoadProduto(chave);
+        VenderItem(p->ProOri);
+    }
+}
+
+void TControllerVenda::PesquisarCliente()
+{
+    if (FVenda && FVenda->QTITENS > 0)
+        throw Exception("Não é permitido a troca do cliente. Esta venda já possui itens.");
+    if (!DMPesquisas) throw Exception("Módulo de pesquisas não foi criado");
+    const int chave = FTelas.Pesquisar(*DMPesquisas->brCliente);
+    if (chave <= 0) return;
+    AbrirVenda(chave, "", "");
+    if (chave != FVenda->CODCLIE) FBLLVenda->TrocarCliente(chave, FVenda.get());
+    DMPesquisas->brCliente->Limpar();
+    FBLLVenda->Save(FVenda.get());
+    FVenda->notityObserves();
+}
+
+void TControllerVenda::PesquisarVendedor()
+{
+    if (!DMPesquisas) throw Exception("Módulo de pesquisas não foi criado");
+    const int chave = FTelas.Pesquisar(*DMPesquisas->brVendedor);
+    if (chave <= 0) return;
+    AbrirVendaPadrao();
+    FVenda->VENDEDOR = chave;
+    FVenda->notityObserves();
+}
+
+void TControllerVenda::DescontoNoItem()
+{
+    if (!FVenda || FVenda->Itens.IsEmpty()) return;
+    FTelas.DescontoNoItem(FVenda.get(), FBLLVenda.get());
+}
+
+void TControllerVenda::nfPaulista()
+{
+    std::string cpf = FVenda ? FVenda->C2_CPF_CNPJ_PAULISTA : "";
+    std::string nome = FVenda ? FVenda->NOMENFPAULISTA : "";
+    if (!FTelas.IdentificarConsumidor(cpf, nome)) return;
+    AbrirVenda(0, cpf, nome);
+    FVenda->C2_CPF_CNPJ_PAULISTA = cpf;
+    FVenda->NOMENFPAULISTA = nome;
+    FVenda->notityObserves();
+}
+
+void TControllerVenda::EnderecoEntrega()
+{
+    AbrirVendaPadrao();
+    FTelas.EnderecoEntrega(FVenda.get());
+    FBLLVenda->Save(FVenda.get());
+}
+
+std::unique_ptr<TUsuario> TControllerVenda::ExigirSupervisor(const std::string& recusa)
+{
+    std::unique_ptr<TUsuario> u = FTelas.Supervisor();
+    if (!u) Abort();
+    if (!u->SUPPDV) throw Exception(recusa);
+    return u;
+}
+
+void TControllerVenda::ColocarEmPendencia()
+{
+    if (!FVenda) return;
+    ExigirSupervisor(kSomenteSupervisor);
+    if (FVenda->STCOD == StatusVenda::EmPagamento) {
+        // The card program undoes what it charged before the payments go,
+        // as the payment screen's Escape does; a confirmed charge refuses
+        // and the sale stays open.
+        if (TEFProxy) TEFProxy->NaoConfirmaPagamentos(FVenda.get(), impressoraProxy.get());
+        FBLLVenda->CancelarPagamentos(FVenda.get());
+    }
+    std::string obs = FVenda->C2_OBS;
+    if (FTelas.InputQuery("Observação Venda", "OBS:", obs)) FVenda->C2_OBS = obs;
+    FBLLVenda->Save(FVenda.get());
+    const int numero = FVenda->NVENDA;
+    FTelaVenda->SetVenda(nullptr);
+    FVenda.reset();
+    FTelaVenda->LimparTela();
+    FTelaVenda->setDisplayPrincipal("Venda número " + IntToStr(numero) + " está pendente");
+}
+
+void TControllerVenda::ListarPendentes()
+{
+    if (FVenda) throw Exception("Existe uma venda em andamento não é possível listar as vendas pendentes");
+    FTelas.VendasPendentes(*this);
+}
+
+void TControllerVenda::RecuperarVenda(std::unique_ptr<TVenda> pVenda)
+{
+    if (!pVenda) return;
+    if (FVenda) throw Exception("Existe uma venda em andamento não é possível listar as vendas pendentes");
+    FVenda = std::move(pVenda);
+    MostrarVenda();
+}
+
+void TControllerVenda::ReimprimirUltimoCupom() { FTelas.ReimprimirUltimoCupom(FSatProxy.get()); }
+
+void TControllerVenda::ExibirVendasEfetuadas() { FTelas.VendasEfetuadas(); }
+
+void TControllerVenda::TEF_FuncoesADM()
+{
+    if (!TEFProxy) throw Exception("TEF Não está ativo");
+    TEFProxy->FuncoesAdm(impressoraProxy.get());
+}
+
+void TControllerVenda::GerarVendaRapida(bool cancelar)
+{
+    if (FVenda) throw Exception("Não é possível usar esta função com uma venda em andamento");
+    const int modo = parametros ? parametros->GetInteger(349) : 0;
+    bool confirmado = false;
+    if (modo == 1) {
+        confirmado = ShowMessageBox(cancelar ? "Cancelar a última venda efetuada e gerar uma cópia no módulo de venda "
+                                               "rápida ?"
+                                             : "Gerar venda rápida a partir da ultima venda efetuada ?",
+                                    "Atenção", mtConfirmation, mbYesNo, mbNo) == mrYes;
+    } else if (modo == 2) {
+        std::unique_ptr<TUsuario> u = FTelas.Supervisor();
+        if (!u) Abort();
+        confirmado = u->SUPPDV;
+    }
+    if (!confirmado) return;
+    std::unique_ptr<TVenda> venda = FBLLVenda->UltimaVendaValida(FNumeroDeSerieSAT);
+    int numero = 0;
+    {
+        TSplash splash("Gerando venda...");
+        if (!cancelar) {
+            numero = FBLLVenda->GerarVendaRapida(venda.get());
+        } else {
+            if (venda->SITREG == "*") throw Exception("Venda já cancelada");
+            const int nvenda = venda->NVENDA;
+            FTelas.CancelamentoVenda(nvenda, false, FSatProxy.get());
+            venda = FBLLVenda->LoadVenda(nvenda);
+            if (venda && venda->SITREG == "*") numero = FBLLVenda->GerarVendaRapida(venda.get());
+        }
+    }
+    if (numero > 0)
+        ShowMessageBox("Gerado venda rápida número " + IntToStr(numero), "Atenção", mtInformation, mbOK, mbOK);
+}
+
+void AbrirTelaVenda()
+{
+    std::unique_ptr<ITelasVenda> telas = CriarTelasVendaPadrao();
+    TControllerVenda controller(*telas);
+}

@@ -1,0 +1,78 @@
+// The screens the sale screen opens in the program.
+
+#include <QInputDialog>
+
+#include "uBuscaRapida.h"
+#include "uControllerCancelarItem.h"
+#include "uControllerChamaSupervisor.h"
+#include "uControllerConsultaPreco.h"
+#include "uControllerEntrega.h"
+#include "uDescontoNoItem.h"
+#include "uITelasVenda.h"
+#include "uModelUsuario.h"
+#include "uSysUtils.h"
+#include "uSmartEdit.h"
+#include "uTelaNomeCpf.h"
+
+namespace {
+
+class TTelasVendaPrograma : public ITelasVenda {
+public:
+    void CancelarItem(TVenda* pVenda) override { TControllerCancelarItem cancelar(pVenda); }
+    void DescontoNoItem(TVenda* pVenda, TBLLVenda* pBLLVenda) override
+    {
+        TfDescontoNoItem desconto(pVenda, pBLLVenda);
+        desconto.ShowModal();
+    }
+    bool IdentificarConsumidor(std::string& pCPF, std::string& pNome) override
+    {
+        TfTelaNomeCpf tela;
+        tela.edtCLICGC->SetText(pCPF);
+        tela.edtCLINOME->SetText(pNome);
+        tela.ShowModal();
+        if (!tela.OK) return false;
+        pCPF = tela.edtCLICGC->Text();
+        pNome = tela.edtCLINOME->Text();
+        return true;
+    }
+    void EnderecoEntrega(TVenda* pVenda) override { TControllerEntrega entrega(pVenda); }
+    void ConsultaPreco() override { TControllerConsultaPreco consulta; }
+    int Pesquisar(TBuscaRapida& pBusca) override
+    {
+        if (!pBusca.showFormBusca()) return 0;
+        const Variant chave = pBusca.ValorChave();
+        try {
+            return chave.IsNull() ? 0 : int(chave.AsInt64());
+        } catch (const EConvertError&) {
+            return 0;
+        }
+    }
+    std::unique_ptr<TUsuario> Supervisor() override
+    {
+        TControllerChamaSupervisor supervisor;
+        return supervisor.ExtrairUsuario();
+    }
+    bool InputQuery(const std::string& pTitulo, const std::string& pPrompt, std::string& pValor) override
+    {
+        bool ok = false;
+        const QString texto = QInputDialog::getText(nullptr, QString::fromStdString(pTitulo),
+                                                    QString::fromStdString(pPrompt), QLineEdit::Normal,
+                                                    QString::fromStdString(pValor), &ok);
+        if (ok) pValor = texto.toStdString();
+        return ok;
+    }
+    // The screens below are not part of the program yet: their keys open
+    // nothing and the sale stays as it was.
+    void Pagamento(TVenda*, TSatProxy*, TBLLVendaArquivo*, TBLLVenda*, char) override {}
+    void VendasPendentes(IControllerVenda&) override {}
+    void VendasEfetuadas() override {}
+    void CancelamentoVenda(int, bool, TSatProxy*) override {}
+    bool ImportarVendaRapida(std::unique_ptr<TVenda>&, int, TBLLVenda*) override { return false; }
+    void ImportarPedido(std::unique_ptr<TVenda>&) override {}
+    void ImportarPedidos(std::unique_ptr<TVenda>&, TBLLVenda*) override {}
+    void ReimprimirUltimoCupom(TSatProxy*) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<ITelasVenda> CriarTelasVendaPadrao() { return std::make_unique<TTelasVendaPrograma>(); }

@@ -1,0 +1,125 @@
+#pragma once
+// The sale screen: a borderless, maximised window with the command box, the
+// last item, the running coupon, the sale total, the consumer document, the
+// contingency and homologation marks, a status bar and the F1 help list. It
+// repaints itself from the sale, the terminal row, the printer proxy and the
+// keyboard lock; its controller decides everything else.
+
+#include <QColor>
+#include <QPixmap>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "uForms.h"
+#include "uIDispositivos.h"
+#include "uIObserversPDV.h"
+#include "uITeclado.h"
+#include "uIViewVenda.h"
+#include "uModelCaixaPDV.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTimer;
+class QTreeWidget;
+class QWidget;
+
+class TfViewVenda3 : public TForm,
+                     public IViewVenda,
+                     public IObserverVenda,
+                     public IObserverCaixaPDV,
+                     public IObserverTeclado,
+                     public IObserverImpressora {
+    Q_OBJECT
+public:
+    explicit TfViewVenda3(IControllerVenda& pController, QWidget* parent = nullptr);
+    ~TfViewVenda3() override;
+
+    void LimparTela() override;
+    void SetQTD(double pQTD) override;
+    void SetUnidade(const std::string& pUnidade) override;
+    void setValorUnitario(double pValor) override;
+    void SetValorTotalItem(double pValor) override;
+    void setDisplayPrincipal(const std::string& pValor) override;
+    void SetDicaComando(const std::string& pDica) override;
+    void SetVenda(TVenda* pVenda) override;
+    std::string getComando() override;
+    void LimpaComando() override;
+    void SetEventos(TEventosViewVenda pEventos) override;
+    void Registrar() override;
+    void RemoverRegistroCaixaPDV() override;
+    void MostrarModal() override;
+    void Fechar() override;
+    void ProcessarMensagens() override;
+
+    void UpdateVenda() override;
+    void UpdateCaixaPDV() override;
+    void UpdateTeclado() override;
+    void UpdateImpressora() override;
+
+    // The help list: captions in order, and running one of them.
+    QStringList Acoes() const;
+    void ExecutarAcao(int indice);
+    // F1: the help list or the picture.
+    void AlternarAjuda();
+    bool AjudaVisivel() const;
+
+    QLineEdit* edtComando;
+    QLabel* lblDisplayPrincipal;
+    QLabel* lblDicaComando;
+    QLineEdit* edtQTD;
+    QLabel* lblUnidade;
+    QLineEdit* edtVLUnitarioItem;
+    QLineEdit* edtValorTotalItem;
+    QLineEdit* edtTotalVenda;
+    QPlainTextEdit* memCabecalho;
+    QPlainTextEdit* memCupom;
+    QPlainTextEdit* memRodaPe;
+    QLabel* logoNfPaulista;
+    QLabel* lbCpfTitulo;
+    QLabel* lbcpf;
+    QLabel* lblContingencia;
+    QLabel* lblHomologacao;
+    QStackedWidget* PageControl1;
+    QWidget* tsImage;
+    QWidget* tsOpcoes;
+    QTreeWidget* TreeView1;
+    std::vector<QLabel*> StatusBar1;
+    QTimer* Timer1;
+
+    QColor corFonte, corFundo;
+
+protected:
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    void FormKeyPress(QChar& key) override;
+    void FormKeyUp(int& key, Qt::KeyboardModifiers shift) override;
+    void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void FormCreate();
+    void MontarArvore();
+    void Relogio();
+
+    IControllerVenda& FController;
+    TVenda* FVenda = nullptr;
+    double FQTD = 0;
+    double FValorUnitario = 0;
+    QStringList memCupomTemp;
+    TEventosViewVenda FEventos;
+    struct TAcao {
+        QString Caption;
+        std::function<void()> Executar;
+    };
+    std::vector<TAcao> FAcoes;
+    bool FRegistradoCaixa = false;
+    bool FRegistradoImpressora = false;
+    bool FAtivado = false;
+    QPixmap FFundo;
+};
+
+// The colour a terminal setting names, or the fallback when it names none.
+QColor CorDaConfiguracao(const std::string& valor, const QColor& padrao);

@@ -1,0 +1,182 @@
+// The sale screen's view repainted from a sale made through the sale
+// logic: the coupon as text, the consumer document, the colours and the
+// marks of the terminal row.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "uModelCaixaPDV.h"
+#include "uModelPagamento.h"
+#include "uModelVenda.h"
+#include "uModelVendaItem.h"
+#include "uDialogosVendaFixture.h"
+#include "uFuncoesUteis.h"
+#include "uViewVenda3.h"
+#include "uVariaveisGlobais.h"
+
+namespace {
+
+class TControllerNulo : public IControllerVenda {
+public:
+    void PesquisarCliente() override {}
+    void PesquisarVendedor() override {}
+    void DescontoNoItem() override {}
+    void AbrirVenda(int, const std::string&, const std::string&) override {}
+    void VenderItem(const std::string&) override {}
+    void PesquisarProduto() override {}
+    void AlterarQTD(double) override {}
+    void ChamarTelaPagamentos(char) override {}
+    void FecharTela() override {}
+    void BuscarVendaRapida() override {}
+    void EnderecoEntrega() override {}
+    void CancelaVendaOuItem() override {}
+    void BuscarPedido() override {}
+    void ColocarEmPendencia() override {}
+    void ListarPendentes() override {}
+    void RecuperarVenda(std::unique_ptr<TVenda>) override {}
+    void ReimprimirUltimoCupom() override {}
+    void ExibirVendasEfetuadas() override {}
+    void TEF_FuncoesADM() override {}
+    void GerarVendaRapida(bool) override {}
+    void nfPaulista() override {}
+    void Restaurar_BuscaVendaRapida() override {}
+};
+
+class ViewVenda3 : public TDialogosVendaTest {
+protected:
+    std::string Cupom(TfViewVenda3& tela) { return tela.memCupom->toPlainText().toStdString(); }
+    TControllerNulo controller;
+};
+
+TEST_F(ViewVenda3, TheCouponListsItemsTheCancelledOneAndPaymentsWithChange)
+{
+    // A description longer than 29 characters is cut in the body.
+    TTestDatabases::Exec(db.BackOffice(), "UPDATE CADPRO SET PRONOME = 'ARROZ TIPO 1 LONGO FINO PACOTE 5KG' "
+                                          "WHERE PROCOD = 1;");
+    std::unique_ptr<TVenda> v = Venda({1, 8, 8});
+    bll->CancelarItem(2, v.get());
+    bll->Save(v.get());
+
+    TfViewVenda3 tela(controller);
+    tela.LimparTela();
+    tela.SetVenda(v.get());
+    v->notityObserves();
+    // Refreshing again leaves one header.
+    v->notityObserves();
+    const std::string corpo =
+        "01 7890000000011 [ARROZ TIPO 1 LONGO FINO PACOT]\n"
+        "             1 UN X 25,90     - 0,00      =     25,90\n"
+        "02 7890000000088 [CHICLETE HORTELA]\n"
+        "             1 UN X 2,50      - 0,00      =      2,50\n"
+        "                       **ITEM CANCELADO R$ 2,50-\n"
+        "\n"
+        "03 7890000000088 [CHICLETE HORTELA]\n"
+        "             1 UN X 2,50      - 0,00      =      2,50\n";
+    EXPECT_EQ(Cupom(tela), corpo);
+    EXPECT_EQ(tela.memCabecalho->toPlainText().toStdString(), "Venda Número: " + FormatFloat("000000", v->NVENDA));
+    EXPECT_EQ(tela.edtTotalVenda->text().toStdString(), "28,40");
+    // The item last touched was cancelled: the main display says so.
+    EXPECT_EQ(tela.lblDisplayPrincipal->text().toStdString(), "Item cancelado --> CHICLETE HORTELA");
+    EXPECT_EQ(tela.memRodaPe->toPlainText().toStdString(), "VENDEDOR: 003 ANA\n003 Itens");
+
+    // In payment: the payments follow, with the change of the cash one.
+    bll->MudarStatus(v.get(), 20);
+    bll->AdicionaPagamento(v.get(), 2, 10);
+    bll->AdicionaPagamento(v.get(), 1, 20);
+    v->notityObserves();
+    const std::string cupom = Cupom(tela);
+    const std::string pagamentos = cupom.substr(cupom.find("\nFORMA DE PAGAMENTO") - 1);
+    EXPECT_EQ(pagamentos, "\n\nFORMA DE PAGAMENTO\n"
+                          "    01 CARTAO = 10,00\n"
+                          "    02 DINHEIRO = 20,00\n"
+                          "        Troco 4,10\n");
+    tela.SetVenda(nullptr);
+}
+
+TEST_F(ViewVenda3, TheConsumerDocumentShowsAsCPFOrCNPJByItsLength)
+{
+    struct TCaso {
+        const char* documento;
+        const char* titulo;
+        const char* texto;
+        bool logo;
+    };
+    const TCaso casos[] = {
+        {"12345678909", "CPF", "123.456.789-09", true},
+        {"11222333000181", "CNPJ", "11.222.333/0001-81", true},
+        {"123456789", "CNPJ", nullptr, true},
+        {"", "", "", false},
+    };
+    std::unique_ptr<TVenda> v = Venda({1});
+    TfViewVenda3 tela(controller);
+    tela.SetVenda(v.get());
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.documento);
+        v->C2_CPF_CNPJ_PAULISTA = c.documento;
+        v->notityObserves();
+        EXPECT_EQ(tela.lbCpfTitulo->text().toStdString(), c.titulo);
+        if (c.texto) EXPECT_EQ(tela.lbcpf->text().toStdString(), c.texto);
+        else EXPECT_EQ(tela.lbcpf->text().toStdString(), formataCNPJ(c.documento));
+        EXPECT_EQ(!tela.logoNfPaulista->isHidden(), c.logo);
+    }
+    tela.SetVenda(nullptr);
+}
+
+TEST_F(ViewVenda3, CouponColoursComeFromTheTerminalRowOrFallBack)
+{
+    struct TCaso {
+        const char* fonte;
+        const char* fundo;
+        QColor corFonte, corFundo;
+    };
+    const QPalette pal = QApplication::palette();
+    const TCaso casos[] = {
+        {"clRed", "clYellow", QColor(255, 0, 0), QColor(255, 255, 0)},
+        {"$00FF0000", "16777215", QColor(0, 0, 255), QColor(255, 255, 255)},
+        {"vermelho", "", pal.color(QPalette::WindowText), pal.color(QPalette::ToolTipBase)},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.fonte);
+        caixaPDV->H4_COR_FONTE = c.fonte;
+        caixaPDV->H4_COR_FUNDO = c.fundo;
+        TfViewVenda3 tela(controller);
+        EXPECT_EQ(tela.corFonte, c.corFonte);
+        EXPECT_EQ(tela.corFundo, c.corFundo);
+        EXPECT_EQ(tela.memCupom->palette().color(QPalette::Base), c.corFundo);
+        EXPECT_EQ(tela.memCupom->palette().color(QPalette::Text), c.corFonte);
+        EXPECT_TRUE(tela.memCupom->isEnabled());
+    }
+}
+
+TEST_F(ViewVenda3, MarksFollowTheTerminalRowAndTheViewLetsGoOfIt)
+{
+    {
+        TfViewVenda3 tela(controller);
+        tela.Registrar();
+        EXPECT_TRUE(tela.lblContingencia->isHidden());
+        EXPECT_TRUE(tela.lblHomologacao->isHidden());
+        caixaPDV->SetH4_NFCE_TPEMIS(9);
+        caixaPDV->H4_NFCE_AMBIENTE = 2;
+        caixaPDV->notityObserves();
+        EXPECT_FALSE(tela.lblContingencia->isHidden());
+        EXPECT_FALSE(tela.lblHomologacao->isHidden());
+        caixaPDV->SetH4_NFCE_TPEMIS(1);
+        caixaPDV->notityObserves();
+        EXPECT_TRUE(tela.lblContingencia->isHidden());
+    }
+    // The view is gone: a change of the row must not reach it.
+    caixaPDV->notityObserves();
+    // A sale outliving its view tells nobody.
+    std::unique_ptr<TVenda> v = Venda({1});
+    {
+        TfViewVenda3 tela(controller);
+        tela.SetVenda(v.get());
+    }
+    v->notityObserves();
+}
+
+}  // namespace
