@@ -664,7 +664,12 @@ void TDMFastReport::ImprimirLinhaALinha(int primeiraLinha)
             if (FLinhaALinha.FieldByName("Seq").AsInteger() <= primeiraLinha) continue;
             linhas.Append();
             linhas.FieldByName("Seq").SetAsInteger(FLinhaALinha.FieldByName("Seq").AsInteger());
-            linhas.FieldByName("Text").SetAsString(FLinhaALinha.FieldByName("Text").AsString());
+            // The line feed that ends a written line ends the memo's last
+            // line; it opens no empty line after it.
+            std::string texto = FLinhaALinha.FieldByName("Text").AsString();
+            if (!texto.empty() && texto.back() == '\n') texto.pop_back();
+            if (!texto.empty() && texto.back() == '\r') texto.pop_back();
+            linhas.FieldByName("Text").SetAsString(texto);
             linhas.FieldByName("Tipo").SetAsString(FLinhaALinha.FieldByName("Tipo").AsString());
             linhas.Post();
         }

@@ -720,6 +720,8 @@ TEST_F(DMFastReportTest, LineReportPrintsEachCutsOwnLinesOnA4)
     imp.ImprimirLn("VALOR");
     imp.CortaPapel();
     imp.ImprimirLn("SEGUNDA VIA");
+    imp.ImprimirLn("");
+    imp.ImprimirLn("FIM");
     imp.CortaPapel();
     // A cut with nothing new prints nothing.
     imp.CortaPapel();
@@ -737,7 +739,22 @@ TEST_F(DMFastReportTest, LineReportPrintsEachCutsOwnLinesOnA4)
     EXPECT_NEAR(paginas[0].WidthMm, 210, 0.5);
     EXPECT_NEAR(paginas[0].HeightMm, 297, 0.5);
     EXPECT_EQ(PdfLines(jobs[0].File), (std::vector<std::string>{"PRIMEIRA LINHA", "ROTULO:", "VALOR"}));
-    EXPECT_EQ(PdfLines(jobs[1].File), (std::vector<std::string>{"SEGUNDA VIA"}));
+    // One line each, evenly spaced: a written line's line feed opens no
+    // empty line of its own.
+    std::vector<double> topos;
+    for (const TPdfWord& w : PdfWords(jobs[0].File))
+        if (w.Text == "PRIMEIRA" || w.Text == "ROTULO:" || w.Text == "VALOR") topos.push_back(w.Top);
+    ASSERT_EQ(topos.size(), 3u);
+    EXPECT_NEAR(topos[1] - topos[0], topos[2] - topos[1], 0.2);
+    EXPECT_LT(topos[1] - topos[0], 6);
+    EXPECT_EQ(PdfLines(jobs[1].File), (std::vector<std::string>{"SEGUNDA VIA", "FIM"}));
+    // The empty line keeps its place.
+    double segunda = 0, fim = 0;
+    for (const TPdfWord& w : PdfWords(jobs[1].File)) {
+        if (w.Text == "SEGUNDA") segunda = w.Top;
+        if (w.Text == "FIM") fim = w.Top;
+    }
+    EXPECT_NEAR(fim - segunda, 2 * (topos[1] - topos[0]), 0.3);
 }
 
 TEST_F(DMFastReportTest, LineReportPrintsTheQRCodeWhereItsRowStands)
@@ -761,8 +778,8 @@ TEST_F(DMFastReportTest, LineReportPrintsTheQRCodeWhereItsRowStands)
     ASSERT_GE(antes, 0);
     // The QR band (136 px, 36 mm) stands between the two lines, with the
     // leading of the first.
-    EXPECT_GE(depois - antes, 36);
-    EXPECT_LE(depois - antes, 42);
+    EXPECT_GE(depois - antes, 35);
+    EXPECT_LE(depois - antes, 40);
 }
 
 }  // namespace
