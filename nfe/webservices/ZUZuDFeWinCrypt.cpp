@@ -40,8 +40,10 @@ void CarregarProvedores()
 {
     static std::once_flag uma;
     std::call_once(uma, [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
+        static OSSL_PROVIDER* legado = OSSL_PROVIDER_load(nullptr, "legacy");
+        static OSSL_PROVIDER* padrao = OSSL_PROVIDER_load(nullptr, "default");
+        (void)legado;
+        (void)padrao;
         ERR_clear_error();
     });
 }
