@@ -3,7 +3,6 @@
 #include "ZUZuXml.h"
 #include "ZUZuXmlDocument.h"
 #include "pcnConversao.h"
-#include "uEncoding.h"
 #include "uSysUtils.h"
 
 namespace {
@@ -261,7 +260,7 @@ void LerRegistro(TRetEventoNFe& r, TZUZuXmlNode inf)
 {
     if (!inf) return;
     TRetInfEvento& reg = r.retEvento.New()->RetInfEvento;
-    reg.XML = Utf8ToAnsi(inf.OuterXml());
+    reg.XML = inf.OuterXml();
     reg.Id = ObterConteudoTag(inf, std::string("Id"));
     reg.tpAmb = Ambiente(Txt(inf, "tpAmb"));
     reg.verAplic = Txt(inf, "verAplic");

@@ -37,9 +37,16 @@ struct TLeitura {
 
 template <class T>
 struct TCampo {
-    const char* Tag;  // the element under the group
+    using TLer = std::function<void(T&, TZUZuXmlNode, const TLeitura&)>;
+    // A null tag hands the row the group element itself.
+    TCampo(const char* tag, TPorta porta, TLer ler)
+        : Tag(tag ? tag : ""), DoGrupo(tag == nullptr), Porta(porta), Ler(std::move(ler))
+    {
+    }
+    std::string Tag;  // the element under the group
+    bool DoGrupo;
     TPorta Porta;
-    std::function<void(T&, TZUZuXmlNode, const TLeitura&)> Ler;
+    TLer Ler;
 };
 
 template <class T>
@@ -127,7 +134,7 @@ void LerTabela(const TTabela<T>& tabela, T& alvo, TZUZuXmlNode grupo, const TLei
 {
     for (const TCampo<T>& c : tabela) {
         if (!l.Aberta(c.Porta)) continue;
-        c.Ler(alvo, c.Tag ? grupo.FindAnyNs(c.Tag) : grupo, l);
+        c.Ler(alvo, c.DoGrupo ? grupo : grupo.FindAnyNs(c.Tag), l);
     }
 }
 
