@@ -414,6 +414,14 @@ TEST(AuthorisedNoteWrapper, FromThePropertiesAndTheFiles)
              p.dhRecbto = EncodeDateTime(2025, 3, 14, 10, 30, 17, 0);
          },
          true, "", ""},
+        {"properties_SV_takes_the_state_of_the_key",
+         [&](TProcNFe& p) {
+             p.PathNFe = pasta + "nota-am.xml";
+             p.nProt = "1";
+             p.verAplic = "SVRS";
+             p.dhRecbto = EncodeDateTime(2025, 3, 14, 10, 30, 17, 0);
+         },
+         true, "", ""},
         {"situation_reply_of_a_cancelled_note",
          [&](TProcNFe& p) {
              p.PathNFe = pasta + "nota.xml";
@@ -443,6 +451,8 @@ TEST(AuthorisedNoteWrapper, FromThePropertiesAndTheFiles)
          "encontrado"},
         {"note_set_and_protocol_empty", [&](TProcNFe& p) { p.XML_NFe = nota; }, true, "", ""},
     };
+    WriteFileBytes(pasta + "nota-am.xml", std::string("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe13") +
+                                              (kChave + 2) + "\" versao=\"4.00\"/></NFe>");
     WriteFileBytes(pasta + "sit.xml",
                    std::string("<retConsSitNFe><tpAmb>1</tpAmb><verAplic>SP</verAplic><cStat>101</cStat><xMotivo>"
                                "Cancelada</xMotivo><chNFe>") +
@@ -470,6 +480,9 @@ TEST(AuthorisedNoteWrapper, FromThePropertiesAndTheFiles)
             EXPECT_NE(g.ArquivoFormatoXML.find("<infProt Id=\"ID135\">"), std::string::npos);
             EXPECT_NE(g.ArquivoFormatoXML.find("<nProt>ID135</nProt>"), std::string::npos);
             EXPECT_NE(g.ArquivoFormatoXML.find("<dhRecbto>2025-03-14T10:30:17</dhRecbto>"), std::string::npos);
+        }
+        if (std::string(c.nome) == "properties_SV_takes_the_state_of_the_key") {
+            EXPECT_NE(g.ArquivoFormatoXML.find("<dhRecbto>2025-03-14T10:30:17-04:00</dhRecbto>"), std::string::npos);
         }
         if (std::string(c.nome) == "receipt_reply_picks_the_note_protocol") {
             EXPECT_EQ(p.nProt, "555");
