@@ -62,7 +62,7 @@ TfViewAberturaCaixaControle::TfViewAberturaCaixaControle(IControllerAberturaCaix
     botoes->addWidget(btnCancelar);
     raiz->addLayout(botoes);
     resize(460, 240);
-    setTabOrder(edtFundoTroco, pngConfirmar);
+    setTabOrder(edtFundoTroco->Edit(), pngConfirmar);
 
     connect(pngConfirmar, &QPushButton::clicked, this, [this] { Confirmar(); });
     connect(btnCancelar, &QPushButton::clicked, this,

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <iterator>
@@ -95,7 +96,8 @@ TfViewFechamentoCaixaControle::TfViewFechamentoCaixaControle(IControllerFechamen
     raiz->addLayout(botoes);
     resize(560, 460);
 
-    QWidget* ordem[] = {BitBtn1, DBGridFechamentos, edtValorProximo, btnConfirmar};
+    // The edit's own box takes part in the tab order, not its frame.
+    QWidget* ordem[] = {BitBtn1, DBGridFechamentos, edtValorProximo->Edit(), btnConfirmar};
     for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(btnConfirmar, &QPushButton::clicked, this, [this] {

@@ -80,7 +80,9 @@ TfViewMovimentoCaixaControle::TfViewMovimentoCaixaControle(const TEstilo& estilo
     raiz->addLayout(botoes);
     resize(560, 400);
 
-    QWidget* ordem[] = {edtValor, edtCarteiraMovimento, edtDescricao, edtOBS, btnConfirmar, btnCancelarMovimento};
+    // The edits' own boxes take part in the tab order, not their frames.
+    QWidget* ordem[] = {edtValor->Edit(), edtCarteiraMovimento->Edit(), edtDescricao->Edit(), edtOBS, btnConfirmar,
+                        btnCancelarMovimento};
     for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(btnConfirmar, &QPushButton::clicked, this, [this] {

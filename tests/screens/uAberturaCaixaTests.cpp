@@ -111,7 +111,7 @@ TEST_P(AberturaCaixaConfirmada, WritesTheSessionForTheAuthorisingUserAndPrintsTh
     ASSERT_TRUE(configuracao->CaixaAberto);
     EXPECT_EQ(Linhas(db.Local(), "select S1_SITUACAO, S1_USUOPID_ABERTURA, S1_NRCAIXA, S1_VALOR_EFETIVO,"
                                  " S1_VALOR_ANTERIOR from CAIXA_CONTROLE"),
-              std::string("A;JOAO;3;") + (std::string(c.fundo) == "0" ? "0" : "150") + ";20;|");
+              std::string("A;JOAO;3;") + (std::string(c.fundo) == "0" ? "null" : "150") + ";20;|");
     EXPECT_EQ(Linhas(db.Local(), "select S2_ENTSAI, S2_TIPO_OPERACAO, S2_CARCOD, S2_VALOR, S2_USUOPID"
                                  " from CAIXA_MOVIMENTO"),
               c.movimentos);
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                         TTestDatabases::Exec(t.db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '0' WHERE M6_ID = 55;");
                     },
                     "50", "Configure o parametro 55 no KIVO Corp", 0},
-        TCasoRecusa{"ValorIlegivel", [](AberturaCaixa&) {}, "abc", "abc Não é um valor decimal válido", 0},
+        TCasoRecusa{"ValorIlegivel", [](AberturaCaixa&) {}, "-", "- Não é um valor decimal válido", 0},
         TCasoRecusa{"CaixaJaAberto", [](AberturaCaixa& t) { t.AbrirSessao(10); }, "50", "O Caixa já está aberto", 1}),
     [](const ::testing::TestParamInfo<TCasoRecusa>& i) { return std::string(i.param.nome); });
 

@@ -28,6 +28,9 @@
 namespace {
 const char* const kRetaguarda = R"(
 INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (55, 'Carteira dinheiro', 1, '1', 'x', 1);
+INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (73, 'Comissao', 1, '', 'x', 1);
+INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (125, 'Pasta ruvidir', 1, '', 'x', 1);
+INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (319, 'Excluir ICMS', 1, 'N', 'x', 1);
 INSERT INTO CADCAR (D6_DISPONIVEL_PDVSIST, CARCOD, CARTIPO, CARDEBCRE, TPVENDA, D6_S9_CMP) VALUES ('S', 1, 'DINHEIRO', 'C', 'AV', '01');
 INSERT INTO CADCAR (D6_DISPONIVEL_PDVSIST, CARCOD, CARTIPO, CARDEBCRE, TPVENDA, D6_S9_CMP) VALUES ('S', 2, 'CARTAO', 'C', 'AP', '03');
 INSERT INTO CADCAR (D6_DISPONIVEL_PDVSIST, CARCOD, CARTIPO, CARDEBCRE, TPVENDA, D6_S9_CMP) VALUES ('S', 3, 'Cheque pré', 'C', NULL, '02');
@@ -122,6 +125,15 @@ void TCaixaTelasTest::Retirar(int carcod, double valor)
 {
     TBLLCaixaMovimento(&db.Local(), &db.BackOffice(), &db.Destination()).Retirada(valor, carcod, ana, "", "");
     imp->Chamadas.clear();
+}
+
+void TCaixaTelasTest::Entrada(int id, int carcod, double valor)
+{
+    TTestDatabases::Exec(db.Local(),
+        "INSERT INTO CAIXA_MOVIMENTO (S2_ID, S2_CARCOD, S2_VALOR, S2_ENTSAI, S2_TIPO_OPERACAO, S2_S1_ID, S2_DATA,"
+        " S2_HORA, S2_USUOPID, S2_NRCAIXA, S2_ENVIADO) VALUES (" + IntToStr(id) + ", " + IntToStr(carcod) + ", " +
+        std::to_string(valor) + ", 'E', 'SUPRIMENTO', " + IntToStr(configuracao->CaixaControle()->S1_ID) +
+        ", CURRENT_DATE, CURRENT_TIME, 'ANA', 3, 'N');");
 }
 
 void TCaixaTelasTest::NaTela(std::function<void(QWidget*)> script)

@@ -42,6 +42,9 @@ public:
     // A movement of the open session through the business object.
     void Suprir(int carcod, double valor);
     void Retirar(int carcod, double valor);
+    // An entry of the open session written straight into the local
+    // database (for a wallet whose slip could not print), not yet sent.
+    void Entrada(int id, int carcod, double valor);
     // Runs the script on the next modal screen (past the supervisor prompt
     // when codSenha is given: it is answered first).
     void NaTela(std::function<void(QWidget*)> script);

@@ -91,6 +91,7 @@ TEST_F(TControleCaixaDemoTest, AKeyboardWalkThroughFromOpeningToClosing)
                           passo(t);
                           ShowAndActivate(t);
                           DigitarEnter("120");
+                          ProcessEvents();   // the cell's editor closes
                           SendKey(nullptr, Qt::Key_Tab);
                           TypeText(nullptr, "20,00");
                           SendKey(nullptr, Qt::Key_Tab);

@@ -73,7 +73,7 @@ TEST_F(ExtratoCaixa, ShowsAndPrintsWhereTheMoneyStandsPerWallet)
     Suprir(2, 50);
     Suprir(3, 30.25);
     Retirar(1, 20);
-    Suprir(9, 7);
+    Entrada(900, 9, 7);
     std::vector<std::string> titulos, linhas;
     std::string topo, aVista, aPrazo, caption;
     Extrato([&](TfViewExtratoCaixa* e) {

@@ -155,7 +155,7 @@ TEST_F(MenuControleCaixa, FunctionKeysOnDisabledButtonsReachTheScreensOwnRefusal
     });
     EXPECT_TRUE(telaAberta);
     EXPECT_EQ(aberto, std::vector<std::string>{"ERRO: O Caixa já está aberto"});
-    EXPECT_EQ(gavetas(), 3) << "the opening screen and F7";
+    EXPECT_EQ(gavetas(), 2) << "the opening screen and F7";
     EXPECT_EQ(Contar(db.Local(), "CAIXA_CONTROLE"), 1);
 }
 

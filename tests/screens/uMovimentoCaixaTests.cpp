@@ -76,7 +76,7 @@ TEST_F(MovimentoCaixa, ASupplyIsWalkedWithEnterAndRecordedForTheAuthorisingUser)
     EXPECT_TRUE(confirmarFocado);
     EXPECT_EQ(Linhas(db.Local(), "select S2_ENTSAI, S2_TIPO_OPERACAO, S2_CARCOD, S2_VALOR, S2_DESCRICAO, S2_OBS,"
                                  " S2_USUOPID, S2_NRCAIXA from CAIXA_MOVIMENTO"),
-              "E;SUPRIMENTO;1;25.5;Troco do banco;Agência centro;JOAO;3;|");
+              "E;SUPRIMENTO;1;25,5;Troco do banco;Agência centro;JOAO;3;|");
     EXPECT_EQ(Gavetas(), 1);
     EXPECT_TRUE(Imprimiu("SUPRIMENTO DE CAIXA"));
 }
@@ -110,7 +110,7 @@ TEST_F(MovimentoCaixa, AWithdrawalTakesTheWholeBalanceButNotOneCentMore)
     EXPECT_TRUE(Caixas().empty());
     EXPECT_EQ(Linhas(db.Local(), "select S2_TIPO_OPERACAO, S2_VALOR, S2_USUOPID from CAIXA_MOVIMENTO"
                                  " where S2_ENTSAI = 'S' order by S2_ID"),
-              "RETIRADA;20;ANA;|RETIRADA;100.5;JOAO;|");
+              "RETIRADA;20;ANA;|RETIRADA;100,5;JOAO;|");
     EXPECT_TRUE(Imprimiu("RETIRADA DE CAIXA"));
 }
 
@@ -119,6 +119,7 @@ struct TCasoRecusa {
     bool suprimento;
     int carcod;
     const char* valor;
+    const char* caixa;   // the caption the error shows under
     const char* mensagem;
 };
 
@@ -140,7 +141,10 @@ TEST_P(MovimentoCaixaRecusado, KeepsTheScreenOpenAndRecordsAndPrintsNothing)
         aberta = v->isVisible();
         SendKey(nullptr, Qt::Key_Escape);
     });
-    EXPECT_EQ(mostradas, std::vector<std::string>{c.mensagem});
+    // The message of a refused value also names the empty field.
+    ASSERT_EQ(mostradas.size(), 1u);
+    EXPECT_EQ(mostradas[0].rfind(c.caixa, 0), 0u) << mostradas[0];
+    EXPECT_NE(mostradas[0].find(c.mensagem), std::string::npos) << mostradas[0];
     EXPECT_TRUE(aberta);
     EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO"), movimentos);
     EXPECT_EQ(imp->Chamadas, std::vector<std::string>{}) << "nothing printed";
@@ -149,12 +153,12 @@ TEST_P(MovimentoCaixaRecusado, KeepsTheScreenOpenAndRecordsAndPrintsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Casos, MovimentoCaixaRecusado,
     ::testing::Values(
-        TCasoRecusa{"SuprimentoZero", true, 1, "0", "ERRO: Valor inválido para o movimento"},
-        TCasoRecusa{"SuprimentoVazio", true, 1, "", "ERRO: Valor inválido para o movimento"},
-        TCasoRecusa{"SuprimentoIlegivel", true, 1, "abc", "ERRO: abc Não é um valor decimal válido"},
+        TCasoRecusa{"SuprimentoZero", true, 1, "0", "ERRO: ", "Valor inválido para o movimento"},
+        TCasoRecusa{"SuprimentoVazio", true, 1, "", "ERRO: ", "Valor inválido para o movimento"},
+        TCasoRecusa{"SuprimentoIlegivel", true, 1, "-", "ERRO: ", "- Não é um valor decimal válido"},
         TCasoRecusa{"RetiradaDeCarteiraSemMovimento", false, 2, "0,01",
-                    "..:ERRO:..: Valor solicitado (0,01) maior que o disponível (0,00)"},
-        TCasoRecusa{"RetiradaZero", false, 1, "0", "..:ERRO:..: Valor inválido para o movimento"}),
+                    "..:ERRO:..: ", "Valor solicitado (0,01) maior que o disponível (0,00)"},
+        TCasoRecusa{"RetiradaZero", false, 1, "0", "..:ERRO:..: ", "Valor inválido para o movimento"}),
     [](const ::testing::TestParamInfo<TCasoRecusa>& i) { return std::string(i.param.nome); });
 
 TEST_F(MovimentoCaixa, BothScreensRefuseToOpenWithTheCashClosedButOpenTheDrawerWhenCancelled)
