@@ -12,6 +12,7 @@
 #include "uApplicationErrors.h"
 #include "uBLLCaixaPDV.h"
 #include "uControllerConsultaPreco.h"
+#include "uMenuControleCaixa.h"
 #include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaStatusOperacional.h"
 #include "uControllerManutencaoSat.h"
@@ -74,6 +75,7 @@ void RegistrarServicosDoPrograma()
     RegistrarEntradaMenu(acTestarSat, [] { AbrirManutencaoSat(false); });
     RegistrarEntradaMenu(acConsultaStatusOperacional, [] { AbrirConsultaStatusOperacional(); });
     RegistrarEntradaMenu(acConsultaPreco, [] { AbrirConsultaPreco(); });
+    RegistrarEntradaMenu(acTodasOperacoesCX, [] { AbrirMenuControleCaixa(); });
     RegistrarServicosTEF();
 }
 
