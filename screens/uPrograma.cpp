@@ -18,6 +18,7 @@
 #include "uControllerMenu.h"
 #include "uDMConexao.h"
 #include "uDMPesquisas.h"
+#include "printing/uDMFastReport.h"
 #include "uDMTBs.h"
 #include "uDialogs.h"
 #include "uFiles.h"
@@ -130,6 +131,7 @@ struct TModulos {
     ~TModulos()
     {
         delete menu.data();
+        DMFastReport.reset();
         SetJornalFiscal(nullptr);
         delete DMTBs;
         DMTBs = nullptr;
@@ -195,6 +197,9 @@ int ExecutarPrograma()
             DMTBs = new TDMTBs();
             if (!ApplicationTerminated()) DMTBs->DataModuleCreate();
         });
+        // The report module: the receipts of the printers installed by
+        // name, the NFC-e receipts, the labels and the PDF copies.
+        CriarModulo([] { DMFastReport = std::make_shared<TDMFastReport>(); });
 
         try {
             modulos.menu = new TfMenu();
