@@ -11,6 +11,7 @@
 #include "uModelCaixaPDV.h"
 #include "uSysUtils.h"
 #include "tef/uTEFClientSiTefDedicado.h"
+#include "tef/uTEFClientSiTefDiscado.h"
 #include "tef/uTEFNulo.h"
 #include "uTeclado.h"
 #include "uVariaveisGlobais.h"
@@ -87,8 +88,8 @@ TTabelas TabelasPadrao()
     t.satNulo = [] { return std::make_shared<TSatNulo>(); };
     t.balancas[1] = [] { return std::make_shared<TBalancaToledoPrix>(); };
     t.balancas[2] = [] { return std::make_shared<TBalancaMagna>(); };
-    // Card-payment clients by H4_V9_ID; the file-exchange clients of the
-    // card programs join as they are written.
+    // Card-payment clients by H4_V9_ID.
+    t.tefs[1] = [] { return std::make_shared<TTEFClientSiTefDiscado>(); };
     t.tefs[2] = [] { return std::make_shared<TTEFClientSiTefDedicado>(); };
     return t;
 }
