@@ -407,6 +407,48 @@ TEST_F(FactorySQLTest, CounterHeldByAnotherTerminalIsWaitedForThenGivenUp)
     other->Close();
 }
 
+// A new record draws its key and its new children's keys together: the
+// keys follow the counters as a draw per record would, a key already held
+// by a row is refused instead of taken over, and a record that fails to
+// go in leaves its children new.
+TEST_F(FactorySQLTest, NewRecordAndItsNewChildrenDrawTheirKeysTogether)
+{
+    TFactorySQL::SetID("FT_PEDIDO", "PED_ID", 10, &conn());
+    TFactorySQL::SetID("FT_ITEM", "ITEM_ID", 20, &conn());
+    auto p = NewOrder({{"a", 1}, {"b", 2}, {"c", 3}});
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(p->PED_ID, 11);
+    EXPECT_EQ(Column(conn(), "select ITEM_ID || ':' || PED_ID || ':' || DESCR from FT_ITEM order by ITEM_ID"),
+              (std::vector<std::string>{"21:11:a", "22:11:b", "23:11:c"}));
+    EXPECT_EQ(Column(conn(), "select CONTABELA || '=' || CONVALOR from CONTROLE order by CONTABELA"),
+              (std::vector<std::string>{"FT_ITEM=23", "FT_PEDIDO=11"}));
+    EXPECT_EQ(conn().TransactionCount(), 0);
+
+    // The item counter is behind its table: the keys drawn are rows of the
+    // first order. The save (here without a transaction, every statement
+    // on its own) fails and those rows keep their data.
+    Exec("update CONTROLE set CONVALOR = 21 where CONTABELA = 'FT_ITEM'");
+    auto q = NewOrder({{"x", 1}, {"y", 1}});
+    EXPECT_THROW(TFactorySQL::Save(q.get(), &conn()), std::exception);
+    EXPECT_EQ(Column(conn(), "select ITEM_ID || ':' || PED_ID || ':' || DESCR from FT_ITEM order by ITEM_ID"),
+              (std::vector<std::string>{"21:11:a", "22:11:b", "23:11:c"}));
+
+    // The order itself is refused (its name is too long): its items have
+    // no row and stay new, and the corrected order goes in whole.
+    Exec("update CONTROLE set CONVALOR = 23 where CONTABELA = 'FT_ITEM'");
+    auto r = NewOrder({{"m", 1}, {"n", 1}});
+    r->NOME = std::string(60, 'z');
+    EXPECT_THROW(TFactorySQL::Save(r.get(), &conn()), std::exception);
+    EXPECT_EQ(r->Itens[0]->ITEM_ID, 0);
+    EXPECT_EQ(r->Itens[1]->ITEM_ID, 0);
+    r->NOME = "corrigido";
+    TFactorySQL::Save(r.get(), &conn());
+    EXPECT_EQ(Column(conn(), "select DESCR from FT_ITEM where PED_ID = " + std::to_string(r->PED_ID) +
+                                 " order by ITEM_ID"),
+              (std::vector<std::string>{"m", "n"}));
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), "5");
+}
+
 TEST_F(FactorySQLTest, SaveOfAMissingRecordAndOfAClassWithoutKey)
 {
     try {
