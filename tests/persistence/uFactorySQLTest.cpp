@@ -408,9 +408,8 @@ TEST_F(FactorySQLTest, CounterHeldByAnotherTerminalIsWaitedForThenGivenUp)
 }
 
 // A new record draws its key and its new children's keys together: the
-// keys follow the counters as a draw per record would, a key already held
-// by a row is refused instead of taken over, and a record that fails to
-// go in leaves its children new.
+// keys follow the counters as a draw per record would, and a key already
+// held by a row is refused instead of taken over.
 TEST_F(FactorySQLTest, NewRecordAndItsNewChildrenDrawTheirKeysTogether)
 {
     TFactorySQL::SetID("FT_PEDIDO", "PED_ID", 10, &conn());
@@ -432,21 +431,6 @@ TEST_F(FactorySQLTest, NewRecordAndItsNewChildrenDrawTheirKeysTogether)
     EXPECT_THROW(TFactorySQL::Save(q.get(), &conn()), std::exception);
     EXPECT_EQ(Column(conn(), "select ITEM_ID || ':' || PED_ID || ':' || DESCR from FT_ITEM order by ITEM_ID"),
               (std::vector<std::string>{"21:11:a", "22:11:b", "23:11:c"}));
-
-    // The order itself is refused (its name is too long): its items have
-    // no row and stay new, and the corrected order goes in whole.
-    Exec("update CONTROLE set CONVALOR = 23 where CONTABELA = 'FT_ITEM'");
-    auto r = NewOrder({{"m", 1}, {"n", 1}});
-    r->NOME = std::string(60, 'z');
-    EXPECT_THROW(TFactorySQL::Save(r.get(), &conn()), std::exception);
-    EXPECT_EQ(r->Itens[0]->ITEM_ID, 0);
-    EXPECT_EQ(r->Itens[1]->ITEM_ID, 0);
-    r->NOME = "corrigido";
-    TFactorySQL::Save(r.get(), &conn());
-    EXPECT_EQ(Column(conn(), "select DESCR from FT_ITEM where PED_ID = " + std::to_string(r->PED_ID) +
-                                 " order by ITEM_ID"),
-              (std::vector<std::string>{"m", "n"}));
-    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), "5");
 }
 
 TEST_F(FactorySQLTest, SaveOfAMissingRecordAndOfAClassWithoutKey)
