@@ -11,6 +11,7 @@
 #include "uModelCaixaPDV.h"
 #include "uSysUtils.h"
 #include "tef/uTEFClientSiTefDedicado.h"
+#include "tef/uTEFClientSiTefDiscado.h"
 #include "tef/uTEFNulo.h"
 #include "uTeclado.h"
 #include "uVariaveisGlobais.h"
@@ -41,6 +42,8 @@
 #include "printer/uImpressoraElgin_i7_Estatica.h"
 #include "printer/uImpressoraEpsonTM_T20.h"
 #include "printer/uImpressora_E1.h"
+#include "printer/uImpressoraFastReport.h"
+#include "printer/uImpressoraFastReportBobina8cm.h"
 
 namespace {
 
@@ -60,12 +63,16 @@ TTabelas TabelasPadrao()
     t.impressoras[1] = [] { return std::make_shared<TImpressoraBematechMP4200TH>(); };
     t.impressoras[2] = [] { return std::make_shared<TImpressoraBematechMP4000TH>(); };
     t.impressoras[3] = [] { return std::make_shared<TImpressoraDarumaDR700>(); };
+    // The printers installed in the system by name print through the
+    // report module's line report.
+    t.impressoras[4] = [] { return std::make_shared<TImpressoraFastReport>(); };
     t.impressoras[5] = [] { return std::make_shared<TImpressoraBematechMP100STH>(); };
     t.impressoras[6] = [] { return std::make_shared<TImpressoraBematechMP2000TH>(); };
     t.impressoras[7] = [] { return std::make_shared<TImpressoraBematechMP2500TH>(); };
     t.impressoras[8] = [] { return std::make_shared<TImpressoraDarumaDR800>(); };
     t.impressoras[9] = [] { return std::make_shared<TImpressoraElgin_i7>(); };
     t.impressoras[10] = [] { return std::make_shared<TImpressoraElgin_i7_Estatica>(); };
+    t.impressoras[11] = [] { return std::make_shared<TImpressoraFastReportBobina8cm>(); };
     t.impressoras[12] = [] { return std::make_shared<TImpressoraEpsonTM_T20>(); };
     t.impressoras[13] = [] { return std::make_shared<TImpressora_E1>(); };
     t.sats[1] = [] { return std::make_shared<TSatBematechRB1000FI>(); };
@@ -81,8 +88,8 @@ TTabelas TabelasPadrao()
     t.satNulo = [] { return std::make_shared<TSatNulo>(); };
     t.balancas[1] = [] { return std::make_shared<TBalancaToledoPrix>(); };
     t.balancas[2] = [] { return std::make_shared<TBalancaMagna>(); };
-    // Card-payment clients by H4_V9_ID; the file-exchange clients of the
-    // card programs join as they are written.
+    // Card-payment clients by H4_V9_ID.
+    t.tefs[1] = [] { return std::make_shared<TTEFClientSiTefDiscado>(); };
     t.tefs[2] = [] { return std::make_shared<TTEFClientSiTefDedicado>(); };
     return t;
 }

@@ -180,6 +180,61 @@ TRelationTarget TargetOf(const TModelProperty& prop)
     return {r, TFactorySQL::getTableName(r), TFactorySQL::getKeyFieldName(r)};
 }
 
+// One counter of a draw: Quantity keys (or, with IsSet, the counter raised
+// to Quantity); Last answers the last key drawn.
+struct TKeyDraw {
+    std::string Table;
+    std::string Field;
+    int64_t Quantity = 1;
+    bool IsSet = false;
+    int64_t Last = 0;
+};
+
+void EnsureControleTable(TDBConnection* pConn);
+void DrawKeys(std::vector<TKeyDraw>& pDraws, TDBConnection* pConn);
+
+// The keys a new record and its new children draw together; answers the
+// record's own key. The children drawn for are listed in reserved.
+int64_t DrawKeysOfNewRecord(TBaseData& obj, const std::string& T, const std::string& K, TDBConnection* pConn,
+                            std::vector<TBaseData*>& reserved)
+{
+    // The record's counter first, then its lists' in property order: the
+    // keys end as they would with a draw per record, at one commit instead
+    // of one per table.
+    std::vector<TKeyDraw> draws{{T, K, 1, false, 0}};
+    std::vector<std::vector<TBaseData*>> news{{}};
+    for (const TModelProperty& prop : obj.ClassType().Properties()) {
+        const DBRelationInfo* ri = prop.RelationInfo();
+        if (!ri || ri->RelationType() != tr1N || !prop.IsList() || ri->RelationFieldName().empty()) continue;
+        std::vector<TBaseData*> items;
+        const int n = prop.ListCount(obj);
+        for (int i = 0; i < n; ++i) {
+            TBaseData* item = prop.ListItem(obj, i);
+            if (item && TFactorySQL::getKeyValue(*item) == 0) items.push_back(item);
+        }
+        if (items.empty()) continue;
+        TRelationTarget t = TargetOf(prop);
+        draws.push_back({t.RT, t.RK, int64_t(items.size()), false, 0});
+        news.push_back(std::move(items));
+    }
+    DrawKeys(draws, pConn);
+    try {
+        for (size_t d = 1; d < draws.size(); ++d) {
+            const int64_t first = draws[d].Last - int64_t(news[d].size()) + 1;
+            for (size_t i = 0; i < news[d].size(); ++i) {
+                TFactorySQL::setKeyValue(*news[d][i], first + int64_t(i));
+                reserved.push_back(news[d][i]);
+                gChavesReservadas.insert(news[d][i]);
+            }
+        }
+    } catch (...) {
+        for (TBaseData* item : reserved) gChavesReservadas.erase(item);
+        reserved.clear();
+        throw;
+    }
+    return draws[0].Last;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- descriptors
@@ -365,7 +420,14 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
         SaveRelations(obj, pConn, key);
         return true;
     }
-    {
+    // A new record that draws its key draws the keys of its new children
+    // with it, in the one counter transaction.
+    std::vector<TBaseData*> reserved;
+    const int64_t drawn = key == 0 ? DrawKeysOfNewRecord(obj, T, K, pConn, reserved) : 0;
+    auto forgetReserved = [&] {
+        for (TBaseData* item : reserved) gChavesReservadas.erase(item);
+    };
+    try {
         TDataModule dm;
         TClientDataSet* cds = getClientDataSet(pConn, &dm);
         cds->SetCommandText("Select * From " + T + " where " + K + " = :KEYVALUE");
@@ -374,7 +436,11 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
         else p.SetAsLargeInt(key);
         cds->Open();
 
-        bool isNew = cds->IsEmpty() || key == 0;
+        // A key drawn for this record is inserted, as a key drawn by its
+        // own save would be: a row already holding it (a counter behind its
+        // table) makes the insert fail rather than this record take it over.
+        const bool reservedKey = key > 0 && gChavesReservadas.count(&obj) != 0;
+        bool isNew = cds->IsEmpty() || key == 0 || reservedKey;
         if (isNew) {
             cds->Append();
             TField& kf = cds->FieldByName(K);
@@ -382,7 +448,7 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
                 kf.SetAsLargeInt(key);
                 if (gChavesReservadas.erase(&obj) == 0) SetID(T, K, key, pConn);
             } else {
-                int64_t next = GetID(T, K, pConn);
+                int64_t next = drawn;
                 // A counter past the range of an Integer key is refused rather
                 // than wrapped into someone else's key.
                 if (keyProp.Kind() == tkInteger && next > INT_MAX) throw Exception(LimitMessage(T, K));
@@ -450,6 +516,13 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
 
         cds->Post();
         cds->ApplyUpdates(0);
+    } catch (...) {
+        // No child row is written yet: the children drawn for stay new.
+        for (TBaseData* item : reserved) {
+            gChavesReservadas.erase(item);
+            setKeyValue(*item, 0);
+        }
+        throw;
     }
     if (sql) {
         last.Carimbo = sql->CarimbarLinha(UpperCase(T), key);
@@ -457,7 +530,15 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
         last.FK = pFKValue;
         if (!child || !WrittenValues(obj, cls, K, last.Valores)) last.Carimbo = 0;
     }
-    SaveRelations(obj, pConn, key);
+    try {
+        SaveRelations(obj, pConn, key);
+    } catch (...) {
+        forgetReserved();
+        throw;
+    }
+    // Every child drawn for was saved and took its reservation; none may
+    // outlive the call.
+    forgetReserved();
     return true;
 }
 
@@ -490,9 +571,14 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
             if (novos.size() > 1) {
                 const int64_t ultimo = GetIDs(t.RT, t.RK, int64_t(novos.size()), pConn);
                 const int64_t primeiro = ultimo - int64_t(novos.size()) + 1;
-                for (size_t i = 0; i < novos.size(); ++i) {
-                    setKeyValue(*novos[i], primeiro + int64_t(i));
-                    gChavesReservadas.insert(novos[i]);
+                try {
+                    for (size_t i = 0; i < novos.size(); ++i) {
+                        setKeyValue(*novos[i], primeiro + int64_t(i));
+                        gChavesReservadas.insert(novos[i]);
+                    }
+                } catch (...) {
+                    for (TBaseData* item : novos) gChavesReservadas.erase(item);
+                    throw;
                 }
             }
             std::vector<int64_t> kept;
@@ -652,9 +738,13 @@ TModelList<TBaseData> TFactorySQL::LoadList(const std::vector<int64_t>& keys, TD
 int TFactorySQL::MaxCounterWaitMs() { return gMaxCounterWaitMs.load(); }
 void TFactorySQL::SetMaxCounterWaitMs(int ms) { gMaxCounterWaitMs.store(ms); }
 
-void TFactorySQL::EnsureControle(TDBConnection* pConn)
+void TFactorySQL::EnsureControle(TDBConnection* pConn) { EnsureControleTable(pConn); }
+
+namespace {
+
+void EnsureControleTable(TDBConnection* pConn)
 {
-    if (TableExists("CONTROLE", pConn)) return;
+    if (TFactorySQL::TableExists("CONTROLE", pConn)) return;
     int id = pConn->StarTransaction();
     try {
         RunCommand(pConn, kCreateControle);
@@ -662,18 +752,18 @@ void TFactorySQL::EnsureControle(TDBConnection* pConn)
     } catch (const std::exception& e) {
         try { pConn->Rollback(id); } catch (...) {}
         // Another terminal may have created it a moment before us.
-        if (TableExists("CONTROLE", pConn)) return;
+        if (TFactorySQL::TableExists("CONTROLE", pConn)) return;
         throw Exception(std::string("Erro ao criar tabela de controle de códigos: ") + kCR + ErrorText(e));
     }
 }
 
-// GetID (isSet false: pID is how many keys to draw) and SetID share the
-// counter loop. A draw answers the last key drawn.
-int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
-                                 bool isSet, TDBConnection* pConn)
+// One counter's attempt loop, inside the transaction the caller holds
+// (isSet false: pID is how many keys to draw). A draw answers the last key
+// drawn.
+int64_t CounterAttempts(const std::string& pTableName, const std::string& pFieldName, int64_t pID, bool isSet,
+                        TDBConnection* pConn)
 {
     const int64_t quantidade = isSet ? 1 : std::max<int64_t>(1, pID);
-    EnsureControle(pConn);
     const std::string TABLE = UpperCase(pTableName);
     const std::string COLUMN = UpperCase(pFieldName);
     using Clock = std::chrono::steady_clock;
@@ -682,87 +772,106 @@ int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::strin
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         return attempt >= kMaxAttempts || ms >= gMaxCounterWaitMs.load();
     };
-
-    int id = pConn->StarTransaction();
-    try {
-        int64_t value = 0;
-        for (int attempt = 0;; ++attempt) {
-            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ICommandPtr cmd = pConn->CreateCommand();
-            cmd->SetCommandText("Select CONVALOR, CONMAXVALOR From CONTROLE where CONTABELA = :TABELA"
-                                " AND CONCAMPO = :CAMPO");
-            cmd->Params().ParamByName("TABELA").SetAsString(TABLE);
-            cmd->Params().ParamByName("CAMPO").SetAsString(COLUMN);
-            TDataPacket row = cmd->ExecuteReader();
-            if (!row.Rows.empty()) {
-                // Counters are BIGINT columns and are read as such.
-                int64_t current = row.Rows[0][0].AsInt64();
-                int64_t maxValue = row.Rows[0][1].AsInt64();
-                if (isSet) {
-                    if (maxValue > 0 && maxValue < pID) throw Exception(LimitMessage(pTableName, pFieldName));
-                    if (current >= pID) { value = current; break; }
-                    value = pID;
-                } else {
-                    value = current + quantidade;
-                    if (maxValue > 0 && value > maxValue) throw Exception(LimitMessage(pTableName, pFieldName));
-                }
-                // The row moves only from the value just read: a terminal that
-                // committed in between makes this touch no row, and the
-                // attempt is repeated on the new value instead of handing the
-                // same key out twice.
-                std::string cause;
-                try {
-                    ICommandPtr up = pConn->CreateCommand();
-                    up->SetCommandText("Update CONTROLE set CONVALOR = :VALOR Where CONTABELA = :TABELA"
-                                       " AND CONCAMPO = :CAMPO AND CONVALOR = :ATUAL");
-                    up->Params().ParamByName("VALOR").SetAsLargeInt(value);
-                    up->Params().ParamByName("TABELA").SetAsString(TABLE);
-                    up->Params().ParamByName("CAMPO").SetAsString(COLUMN);
-                    up->Params().ParamByName("ATUAL").SetAsLargeInt(current);
-                    if (up->ExecuteCommand() == 1) break;
-                    cause = "Registro de controle alterado por outro terminal";
-                } catch (const std::exception& e) {
-                    cause = ErrorText(e);
-                }
-                if (outOfTime(attempt + 1))
-                    throw Exception((isSet ? "Erro ao atualizar a tabela controle, no valor chave da tabela "
-                                           : "Erro ao somar mais 1, no valor chave da tabela ") +
-                                    pTableName + " com a menssagem: " + kCR + cause);
+    int64_t value = 0;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ICommandPtr cmd = pConn->CreateCommand();
+        cmd->SetCommandText("Select CONVALOR, CONMAXVALOR From CONTROLE where CONTABELA = :TABELA"
+                            " AND CONCAMPO = :CAMPO");
+        cmd->Params().ParamByName("TABELA").SetAsString(TABLE);
+        cmd->Params().ParamByName("CAMPO").SetAsString(COLUMN);
+        TDataPacket row = cmd->ExecuteReader();
+        if (!row.Rows.empty()) {
+            // Counters are BIGINT columns and are read as such.
+            int64_t current = row.Rows[0][0].AsInt64();
+            int64_t maxValue = row.Rows[0][1].AsInt64();
+            if (isSet) {
+                if (maxValue > 0 && maxValue < pID) throw Exception(LimitMessage(pTableName, pFieldName));
+                if (current >= pID) { value = current; break; }
+                value = pID;
             } else {
-                if (isSet) {
-                    value = pID;
-                } else {
-                    ICommandPtr mx = pConn->CreateCommand();
-                    mx->SetCommandText("select max(" + pFieldName + ") as ID from " + pTableName);
-                    TDataPacket m = mx->ExecuteReader();
-                    int64_t greatest = m.Rows.empty() || m.Rows[0].empty() ? 0 : m.Rows[0][0].AsInt64();
-                    value = greatest + quantidade;
-                }
-                try {
-                    ICommandPtr ins = pConn->CreateCommand();
-                    ins->SetCommandText("Insert into CONTROLE (CONTABELA, CONCAMPO, CONVALOR, CONMAXVALOR)"
-                                        " Values(:TABELA, :CAMPO, :VALOR, 0)");
-                    ins->Params().ParamByName("TABELA").SetAsString(TABLE);
-                    ins->Params().ParamByName("CAMPO").SetAsString(COLUMN);
-                    ins->Params().ParamByName("VALOR").SetAsLargeInt(value);
-                    ins->ExecuteCommand();
-                    break;
-                } catch (const std::exception& e) {
-                    // Another terminal inserted the row first: the next
-                    // attempt finds it.
-                    if (outOfTime(attempt + 1))
-                        throw Exception(
-                            "Erro ao inserir o primeiro valor da chave na tabela de controle referente a tabela " +
-                            pTableName + " com a menssagem: " + kCR + ErrorText(e));
-                }
+                value = current + quantidade;
+                if (maxValue > 0 && value > maxValue) throw Exception(LimitMessage(pTableName, pFieldName));
+            }
+            // The row moves only from the value just read: a terminal that
+            // committed in between makes this touch no row, and the
+            // attempt is repeated on the new value instead of handing the
+            // same key out twice.
+            std::string cause;
+            try {
+                ICommandPtr up = pConn->CreateCommand();
+                up->SetCommandText("Update CONTROLE set CONVALOR = :VALOR Where CONTABELA = :TABELA"
+                                   " AND CONCAMPO = :CAMPO AND CONVALOR = :ATUAL");
+                up->Params().ParamByName("VALOR").SetAsLargeInt(value);
+                up->Params().ParamByName("TABELA").SetAsString(TABLE);
+                up->Params().ParamByName("CAMPO").SetAsString(COLUMN);
+                up->Params().ParamByName("ATUAL").SetAsLargeInt(current);
+                if (up->ExecuteCommand() == 1) break;
+                cause = "Registro de controle alterado por outro terminal";
+            } catch (const std::exception& e) {
+                cause = ErrorText(e);
+            }
+            if (outOfTime(attempt + 1))
+                throw Exception((isSet ? "Erro ao atualizar a tabela controle, no valor chave da tabela "
+                                       : "Erro ao somar mais 1, no valor chave da tabela ") +
+                                pTableName + " com a menssagem: " + kCR + cause);
+        } else {
+            if (isSet) {
+                value = pID;
+            } else {
+                ICommandPtr mx = pConn->CreateCommand();
+                mx->SetCommandText("select max(" + pFieldName + ") as ID from " + pTableName);
+                TDataPacket m = mx->ExecuteReader();
+                int64_t greatest = m.Rows.empty() || m.Rows[0].empty() ? 0 : m.Rows[0][0].AsInt64();
+                value = greatest + quantidade;
+            }
+            try {
+                ICommandPtr ins = pConn->CreateCommand();
+                ins->SetCommandText("Insert into CONTROLE (CONTABELA, CONCAMPO, CONVALOR, CONMAXVALOR)"
+                                    " Values(:TABELA, :CAMPO, :VALOR, 0)");
+                ins->Params().ParamByName("TABELA").SetAsString(TABLE);
+                ins->Params().ParamByName("CAMPO").SetAsString(COLUMN);
+                ins->Params().ParamByName("VALOR").SetAsLargeInt(value);
+                ins->ExecuteCommand();
+                break;
+            } catch (const std::exception& e) {
+                // Another terminal inserted the row first: the next
+                // attempt finds it.
+                if (outOfTime(attempt + 1))
+                    throw Exception(
+                        "Erro ao inserir o primeiro valor da chave na tabela de controle referente a tabela " +
+                        pTableName + " com a menssagem: " + kCR + ErrorText(e));
             }
         }
+    }
+    return value;
+}
+
+// Every counter of the list in one counter transaction, in list order.
+void DrawKeys(std::vector<TKeyDraw>& pDraws, TDBConnection* pConn)
+{
+    if (pDraws.empty()) return;
+    EnsureControleTable(pConn);
+    int id = pConn->StarTransaction();
+    try {
+        for (TKeyDraw& d : pDraws) d.Last = CounterAttempts(d.Table, d.Field, d.Quantity, d.IsSet, pConn);
         pConn->Commit(id);
-        return value;
     } catch (const std::exception& e) {
         try { pConn->Rollback(id); } catch (...) {}
         throw Exception(ErrorText(e));
     }
+}
+
+}  // namespace
+
+// GetID (isSet false: pID is how many keys to draw) and SetID share the
+// counter loop. A draw answers the last key drawn.
+int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
+                                 bool isSet, TDBConnection* pConn)
+{
+    std::vector<TKeyDraw> draws{{pTableName, pFieldName, pID, isSet, 0}};
+    DrawKeys(draws, pConn);
+    return draws[0].Last;
 }
 
 int64_t TFactorySQL::GetID(const std::string& pTableName, const std::string& pFieldName, TDBConnection* pConn)

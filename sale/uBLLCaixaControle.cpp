@@ -165,8 +165,13 @@ void TBLLCaixaControle::FecharCaixa(TUsuario& pUsuario, TModelList<TCaixaFechame
 {
     DebugTXT("Inicio TBLLCaixaControle.FecharCaixa");
     validacaoBasica();
-    if (FVendasPendentes->ExisteVendaSTCOD_MenorOuIgual(30))
+    if (FVendasPendentes->ExisteVendaPendente())
         throw Exception("Existem vendas pendentes. Não é possível realizar o fechamento deste caixa");
+    // Once its note proves authorised, such a sale's movements belong to
+    // this session: it may not close before the note is consulted.
+    if (const int nvenda = FVendasPendentes->VendaAguardandoConsultaNFCe())
+        throw Exception("A venda " + std::to_string(nvenda) +
+                        " aguarda a consulta da NFC-e. Não é possível realizar o fechamento deste caixa");
     if (!configuracao->CaixaAberto) throw Exception("Caixa já está fechado");
 
     if (TCaixaControle* aberta = configuracao->CaixaControle()) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "uBLLVenda.h"
 #include "uDBCommand.h"
@@ -46,10 +47,50 @@ double Saldo(const TClientDataSet& cds, bool pNoPDV)
     return pNoPDV ? FM(cds.FieldByName("H7_QLOCALPDV").AsFloat(), 4) : cds.FieldByName("QTDE").AsFloat();
 }
 
+// While one lives, the back-office connection holds one read-committed
+// transaction, and the product lookups of the items (each re-reading its
+// product's row) run in it instead of one transaction each: every
+// transaction started costs the server a synchronous write, and each
+// re-read still sees the row as last committed. A connection that already
+// has a transaction is left as it is (the lookups join that one).
+class TLeituraEmLote {
+public:
+    explicit TLeituraEmLote(TDBConnection* pConn)
+    {
+        if (!pConn || !pConn->getConnection() || pConn->TransactionCount() > 0 ||
+            pConn->getConnection()->OpenTransactionCount() > 0)
+            return;
+        FId = pConn->StarTransaction();
+        FConn = pConn;
+    }
+    ~TLeituraEmLote()
+    {
+        if (!FConn) return;
+        // Nothing is written in it: a commit that fails leaves a rollback.
+        try {
+            FConn->Commit(FId);
+        } catch (...) {
+            try { FConn->Rollback(FId); } catch (...) {}
+        }
+    }
+    TLeituraEmLote(const TLeituraEmLote&) = delete;
+    TLeituraEmLote& operator=(const TLeituraEmLote&) = delete;
+
+private:
+    TDBConnection* FConn = nullptr;
+    int FId = 0;
+};
+
 }  // namespace
 
 void TBLLVenda::prcBaixaEstoque(TVenda* pVenda, TCredDeb pCredDeb)
 {
+    // A sale loaded from the local database holds no product records: their
+    // lookups share one transaction of the back office.
+    bool consulta = false;
+    for (TVendaItem* item : pVenda->Itens) consulta = consulta || (item->SITREG != "*" && !item->Produto);
+    std::optional<TLeituraEmLote> lote;
+    if (consulta && DMTBs) lote.emplace(FConnectionZIRADodu);
     for (TVendaItem* item : pVenda->Itens) {
         if (item->SITREG == "*") continue;
         if (!item->Produto && DMTBs) item->Produto = DMTBs->GetProduto(item->CODPROD);

@@ -264,6 +264,11 @@ TModelList<TSatLog> TBLLSatLog::RequisicoesSemResposta(int pNVenda, int pNCaixa,
     return pendentes;
 }
 
+bool TBLLSatLog::ExisteRequisicaoSemResposta(int pNVenda, int pNCaixa, bool pCancelamento)
+{
+    return RequisicoesSemResposta(pNVenda, pNCaixa, pCancelamento).Count() > 0;
+}
+
 bool TBLLSatLog::UltimaTransmissao(TDateTime& pDataHora)
 {
     pDataHora = 0;

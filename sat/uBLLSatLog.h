@@ -72,6 +72,10 @@ public:
     // success (those are the journal's to answer). pCancelamento picks
     // "CancelarUltimaVenda" rows instead of "EnviarDadosVenda".
     TModelList<TSatLog> RequisicoesSemResposta(int pNVenda, int pNCaixa, bool pCancelamento);
+    // Whether the sale's send (pCancelamento: its cancellation) has such a
+    // request: what became of it is not known until the device's session
+    // consultation settles it. Both questions read the journal by one rule.
+    bool ExisteRequisicaoSemResposta(int pNVenda, int pNCaixa, bool pCancelamento);
     // Date and time of the reply of the newest sale or cancellation row
     // answered with success ("06000", "07000"); false when there is none.
     bool UltimaTransmissao(TDateTime& pDataHora);

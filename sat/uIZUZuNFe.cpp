@@ -1,11 +1,17 @@
 #include "uIZUZuNFe.h"
 
+#include "pcnNFe.h"
 #include "uSysUtils.h"
 
 namespace {
 TZUZuNFeFactory& Factory()
 {
     static TZUZuNFeFactory f;
+    return f;
+}
+TZUZuNFeDANFCEFRFactory& FactoryDANFE()
+{
+    static TZUZuNFeDANFCEFRFactory f;
     return f;
 }
 }  // namespace
@@ -20,3 +26,55 @@ std::unique_ptr<IZUZuNFe> CreateZUZuNFe()
     if (!Factory()) throw Exception("Componente de NF-e não instalado");
     return Factory()();
 }
+
+void SetZUZuNFeDANFCEFRFactory(TZUZuNFeDANFCEFRFactory AFactory) { FactoryDANFE() = std::move(AFactory); }
+
+std::unique_ptr<IZUZuNFeDANFCEFR> CreateZUZuNFeDANFCEFR()
+{
+    if (!FactoryDANFE()) return nullptr;
+    return FactoryDANFE()();
+}
+
+IZUZuNFeDANFCEFR& IZUZuNFe::DANFEAssociado() const
+{
+    if (!FDANFE) throw Exception("Componente DANFE não associado.");
+    return *FDANFE;
+}
+
+void IZUZuNFe::ImprimirNotas()
+{
+    IZUZuNFeDANFCEFR& danfe = DANFEAssociado();
+    INotasFiscais& notas = NotasFiscais();
+    for (int i = 0; i < notas.Count(); ++i) danfe.ImprimirDANFE(notas.Items(i).NFe());
+}
+
+void IZUZuNFe::ImprimirNotasPDF()
+{
+    IZUZuNFeDANFCEFR& danfe = DANFEAssociado();
+    INotasFiscais& notas = NotasFiscais();
+    for (int i = 0; i < notas.Count(); ++i) danfe.ImprimirDANFEPDF(notas.Items(i).NFe());
+}
+
+void IZUZuNFe::LerEventoFromString(const std::string& AXML)
+{
+    // An event is read whole; a text that holds none (an empty column, a
+    // sale's XML in place of its cancellation) is refused before anything
+    // prints.
+    if (AXML.find("<evento") == std::string::npos && AXML.find(":evento") == std::string::npos)
+        throw Exception("Arquivo de evento inválido: nenhum evento encontrado");
+    FEventos.push_back(AXML);
+}
+
+void IZUZuNFe::ImprimirEvento()
+{
+    IZUZuNFeDANFCEFR& danfe = DANFEAssociado();
+    for (const std::string& e : FEventos) danfe.ImprimirEvento(e);
+}
+
+void IZUZuNFe::ImprimirEventoPDF()
+{
+    IZUZuNFeDANFCEFR& danfe = DANFEAssociado();
+    for (const std::string& e : FEventos) danfe.ImprimirEventoPDF(e);
+}
+
+bool EmitidaEmContingenciaOffLine(INotaFiscal& ANota) { return ANota.NFe().Ide.tpEmis == teOffLine; }

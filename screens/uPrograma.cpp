@@ -13,12 +13,14 @@
 #include "uBLLCaixaPDV.h"
 #include "uControllerConsultaPreco.h"
 #include "uControllerVenda.h"
+#include "uMenuControleCaixa.h"
 #include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaStatusOperacional.h"
 #include "uControllerManutencaoSat.h"
 #include "uControllerMenu.h"
 #include "uDMConexao.h"
 #include "uDMPesquisas.h"
+#include "printing/uDMFastReport.h"
 #include "uDMTBs.h"
 #include "uDialogs.h"
 #include "uFiles.h"
@@ -75,6 +77,7 @@ void RegistrarServicosDoPrograma()
     RegistrarEntradaMenu(acConsultaStatusOperacional, [] { AbrirConsultaStatusOperacional(); });
     RegistrarEntradaMenu(acConsultaPreco, [] { AbrirConsultaPreco(); });
     RegistrarEntradaMenu(acTelaVenda, [] { AbrirTelaVenda(); });
+    RegistrarEntradaMenu(acTodasOperacoesCX, [] { AbrirMenuControleCaixa(); });
     RegistrarServicosTEF();
 }
 
@@ -132,6 +135,7 @@ struct TModulos {
     ~TModulos()
     {
         delete menu.data();
+        DMFastReport.reset();
         SetJornalFiscal(nullptr);
         delete DMTBs;
         DMTBs = nullptr;
@@ -197,6 +201,9 @@ int ExecutarPrograma()
             DMTBs = new TDMTBs();
             if (!ApplicationTerminated()) DMTBs->DataModuleCreate();
         });
+        // The report module: the receipts of the printers installed by
+        // name, the NFC-e receipts, the labels and the PDF copies.
+        CriarModulo([] { DMFastReport = std::make_shared<TDMFastReport>(); });
 
         try {
             modulos.menu = new TfMenu();

@@ -101,9 +101,21 @@ public:
     virtual void ImprimirComprovante(TVenTef* pVenTef, TImpressoraProxy* pImpressoraProxy) = 0;
     // The card program's administrative menu.
     virtual void FuncoesAdm(TImpressoraProxy* pImpressoraProxy) = 0;
-    // Settles the transactions neither confirmed nor undone by an earlier
-    // run, and whatever reply the card program left behind.
+    // Settles whatever reply the card program left behind in the reply
+    // folder, once the proxy has settled the transactions an earlier run
+    // left pending. pVenTefs are the transactions still pending (their
+    // outcome is not known yet): their kept replies are left alone.
     virtual void TratarPendentes(TModelList<TVenTef>& pVenTefs) = 0;
+    // Undoes the reply the card program gave for a payment that never got
+    // its record (the kept "IntPos." + payment id, or a reply never read),
+    // so that nothing stays charged for a payment about to be removed. No
+    // reply, nothing to do; a failure raises and the payment stays.
+    virtual void DesfazerRespostaDoPagamento(int /*pVenTP_ID*/) {}
+    // The operator's message after the start-up confirmed (its sale was
+    // issued) or undid a transaction an earlier run left pending, for the
+    // status it had then; empty shows nothing.
+    virtual std::string MensagemPendenteConfirmada(const TVenTef& pVenTef, int pStatus);
+    virtual std::string MensagemPendenteDesfeita(const TVenTef& pVenTef, int pStatus);
 };
 
 // Told after every status read of the printer proxy.

@@ -1,8 +1,9 @@
 // The SQL factory on a database with forced writes on, as a terminal runs:
-// the first save of a parent with 100 new children (one committed counter
-// transaction per new key), the re-save of the 100 existing children, and
-// the load of the parent with its children. Each save runs in one numbered
-// transaction, as the business objects do.
+// the first save of a parent with 100 new children (the parent's key and
+// its children's keys drawn together in one committed counter transaction),
+// the re-save of the 100 existing children, and the load of the parent with
+// its children. Each save runs in one numbered transaction, as the business
+// objects do.
 
 #include <benchmark/benchmark.h>
 

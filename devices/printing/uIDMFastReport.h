@@ -2,8 +2,9 @@
 // What the printer proxy hands to the report module `DMFastReport`: the
 // fiscal receipts of the report-based printers ("Windows", "Windows
 // Bobina"), every NFC-e receipt and cancellation, the cash closing and the
-// cash statement on a "Windows" printer and the product labels. The module
-// prints them on the terminal's printer through its report templates.
+// cash statement on a "Windows" printer and the product labels, and the PDF
+// copies of the fiscal archive. The module prints them on the terminal's
+// printer through its report templates.
 
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ public:
     virtual void ImprimirFechamentoCaixa(TUsuario& pOperador, const TModelList<TCaixaFechamento>& pFechamentos) = 0;
     // The cash statement of a "Windows" printer: one row per closing line.
     virtual void ImprimirExtratoCaixa(const TModelList<TCaixaFechamento>& pFechamentos) = 0;
+
+    // The PDF copy the fiscal archive keeps of a sale document (its XML
+    // text given for an NFC-e) and of a cancellation: the file's bytes; no
+    // file is left behind.
+    virtual std::string GerarPDF(const TCFe& pCFe, const std::string& xml) = 0;
+    virtual std::string GerarPDFCancelamento(const TCFeCanc& pCFeCanc) = 0;
 };
 
 // The process-wide module, created at start-up; empty until then.

@@ -3,6 +3,8 @@
 #include <map>
 #include <vector>
 
+#include "printing/uImpressoraProxy.h"
+#include "uBLLSatLog.h"
 #include "uBLLVenTef.h"
 #include "uBLLVenda.h"
 #include "uDBCommand.h"
@@ -69,6 +71,7 @@ TTEFProxy::TTEFProxy(TDBConnection* pConnLocal, TDBConnection* pConnRetaguarda)
         if (!pConnRetaguarda) pConnRetaguarda = DMConexao->GetZIRADoduConnection();
     }
     FConnLocal = pConnLocal;
+    FConnRetaguarda = pConnRetaguarda;
     FBLLVenda = std::make_unique<TBLLVenda>(pConnLocal, pConnRetaguarda);
     FBLLVenTef = std::make_unique<TBLLVenTEf>(pConnLocal, pConnRetaguarda);
     Trata_VenTP_Sem_VenTEF();
@@ -94,12 +97,25 @@ void TTEFProxy::Trata_VenTP_Sem_VenTEF()
             std::unique_ptr<TVenda> venda = FBLLVenda->LoadVenda(nvenda);
             // A payment whose sale is gone has nothing to be removed from.
             if (!venda) continue;
-            for (int ventp : pagamentos)
+            bool mudou = false;
+            for (int ventp : pagamentos) {
+                // The card program may have approved it before the program
+                // stopped: that charge is undone before its payment goes, or
+                // the payment stays until it can be.
+                try {
+                    Cliente().DesfazerRespostaDoPagamento(ventp);
+                } catch (const std::exception& e) {
+                    GravaLogTXT("Pagamento TEF " + IntToStr(ventp) + " mantido: " + e.what());
+                    continue;
+                }
                 for (TPagamento* pag : venda->Pagamentos)
                     if (pag->VenTP_ID == ventp) {
                         venda->Pagamentos.Remove(pag);
+                        mudou = true;
                         break;
                     }
+            }
+            if (!mudou) continue;
             FBLLVenda->Totalizar(venda.get());
             FBLLVenda->SaveNoTransaction(venda.get());
         }
@@ -110,16 +126,120 @@ void TTEFProxy::Trata_VenTP_Sem_VenTEF()
     }
 }
 
+TTEFProxy::TDesfecho TTEFProxy::DesfechoDaVenda(const TVenTef& pVenTef, std::unique_ptr<TVenda>& pVenda)
+{
+    pVenda.reset();
+    ICommandPtr cmd = FConnLocal->CreateCommand();
+    cmd->SetCommandText("select NVENDA from VENTP where VENTP_ID = :VENTP_ID");
+    cmd->Params().ParamByName("VENTP_ID").SetAsInteger(pVenTef.W1_VENTP_ID);
+    const TDataPacket pagamento = cmd->ExecuteReader();
+    if (pagamento.Rows.empty() || pagamento.Rows[0][0].IsNull()) return TDesfecho::Desfazer;
+    pVenda = FBLLVenda->LoadVenda(pagamento.Rows[0][0].AsInt64());
+    if (!pVenda) return TDesfecho::Desfazer;
+
+    // Issued means signed by the device or the tax authority, as the
+    // journal kept it: not the sale's status, which an interrupted run may
+    // not have reached.
+    TBLLSatLog journal(FConnLocal, FConnRetaguarda);
+    std::string resposta;
+    if (journal.ExisteVendaTransmitida(pVenda->NVENDA, pVenda->NCAIXA, resposta)) return TDesfecho::Confirmar;
+    if (pVenda->STCOD == StatusVenda::NFCeAssinada) return TDesfecho::Aguardar;
+    if (pVenda->STCOD == StatusVenda::NFCeInutilizada) return TDesfecho::Desfazer;
+    if (journal.ExisteRequisicaoSemResposta(pVenda->NVENDA, pVenda->NCAIXA, false)) return TDesfecho::Aguardar;
+    return TDesfecho::Desfazer;
+}
+
+void TTEFProxy::Avisar(const std::string& pMensagem)
+{
+    TKIVOSatUtils::FecharSplash();
+    if (!pMensagem.empty()) ShowMessageBox(pMensagem, "ATENÇÃO", mtInformation, mbOK, mbOK);
+}
+
+void TTEFProxy::ConfirmarPendente(TVenTef& pVenTef, TImpressoraProxy* pImpressoraProxy)
+{
+    const int anterior = pVenTef.W1_AI_ID;
+    GravarStatus(pVenTef, stfPendenteEmConfirmacao, nullptr);
+    if (!pVenTef.W1_IMPRESSO) {
+        // The charge stands whatever the printer does: the sale was issued.
+        try {
+            Cliente().ImprimirComprovante(&pVenTef, pImpressoraProxy);
+            pVenTef.W1_IMPRESSO = true;
+            FBLLVenTef->Save(&pVenTef);
+        } catch (const std::exception& e) {
+            TKIVOSatUtils::FecharSplash();
+            ShowMessageBox(std::string("Comprovante TEF não impresso:\r") + e.what(), "ERRO", mtError, mbOK, mbOK);
+        }
+    }
+    Cliente().ConfirmaPagamento(&pVenTef);
+    pVenTef.W1_CONFIRMADO = true;
+    GravarStatus(pVenTef, stfConfirmada, nullptr);
+    Avisar(Cliente().MensagemPendenteConfirmada(pVenTef, anterior));
+}
+
+void TTEFProxy::DesfazerPendente(TVenTef& pVenTef, TVenda* pVenda)
+{
+    const int anterior = pVenTef.W1_AI_ID;
+    GravarStatus(pVenTef, stfConfirmacaoEnviada, nullptr);
+    Cliente().NaoConfirmaPagamento(&pVenTef);
+    pVenTef.W1_CONFIRMADO = true;
+    GravarStatus(pVenTef, stfNaoConfirmada, nullptr);
+    if (anterior == stfAprovada) {
+        // Never issued: the sale goes on without that payment, and the
+        // record of a charge that no longer exists goes with it.
+        const int id = FConnLocal->StarTransaction();
+        try {
+            FBLLVenTef->DeleteNoTransaction(pVenTef.W1_ID);
+            if (pVenda) FBLLVenda->RemovePagamentoID(pVenda, pVenTef.W1_VENTP_ID);
+            FConnLocal->Commit(id);
+        } catch (const std::exception& e) {
+            RollbackSilencioso(FConnLocal, id);
+            throw Exception(e.what());
+        }
+    }
+    Avisar(Cliente().MensagemPendenteDesfeita(pVenTef, anterior));
+}
+
 void TTEFProxy::PagamentosPendentes()
 {
     try {
         TModelList<TVenTef> pendentes = FBLLVenTef->PagamentosPendentes();
-        Cliente().TratarPendentes(pendentes);
+        TModelList<TVenTef> aguardando;
+        // At start-up the program's printer proxy does not exist yet.
+        std::unique_ptr<TImpressoraProxyPadrao> impressoraPropria;
+        for (TVenTef* t : pendentes) {
+            std::unique_ptr<TVenda> venda;
+            switch (DesfechoDaVenda(*t, venda)) {
+            case TDesfecho::Confirmar:
+                if (!t->W1_IMPRESSO && !impressoraPropria) impressoraPropria = std::make_unique<TImpressoraProxyPadrao>();
+                ConfirmarPendente(*t, impressoraPropria.get());
+                break;
+            case TDesfecho::Desfazer: DesfazerPendente(*t, venda.get()); break;
+            case TDesfecho::Aguardar:
+                if (auto guardado = FBLLVenTef->LoadFromVenTp_Id(t->W1_VENTP_ID)) aguardando.Add(std::move(guardado));
+                break;
+            }
+        }
+        Cliente().TratarPendentes(aguardando);
     } catch (...) {
         TKIVOSatUtils::FecharSplash();
         throw;
     }
     TKIVOSatUtils::FecharSplash();
+}
+
+void TTEFProxy::RecusarComPendenteDeOutraVenda(const TVenda* pVenda)
+{
+    ICommandPtr cmd = FConnLocal->CreateCommand();
+    cmd->SetCommandText(
+        "select first 1 p.NVENDA from VENTEF t join VENTP p on p.VENTP_ID = t.W1_VENTP_ID"
+        " where t.W1_CONFIRMADO = 'N' and p.NVENDA <> :NVENDA order by t.W1_ID");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda->NVENDA);
+    const TDataPacket outra = cmd->ExecuteReader();
+    if (outra.Rows.empty()) return;
+    // The card program keeps one transaction unconfirmed at a time; that one
+    // waits for its sale's fiscal outcome.
+    throw Exception("A transação TEF da venda " + outra.Rows[0][0].AsString() +
+                    " aguarda a situação do documento fiscal.\rNão é possível fazer outro pagamento TEF antes disso.");
 }
 
 void TTEFProxy::GravarStatus(TVenTef& pVenTef, int pStatus, const TVenda* pVenda)
@@ -131,6 +251,7 @@ void TTEFProxy::GravarStatus(TVenTef& pVenTef, int pStatus, const TVenda* pVenda
 
 void TTEFProxy::AdicionaPagamento(TVenda* pVenda, TPagamento* pPagamento)
 {
+    RecusarComPendenteDeOutraVenda(pVenda);
     pPagamento->S6_Aciona_TEF = true;
     FBLLVenda->Save(pVenda);
 

@@ -10,7 +10,12 @@
 //
 // Creating a proxy settles what an interrupted run left behind: payments
 // flagged for the card program that never got their record are removed
-// from their sales, and the transactions still pending go to the client.
+// from their sales (the client first undoes a reply the card program gave
+// them); each transaction still pending is confirmed when its sale was
+// issued (its receipts printed first when they were not), undone when it
+// was not (at 10 the record and its payment go), or left waiting while the
+// sale's fiscal outcome is not known, which stops new card payments; then
+// the client settles the replies left in its reply folder.
 //
 // The proxy keeps no state besides its business objects; every record is
 // read anew at each call. Client errors ("TEF Não está ativo", ...) reach
@@ -81,6 +86,18 @@ public:
 private:
     void Trata_VenTP_Sem_VenTEF();
     void PagamentosPendentes();
+    // What becomes of a transaction an earlier run left pending: confirmed
+    // when its sale was issued (the journal holds the device's success),
+    // left waiting while the sale's fiscal outcome is not known (an NFC-e
+    // signed but not yet found authorised or voided, a SAT send without a
+    // readable reply), undone otherwise (sale or payment gone included).
+    enum class TDesfecho { Confirmar, Aguardar, Desfazer };
+    TDesfecho DesfechoDaVenda(const TVenTef& pVenTef, std::unique_ptr<TVenda>& pVenda);
+    void ConfirmarPendente(TVenTef& pVenTef, TImpressoraProxy* pImpressoraProxy);
+    void DesfazerPendente(TVenTef& pVenTef, TVenda* pVenda);
+    void Avisar(const std::string& pMensagem);
+    // A transaction of another sale still pending stops a new card payment.
+    void RecusarComPendenteDeOutraVenda(const TVenda* pVenda);
     // The sale's card transactions, read anew.
     std::vector<std::unique_ptr<TVenTef>> Transacoes(const TVenda* pVenda);
     // Marks and saves rows read beforehand (a read inside the transaction
@@ -95,6 +112,7 @@ private:
     TResultadoCancelamento Cancelar(TVenTef& pVenTef, TImpressoraProxy* pImpressoraProxy);
 
     TDBConnection* FConnLocal;
+    TDBConnection* FConnRetaguarda;
     std::unique_ptr<TBLLVenda> FBLLVenda;
     std::unique_ptr<TBLLVenTEf> FBLLVenTef;
 };

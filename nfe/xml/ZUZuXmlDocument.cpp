@@ -243,6 +243,15 @@ TZUZuXmlNode TZUZuXmlNode::Find(const std::string& name) const
     return {};
 }
 
+std::vector<TZUZuXmlNode> TZUZuXmlNode::FindAll(const std::string& name) const
+{
+    std::vector<TZUZuXmlNode> result;
+    if (FNode)
+        for (xmlNodePtr c = FNode->children; c; c = c->next)
+            if (IsElement(c) && QualifiedName(c) == name) result.emplace_back(c);
+    return result;
+}
+
 TZUZuXmlNode TZUZuXmlNode::FindAnyNs(const std::string& localName) const
 {
     if (FNode)

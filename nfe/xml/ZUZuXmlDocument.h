@@ -67,6 +67,8 @@ public:
     // First child element whose local name is name, in any namespace and
     // with any prefix.
     TZUZuXmlNode FindAnyNs(const std::string& localName) const;
+    // Every child element whose written name is name, in document order.
+    std::vector<TZUZuXmlNode> FindAll(const std::string& name) const;
     // Every child element of that local name, any namespace.
     std::vector<TZUZuXmlNode> FindAllAnyNs(const std::string& localName) const;
 

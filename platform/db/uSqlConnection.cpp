@@ -366,13 +366,16 @@ struct TBindSlot {
 
 class TFbStatement : public TSQLStatement {
 public:
-    TFbStatement(TSQLConnection& conn, std::string sql, bool parseNames = true) : FConn(conn), FSQL(std::move(sql))
+    // prepareNow false: a statement run once; it is prepared by its run,
+    // inside the transaction that runs it.
+    TFbStatement(TSQLConnection& conn, std::string sql, bool parseNames = true, bool prepareNow = true)
+        : FConn(conn), FSQL(std::move(sql))
     {
         // Literals in the text are 8-bit in the database, like bound values.
         // A text run without parameters goes as written, so that ":name" in
         // procedure and trigger bodies keeps its meaning there.
         FEngineSQL = FConn.ToDatabaseText(parseNames ? ParseSqlParams(FSQL, FNames) : FSQL);
-        PrepareNow();
+        if (prepareNow) PrepareNow();
         FConn.Impl().Statements.insert(this);
     }
     ~TFbStatement() override
@@ -425,7 +428,9 @@ public:
     std::vector<TColumnInfo> Describe();
 
 private:
-    void PrepareNow();
+    // In the transaction given, else in the connection's active one, else
+    // in one of its own.
+    void PrepareNow(ITransaction* in = nullptr);
     std::vector<Variant> Order(const TSqlParams& params) const;
     template <class F> void Run(TSQLTransaction* tr, F&& work);
     int RunExecute(ITransaction* t, const std::vector<Variant>& values);
@@ -452,12 +457,13 @@ private:
     unsigned FType = 0;
 };
 
-void TFbStatement::PrepareNow()
+void TFbStatement::PrepareNow(ITransaction* in)
 {
     if (!FConn.Connected()) FConn.Open();
     auto& impl = FConn.Impl();
-    TFbTransaction* active = static_cast<TFbTransaction*>(FConn.ActiveTransaction());
-    ITransaction* t = active ? active->Tra : impl.StartRaw();
+    TFbTransaction* activeTr = static_cast<TFbTransaction*>(FConn.ActiveTransaction());
+    const bool active = in || activeTr;
+    ITransaction* t = in ? in : activeTr ? activeTr->Tra : impl.StartRaw();
     TStatus st;
     try {
         FStmt = impl.Att->prepare(&st, t, 0, FEngineSQL.c_str(), unsigned(FConn.Settings().SQLDialect),
@@ -500,19 +506,27 @@ std::vector<Variant> TFbStatement::Order(const TSqlParams& params) const
 template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
 {
     if (!FConn.Connected()) FConn.Open();
-    if (!FStmt) PrepareNow();
     if (!tr) tr = FConn.ActiveTransaction();
-    if (FType != isc_info_sql_stmt_select && FType != isc_info_sql_stmt_select_for_upd &&
-        FConn.Impl().EscritasRastreadas == 0)
-        FConn.MudarMarca();
+    auto marcar = [&] {
+        if (FType != isc_info_sql_stmt_select && FType != isc_info_sql_stmt_select_for_upd &&
+            FConn.Impl().EscritasRastreadas == 0)
+            FConn.MudarMarca();
+    };
     if (tr) {
         if (&tr->Connection() != &FConn) throw EDatabaseError("Transação de outra conexão");
-        work(static_cast<TFbTransaction*>(tr)->Tra);
+        ITransaction* t = static_cast<TFbTransaction*>(tr)->Tra;
+        if (!FStmt) PrepareNow(t);
+        marcar();
+        work(t);
         return;
     }
-    // No open transaction: one of its own, committed at once.
+    // No open transaction: one of its own, committed at once. A statement
+    // not prepared yet is prepared in it: every transaction started costs a
+    // synchronous write of the database header.
     ITransaction* t = FConn.Impl().StartRaw();
     try {
+        if (!FStmt) PrepareNow(t);
+        marcar();
         work(t);
         TStatus st;
         try { t->commit(&st); } catch (const FbException& e) { RaiseFb(e); }
@@ -1087,14 +1101,14 @@ int TSQLConnection::OpenTransactionCount() const { return int(FImpl->Open.size()
 int TSQLConnection::Execute(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
     if (!params.empty() && ActiveTransaction()) return Mantido(sql).Execute(params, tr);
-    TFbStatement s(*this, sql, !params.empty());
+    TFbStatement s(*this, sql, !params.empty(), false);
     return s.Execute(params, tr);
 }
 
 TDataPacket TSQLConnection::Fetch(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
     if (!params.empty() && ActiveTransaction()) return Mantido(sql).Fetch(params, tr);
-    TFbStatement s(*this, sql, !params.empty());
+    TFbStatement s(*this, sql, !params.empty(), false);
     return s.Fetch(params, tr);
 }
 

@@ -41,3 +41,15 @@ void TDMFastReportStub::ImprimirExtratoCaixa(const TModelList<TCaixaFechamento>&
 {
     Registrar("ImprimirExtratoCaixa:" + IntToStr(pFechamentos.Count()));
 }
+
+std::string TDMFastReportStub::GerarPDF(const TCFe& pCFe, const std::string& xml)
+{
+    Registrar("GerarPDF:" + pCFe.infCFe->Id);
+    return "%PDF-";
+}
+
+std::string TDMFastReportStub::GerarPDFCancelamento(const TCFeCanc& pCFeCanc)
+{
+    Registrar("GerarPDFCancelamento:" + pCFeCanc.infCFe->Id);
+    return "%PDF-";
+}

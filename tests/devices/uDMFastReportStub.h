@@ -17,6 +17,8 @@ public:
     void ImprimirEtiqueta(const TVenda& pVenda) override;
     void ImprimirFechamentoCaixa(TUsuario& pOperador, const TModelList<TCaixaFechamento>& pFechamentos) override;
     void ImprimirExtratoCaixa(const TModelList<TCaixaFechamento>& pFechamentos) override;
+    std::string GerarPDF(const TCFe& pCFe, const std::string& xml) override;
+    std::string GerarPDFCancelamento(const TCFeCanc& pCFeCanc) override;
 
     std::vector<std::string> Chamadas;
     std::string Falha;

@@ -407,6 +407,32 @@ TEST_F(FactorySQLTest, CounterHeldByAnotherTerminalIsWaitedForThenGivenUp)
     other->Close();
 }
 
+// A new record draws its key and its new children's keys together: the
+// keys follow the counters as a draw per record would, and a key already
+// held by a row is refused instead of taken over.
+TEST_F(FactorySQLTest, NewRecordAndItsNewChildrenDrawTheirKeysTogether)
+{
+    TFactorySQL::SetID("FT_PEDIDO", "PED_ID", 10, &conn());
+    TFactorySQL::SetID("FT_ITEM", "ITEM_ID", 20, &conn());
+    auto p = NewOrder({{"a", 1}, {"b", 2}, {"c", 3}});
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(p->PED_ID, 11);
+    EXPECT_EQ(Column(conn(), "select ITEM_ID || ':' || PED_ID || ':' || DESCR from FT_ITEM order by ITEM_ID"),
+              (std::vector<std::string>{"21:11:a", "22:11:b", "23:11:c"}));
+    EXPECT_EQ(Column(conn(), "select CONTABELA || '=' || CONVALOR from CONTROLE order by CONTABELA"),
+              (std::vector<std::string>{"FT_ITEM=23", "FT_PEDIDO=11"}));
+    EXPECT_EQ(conn().TransactionCount(), 0);
+
+    // The item counter is behind its table: the keys drawn are rows of the
+    // first order. The save (here without a transaction, every statement
+    // on its own) fails and those rows keep their data.
+    Exec("update CONTROLE set CONVALOR = 21 where CONTABELA = 'FT_ITEM'");
+    auto q = NewOrder({{"x", 1}, {"y", 1}});
+    EXPECT_THROW(TFactorySQL::Save(q.get(), &conn()), std::exception);
+    EXPECT_EQ(Column(conn(), "select ITEM_ID || ':' || PED_ID || ':' || DESCR from FT_ITEM order by ITEM_ID"),
+              (std::vector<std::string>{"21:11:a", "22:11:b", "23:11:c"}));
+}
+
 TEST_F(FactorySQLTest, SaveOfAMissingRecordAndOfAClassWithoutKey)
 {
     try {

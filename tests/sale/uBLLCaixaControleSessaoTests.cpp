@@ -284,8 +284,12 @@ TEST_F(CaixaSessaoTest, LeavingExactlyTheCountedCashWithOnlyIssuedSalesIsAccepte
 {
     Abrir(80);
     // Issued and posted sales do not hold the closing back.
+    // Nor does an NFC-e sale at 35 without payments (the first row a
+    // contingency copy left behind).
     TTestDatabases::Exec(db.Local(), "INSERT INTO VEND (NVENDA, STCOD) VALUES (1, 40);"
-                                     "INSERT INTO VEND (NVENDA, STCOD) VALUES (2, 90);");
+                                     "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (2, 90, 'V');"
+                                     "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (3, 40, 'V');"
+                                     "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (4, 35, 'P');");
     TModelList<TCaixaFechamento> l = PreFechamento();
     Linha(l, kDinheiro)->S4_VALOR_DIGITADO = 80;
     Caixa()->FecharCaixa(ana, l, 80);
@@ -352,6 +356,22 @@ INSTANTIATE_TEST_SUITE_P(
                           "Existem vendas pendentes. Não é possível realizar o fechamento deste caixa"},
         TRecusaFechamento{"VendaStatus30", [](TCaixaTestBase& t, auto&) { Venda(t, 1, 30); }, 0,
                           "Existem vendas pendentes. Não é possível realizar o fechamento deste caixa"},
+        TRecusaFechamento{"VendaEmitidaNaoFinalizada",
+                          [](TCaixaTestBase& t, auto&) {
+                              TTestDatabases::Exec(t.db.Local(),
+                                                   "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (1, 40, 'V');"
+                                                   "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (2, 40, 'P');");
+                          },
+                          0, "Existem vendas pendentes. Não é possível realizar o fechamento deste caixa"},
+        TRecusaFechamento{"NFCeAssinadaComPagamentos",
+                          [](TCaixaTestBase& t, auto&) {
+                              TTestDatabases::Exec(t.db.Local(),
+                                                   "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (6, 35, 'P');"
+                                                   "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (7, 35, 'P');"
+                                                   "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, VALOR, CARCOD)"
+                                                   " VALUES (1, 7, 1, 10, 1);");
+                          },
+                          0, "A venda 7 aguarda a consulta da NFC-e. Não é possível realizar o fechamento deste caixa"},
         TRecusaFechamento{"MaisQueODinheiroContado",
                           [](TCaixaTestBase&, TModelList<TCaixaFechamento>& l) {
                               for (TCaixaFechamento* f : l)

@@ -116,6 +116,26 @@ TEST_F(DMTBsTest, ModulesWithoutConnectionUseTheConnectionModule)
     FreeDMConexao();
 }
 
+// Lookups made inside a transaction of the back-office connection (a sale
+// being posted runs its items' lookups in one) still see what another
+// terminal committed a moment before.
+TEST_F(DMTBsTest, LookupsInsideATransactionSeeEveryCommittedChange)
+{
+    TDMTBs tbs(&db.BackOffice());
+    tbs.DataModuleCreate();
+    auto outro = db.NewConnection(TTestDatabases::dbBackOffice);
+    const int id = db.BackOffice().StarTransaction();
+    EXPECT_DOUBLE_EQ(tbs.GetProduto(1)->ProTab1, 20);
+    TTestDatabases::Exec(*outro, "UPDATE CADPRO SET PROTAB1 = 21.5 WHERE PROCOD = 1;"
+                                 "INSERT INTO CADPRO (PROCOD, PRONOME, PROREF, PROTAB1, TP_REG, INATIVO, BLOQVEN)"
+                                 " VALUES (9, 'SAL', 'S1', 3, 0, 'N', 'N');");
+    EXPECT_DOUBLE_EQ(tbs.GetProduto(1)->ProTab1, 21.5);
+    EXPECT_EQ(tbs.GetProduto(9)->ProNome, "SAL");
+    EXPECT_THROW(tbs.GetProduto(77), Exception);
+    EXPECT_TRUE(db.BackOffice().HasTransaction(id));
+    db.BackOffice().Commit(id);
+}
+
 class DMPesquisasTest : public DMTBsTest {
 protected:
     void SetUp() override

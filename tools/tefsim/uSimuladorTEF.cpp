@@ -1,5 +1,6 @@
 #include "uSimuladorTEF.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -37,6 +38,35 @@ std::string Texto(const std::vector<std::pair<std::string, std::string>>& campos
 }
 
 }  // namespace
+
+namespace RoteiroSiTef {
+
+TRoteiroTEF Aprovada(int linhas, int corte)
+{
+    TRoteiroTEF r;
+    r.Comprovante.clear();
+    for (int i = 1; i <= linhas; ++i) r.Comprovante.push_back("LINHA " + FormatFloat("00", i));
+    if (corte > 0) r.Campos.emplace_back("028-001", IntToStr(corte));
+    return r;
+}
+
+TRoteiroTEF ComValores(const std::string& troco, const std::string& cobrado)
+{
+    TRoteiroTEF r;
+    if (!troco.empty()) r.Campos.emplace_back("200-000", troco);
+    if (!cobrado.empty()) r.Campos.emplace_back("210-081", cobrado);
+    return r;
+}
+
+TRoteiroTEF Recusada(const std::string& mensagem)
+{
+    TRoteiroTEF r;
+    r.Aprovar = false;
+    r.Mensagem = mensagem;
+    return r;
+}
+
+}  // namespace RoteiroSiTef
 
 const TTransacaoSimulada* TLivroTEF::Procura(const std::string& operacao, const std::string& identificacao) const
 {
@@ -231,6 +261,7 @@ void TSimuladorTEF::Atender(const TRequisicaoTEF& req, const TRoteiroTEF& roteir
         s.EsperaSumir = esperaSumir;
         s.Texto = Resposta(req, roteiro, identificacao, s.Transacao);
         s.Aprovada = vale && roteiro.Aprovar;
+        s.Recusada = vale && !roteiro.Aprovar;
         if (req.Operacao == "CNC") s.NSUCancelado = req.Campo("012-000");
         FSaidas.push_back(std::move(s));
     };
@@ -316,6 +347,11 @@ void TSimuladorTEF::Liquidar(const TRequisicaoTEF& req)
         it->Estado = confirma ? TTransacaoSimulada::tsConfirmada : TTransacaoSimulada::tsDesfeita;
         return;
     }
+    if (req.Operacao == "CNF" &&
+        std::find(FRecusadas.begin(), FRecusadas.end(), req.Identificacao) != FRecusadas.end()) {
+        FLivro.Encerradas.push_back(quem);
+        return;
+    }
     FLivro.Falhas.push_back(quem + ": nenhuma transação aprovada");
 }
 
@@ -326,6 +362,7 @@ void TSimuladorTEF::Escrever(const TSaida& saida)
     WriteFileBytes(temporario, Utf8ToAnsi(saida.Texto));
     // Replaces a file of the same name, as the card programs do.
     std::rename(temporario.c_str(), (FPastaResp + saida.Nome).c_str());
+    if (saida.Recusada) FRecusadas.push_back(saida.Transacao.Identificacao);
     if (!saida.Aprovada) return;
     FLivro.Transacoes.push_back(saida.Transacao);
     // An approved cancellation names the transaction it cancels by its NSU.

@@ -81,12 +81,30 @@ struct TTransacaoSimulada {
     bool Cancelada = false;
 };
 
+// The SiTef program's answers: its receipts carry the line at which the
+// paper is cut (028-001), a sale may carry the change (200-000) and the
+// amount charged after a card discount (210-081); amounts are written with
+// the decimal comma.
+namespace RoteiroSiTef {
+// Approved with a receipt of that many lines ("LINHA 01"...) cut at the
+// line corte (0: no cut line).
+TRoteiroTEF Aprovada(int linhas = 3, int corte = 0);
+// Approved with the change and the amount charged as the program writes
+// them (an empty one is left out).
+TRoteiroTEF ComValores(const std::string& troco, const std::string& cobrado);
+TRoteiroTEF Recusada(const std::string& mensagem = "TRANSACAO NEGADA");
+}  // namespace RoteiroSiTef
+
 class TLivroTEF {
 public:
     std::vector<TTransacaoSimulada> Transacoes;
     // Confirmations and undos that match no approved transaction, or that
     // settle one already settled the other way.
     std::vector<std::string> Falhas;
+    // Confirmations that close the exchange of a refused request (SiTef
+    // confirms a cancellation whatever its answer): no transaction, no
+    // fault.
+    std::vector<std::string> Encerradas;
 
     // The transaction of that operation and identification (the last one),
     // nullptr when none.
@@ -137,6 +155,7 @@ private:
         std::string Texto;           // UTF-8 lines with CR LF
         bool EsperaSumir = false;    // written once the reply folder holds no reply
         bool Aprovada = false;       // approved transaction written to the ledger
+        bool Recusada = false;       // a refusal of the request's own identification
         TTransacaoSimulada Transacao;
         std::string NSUCancelado;    // of the transaction a cancellation cancels
     };
@@ -161,6 +180,8 @@ private:
     std::vector<TSaida> FSaidas;
     TLivroTEF FLivro;
     std::vector<TRequisicaoTEF> FRequisicoes;
+    // Identifications answered with a refusal.
+    std::vector<std::string> FRecusadas;
     std::thread FThread;
     bool FRodando = false;
 };

@@ -92,6 +92,7 @@ TEST_F(ImpressorasInicializacao, EveryModelNumberGivesItsMakesDriver)
     struct TCaso { int modelo; const char* texto; };
     const TCaso casos[] = {
         {1, "Bematech MP-4200 TH"}, {2, "Bematech MP-4000 TH"}, {3, "Daruma DR700"},
+        {4, "Windows"},             {11, "Windows Bobina"},
         {5, "Bematech MP-100S TH"}, {6, "Bematech MP-2000 TH"}, {7, "Bematech MP-2500 TH"},
         {8, "DR800"},               {9, "Elgin i7"},            {10, "Elgin i7 DLL Estática"},
         {12, "Epson TM-T20"},       {13, "Generica"},           {0, "Sem impressora"},

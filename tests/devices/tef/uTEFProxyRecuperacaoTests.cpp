@@ -16,6 +16,8 @@ TEST_F(TEFProxyRecuperacao, PaymentsThatNeverGotTheirRecordAreRemovedWhenAProxyI
     TPagamento* cb = PagamentoCartao(*b, 51.80);
     const int idB = cb->VenTP_ID;
     NovoProxy()->AdicionaPagamento(b.get(), cb);
+    // Its NFC-e was signed and its fate is not known yet: it stays pending.
+    bll->MudarStatus(b.get(), StatusVenda::NFCeAssinada);
     // Sale A: the program stopped twice between the card request and the
     // record; its cash payment stays.
     auto a = NovaVenda();

@@ -111,6 +111,9 @@ TEST(TZUZuXmlDocument, LooksChildrenUpByNameOrInAnyNamespace)
     EXPECT_EQ(sig.Find("ds:SignatureValue").Content(), " abc ");
     EXPECT_EQ(sig.FindAnyNs("SignatureValue").Content(), " abc ");
     EXPECT_EQ(sig.FindAllAnyNs("x").size(), 2u);
+    EXPECT_EQ(sig.FindAll("x").size(), 2u);
+    EXPECT_EQ(sig.FindAll("SignatureValue").size(), 0u);
+    EXPECT_EQ(sig.FindAll("ds:SignatureValue").size(), 1u);
     EXPECT_EQ(sig.Childrens().size(), 4u);
     EXPECT_FALSE(sig.FindAnyNs("KeyInfo"));
     EXPECT_FALSE(sig.FindAnyNs("KeyInfo").FindAnyNs("X509Data"));

@@ -49,6 +49,8 @@ void TQtTest::SetUp() { QtApp(); }
 
 void TQtTest::TearDown()
 {
+    // A script whose window never came must not act on a later test's.
+    CancelModalScripts();
     SetInputLocked(false);
     ProcessEvents();
 }
@@ -184,10 +186,23 @@ void ProcessEvents(int ms)
     }
 }
 
+namespace {
+const char* const kRoteiroModal = "WhenModal";
+} // namespace
+
+void CancelModalScripts()
+{
+    for (QTimer* t : QtApp().findChildren<QTimer*>(kRoteiroModal, Qt::FindDirectChildrenOnly)) {
+        t->stop();
+        t->deleteLater();
+    }
+}
+
 void WhenModal(std::function<void(QWidget*)> script, int timeoutMs)
 {
     QPointer<QWidget> before(QApplication::activeModalWidget());
     auto timer = new QTimer(&QtApp());
+    timer->setObjectName(kRoteiroModal);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, before, script, timeoutMs]() {
         QWidget* modal = QApplication::activeModalWidget();

@@ -45,6 +45,8 @@ void ProcessEvents(int ms = 0);
 // modal window is still open timeoutMs after the script, it is closed and
 // the test fails, so that a wrong answer never hangs the run.
 void WhenModal(std::function<void(QWidget* modal)> script, int timeoutMs = 5000);
+// Drops the scripts still waiting for their window (done at every test's end).
+void CancelModalScripts();
 
 // Makes the window visible and active as the operator would see it.
 void ShowAndActivate(QWidget* window);

@@ -1,0 +1,55 @@
+#include "uControllerFechamentoCaixaControle.h"
+
+#include "uBLLCaixaControle.h"
+#include "uBLLCaixaMovimento.h"
+#include "uBLLVenda.h"
+#include "uBloqueioTeclado.h"
+#include "uConexoesCaixa.h"
+#include "uModelCaixaPDV.h"
+#include "uModelConfiguracao.h"
+#include "uModelUsuario.h"
+#include "uSysUtils.h"
+#include "uVariaveisGlobais.h"
+
+TControllerFechamentoCaixaControle::TControllerFechamentoCaixaControle(
+    TUsuario& pUsuario, const TCriadorViewCaixaFechamentoControle& criarView)
+    : FOperador(&pUsuario)
+{
+    if (!configuracao || !configuracao->CaixaAberto) throw Exception("O caixa já está fechado");
+    const TConexoesCaixa c = ConexoesCaixa();
+    FBLL = std::make_unique<TBLLCaixaControle>(c.Local, c.Retaguarda, c.Destino);
+    FBLLCaixaControle = std::make_unique<TBLLCaixaControle>(c.Local, c.Retaguarda, c.Destino);
+    FBLLVenda = std::make_unique<TBLLVenda>(c.Local, c.Retaguarda);
+    FBLLCaixaMovimento = std::make_unique<TBLLCaixaMovimento>(c.Local, c.Retaguarda, c.Destino);
+    FView = criarView(*this);
+    FFechamentos = FBLL->GetPreFechamento(configuracao->CaixaControle());
+    FView->SetPreFechamento(&FFechamentos);
+    FView->SetOperador(FOperador);
+    FView->SetCaixaPDV(caixaPDV.get());
+    FView->SetNumeroControle(configuracao->CaixaControle()->S1_ID);
+    FView->MostrarForm();
+}
+
+// The view goes first: it borrows the list.
+TControllerFechamentoCaixaControle::~TControllerFechamentoCaixaControle() { FView.reset(); }
+
+void TControllerFechamentoCaixaControle::Confirmar()
+{
+    TBloqueioTeclado bloqueio;
+    const double proximo = FView->GetValorProximo();
+    TModelList<TCaixaFechamento>& linhas = FView->GetPreFechamento();
+    FBLL->FecharCaixa(*FOperador, linhas, proximo);
+    EnviaTudo();
+    FView->FecharForm();
+}
+
+void TControllerFechamentoCaixaControle::Cancelar() { FView->FecharForm(); }
+
+void TControllerFechamentoCaixaControle::EnviaTudo()
+{
+    FBLLCaixaControle->EnviarControlesPendentes();
+    FBLLVenda->EnviarVendasPendentes();
+    FBLLCaixaMovimento->EnviarMovimentosPendentes();
+    FBLLCaixaControle->EnviarFechamentosPendentes();
+    FBLLVenda->EnviarVendasAbortadasPendentes();
+}

@@ -1,0 +1,43 @@
+#include "uControllerSuprimentoCaixaControle.h"
+
+#include "uBLLCaixaMovimento.h"
+#include "uBloqueioTeclado.h"
+#include "uConexoesCaixa.h"
+#include "uIImpressoraProxy.h"
+#include "uModelCaixaPDV.h"
+#include "uModelConfiguracao.h"
+#include "uModelUsuario.h"
+#include "uSysUtils.h"
+#include "uVariaveisGlobais.h"
+
+TControllerSuprimentoCaixaControle::TControllerSuprimentoCaixaControle(
+    TUsuario& pUsuario, const TCriadorViewSuprimentoCaixaControle& criarView)
+    : FUsuario(&pUsuario)
+{
+    if (!caixaPDV) throw Exception("Não existe nenhum caixa configurado");
+    if (!configuracao || !configuracao->CaixaAberto) throw Exception("Caixa está fechado");
+    const TConexoesCaixa c = ConexoesCaixa();
+    FView = criarView(*this);
+    FBLL = std::make_unique<TBLLCaixaMovimento>(c.Local, c.Retaguarda, c.Destino);
+    FView->SetOperador(FUsuario);
+    FView->SetCaixa(caixaPDV.get());
+    FView->SetNumeroControle(configuracao->CaixaControle() ? configuracao->CaixaControle()->S1_ID : 0);
+    FView->setCarCod(1);
+    if (impressoraProxy) impressoraProxy->AbrirGaveta();
+    FView->mostrarForm();
+}
+
+TControllerSuprimentoCaixaControle::~TControllerSuprimentoCaixaControle() = default;
+
+void TControllerSuprimentoCaixaControle::Confirmar()
+{
+    TBloqueioTeclado bloqueio;
+    const double valor = FView->GetValor();
+    const std::string descricao = FView->GetDescricao();
+    const std::string obs = FView->GetOBS();
+    const int carcod = FView->GetCarCod();
+    FBLL->Suprimento(valor, carcod, *FUsuario, descricao, obs);
+    FView->FecharForm();
+}
+
+void TControllerSuprimentoCaixaControle::Cancelar() { FView->FecharForm(); }

@@ -1,0 +1,21 @@
+#include "uViewRetiradaCaixaControle.h"
+
+#include "uControllerRetiradaCaixaControle.h"
+
+namespace {
+const TfViewMovimentoCaixaControle::TEstilo kRetirada{
+    "fViewRetiradaCaixaControle", "Retirada de Caixa", "lbUsuario", "edtCarteira", "btnCancelar", false, false, false};
+}  // namespace
+
+std::unique_ptr<IViewRetiradaCaixaControle> CriarViewRetiradaCaixaControlePadrao(
+    IControllerRetiradaCaixaControle& controller)
+{
+    return std::make_unique<TfViewRetiradaCaixaControle>(controller);
+}
+
+TfViewRetiradaCaixaControle::TfViewRetiradaCaixaControle(IControllerRetiradaCaixaControle& controller,
+                                                         QWidget* parent)
+    : TfViewMovimentoCaixaControle(
+          kRetirada, [&controller] { controller.Confirmar(); }, [&controller] { controller.Cancelar(); }, parent)
+{
+}

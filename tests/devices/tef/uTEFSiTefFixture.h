@@ -1,0 +1,92 @@
+#pragma once
+// The selling terminal of the card-payment proxy with the SiTef client as
+// `TEF`, its two digital wallets (20 with its TB028 row, 21 without one),
+// the recording printer behind a printer proxy as the program's, and helpers
+// that put a sale where an interrupted run may leave it.
+
+#include <memory>
+#include <string>
+
+#include "printing/uImpressoraProxy.h"
+#include "tef/uTEFClientSiTefDiscado.h"
+#include "uBLLSatLog.h"
+#include "uBase64Codec.h"
+#include "uImpressoraGravadora.h"
+#include "uTEFProxyFixture.h"
+
+class TTEFSiTefTest : public TTEFProxyTest {
+protected:
+    std::shared_ptr<TTEFClientSiTefDiscado> sitef;
+    std::shared_ptr<TImpressoraGravadora> imp = std::make_shared<TImpressoraGravadora>();
+
+    void SetUp() override
+    {
+        TTEFProxyTest::SetUp();
+        TTestDatabases::Exec(db.BackOffice(), R"(
+INSERT INTO TB028 (ZU_ID, ZU_CODIGO, ZU_NOME) VALUES (5, '0405', 'CARTEIRA PIX');
+INSERT INTO CADCAR (D6_DISPONIVEL_PDVSIST, CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_ACIONA_TEF, D6_ZU_ID) VALUES ('S', 20, 'CARTEIRA DIGITAL', 'C', 'N', '03', '17', 'S', 5);
+INSERT INTO CADCAR (D6_DISPONIVEL_PDVSIST, CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_ACIONA_TEF, D6_ZU_ID) VALUES ('S', 21, 'OUTRA CARTEIRA', 'C', 'N', '03', '17', 'S', 9);
+)");
+        DMTBs = nullptr;
+        tbs = std::make_unique<TDMTBs>(&db.BackOffice());
+        tbs->DataModuleCreate();
+        DMTBs = tbs.get();
+        TImpressoraProxyPadrao::SetPausa([](int) {});
+        impressora = imp;
+        impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
+        imp->Chamadas.clear();
+        sitef = std::make_shared<TTEFClientSiTefDiscado>(&db.Local(), &db.BackOffice());
+        TEF = sitef;
+    }
+    void TearDown() override
+    {
+        impressoraProxy.reset();
+        impressora.reset();
+        TImpressoraProxyPadrao::SetPausa(nullptr);
+        sitef.reset();
+        TTEFProxyTest::TearDown();
+    }
+
+    std::string Req() const { return sitef->PastaReq(); }
+    std::string Resp() const { return sitef->PastaResp(); }
+    bool Guardada(int id) const { return FileExists(Resp() + "IntPos." + IntToStr(id)); }
+
+    // The requests of that operation, in order.
+    std::vector<TRequisicaoTEF> Pedidos(const std::string& operacao) const
+    {
+        std::vector<TRequisicaoTEF> r;
+        for (const auto& q : sim->Requisicoes())
+            if (q.Operacao == operacao) r.push_back(q);
+        return r;
+    }
+    // The keys of a request, in order, joined by blanks.
+    static std::string Chaves(const TRequisicaoTEF& r)
+    {
+        std::string s;
+        for (const auto& [k, v] : r.Campos) s += (s.empty() ? "" : " ") + k;
+        return s;
+    }
+    // The receipt lines and cuts the recording printer got, joined by "|".
+    std::string Papel() const
+    {
+        std::string s;
+        for (const std::string& c : imp->Chamadas) {
+            if (c == "Status" || c == "Preparar" || c == "Liberar") continue;
+            const std::string linha = c == "Corta" ? c : c.substr(0, c.rfind('|'));
+            s += (s.empty() ? "" : "|") + linha;
+        }
+        return s;
+    }
+
+    // The journal of the sale's SAT send: answered with success, answered
+    // with an empty reply, or never answered.
+    enum class TEnvio { Sucesso, Vazia, SemResposta };
+    void Jornal(const TVenda& v, TEnvio envio)
+    {
+        TBLLSatLog log(&db.Local(), &db.BackOffice());
+        auto req = log.Requisita_EnviarDadosVenda(v, "123456789", 77, "<CFe/>");
+        if (envio == TEnvio::Sucesso) log.Responde_EnviarDadosVenda(*req, "77|06000|0000|Emitido com sucesso|||" + EncodeBase64("<CFe><infCFe/></CFe>") + "|");
+        if (envio == TEnvio::Vazia) log.Responde_EnviarDadosVenda(*req, "");
+    }
+    void Status(TVenda& v, int stcod) { bll->MudarStatus(&v, stcod); }
+};
