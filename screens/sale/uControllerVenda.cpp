@@ -186,7 +186,8 @@ void TControllerVenda::AvisoStatusSat()
     if (UpperCase(s.STATUS_LAN) != "CONECTADO")
         texto += crlf + "Status da rede [" + s.STATUS_LAN + "] por favor verifique o SAT.";
     try {
-        if (s.DH_CFe < agora && MinutesBetween(agora, s.DH_CFe) > 2880)
+        // A device that has not sent a coupon yet has no date to warn about.
+        if (s.DH_CFe > 0 && s.DH_CFe < agora && MinutesBetween(agora, s.DH_CFe) > 2880)
             texto += crlf + "Último Cupom CFe SAT Enviado para Sefaz em [" +
                      FormatDateTime("DD/MM/YYYY hh:mm:ss", s.DH_CFe) + "]";
     } catch (const Exception&) {
