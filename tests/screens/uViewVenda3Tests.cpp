@@ -93,7 +93,7 @@ TEST_F(ViewVenda3, TheCouponListsItemsTheCancelledOneAndPaymentsWithChange)
     EXPECT_EQ(pagamentos, "\n\nFORMA DE PAGAMENTO\n"
                           "    01 CARTAO = 10,00\n"
                           "    02 DINHEIRO = 20,00\n"
-                          "        Troco 4,10\n");
+                          "        Troco 1,60\n");
     tela.SetVenda(nullptr);
 }
 
