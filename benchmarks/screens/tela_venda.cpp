@@ -11,6 +11,8 @@
 
 #include "../../tests/sale/uBLLVendaTestTerminal.h"
 #include "uControllerVenda.h"
+#include "uDMConexao.h"
+#include "uDMConexaoFixture.h"
 #include "uDialogs.h"
 #include "uGlobaisFixture.h"
 #include "uITelasVenda.h"
@@ -82,6 +84,11 @@ void BM_EnterNoCodigo(benchmark::State& state)
     QtApp();
     TGlobaisFixture globais;
     TTestDatabases db;
+    // The connection module on the same databases: the fiscal proxy and the
+    // card proxy the screen creates work through it.
+    TDMConexaoFixture dm;
+    dm.WriteIniFor(db);
+    CreateDMConexao(false);
     auto tbs = SemearRetaguardaDeVenda(db);
     PrepararTerminalDeVenda();
     AbrirSessaoCaixaTeste(1, 3, Date());
