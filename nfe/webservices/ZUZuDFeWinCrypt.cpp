@@ -203,6 +203,19 @@ int SenhaCallback(char* buf, int size, int, void* u)
 
 }  // namespace
 
+// The certificate files of a store's folder, in name order; a store that
+// does not exist is refused as the system store refuses it.
+static std::vector<TFileEntry> ArquivosDoStore(const std::string& pasta, const std::string& storeName,
+                                               TSSLStoreLocation location)
+{
+    if (!DirectoryExists(pasta))
+        throw EZUZuDFeException("TDFeWinCrypt. Erro ao abrir StoreName: " + storeName +
+                                " Location: " + std::to_string(int(location)));
+    auto arquivos = ListFolder(pasta, "*.pem");
+    std::sort(arquivos.begin(), arquivos.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return arquivos;
+}
+
 void DefinirPastaCertificados(TSSLStoreLocation ALocation, const std::string& APasta)
 {
     if (APasta.empty())
@@ -338,11 +351,7 @@ void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie()
 {
     const std::string pasta = PastaCertificados(FpDFeSSL.StoreLocation, FpDFeSSL.StoreName);
     const std::string serie = FpDFeSSL.NumeroSerie();
-    if (!DirectoryExists(pasta))
-        throw EZUZuDFeException("TDFeWinCrypt. Erro ao abrir StoreName: " + FpDFeSSL.StoreName +
-                                " Location: " + std::to_string(int(FpDFeSSL.StoreLocation)));
-    auto arquivos = ListFolder(pasta, "*.pem");
-    std::sort(arquivos.begin(), arquivos.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    const auto arquivos = ArquivosDoStore(pasta, FpDFeSSL.StoreName, FpDFeSSL.StoreLocation);
     for (const auto& a : arquivos) {
         X509* cert = nullptr;
         EVP_PKEY* chave = nullptr;
@@ -464,11 +473,7 @@ void TDFeWinCrypt::LerCertificadosStore()
 {
     FListaCertificados.Clear();
     const std::string pasta = PastaCertificados(FpDFeSSL.StoreLocation, FpDFeSSL.StoreName);
-    if (!DirectoryExists(pasta))
-        throw EZUZuDFeException("TDFeWinCrypt. Erro ao abrir StoreName: " + FpDFeSSL.StoreName +
-                                " Location: " + std::to_string(int(FpDFeSSL.StoreLocation)));
-    auto arquivos = ListFolder(pasta, "*.pem");
-    std::sort(arquivos.begin(), arquivos.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    const auto arquivos = ArquivosDoStore(pasta, FpDFeSSL.StoreName, FpDFeSSL.StoreLocation);
     for (const auto& a : arquivos) {
         X509* cert = nullptr;
         EVP_PKEY* chave = nullptr;
