@@ -7,6 +7,16 @@
 
 namespace {
 
+// A connection setting kept here and passed on to the certificate facade,
+// when there is one, only when it changes.
+template <class T>
+void Encaminhar(TConfiguracoes& conf, T& campo, const T& v, T TDFeSSL::*noFacade)
+{
+    if (v == campo) return;
+    campo = v;
+    if (TDFeSSL* ssl = conf.SSL()) ssl->*noFacade = v;
+}
+
 std::string SoNumeros(const std::string& s)
 {
     std::string r;
@@ -128,54 +138,19 @@ void TWebServicesConf::SetUF(const std::string& v)
     FUFCodigo = codigo;
 }
 
-void TWebServicesConf::SetProxyHost(const std::string& v)
-{
-    if (v == FProxyHost) return;
-    FProxyHost = v;
-    if (TDFeSSL* ssl = FpConfiguracoes.SSL()) ssl->ProxyHost = v;
-}
+void TWebServicesConf::SetProxyHost(const std::string& v) { Encaminhar(FpConfiguracoes, FProxyHost, v, &TDFeSSL::ProxyHost); }
 
-void TWebServicesConf::SetProxyPort(const std::string& v)
-{
-    if (v == FProxyPort) return;
-    FProxyPort = v;
-    if (TDFeSSL* ssl = FpConfiguracoes.SSL()) ssl->ProxyPort = v;
-}
+void TWebServicesConf::SetProxyPort(const std::string& v) { Encaminhar(FpConfiguracoes, FProxyPort, v, &TDFeSSL::ProxyPort); }
 
-void TWebServicesConf::SetProxyUser(const std::string& v)
-{
-    if (v == FProxyUser) return;
-    FProxyUser = v;
-    if (TDFeSSL* ssl = FpConfiguracoes.SSL()) ssl->ProxyUser = v;
-}
+void TWebServicesConf::SetProxyUser(const std::string& v) { Encaminhar(FpConfiguracoes, FProxyUser, v, &TDFeSSL::ProxyUser); }
 
-void TWebServicesConf::SetProxyPass(const std::string& v)
-{
-    if (v == FProxyPass) return;
-    FProxyPass = v;
-    if (TDFeSSL* ssl = FpConfiguracoes.SSL()) ssl->ProxyPass = v;
-}
+void TWebServicesConf::SetProxyPass(const std::string& v) { Encaminhar(FpConfiguracoes, FProxyPass, v, &TDFeSSL::ProxyPass); }
 
-void TWebServicesConf::SetTimeOut(int v)
-{
-    if (v == FTimeOut) return;
-    FTimeOut = v;
-    if (TDFeSSL* ssl = FpConfiguracoes.SSL()) ssl->TimeOut = v;
-}
+void TWebServicesConf::SetTimeOut(int v) { Encaminhar(FpConfiguracoes, FTimeOut, v, &TDFeSSL::TimeOut); }
 
-void TWebServicesConf::SetTimeOutPorThread(bool v)
-{
-    if (v == FTimeOutPorThread) return;
-    FTimeOutPorThread = v;
-    if (TDFeSSL* ssl = FpConfiguracoes.SSL()) ssl->TimeOutPorThread = v;
-}
+void TWebServicesConf::SetTimeOutPorThread(bool v) { Encaminhar(FpConfiguracoes, FTimeOutPorThread, v, &TDFeSSL::TimeOutPorThread); }
 
-void TWebServicesConf::SetSSLType(TSSLType v)
-{
-    if (v == FSSLType) return;
-    FSSLType = v;
-    if (TDFeSSL* ssl = FpConfiguracoes.SSL()) ssl->SSLType = v;
-}
+void TWebServicesConf::SetSSLType(TSSLType v) { Encaminhar(FpConfiguracoes, FSSLType, v, &TDFeSSL::SSLType); }
 
 std::string TWebServicesConf::LerParamsIniServicos()
 {
