@@ -23,7 +23,7 @@ int ValueOf(unsigned char c)
 
 // Runs inflate over the whole input with the given window bits; members
 // that follow one another (gzip) are read one after the other.
-bool Inflate(const std::string& bytes, int windowBits, std::string& out)
+bool Inflate(const std::string& bytes, int windowBits, std::string& out, size_t limite = 0)
 {
     z_stream zs{};
     if (inflateInit2(&zs, windowBits) != Z_OK) return false;
@@ -38,6 +38,11 @@ bool Inflate(const std::string& bytes, int windowBits, std::string& out)
         zs.avail_out = sizeof buf;
         rc = inflate(&zs, Z_NO_FLUSH);
         out.append(buf, sizeof buf - zs.avail_out);
+        if (limite > 0 && out.size() > limite) {
+            inflateEnd(&zs);
+            throw EConvertError("Dados compactados excedem o tamanho máximo de " + std::to_string(limite) +
+                                " bytes");
+        }
         if (rc == Z_STREAM_END) {
             if (zs.avail_in > 0 && windowBits > 15 && *zs.next_in == 0x1f) {
                 inflateReset(&zs);
@@ -158,5 +163,70 @@ std::string GzipDecompress(const std::string& bytes)
     }
     if (Inflate(bytes, 15, out)) return out;
     if (Inflate(bytes, -15, out)) return out;
+    BadStream();
+}
+
+namespace {
+
+uint32_t Le16(const std::string& b, size_t p)
+{
+    return uint32_t((unsigned char)b[p]) | (uint32_t((unsigned char)b[p + 1]) << 8);
+}
+uint32_t Le32(const std::string& b, size_t p) { return Le16(b, p) | (Le16(b, p + 2) << 16); }
+
+bool IniciaCom(const std::string& b, size_t p, const char* assinatura)
+{
+    return p + 4 <= b.size() && b.compare(p, 4, assinatura, 4) == 0;
+}
+
+// The first file of a ZIP archive. Its sizes come from the central directory
+// when there is one (a data descriptor leaves them 0 in the local header).
+std::string PrimeiroArquivoZip(const std::string& b, size_t limite)
+{
+    if (b.size() < 30) BadStream();
+    uint32_t metodo = Le16(b, 8), tamanho = Le32(b, 18);
+    const uint32_t flags = Le16(b, 6);
+    // The end-of-central-directory record sits in the last 22 + 65535 bytes.
+    const size_t inicioBusca = b.size() > 22 + 65535 ? b.size() - 22 - 65535 : 0;
+    if (b.size() >= 22) {
+        for (size_t p = b.size() - 22;; --p) {
+            if (IniciaCom(b, p, "PK\x05\x06")) {
+                const size_t central = Le32(b, p + 16);
+                if (central + 46 <= b.size() && IniciaCom(b, central, "PK\x01\x02") && Le32(b, central + 42) == 0) {
+                    metodo = Le16(b, central + 10);
+                    tamanho = Le32(b, central + 20);
+                }
+                break;
+            }
+            if (p == inicioBusca) break;
+        }
+    }
+    if ((flags & 1) != 0) BadStream();  // encrypted
+    const size_t dados = 30 + size_t(Le16(b, 26)) + Le16(b, 28);
+    if (dados > b.size() || tamanho > b.size() - dados) BadStream();
+    const std::string comprimido = b.substr(dados, tamanho);
+    if (metodo == 0) {
+        if (limite > 0 && comprimido.size() > limite)
+            throw EConvertError("Dados compactados excedem o tamanho máximo de " + std::to_string(limite) +
+                                " bytes");
+        return comprimido;
+    }
+    std::string out;
+    if (metodo != 8 || !Inflate(comprimido, -15, out, limite)) BadStream();
+    return out;
+}
+
+} // namespace
+
+std::string DecompressData(const std::string& bytes, size_t maxSize)
+{
+    if (IniciaCom(bytes, 0, "PK\x03\x04")) return PrimeiroArquivoZip(bytes, maxSize);
+    std::string out;
+    if (bytes.size() >= 2 && (unsigned char)bytes[0] == 0x1f && (unsigned char)bytes[1] == 0x8b) {
+        if (Inflate(bytes, 15 + 32, out, maxSize)) return out;
+        BadStream();
+    }
+    if (Inflate(bytes, 15, out, maxSize)) return out;
+    if (Inflate(bytes, -15, out, maxSize)) return out;
     BadStream();
 }
