@@ -158,6 +158,9 @@ private:
 struct TDownloadConf {
     std::string PathDownload;
     bool SepararPorNome = false;
+    // The largest document a received docZip may inflate to; a larger one
+    // fails the reading like a broken one.
+    size_t TamanhoMaximoDocZip = 10 * 1024 * 1024;
 };
 
 class TArquivosConf {
