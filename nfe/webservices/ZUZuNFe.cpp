@@ -81,6 +81,7 @@ TZUZuNFe::TZUZuNFe() : TZUZuDFe(false)
 {
     Inicializar();
     FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+    FEventoNFe = std::make_unique<TEventoNFe>();
     FWebServices = std::make_unique<TWebServices>(*this);
 }
 
@@ -446,4 +447,73 @@ TDateTime DataHoraTimeZoneModoDeteccao(TZUZuDFe& AComponente)
     const int local = UTCOffsetMinutosSistema(agora);
     const TDateTime utc = IncMinute(agora, -local);
     return IncMinute(utc, UTCOffsetMinutosUF(ws.UF(), agora));
+}
+
+bool TZUZuNFe::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                          int ANumInicial, int ANumFinal)
+{
+    const int modelo = Configuracoes().Geral().ModeloDF() == moNFCe ? 65 : 55;
+    WebServices().Inutiliza(ACNPJ, AJustificativa, AAno, modelo, ASerie, ANumInicial, ANumFinal);
+    return true;
+}
+
+bool TZUZuNFe::EnviarEvento(int64_t idLote)
+{
+    TInfEventoCollection& eventos = EventoNFe().Evento;
+    if (eventos.Count() == 0) GerarException("ERRO: Nenhum Evento adicionado ao Lote");
+    if (eventos.Count() > 20)
+        GerarException("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: " +
+                       std::to_string(eventos.Count()));
+    TNFeEnvEvento& servico = WebServices().EnvEvento();
+    servico.idLote = idLote;
+    for (int i = 0; i < eventos.Count(); ++i) {
+        TInfEvento& e = eventos[i]->InfEvento;
+        if (e.nSeqEvento == 0) e.nSeqEvento = 1;
+        e.tpAmb = Configuracoes().WebServices().Ambiente();
+        if (NotasFiscais().Count() == 0) continue;
+        std::string digitos;
+        for (char c : e.chNFe)
+            if (c >= '0' && c <= '9') digitos += c;
+        NotaFiscal* nota = nullptr;
+        if (digitos.empty())
+            nota = &NotasFiscais()[0];
+        else
+            for (int n = 0; n < NotasFiscais().Count() && !nota; ++n)
+                if (NotasFiscais()[n].NumID() == digitos) nota = &NotasFiscais()[n];
+        if (!nota) GerarException("Não existe NFe com a chave [" + digitos + "] carregada");
+        if (Trim(e.CNPJ).empty()) e.CNPJ = nota->NFe().Emit.CNPJCPF;
+        if (digitos.empty()) e.chNFe = nota->NumID();
+        if (e.tpEvento == teCancelamento && Trim(e.detEvento.nProt).empty())
+            e.detEvento.nProt = nota->NFe().procNFe.nProt;
+    }
+    if (!servico.Executar()) GerarException(servico.Msg);
+    return true;
+}
+
+bool TZUZuNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                               const std::string& ANSU, const std::string& AchNFe)
+{
+    TDistribuicaoDFe& s = WebServices().DistribuicaoDFe();
+    s.cUFAutor = AcUFAutor;
+    s.CNPJCPF = ACNPJCPF;
+    s.ultNSU = AultNSU;
+    s.NSU = ANSU;
+    s.chNFe = AchNFe;
+    if (!s.Executar()) GerarException(s.Msg);
+    return true;
+}
+
+bool TZUZuNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, {}, AchNFe);
+}
+
+bool TZUZuNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, {}, {});
+}
+
+bool TZUZuNFe::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, ANSU, {});
 }

@@ -27,6 +27,8 @@ public:
     TConfiguracoesNFe& Configuracoes() { return static_cast<TConfiguracoesNFe&>(TZUZuDFe::Configuracoes()); }
     TNotasFiscais& NotasFiscais() { return *FNotasFiscais; }
     TWebServices& WebServices() { return *FWebServices; }
+    // The event batch that EnviarEvento sends.
+    TEventoNFe& EventoNFe() { return *FEventoNFe; }
     TStatusZUZuNFe Status() const { return FStatus; }
     void SetStatus(TStatusZUZuNFe AValue);
 
@@ -37,6 +39,20 @@ public:
     bool Enviar(long long ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
     bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
     bool Consultar(const std::string& AChave = {}, bool AExtrairEventos = false);
+    // Completes the batch's events (sequence, environment, author, key and
+    // a cancellation's protocol from the loaded note) and sends them; raises
+    // the service's Msg when the batch is refused.
+    bool EnviarEvento(int64_t idLote);
+    // Documents of the national distribution; each raises the service's Msg
+    // when the reply is neither 137 nor 138.
+    bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                         const std::string& ANSU, const std::string& AchNFe = {});
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe);
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
+    // The container's voiding with the model of the settings; true.
+    bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                    int ANumInicial, int ANumFinal);
 
     void ImprimirEvento();
     void ImprimirEventoPDF();
@@ -89,6 +105,7 @@ private:
     TZUZuDFeDANFeReport* FDANFE = nullptr;
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
     TStatusZUZuNFe FStatus = stIdle;
+    std::unique_ptr<TEventoNFe> FEventoNFe;
     std::unique_ptr<TWebServices> FWebServices;
 };
 

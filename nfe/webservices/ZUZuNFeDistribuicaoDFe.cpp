@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "ZUZuDFe.h"
+#include "ZUZuNFe.h"
 #include "ZUZuNFeConfiguracoes.h"
 #include "ZUZuXml.h"
 #include "ZUZuXmlDocument.h"
@@ -445,4 +446,83 @@ void NomearESalvarDistribuicao(TRetDistDFeInt& Ret, TZUZuDFe& DFe, TArquivosConf
         ListaArqs.push_back(item.NomeArq);
         if (Arquivos.Salvar && (nota || Arquivos.SalvarEvento)) DFe.Gravar(nome, item.XML, pasta);
     }
+}
+
+// ------------------------------------------------------------ the service
+
+TDistribuicaoDFe::TDistribuicaoDFe(TZUZuNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
+
+void TDistribuicaoDFe::Clear()
+{
+    TNFeWebService::Clear();
+    Status = stDistDFeInt;
+    Layout = LayDistDFeInt;
+    ArqEnv = "con-dist-dfe";
+    ArqResp = "dist-dfe";
+    BodyElement = "nfeDistDFeInteresse";
+    HeaderElement.clear();
+    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(&FPZUZuNFe, "NFe");
+    ListaArqs.clear();
+}
+
+void TDistribuicaoDFe::DefinirServicoEAction()
+{
+    Servico = GetUrlWsd() + "NFeDistribuicaoDFe";
+    SoapAction = Servico + "/nfeDistDFeInteresse";
+}
+
+void TDistribuicaoDFe::DefinirURL()
+{
+    VersaoServico.clear();
+    URL.clear();
+    TConfiguracoesNFe& c = FPZUZuNFe.Configuracoes();
+    const std::string chave = Trim(chNFe);
+    const std::string modelo = chave.size() >= 22 ? chave.substr(20, 2) : std::string();
+    const std::string prefixo = modelo == "65" ? "NFCe" : modelo == "55" ? "NFe" : FPZUZuNFe.GetNomeModeloDFe();
+    double versao = VersaoDFToDbl(c.Geral().VersaoDF());
+    std::string servico, acao;
+    URL = FPZUZuNFe.TZUZuDFe::LerServicoDeParams(prefixo, "AN", c.WebServices().Ambiente(),
+                                                LayOutToServico(LayDistDFeInt), versao, servico, acao);
+    VersaoServico = FPZUZuNFe.VersaoSchemaDoubleToString(versao);
+}
+
+void TDistribuicaoDFe::DefinirDadosMsg()
+{
+    TDistDFeInt d(VersaoServico, "xmlns=\"" + FPZUZuNFe.GetNameSpaceURI() + "\"", "nfeDadosMsg", "consChNFe",
+                  "chNFe", true);
+    d.tpAmb = FPZUZuNFe.Configuracoes().WebServices().Ambiente();
+    d.cUFAutor = cUFAutor;
+    d.CNPJCPF = CNPJCPF;
+    d.ultNSU = Trim(ultNSU);
+    d.NSU = Trim(NSU);
+    d.Chave = Trim(chNFe);
+    DadosMsg = d.GerarXML();
+}
+
+bool TDistribuicaoDFe::TratarResposta()
+{
+    RetWS = ExtrairResultado({"nfeDistDFeInteresseResult", "nfeResultMsg"});
+    VerificarSemResposta();
+    TRetDistDFeInt& r = *FretDistDFeInt;
+    r.XmlRetorno = RetWS;
+    r.LerXml();
+    NomearESalvarDistribuicao(r, FPZUZuNFe, FPZUZuNFe.Configuracoes().Arquivos(), ListaArqs);
+    if (!ListaArqs.empty()) NomeArq = ListaArqs.back();
+    Msg = r.xMotivo;
+    return r.cStat == 137 || r.cStat == 138;
+}
+
+std::string TDistribuicaoDFe::GerarMsgLog()
+{
+    const TRetDistDFeInt& r = *FretDistDFeInt;
+    return "Versão Layout: " + r.versao + " \r\nAmbiente: " + pcnConversao::TpAmbToStr(r.tpAmb) +
+           " \r\nVersão Aplicativo: " + r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) +
+           " \r\nStatus Descrição: " + r.xMotivo + " \r\nResposta: " +
+           (r.dhResp == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", r.dhResp)) +
+           " \r\nÚltimo NSU: " + r.ultNSU + " \r\nMáximo NSU: " + r.maxNSU + " \r\n";
+}
+
+std::string TDistribuicaoDFe::GerarMsgErro(const std::exception&)
+{
+    return "WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.";
 }

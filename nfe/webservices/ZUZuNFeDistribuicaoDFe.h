@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ZUZuDFe.Conversao.h"
+#include "ZUZuNFeWebService.h"
+#include <memory>
 #include "ZUZuObjectList.h"
 #include "uCurrency.h"
 #include "uDateUtils.h"
@@ -206,3 +208,35 @@ std::string NomeArquivoDistribuicao(const TdocZipCollectionItem& item);
 // also with SalvarEvento), written with the component's file writer.
 void NomearESalvarDistribuicao(TRetDistDFeInt& Ret, TZUZuDFe& DFe, TArquivosConfNFe& Arquivos,
                                std::vector<std::string>& ListaArqs);
+
+class TZUZuNFe;
+
+// The national distribution service: one document by key or NSU, or the
+// documents after the last NSU; names, lists and saves what it received.
+class TDistribuicaoDFe : public TNFeWebService {
+public:
+    explicit TDistribuicaoDFe(TZUZuNFe& AOwner);
+    std::string ClassName() const override { return "TDistribuicaoDFe"; }
+
+    void Clear() override;
+
+    int cUFAutor = 0;
+    std::string CNPJCPF;
+    std::string ultNSU;
+    std::string NSU;
+    std::string chNFe;
+    TRetDistDFeInt& retDistDFeInt() { return *FretDistDFeInt; }
+    std::vector<std::string> ListaArqs;
+    std::string NomeArq;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    std::string GerarMsgLog() override;
+    std::string GerarMsgErro(const std::exception&) override;
+
+private:
+    std::unique_ptr<TRetDistDFeInt> FretDistDFeInt;
+};

@@ -3,7 +3,9 @@
 #include <cctype>
 
 #include "ZUZuDFeException.h"
+#include "ZUZuNFe.h"
 #include "ZUZuNFeInutilizacao.h"
+#include "uFiles.h"
 #include "pcnConversao.h"
 
 namespace {
@@ -288,3 +290,109 @@ TDestinoEvento DestinoEvento(TZUZuTipoEvento tpEvento, const std::string& chNFe,
     d.UF = "AN";
     return d;
 }
+
+// ------------------------------------------------------------ the service
+
+TNFeEnvEvento::TNFeEnvEvento(TZUZuNFe& AOwner, TEventoNFe& AEvento)
+    : TNFeWebService(AOwner), FPEvento(AEvento)
+{
+    Clear();
+}
+
+void TNFeEnvEvento::Clear()
+{
+    TNFeWebService::Clear();
+    Status = stNFeEvento;
+    Layout = LayNFeEvento;
+    ArqEnv = "ped-eve";
+    ArqResp = "eve";
+    cStat = 0;
+    xMotivo.clear();
+    FCNPJ.clear();
+    TpAmb = FPZUZuNFe.Configuracoes().WebServices().Ambiente();
+    FEventoRetorno = std::make_unique<TRetEventoNFe>();
+}
+
+void TNFeEnvEvento::DefinirServicoEAction()
+{
+    if (Servico.empty()) Servico = GetUrlWsd() + "NFeRecepcaoEvento4";
+    if (SoapAction.empty()) SoapAction = Servico + "/nfeRecepcaoEvento";
+}
+
+void TNFeEnvEvento::DefinirURL()
+{
+    FLayout = LayNFeEvento;
+    TConfiguracoesNFe& c = FPZUZuNFe.Configuracoes();
+    std::string prefixo = FPZUZuNFe.GetNomeModeloDFe();
+    TDestinoEvento destino;
+    destino.UF = c.WebServices().UF();
+    if (FPEvento.Evento.Count() > 0) {
+        const TInfEvento& e = FPEvento.Evento[0]->InfEvento;
+        FCNPJ = e.CNPJ;
+        TpAmb = e.tpAmb;
+        FIE = e.detEvento.IE;
+        const std::string modelo = e.chNFe.size() >= 22 ? e.chNFe.substr(20, 2) : std::string();
+        if (modelo == "65") prefixo = "NFCe";
+        else if (modelo == "55") prefixo = "NFe";
+        destino = DestinoEvento(e.tpEvento, e.chNFe, c.WebServices().UFCodigo(), c.Geral().ModeloDF() == moNFCe,
+                                c.Geral().FormaEmissao());
+        FLayout = destino.Layout;
+    }
+    double versao = VersaoDFToDbl(c.Geral().VersaoDF());
+    URL = FPZUZuNFe.TZUZuDFe::LerServicoDeParams(prefixo, destino.UF, TpAmb, LayOutToServico(FLayout), versao,
+                                                Servico, SoapAction);
+    VersaoServico = FPZUZuNFe.VersaoSchemaDoubleToString(versao);
+}
+
+void TNFeEnvEvento::DefinirDadosMsg()
+{
+    TParamsEnvioEvento p;
+    p.idLote = idLote;
+    p.TpAmb = TpAmb;
+    p.VersaoServico = VersaoServico;
+    p.ArqSchemaMensagem = FPZUZuNFe.GerarNomeArqSchema(FLayout, StrToFloatDef(VersaoServico, 1.0));
+    p.PastaSchemas = IncludeTrailingPathDelimiter(FPZUZuNFe.Configuracoes().Arquivos().PathSchemas());
+    p.NomeModelo = FPZUZuNFe.GetNomeModeloDFe();
+    DadosMsg = MontarMensagemEvento(FPEvento, p, FPZUZuNFe.SSL());
+}
+
+bool TNFeEnvEvento::TratarResposta()
+{
+    FPEvento.idLote = idLote;
+    RetWS = ExtrairResultado({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"});
+    VerificarSemResposta();
+    FEventoRetorno->XmlRetorno = RetWS;
+    FEventoRetorno->LerXml();
+    cStat = FEventoRetorno->cStat;
+    xMotivo = FEventoRetorno->xMotivo;
+    Msg = xMotivo;
+    TpAmb = FEventoRetorno->tpAmb;
+
+    TArquivosConfNFe& arq = FPZUZuNFe.Configuracoes().Arquivos();
+    TSalvarProcEvento salvar;
+    if (arq.SalvarEvento) {
+        const TZUZuTipoEvento tipo =
+            FPEvento.Evento.Count() > 0 ? FPEvento.Evento[0]->InfEvento.tpEvento : teNaoMapeado;
+        salvar = [&, tipo](const TInfEventoCollectionItem& item, const std::string& nome, const std::string& xml) {
+            const std::string pasta = arq.GetPathEvento(tipo, item.InfEvento.CNPJ, item.InfEvento.detEvento.IE);
+            FPZUZuNFe.Gravar(nome, xml, pasta);
+            return IncludeTrailingPathDelimiter(pasta) + nome;
+        };
+    }
+    return TratarRetornoEvento(FPEvento, *FEventoRetorno, DadosMsg, RetWS, "1.00", salvar);
+}
+
+std::string TNFeEnvEvento::GerarMsgLog()
+{
+    const TRetEventoNFe& r = *FEventoRetorno;
+    std::string m = "Versão Layout: " + r.versao + " \r\nAmbiente: " + pcnConversao::TpAmbToStr(r.tpAmb) +
+                    " \r\nVersão Aplicativo: " + r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) +
+                    " \r\nStatus Descrição: " + r.xMotivo + " \r\n";
+    if (r.retEvento.Count() > 0) {
+        const TDateTime dh = r.retEvento[0]->RetInfEvento.dhRegEvento;
+        m += "Recebimento: " + (dh == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", dh)) + " \r\n";
+    }
+    return m;
+}
+
+std::string TNFeEnvEvento::GerarPrefixoArquivo() { return std::to_string(idLote); }

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ZUZuDFe.Conversao.h"
 #include "ZUZuDFeSSL.h"
+#include "ZUZuNFeWebService.h"
 #include "ZUZuNFeEventoLote.h"
 #include "pcnConversaoNFe.h"
 #include "pcnRetEnvEventoNFe.h"
@@ -61,3 +63,34 @@ struct TDestinoEvento {
 };
 TDestinoEvento DestinoEvento(TZUZuTipoEvento tpEvento, const std::string& chNFe, int UFCodigoConfigurado,
                              bool NFCeConfigurada, TZUZuTipoEmissao tpEmis);
+
+class TZUZuNFe;
+
+// The event-sending service on the component's batch.
+class TNFeEnvEvento : public TNFeWebService {
+public:
+    TNFeEnvEvento(TZUZuNFe& AOwner, TEventoNFe& AEvento);
+    std::string ClassName() const override { return "TNFeEnvEvento"; }
+
+    void Clear() override;
+
+    int64_t idLote = 0;
+    int cStat = 0;
+    std::string xMotivo;
+    TZUZuTipoAmbiente TpAmb{};
+    TRetEventoNFe& EventoRetorno() { return *FEventoRetorno; }
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    std::string GerarMsgLog() override;
+    std::string GerarPrefixoArquivo() override;
+
+private:
+    TEventoNFe& FPEvento;
+    std::unique_ptr<TRetEventoNFe> FEventoRetorno;
+    TLayOut FLayout = LayNFeEvento;
+    std::string FCNPJ, FIE;
+};

@@ -1,10 +1,13 @@
 #include "ZUZuNFeInutilizacao.h"
 
 #include "ZUZuDFeException.h"
+#include "ZUZuNFe.h"
+#include "pcnConversaoNFe.h"
 #include "ZUZuXml.h"
 #include "ZUZuXmlDocument.h"
 #include "pcnConversao.h"
 #include "uClasses.h"
+#include "uFiles.h"
 #include "uSysUtils.h"
 
 namespace {
@@ -202,4 +205,110 @@ std::string MontarProcInutNFe(const std::string& VersaoServico, const std::strin
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"") + VersaoServico +
            "\" xmlns=\"" + kNsNFe + "\">" + SemDeclaracaoXML(RequisicaoAssinada) + SemDeclaracaoXML(Retorno) +
            "</ProcInutNFe>";
+}
+
+// ------------------------------------------------------------ the service
+
+TNFeInutilizacao::TNFeInutilizacao(TZUZuNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
+
+void TNFeInutilizacao::Clear()
+{
+    TNFeWebService::Clear();
+    Status = stNFeInutilizacao;
+    Layout = LayNfeInutilizacao;
+    ArqEnv = "ped-inu";
+    ArqResp = "inu";
+    verAplic.clear();
+    xMotivo.clear();
+    versao.clear();
+    Protocolo.clear();
+    XML_ProcInutNFe.clear();
+    cStat = 0;
+    dhRecbto = 0;
+    TpAmb = FPZUZuNFe.Configuracoes().WebServices().Ambiente();
+    cUF = FPZUZuNFe.Configuracoes().WebServices().UFCodigo();
+}
+
+void TNFeInutilizacao::DefinirServicoEAction()
+{
+    if (Servico.empty()) Servico = GetUrlWsd() + "NFeInutilizacao4";
+    if (SoapAction.empty()) SoapAction = Servico + "/nfeInutilizacaoNF";
+}
+
+void TNFeInutilizacao::DefinirURL()
+{
+    VersaoServico.clear();
+    URL.clear();
+    if (Modelo != 55 && Modelo != 65) throw EZUZuNFeException("Modelo Inválido: " + std::to_string(Modelo));
+    TConfiguracoesNFe& c = FPZUZuNFe.Configuracoes();
+    double versao = VersaoDFToDbl(c.Geral().VersaoDF());
+    URL = FPZUZuNFe.TZUZuDFe::LerServicoDeParams(Modelo == 65 ? "NFCe" : "NFe", c.WebServices().UF(),
+                                                c.WebServices().Ambiente(), LayOutToServico(LayNfeInutilizacao),
+                                                versao, Servico, SoapAction);
+    VersaoServico = FPZUZuNFe.VersaoSchemaDoubleToString(versao);
+}
+
+void TNFeInutilizacao::DefinirDadosMsg()
+{
+    TConfiguracoesNFe& c = FPZUZuNFe.Configuracoes();
+    TinutNFe inut;
+    inut.tpAmb = c.WebServices().Ambiente();
+    inut.cUF = c.WebServices().UFCodigo();
+    inut.ano = Ano;
+    inut.CNPJ = CNPJ;
+    inut.modelo = Modelo;
+    inut.serie = Serie;
+    inut.nNFIni = NumeroInicial;
+    inut.nNFFin = NumeroFinal;
+    inut.xJust = FJustificativa;
+    inut.Versao = VersaoServico;
+    AssinarXML(inut.GerarXML(), "inutNFe", "infInut", "Falha ao assinar Inutilização Nota Fiscal Eletrônica ");
+    ID = inut.ID;
+}
+
+bool TNFeInutilizacao::TratarResposta()
+{
+    RetWS = ExtrairResultado({"nfeInutilizacaoNF2Result", "nfeInutilizacaoNFResult", "nfeResultMsg"});
+    VerificarSemResposta();
+    TRetInutNFe ret;
+    ret.XmlRetorno = RetWS;
+    ret.LerXml();
+    versao = ret.versao;
+    TpAmb = ret.tpAmb;
+    verAplic = ret.verAplic;
+    cStat = ret.cStat;
+    xMotivo = ret.xMotivo;
+    cUF = ret.cUF;
+    dhRecbto = ret.dhRecbto;
+    Protocolo = ret.nProt;
+    Msg = ret.xMotivo;
+    if (cStat == 102 || cStat == 563) {
+        XML_ProcInutNFe = MontarProcInutNFe(VersaoServico, DadosMsg, RetWS);
+        TArquivosConfNFe& arq = FPZUZuNFe.Configuracoes().Arquivos();
+        const std::string pasta =
+            arq.GetPathInu(arq.SepararPorCNPJ ? CNPJ : std::string(), {}, Modelo == 65 ? "NFCe" : "NFe");
+        std::string digitos;
+        for (char c : ID)
+            if (c >= '0' && c <= '9') digitos += c;
+        NomeArquivo = IncludeTrailingPathDelimiter(pasta) + digitos + "-procInutNFe.xml";
+        if (arq.Salvar) FPZUZuNFe.Gravar(digitos + "-procInutNFe.xml", XML_ProcInutNFe, pasta);
+    }
+    return cStat == 102;
+}
+
+std::string TNFeInutilizacao::GerarMsgLog()
+{
+    return "Versão Layout: " + versao + " \r\nAmbiente: " + pcnConversao::TpAmbToStr(TpAmb) +
+           " \r\nVersão Aplicativo: " + verAplic + " \r\nStatus Código: " + std::to_string(cStat) +
+           " \r\nStatus Descrição: " + xMotivo + " \r\nUF: " + pcnConversao::CUFtoUF(cUF) +
+           " \r\nRecebimento: " + (dhRecbto == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", dhRecbto)) +
+           " \r\n";
+}
+
+std::string TNFeInutilizacao::GerarPrefixoArquivo()
+{
+    std::string d;
+    for (char c : ID)
+        if (c >= '0' && c <= '9') d += c;
+    return d;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZUZuDFe.Conversao.h"
+#include "ZUZuNFeWebService.h"
 #include "pcnSignature.h"
 #include "uDateUtils.h"
 
@@ -73,3 +74,48 @@ std::string SemDeclaracaoXML(const std::string& s);
 
 // The text with &, <, >, " and ' written as entities.
 std::string EscaparTextoXML(const std::string& s);
+
+class TZUZuNFe;
+
+// The voiding service: builds and signs inutNFe for the inputs, sends it
+// and reads retInutNFe; 102 (and 563) also give the voided-range document.
+class TNFeInutilizacao : public TNFeWebService {
+public:
+    explicit TNFeInutilizacao(TZUZuNFe& AOwner);
+    std::string ClassName() const override { return "TNFeInutilizacao"; }
+
+    void Clear() override;
+
+    std::string CNPJ;
+    int Modelo = 0;
+    int Serie = 0;
+    int Ano = 0;
+    int NumeroInicial = 0;
+    int NumeroFinal = 0;
+    const std::string& Justificativa() const { return FJustificativa; }
+    // Trimmed; an empty or short text raises (see JustificativaInutilizacao).
+    void SetJustificativa(const std::string& AValue) { FJustificativa = JustificativaInutilizacao(AValue); }
+    std::string ID;
+
+    std::string versao;
+    TZUZuTipoAmbiente TpAmb{};
+    std::string verAplic;
+    int cStat = 0;
+    std::string xMotivo;
+    int cUF = 0;
+    TDateTime dhRecbto = 0;
+    std::string Protocolo;
+    std::string XML_ProcInutNFe;
+    std::string NomeArquivo;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    std::string GerarMsgLog() override;
+    std::string GerarPrefixoArquivo() override;
+
+private:
+    std::string FJustificativa;
+};

@@ -1,5 +1,7 @@
 #include "ZUZuNFeWebServices.h"
 
+#include "ZUZuDFeException.h"
+#include "ZUZuDFeUtil.h"
 #include "ZUZuNFe.h"
 
 TWebServices::TWebServices(TZUZuNFe& AOwner) : FZUZuNFe(AOwner)
@@ -12,7 +14,7 @@ TWebServices::TWebServices(TZUZuNFe& AOwner) : FZUZuNFe(AOwner)
     FConsulta = std::make_unique<TNFeConsulta>(AOwner, notas);
     FInutilizacao = std::make_unique<TNFeInutilizacao>(AOwner);
     FConsultaCadastro = std::make_unique<TNFeConsultaCadastro>(AOwner);
-    FEnvEvento = std::make_unique<TNFeEnvEvento>(AOwner);
+    FEnvEvento = std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe());
     FAdministrarCSCNFCe = std::make_unique<TAdministrarCSCNFCe>(AOwner);
     FDistribuicaoDFe = std::make_unique<TDistribuicaoDFe>(AOwner);
     FEnvioWebService = std::make_unique<TNFeEnvioWebService>(AOwner);
@@ -32,4 +34,22 @@ TWebServices::~TWebServices()
     FAdministrarCSCNFCe.reset();
     FDistribuicaoDFe.reset();
     FEnvioWebService.reset();
+}
+
+void TWebServices::Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano, int Modelo,
+                             int Serie, int NumeroInicial, int NumeroFinal)
+{
+    std::string digitos;
+    for (char c : CNPJ)
+        if (c >= '0' && c <= '9') digitos += c;
+    if (!ValidarCNPJ(digitos) && !ValidarCPF(digitos)) throw EZUZuNFeException("CNPJ: " + digitos + ", inválido.");
+    TNFeInutilizacao& s = *FInutilizacao;
+    s.CNPJ = digitos;
+    s.Modelo = Modelo;
+    s.Serie = Serie;
+    s.Ano = Ano;
+    s.NumeroInicial = NumeroInicial;
+    s.NumeroFinal = NumeroFinal;
+    s.SetJustificativa(AJustificativa);
+    if (!s.Executar()) FZUZuNFe.GerarException(s.Msg);
 }

@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "ZUZuNFeDistribuicaoDFe.h"
+#include "ZUZuNFeEnvEvento.h"
+#include "ZUZuNFeInutilizacao.h"
+
 class TZUZuNFe;
 class TNotasFiscais;
 
@@ -59,14 +63,6 @@ protected:
     TNotasFiscais& FNotasFiscais;
 };
 
-class TNFeInutilizacao {
-public:
-    explicit TNFeInutilizacao(TZUZuNFe& AOwner) : FPZUZuNFe(AOwner) {}
-
-protected:
-    TZUZuNFe& FPZUZuNFe;
-};
-
 class TNFeConsultaCadastro {
 public:
     explicit TNFeConsultaCadastro(TZUZuNFe& AOwner) : FPZUZuNFe(AOwner) {}
@@ -75,25 +71,9 @@ protected:
     TZUZuNFe& FPZUZuNFe;
 };
 
-class TNFeEnvEvento {
-public:
-    explicit TNFeEnvEvento(TZUZuNFe& AOwner) : FPZUZuNFe(AOwner) {}
-
-protected:
-    TZUZuNFe& FPZUZuNFe;
-};
-
 class TAdministrarCSCNFCe {
 public:
     explicit TAdministrarCSCNFCe(TZUZuNFe& AOwner) : FPZUZuNFe(AOwner) {}
-
-protected:
-    TZUZuNFe& FPZUZuNFe;
-};
-
-class TDistribuicaoDFe {
-public:
-    explicit TDistribuicaoDFe(TZUZuNFe& AOwner) : FPZUZuNFe(AOwner) {}
 
 protected:
     TZUZuNFe& FPZUZuNFe;
@@ -126,6 +106,12 @@ public:
     TAdministrarCSCNFCe& AdministrarCSCNFCe() { return *FAdministrarCSCNFCe; }
     TDistribuicaoDFe& DistribuicaoDFe() { return *FDistribuicaoDFe; }
     TNFeEnvioWebService& EnvioWebService() { return *FEnvioWebService; }
+
+    // Voids a range of numbers; raises "CNPJ: <digits>, inválido." for a
+    // document that is neither a CNPJ nor a CPF, and the service's Msg when
+    // the authority refuses.
+    void Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
+                   int NumeroInicial, int NumeroFinal);
 
 private:
     TZUZuNFe& FZUZuNFe;
