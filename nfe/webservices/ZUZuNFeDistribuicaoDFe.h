@@ -76,6 +76,10 @@ public:
     TDateTime dhRecbto = 0;
 };
 
+// Qt defines emit as a keyword macro; the member keeps its layout name.
+#pragma push_macro("emit")
+#undef emit
+
 class TDetEventoEmit {
 public:
     std::string CNPJ;
@@ -108,6 +112,8 @@ public:
     TDetEventoEmit emit;
     TitensAverbadosCollection itensAverbados;
 };
+
+#pragma pop_macro("emit")
 
 class TprocEvento_RetInfEvento {
 public:

@@ -232,9 +232,9 @@ const EVP_MD* MDDe(const std::string& uri)
 // Checks the enveloped signature of one NFe element: the digest of its
 // infNFe and the RSA signature of SignedInfo with the certificate it
 // carries. Answers the DigestValue in digVal.
-bool AssinaturaConfere(xmlDocPtr doc, xmlNodePtr nfe, std::string& digVal)
+bool AssinaturaConfere(xmlDocPtr doc, xmlNodePtr nfe, std::string& digVal, const char* infNome = "infNFe")
 {
-    xmlNodePtr inf = Filho(nfe, "infNFe");
+    xmlNodePtr inf = Filho(nfe, infNome);
     xmlNodePtr sig = Filho(nfe, "Signature");
     if (!inf || !sig) return false;
     xmlNodePtr si = Filho(sig, "SignedInfo");
@@ -439,7 +439,10 @@ void TSimuladorSefaz::CarregarEstado()
     if (texto.empty()) return;
     const auto j = nlohmann::json::parse(texto);
     FSequencia = j.value("sequencia", 0LL);
-    for (const auto& [chave, n] : j.value("notas", nlohmann::json::object()).items()) {
+    // The looked-up values are kept: items() refers to the object it walks.
+    const nlohmann::json notas = j.value("notas", nlohmann::json::object());
+    const nlohmann::json lotes = j.value("lotes", nlohmann::json::object());
+    for (const auto& [chave, n] : notas.items()) {
         TNota nota;
         nota.nProt = n.value("nProt", "");
         nota.dhRecbto = n.value("dhRecbto", "");
@@ -450,7 +453,7 @@ void TSimuladorSefaz::CarregarEstado()
         nota.eventos = n.value("eventos", std::vector<std::string>{});
         FNotas[chave] = nota;
     }
-    for (const auto& [rec, l] : j.value("lotes", nlohmann::json::object()).items()) {
+    for (const auto& [rec, l] : lotes.items()) {
         TLote lote;
         lote.tpAmb = l.value("tpAmb", "2");
         lote.cUF = l.value("cUF", "35");
@@ -492,6 +495,8 @@ std::string TSimuladorSefaz::TabelaServicos() const
                 t += "NfeAutorizacao_4.00=" + base + pasta + "NFeAutorizacao4.asmx\r\n";
                 t += "NfeRetAutorizacao_4.00=" + base + pasta + "NFeRetAutorizacao4.asmx\r\n";
                 t += "NfeConsultaProtocolo_4.00=" + base + pasta + "NFeConsultaProtocolo4.asmx\r\n";
+                t += "RecepcaoEvento_4.00=" + base + pasta + "NFeRecepcaoEvento4.asmx\r\n";
+                t += "NfeInutilizacao_4.00=" + base + pasta + "NFeInutilizacao4.asmx\r\n";
                 t += "\r\n";
             }
     return t;
@@ -867,7 +872,8 @@ TSimuladorSefaz::TResposta TSimuladorSefaz::Processar(const std::string& caminho
     if (barra != std::string::npos && ponto != std::string::npos && ponto > barra)
         servico = caminho.substr(barra + 1, ponto - barra - 1);
     if (amb.empty() || (servico != "NFeAutorizacao4" && servico != "NFeRetAutorizacao4" &&
-                        servico != "NFeConsultaProtocolo4")) {
+                        servico != "NFeConsultaProtocolo4" && servico != "NFeRecepcaoEvento4" &&
+                        servico != "NFeInutilizacao4")) {
         r.status = 500;
         r.corpo = Falha("Sender", "Serviço desconhecido: " + caminho);
         return r;
@@ -903,6 +909,10 @@ TSimuladorSefaz::TResposta TSimuladorSefaz::Processar(const std::string& caminho
         resultado = Autorizacao(texto, amb, cnpjCliente);
     else if (servico == "NFeRetAutorizacao4")
         resultado = RetAutorizacao(texto, amb);
+    else if (servico == "NFeRecepcaoEvento4")
+        resultado = RecepcaoEvento(texto, amb);
+    else if (servico == "NFeInutilizacao4")
+        resultado = Inutilizacao(texto, amb);
     else
         resultado = Consulta(texto, amb);
 
@@ -1075,4 +1085,149 @@ std::string TSimuladorSefaz::Consulta(const std::string& msg, const std::string&
             cancelada = true;
     }
     return retorno(cancelada ? 101 : std::stoi(n.cStat), ProtNFe(chave, n) + eventos);
+}
+
+// ------------------------------------------------------------ events
+
+std::string TSimuladorSefaz::RecepcaoEvento(const std::string& msg, const std::string& amb)
+{
+    const std::string agora = Agora();
+    std::string idLote = "0";
+    auto retorno = [&](int cStat, const std::string& resto) {
+        return "<retEnvEvento versao=\"1.00\" xmlns=\"" + std::string(NS_NFE) + "\"><idLote>" + idLote +
+               "</idLote><tpAmb>" + amb + "</tpAmb><verAplic>" + FOpcoes.VerAplic +
+               "</verAplic><cOrgao>35</cOrgao><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+               Escapar(Motivo(cStat)) + "</xMotivo>" + resto + "</retEnvEvento>";
+    };
+    std::string erro;
+    if (!ValidarSchema(msg, "envEvento_v1.00.xsd", erro)) return retorno(215, "");
+    TDoc doc(msg);
+    idLote = TextoDe(doc.Raiz(), {"idLote"});
+    // The details of the types this simulator registers are checked too.
+    if (msg.find("<tpEvento>110111</tpEvento>") != std::string::npos &&
+        !ValidarSchema(msg, "envEventoCancNFe_v1.00.xsd", erro))
+        return retorno(215, "");
+    if (msg.find("<tpEvento>110112</tpEvento>") != std::string::npos &&
+        !ValidarSchema(msg, "envEventoCancSubst_v1.00.xsd", erro))
+        return retorno(215, "");
+
+    std::string registros;
+    for (xmlNodePtr ev = doc.Raiz()->children; ev; ev = ev->next) {
+        if (!Nome(ev, "evento")) continue;
+        xmlNodePtr inf = Filho(ev, "infEvento");
+        const std::string chave = TextoDe(inf, {"chNFe"});
+        const std::string tipo = TextoDe(inf, {"tpEvento"});
+        const std::string seq = TextoDe(inf, {"nSeqEvento"});
+        const std::string cUF = chave.substr(0, 2);
+        auto registro = [&](int cStat, const std::string& nProt) {
+            return "<retEvento versao=\"1.00\"><infEvento" +
+                   (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + "><tpAmb>" + amb +
+                   "</tpAmb><verAplic>" + FOpcoes.VerAplic + "</verAplic><cOrgao>" + cUF + "</cOrgao><cStat>" +
+                   std::to_string(cStat) + "</cStat><xMotivo>" + Escapar(Motivo(cStat)) + "</xMotivo><chNFe>" +
+                   chave + "</chNFe><tpEvento>" + tipo + "</tpEvento><xEvento>" +
+                   (tipo == "110112" ? "Cancelamento por substituicao" : "Cancelamento") +
+                   "</xEvento><nSeqEvento>" + seq + "</nSeqEvento><dhRegEvento>" + agora + "</dhRegEvento>" +
+                   (nProt.empty() ? std::string() : "<nProt>" + nProt + "</nProt>") + "</infEvento></retEvento>";
+        };
+        std::string digVal;
+        if (!AssinaturaConfere(doc.d, ev, digVal, "infEvento")) {
+            registros += registro(297, "");
+            continue;
+        }
+        TNota nota;
+        {
+            std::lock_guard<std::mutex> t(FTrava);
+            auto it = FNotas.find(chave);
+            if (it == FNotas.end() || it->second.tpAmb != amb) {
+                registros += registro(217, "");
+                continue;
+            }
+            nota = it->second;
+        }
+        bool jaCancelada = false;
+        for (const std::string& e : nota.eventos)
+            if ((e.find("<tpEvento>110111</tpEvento>") != std::string::npos ||
+                 e.find("<tpEvento>110112</tpEvento>") != std::string::npos) &&
+                e.find("<cStat>135</cStat>") != std::string::npos)
+                jaCancelada = true;
+        if (jaCancelada) {
+            registros += registro(573, "");
+            continue;
+        }
+        if (tipo == "110112") {
+            // The substitute must be a note authorised here for the same issuer.
+            const std::string ref = TextoDe(inf, {"detEvento", "chNFeRef"});
+            bool refOk = false;
+            {
+                std::lock_guard<std::mutex> t(FTrava);
+                auto it = FNotas.find(ref);
+                refOk = it != FNotas.end() && !it->second.nProt.empty() && ref != chave &&
+                        ref.size() == 44 && ref.substr(6, 14) == chave.substr(6, 14);
+            }
+            if (!refOk) {
+                registros += registro(494, "");
+                continue;
+            }
+        } else if (tipo != "110111") {
+            registros += registro(136, NovoProtocolo(cUF));
+            continue;
+        }
+        const std::string nProt = NovoProtocolo(cUF);
+        const std::string r = registro(135, nProt);
+        RegistrarEvento(chave, "<procEventoNFe versao=\"1.00\" xmlns=\"" + std::string(NS_NFE) + "\">" +
+                                   Serializar(doc.d, ev) + r + "</procEventoNFe>");
+        registros += r;
+    }
+    return retorno(128, registros);
+}
+
+// ------------------------------------------------------------ voiding
+
+std::string TSimuladorSefaz::Inutilizacao(const std::string& msg, const std::string& amb)
+{
+    const std::string agora = Agora();
+    TDoc doc(msg);
+    xmlNodePtr inf = Filho(doc.Raiz(), "infInut");
+    const std::string cUF = TextoDe(inf, {"cUF"}), ano = TextoDe(inf, {"ano"}), mod = TextoDe(inf, {"mod"}),
+                      serie = TextoDe(inf, {"serie"}), ini = TextoDe(inf, {"nNFIni"}), fim = TextoDe(inf, {"nNFFin"});
+    const std::string cnpj = TextoDe(inf, {"CNPJ"}), cpf = TextoDe(inf, {"CPF"});
+    auto retorno = [&](int cStat, const std::string& nProt) {
+        return "<retInutNFe versao=\"4.00\" xmlns=\"" + std::string(NS_NFE) + "\"><infInut" +
+               (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + "><tpAmb>" + amb + "</tpAmb><verAplic>" +
+               FOpcoes.VerAplic + "</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+               Escapar(Motivo(cStat)) + "</xMotivo><cUF>" + cUF + "</cUF>" +
+               (cStat == 215 ? std::string()
+                             : "<ano>" + ano + "</ano>" + (cpf.empty() ? "<CNPJ>" + cnpj + "</CNPJ>" : "<CPF>" + cpf + "</CPF>") +
+                                   "<mod>" + mod + "</mod><serie>" + serie + "</serie><nNFIni>" + ini +
+                                   "</nNFIni><nNFFin>" + fim + "</nNFFin>") +
+               "<dhRecbto>" + agora + "</dhRecbto>" + (nProt.empty() ? std::string() : "<nProt>" + nProt + "</nProt>") +
+               "</infInut></retInutNFe>";
+    };
+    std::string erro;
+    if (!ValidarSchema(msg, cpf.empty() ? "inutNFe_v4.00.xsd" : "MT_inutNFe_v4.00.xsd", erro)) return retorno(215, "");
+    std::string digVal;
+    if (!AssinaturaConfere(doc.d, doc.Raiz(), digVal, "infInut")) return retorno(297, "");
+    const long long a = std::stoll(ini), b = std::stoll(fim);
+    const std::string doc14 = cpf.empty() ? cnpj : "000" + cpf;
+    const std::string faixa = cUF + "|" + ano + "|" + doc14 + "|" + mod + "|" + serie + "|";
+    {
+        std::lock_guard<std::mutex> t(FTrava);
+        for (const std::string& f : FInutilizacoes) {
+            if (f.rfind(faixa, 0) != 0) continue;
+            const std::string resto = f.substr(faixa.size());
+            const long long x = std::stoll(resto.substr(0, resto.find('|'))), y = std::stoll(resto.substr(resto.find('|') + 1));
+            if (x == a && y == b) return retorno(563, "");
+            if (a <= y && x <= b) return retorno(256, "");
+        }
+        // A number of the range already used by a note authorised here.
+        for (const auto& [chave, n] : FNotas) {
+            if (chave.size() != 44 || chave.substr(0, 2) != cUF || chave.substr(6, 14) != doc14 ||
+                chave.substr(20, 2) != mod || std::stoi(chave.substr(22, 3)) != std::stoi(serie))
+                continue;
+            const long long nNF = std::stoll(chave.substr(25, 9));
+            if (nNF >= a && nNF <= b) return retorno(241, "");
+        }
+        FInutilizacoes.push_back(faixa + ini + "|" + fim);
+    }
+    return retorno(102, NovoProtocolo(cUF));
 }

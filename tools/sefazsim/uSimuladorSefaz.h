@@ -1,7 +1,9 @@
 #pragma once
 // Tax-authority web-service simulator on loopback HTTPS (SOAP 1.2): the
-// authorisation (NFeAutorizacao4), batch result (NFeRetAutorizacao4) and
-// protocol consultation (NFeConsultaProtocolo4) services of NF-e and NFC-e,
+// authorisation (NFeAutorizacao4), batch result (NFeRetAutorizacao4),
+// protocol consultation (NFeConsultaProtocolo4), event reception
+// (NFeRecepcaoEvento4: cancellations, also by substitution) and number
+// voiding (NFeInutilizacao4) services of NF-e and NFC-e,
 // for tests and for trying the program without a tax authority.
 //
 // It listens on 127.0.0.1 with a server certificate of its own test
@@ -107,6 +109,8 @@ private:
     std::string Autorizacao(const std::string& msg, const std::string& amb, const std::string& cnpjCliente);
     std::string RetAutorizacao(const std::string& msg, const std::string& amb);
     std::string Consulta(const std::string& msg, const std::string& amb);
+    std::string RecepcaoEvento(const std::string& msg, const std::string& amb);
+    std::string Inutilizacao(const std::string& msg, const std::string& amb);
     std::string ProtNFe(const std::string& chave, const TNota& n) const;
     std::string Motivo(int cStat) const;
     bool ValidarSchema(const std::string& xml, const std::string& xsd, std::string& erro);
@@ -118,6 +122,7 @@ private:
     mutable std::mutex FTrava;
     std::map<std::string, TNota> FNotas;
     std::map<std::string, TLote> FLotes;
+    std::vector<std::string> FInutilizacoes;  // "cUF|ano|doc|mod|serie|ini|fin" of the voided ranges
     long long FSequencia = 0;
     std::string FUltimaRequisicao, FUltimoCorpo;
 

@@ -1,0 +1,165 @@
+// Cancellation events and number voiding sent by the component to the
+// tax-authority simulator over loopback HTTPS: what it registers, refuses
+// and answers, and the documents the component keeps.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "ZUZuNFe.h"
+#include "uDateUtils.h"
+#include "uFiles.h"
+#include "uNFeCorpus.h"
+#include "uPKITeste.h"
+#include "uProcess.h"
+#include "uSefazDeTeste.h"
+#include "uSysUtils.h"
+#include "uTestSupport.h"
+
+namespace {
+
+// Notes of the same issuer (CNPJ 11222333000181, NFC-e series 1) that the
+// simulator has authorised; the last one is not there.
+const std::string kNota123 = "35251211222333000181650010000001231000001239";
+const std::string kNota124 = "35251211222333000181650010000001241000001244";
+const std::string kNota125 = "35251211222333000181650010000001251000001259";
+const std::string kNaoAutorizada = "35251211222333000181650010000009991000009990";
+
+std::string Estado()
+{
+    std::string notas;
+    for (const std::string& k : {kNota123, kNota124, kNota125})
+        notas += std::string(notas.empty() ? "" : ",") + "\"" + k +
+                 "\":{\"nProt\":\"135250000000" + k.substr(31, 3) +
+                 "\",\"dhRecbto\":\"2025-12-10T10:00:05-03:00\",\"tpAmb\":\"2\",\"cStat\":\"100\","
+                 "\"xMotivo\":\"Autorizado o uso da NF-e\"}";
+    return "{\"sequencia\":0,\"notas\":{" + notas + "}}";
+}
+
+class EventoSimulador : public ::testing::Test {
+protected:
+    EventoSimulador()
+    {
+        ForceDirectories(pasta.File("sefaz"));
+        WriteFileBytes(pasta.File("sefaz/estado.json"), Estado());
+        sefaz = std::make_unique<TSefazDeTeste>(pasta.File("sefaz"));
+        sefaz->Configurar(nfe);
+        auto& conf = nfe.Configuracoes();
+        conf.Geral().SetModeloDF(moNFCe);
+        conf.WebServices().SetUF("SP");
+        conf.WebServices().SetAmbiente(taHomologacao);
+        conf.Arquivos().SetPathSalvar(pasta.File("docs"));
+        conf.Arquivos().SetPathSchemas(ExtractFilePath(ArquivoXsdNFe("envEvento_v1.00.xsd")));
+        TPKITeste::Instancia().GravarCA(pasta.File("ca.pem"));
+    }
+
+    TInfEventoCollectionItem& Evento(TZUZuTipoEvento tipo, const std::string& chave, const std::string& ref = {})
+    {
+        nfe.EventoNFe().Evento.Clear();
+        TInfEventoCollectionItem& item = *nfe.EventoNFe().Evento.New();
+        TInfEvento& e = item.InfEvento;
+        e.CNPJ = "11222333000181";
+        e.chNFe = chave;
+        e.dhEvento = Now();
+        e.tpEvento = tipo;
+        e.detEvento.nProt = "135250000000" + chave.substr(31, 3);
+        e.detEvento.xJust = "Venda cancelada pelo cliente";
+        if (tipo == teCancSubst) {
+            e.detEvento.cOrgaoAutor = 35;
+            e.detEvento.tpAutor = taEmpresaEmitente;
+            e.detEvento.verAplic = "KIVO 1.0";
+            e.detEvento.chNFeRef = ref;
+        }
+        return item;
+    }
+
+    bool VerificadoPorXmlSec(const std::string& xml, const std::string& id)
+    {
+        WriteFileBytes(pasta.File("x.xml"), xml);
+        const TProcessResult r = RunProcess({"xmlsec1", "--verify", "--id-attr:Id", id, "--trusted-pem",
+                                             pasta.File("ca.pem"), pasta.File("x.xml")},
+                                            "", std::chrono::seconds(30));
+        return r.exitCode == 0;
+    }
+
+    void Artefato(const std::string& nome, const std::string& xml)
+    {
+        ForceDirectories(ArtifactDir() + "nfe");
+        WriteFileBytes(ArtifactDir() + "nfe/" + nome + ".xml", xml);
+        TPKITeste::Instancia().GravarCA(ArtifactDir() + "nfe/" + nome + "-ca.pem");
+    }
+
+    TTerminalSaoPaulo terminal;
+    TTempFolder pasta;
+    std::unique_ptr<TSefazDeTeste> sefaz;
+    TZUZuNFe nfe;
+};
+
+TEST_F(EventoSimulador, CancellationsRegisteredRepeatedAndRefused)
+{
+    TInfEventoCollectionItem& c = Evento(teCancelamento, kNota123);
+    ASSERT_TRUE(nfe.EnviarEvento(1));
+    EXPECT_EQ(c.RetInfEvento.cStat, 135) << c.RetInfEvento.xMotivo;
+    EXPECT_EQ(c.RetInfEvento.nProt.size(), 15u);
+    const auto erros = ErrosXsd(c.RetInfEvento.XML, ArquivoXsdNFe("procEventoCancNFe_v1.00.xsd"));
+    EXPECT_TRUE(erros.empty()) << erros[0] << "\n" << c.RetInfEvento.XML;
+    EXPECT_TRUE(VerificadoPorXmlSec(c.RetInfEvento.XML, "infEvento"));
+    Artefato("procEventoNFe-cancelamento", c.RetInfEvento.XML);
+
+    // The same cancellation again: a processed batch with a refused event.
+    TInfEventoCollectionItem& d = Evento(teCancelamento, kNota123);
+    ASSERT_TRUE(nfe.EnviarEvento(2));
+    EXPECT_EQ(d.RetInfEvento.cStat, 573);
+    EXPECT_EQ(d.RetInfEvento.XML, "");
+
+    TInfEventoCollectionItem& n = Evento(teCancelamento, kNaoAutorizada);
+    ASSERT_TRUE(nfe.EnviarEvento(3));
+    EXPECT_EQ(n.RetInfEvento.cStat, 217);
+}
+
+TEST_F(EventoSimulador, CancellationBySubstitution)
+{
+    // The substitute must be a note of the issuer that the authority knows.
+    TInfEventoCollectionItem& r = Evento(teCancSubst, kNota124, kNaoAutorizada);
+    ASSERT_TRUE(nfe.EnviarEvento(4));
+    EXPECT_EQ(r.RetInfEvento.cStat, 494);
+    EXPECT_EQ(r.RetInfEvento.XML, "");
+
+    TInfEventoCollectionItem& s = Evento(teCancSubst, kNota124, kNota125);
+    ASSERT_TRUE(nfe.EnviarEvento(5));
+    EXPECT_EQ(s.RetInfEvento.cStat, 135) << s.RetInfEvento.xMotivo;
+    const auto erros = ErrosXsd(s.RetInfEvento.XML, ArquivoXsdNFe("procEventoCancSubst_v1.00.xsd"));
+    EXPECT_TRUE(erros.empty()) << erros[0] << "\n" << s.RetInfEvento.XML;
+    EXPECT_TRUE(VerificadoPorXmlSec(s.RetInfEvento.XML, "infEvento"));
+    Artefato("procEventoNFe-substituicao", s.RetInfEvento.XML);
+}
+
+TEST_F(EventoSimulador, VoidingRanges)
+{
+    const std::string just = "Numero pulado pelo sistema";
+    ASSERT_TRUE(nfe.Inutilizar("11222333000181", just, 2025, 1, 10, 12));
+    TNFeInutilizacao& s = nfe.WebServices().Inutilizacao();
+    EXPECT_EQ(s.cStat, 102);
+    EXPECT_EQ(s.Protocolo.size(), 15u);
+    const auto erros = ErrosXsd(s.XML_ProcInutNFe, ArquivoXsdNFe("procInutNFe_v4.00.xsd"));
+    EXPECT_TRUE(erros.empty()) << erros[0] << "\n" << s.XML_ProcInutNFe;
+    EXPECT_TRUE(VerificadoPorXmlSec(s.XML_ProcInutNFe, "infInut"));
+    Artefato("inutNFe", s.XML_ProcInutNFe);
+
+    const struct {
+        int ini, fim, cStat;
+    } casos[] = {
+        {10, 12, 563},   // the same range again
+        {12, 20, 256},   // overlaps a voided range
+        {120, 130, 241}, // holds note 123, authorised
+    };
+    for (const auto& c : casos) {
+        const std::string msg = OutcomeOf([&] { nfe.Inutilizar("11222333000181", just, 2025, 1, c.ini, c.fim); });
+        EXPECT_EQ(s.cStat, c.cStat) << c.ini << ".." << c.fim << ": " << msg;
+        EXPECT_NE(msg, "<no exception>");
+        // 563 still builds the document; the other refusals do not.
+        EXPECT_EQ(s.XML_ProcInutNFe.empty(), c.cStat != 563) << c.cStat;
+    }
+}
+
+}  // namespace
