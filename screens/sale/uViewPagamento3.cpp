@@ -304,7 +304,7 @@ void TfViewPagamento3::SetFormaDePagamento(char pKey)
 
 void TfViewPagamento3::UpdateCaixaPDV()
 {
-    lblContingencia->setVisible(caixaPDV && caixaPDV->H4_NFCE_TPEMIS == 9);
+    lblContingencia->setVisible(caixaPDV && caixaPDV->H4_NFCE_TPEMIS() == 9);
 }
 
 void TfViewPagamento3::UpdateVenda()

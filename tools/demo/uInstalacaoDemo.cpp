@@ -171,6 +171,8 @@ void SemearRetaguarda(const std::string& caminho)
         {171, "Quantidade máxima de um item", 3, "999"},
         {215, "Pedido fechado disponível no PDV", 1, "N"},
         {291, "Cupom do pedido com CPF do cliente", 1, "N"},
+        // The seller's limit holds; a discount above it is refused.
+        {303, "Regra do desconto no fechamento da venda", 4, "1"},
         {307, "Carteira do crédito de cliente", 4, "0"},
         {319, "Excluir ICMS da base do PIS/COFINS", 1, "N"},
         {320, "Modo da taxa de administração", 4, "0"},
