@@ -19,6 +19,7 @@
 #include "printing/uImpressoraProxy.h"
 #include "tef/uTEFClientSiTefDedicado.h"
 #include "tef/uTEFClientSiTefDiscado.h"
+#include "tef/uTEF_NTK_PayGo_Discado.h"
 #include "tef/uTEFProxy.h"
 #include "tef/uTEF_Helpers.h"
 #include "uBLLVenda.h"
@@ -90,9 +91,9 @@ protected:
                              "UPDATE PARAMETRO SET M6_VALOR = '" + valor + "' WHERE M6_ID = " + std::to_string(id) + ";");
     }
 
-    // The terminal's card program: client 1 (SiTef over the file exchange)
-    // on the simulator, or client 2, which refuses every card payment; the
-    // recording printer behind the program's printer proxy.
+    // The terminal's card program on the simulator: client 1 (SiTef over
+    // the file exchange), 3 (PayGo) or 2, which refuses every card payment;
+    // the recording printer behind the program's printer proxy.
     void CartaoCliente(int cliente)
     {
         const std::string req = pastas.Path() + "req", resp = pastas.Path() + "resp";
@@ -106,8 +107,16 @@ protected:
         TImpressoraProxyPadrao::SetPausa([](int) {});
         impressora = gravadora;
         impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
-        if (cliente == 1) TEF = std::make_shared<TTEFClientSiTefDiscado>(&db.Local(), &db.BackOffice());
-        else TEF = std::make_shared<TTEFClientSiTefDedicado>();
+        if (cliente == 1) {
+            TEF = std::make_shared<TTEFClientSiTefDiscado>(&db.Local(), &db.BackOffice());
+        } else if (cliente == 3) {
+            const std::string ini = pastas.File("KIVOSat.ini");
+            WriteFileBytes(ini, "[TEF_PAYGO]\nRAZAO_SOCIAL=LOJA TESTE\nNOME_AUTOMACAO=KIVOSAT\n"
+                                "REGISTRO_CERTIFICACAO=123\n");
+            TEF = std::make_shared<TTEF_NTK_PayGo_Discado>(&db.Local(), &db.BackOffice(), ini);
+        } else {
+            TEF = std::make_shared<TTEFClientSiTefDedicado>();
+        }
         TEFProxy = std::make_shared<TTEFProxy>(&db.Local(), &db.BackOffice());
     }
 
@@ -475,11 +484,13 @@ TEST_F(TelaPagamento, CardPaymentsApprovedAndRefusedPerClient)
         int cliente;
         bool aprovar;
     };
-    const TCaso casos[] = {{"SiTef approved", 1, true}, {"SiTef refused", 1, false}, {"dedicated link refuses", 2, false}};
+    const TCaso casos[] = {{"SiTef approved", 1, true}, {"SiTef refused", 1, false}, {"PayGo approved", 3, true},
+                           {"PayGo refused", 3, false}, {"dedicated link refuses", 2, false}};
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
         CartaoCliente(c.cliente);
         if (c.cliente == 1) sim->Roteiro("CRT", c.aprovar ? RoteiroSiTef::Aprovada() : RoteiroSiTef::Recusada());
+        if (c.cliente == 3) sim->Roteiro("CRT", c.aprovar ? RoteiroPayGo::Aprovada() : RoteiroPayGo::Recusada());
         Pagar({kArroz}, 'C', [&](TfViewPagamento3& p) {
             ASSERT_EQ(Carteira(p), "CARTAO");
             EXPECT_FALSE(p.lbAlertaTEF->isVisible());
@@ -494,7 +505,7 @@ TEST_F(TelaPagamento, CardPaymentsApprovedAndRefusedPerClient)
                 EXPECT_EQ(Conta("SELECT MAX(W1_AI_ID) FROM VENTEF"), 10);
             }
         });
-        if (c.cliente == 1) {
+        if (c.cliente != 2) {
             EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsDesfeita), c.aprovar ? 1 : 0)
                 << "an approved charge is undone when the payment is given up";
         }
@@ -504,7 +515,7 @@ TEST_F(TelaPagamento, CardPaymentsApprovedAndRefusedPerClient)
 
 // Escape on a sale holding a card transaction: the supervisor's
 // authorisation, given up or refused to an operator, keeps everything; a
-// supervisor has the charge undone; a confirmed charge keeps the screen.
+// supervisor has the charge undone.
 TEST_F(TelaPagamento, EscapeWithACardTransaction)
 {
     CartaoCliente(1);
@@ -551,22 +562,27 @@ TEST_F(TelaPagamento, EscapeWithACardTransaction)
         });
     EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsDesfeita), 1) << "the card program undid the charge";
     EXPECT_EQ(sim->Livro().Falhas, std::vector<std::string>{});
+}
 
-    // A confirmed charge: the undo is refused and the screen stays.
-    Pagar({kArroz}, 'C', [&](TfViewPagamento3& p) {
+// PayGo keeps one unconfirmed transaction: a second card payment confirms
+// the first, and giving the payment up is then refused.
+TEST_F(TelaPagamento, EscapeIsRefusedOncePayGoConfirmedAnEarlierCardOfTheSale)
+{
+    CartaoCliente(3);
+    sim->Padrao("CRT", RoteiroPayGo::Aprovada());
+    Pagar({kArroz, kArroz}, 'C', [&](TfViewPagamento3& p) {
         Valor(p, "20");
-        ASSERT_EQ(Linhas(p).size(), 1u);
-        TVenda* venda = nullptr;
-        // The sale the screen pays, as the sale logic holds it.
-        auto v = bll->LoadVenda(Conta("SELECT MAX(NVENDA) FROM VEND"));
-        venda = v.get();
-        ASSERT_TRUE(TEFProxy->ConfirmaPagamentos(venda));
+        Valor(p, "10");
+        ASSERT_EQ(Linhas(p).size(), 2u);
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1);
         Autorizar("029999");
         SendKey(p.edtValor, Qt::Key_Escape);
         EXPECT_TRUE(p.isVisible());
         EXPECT_EQ(Erros(), std::vector<std::string>{"Já existe pagamentos confirmados.\rConclua a venda!"});
-        EXPECT_EQ(Linhas(p).size(), 1u) << "the payments stay";
-        // Left as an undone charge so that the test can close the screen.
+        EXPECT_EQ(Linhas(p).size(), 2u) << "the payments stay";
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENTP"), 2);
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsDesfeita), 0);
+        // Left as undone charges so that the test can close the screen.
         TTestDatabases::Exec(db.Local(), "UPDATE VENTEF SET W1_AI_ID = 70;");
     });
 }
