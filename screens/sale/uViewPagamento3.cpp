@@ -71,7 +71,7 @@ TfViewPagamento3::TfViewPagamento3(IControllerPagamento& pController, TVenda* pV
     gridCarteiras = new TDBGrid(this);
     gridCarteiras->setObjectName("gridCarteiras");
     gridCarteiras->SetColumns({Coluna("CARCOD", "Código", 60), Coluna("CARTIPO", "Carteira", 230),
-                               Coluna("OBS", "", 150)});
+                               Coluna("OBS", "Saldo", 150)});
     gridCarteiras->SetReadOnly(true);
     // The keys stay in the value box; the arrows there move the list.
     gridCarteiras->SetFocavel(false);
@@ -276,6 +276,8 @@ void TfViewPagamento3::DisableDesconto()
     lblDesconto->hide();
     edtDesconto->hide();
     edtDesconto->clear();
+    // The supervisor's dialog may have come in front meanwhile.
+    TrazerParaFrente();
     edtValor->setFocus();
     edtValor->selectAll();
 }

@@ -163,10 +163,12 @@ protected:
         EXPECT_TRUE(aberta) << "the payment screen did not open";
     }
 
-    // Types into the value box (text, then Enter).
+    // Empties the value box with Delete, types the text and Enter (a
+    // refused value stays in the box).
     static void Valor(TfViewPagamento3& p, const std::string& texto)
     {
         p.edtValor->setFocus();
+        SendKey(p.edtValor, Qt::Key_Delete);
         TypeText(p.edtValor, QString::fromStdString(texto));
         SendKey(p.edtValor, Qt::Key_Return);
     }
@@ -190,7 +192,7 @@ protected:
     std::shared_ptr<TImpressoraGravadora> gravadora = std::make_shared<TImpressoraGravadora>();
 };
 
-// The wallet list and the key of the sale screen.
+// The wallet list, the key of the sale screen and the contingency notice.
 TEST_F(TelaPagamento, TheWalletListAndTheKeysWallet)
 {
     struct TCaso {
@@ -228,7 +230,15 @@ TEST_F(TelaPagamento, TheWalletListAndTheKeysWallet)
         EXPECT_EQ(linhas, (std::vector<std::string>{"5 CARNE ", "2 CARTAO ", "3 CHEQUE ", "4 CREDIARIO ",
                                                     "9 CREDITO LOJA (R$ 40,00)", "1 DINHEIRO ", "6 POS "}));
         EXPECT_EQ(p.gridCarteiras->Texto(4, 2).toStdString(), "(R$ 40,00)");
+        // The contingency notice follows the terminal row.
+        EXPECT_FALSE(p.lblContingencia->isVisible());
+        caixaPDV->SetH4_NFCE_TPEMIS(9);
+        EXPECT_TRUE(p.lblContingencia->isVisible());
+        EXPECT_EQ(Texto(p.lblContingencia), "  * Em modo de contingência");
+        caixaPDV->SetH4_NFCE_TPEMIS(1);
+        EXPECT_FALSE(p.lblContingencia->isVisible());
     });
+    EXPECT_EQ(caixaPDV->ObserverCount(), 0) << "the payment screen stopped observing the terminal row";
 }
 
 // Enter proposes what is left, a second Enter takes it; the arrows move the
@@ -410,6 +420,7 @@ TEST_F(TelaPagamento, TheWholeSaleDiscountUnderEachRule)
                 });
             }
             SendKey(p.edtDesconto, Qt::Key_Return);
+            ProcessEvents();
             std::string caixaErro;
             for (size_t i = antes; i < caixas->Caixas.size(); ++i)
                 if (caixas->Caixas[i].titulo == "ERRO") caixaErro = caixas->Caixas[i].texto;
@@ -472,7 +483,8 @@ TEST_F(TelaPagamento, EscapeGivesThePaymentUp)
             EXPECT_EQ(relida->STCOD, 10);
             EXPECT_EQ(relida->Pagamentos.Count(), 0);
         });
-    EXPECT_EQ(std::count(telas.Chamadas.begin(), telas.Chamadas.end(), "Supervisor"), 0);
+    for (const auto& c : caixas->Caixas)
+        EXPECT_EQ(c.texto.find("Existem transações TEF"), std::string::npos) << "no card transaction, no authorisation";
 }
 
 // Card payments per client: approved ones keep their payment and show the
