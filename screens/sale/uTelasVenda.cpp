@@ -6,6 +6,7 @@
 #include "uControllerCancelarItem.h"
 #include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaPreco.h"
+#include "uControllerPagamento.h"
 #include "uControllerEntrega.h"
 #include "uDescontoNoItem.h"
 #include "uITelasVenda.h"
@@ -61,9 +62,13 @@ public:
         if (ok) pValor = texto.toStdString();
         return ok;
     }
+    void Pagamento(TVenda* pVenda, TSatProxy* pSatProxy, TBLLVendaArquivo* pBLLVendaArquivos, TBLLVenda* pBLLVenda,
+                   char pKey) override
+    {
+        TControllerPagamento pagamento(pVenda, pSatProxy, pBLLVendaArquivos, pBLLVenda, pKey);
+    }
     // The screens below are not part of the program yet: their keys open
     // nothing and the sale stays as it was.
-    void Pagamento(TVenda*, TSatProxy*, TBLLVendaArquivo*, TBLLVenda*, char) override {}
     void VendasPendentes(IControllerVenda&) override {}
     void VendasEfetuadas() override {}
     void CancelamentoVenda(int, bool, TSatProxy*) override {}

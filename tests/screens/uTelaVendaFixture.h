@@ -53,6 +53,8 @@ public:
     std::string PromptVisto;
     // What the payment screen does with the sale.
     std::function<void(TVenda&)> AoPagar;
+    // The program's payment screen opens instead (AoPagar is then unused).
+    bool PagamentoReal = false;
     std::function<void(int)> AoCancelarVenda;
     int ChavePesquisa = 0;
     std::string CPF, Nome;

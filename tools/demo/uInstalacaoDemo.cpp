@@ -118,18 +118,20 @@ void SemearRetaguarda(const std::string& caminho)
                   Variant(std::string(p.ncm))});
 
     // Wallets that receive payments ("C"): cash gives change, the cards
-    // do not; no card program runs on the demo terminal.
+    // do not; no card program runs on the demo terminal. "D" on the sale
+    // screen opens the payment screen on cash, "C" on the credit card.
     Executar(c,
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
-             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (1, 'DINHEIRO', 'C', 'S', '01', '01', '01', 'N', 'S')");
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (1, 'DINHEIRO', 'C', 'S', '01', '01', '01', 'N',"
+             " 'S', 'D')");
     Executar(c,
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
              " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (2, 'CARTAO DE DEBITO', 'C', 'N', '04', '04', '04',"
              " 'N', 'S')");
     Executar(c,
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
-             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', '03', '03', '03',"
-             " 'N', 'S')");
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', '03', '03',"
+             " '03', 'N', 'S', 'C')");
 
     // Terminal 1: no printer or scale, the SAT emulator driver on the
     // simulator library, no card program, product search cache on; its
@@ -169,6 +171,8 @@ void SemearRetaguarda(const std::string& caminho)
         {171, "Quantidade máxima de um item", 3, "999"},
         {215, "Pedido fechado disponível no PDV", 1, "N"},
         {291, "Cupom do pedido com CPF do cliente", 1, "N"},
+        // The seller's limit holds; a discount above it is refused.
+        {303, "Regra do desconto no fechamento da venda", 4, "1"},
         {307, "Carteira do crédito de cliente", 4, "0"},
         {319, "Excluir ICMS da base do PIS/COFINS", 1, "N"},
         {320, "Modo da taxa de administração", 4, "0"},
