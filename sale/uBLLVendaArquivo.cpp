@@ -258,6 +258,9 @@ bool ArquivoAusente(const std::string& erro)
     return ContainsText(erro, "No such file or directory") || ContainsText(erro, "cannot find the file");
 }
 
+// Pages the engine caches of an open monthly archive.
+constexpr int kPaginasEmCacheDoArquivo = 128;
+
 // Waits until what the system holds of a file or folder is on the disk.
 void GravarNoDisco(const std::string& caminho)
 {
@@ -286,7 +289,9 @@ void CriarArquivoMensalLocal(const std::shared_ptr<TDBConnectionParameter>& par)
     // the archive's table are hundreds of pages, each a wait for the disk
     // otherwise); they are turned on and the whole file is flushed before it
     // takes the archive's name, so the archive in place is as safe as one
-    // made with them on.
+    // made with them on. The archive is opened and closed for every document
+    // stored: a small page cache makes that cheap (the engine's default one
+    // is megabytes, laid out and cleared at each opening).
     const TSQLConnectionSettings criacao = CriacaoDoArquivoMensal(*par, provisorio);
     TSQLConnection::CreateDatabase(criacao, 4096, "NONE", false);
     try {
@@ -295,7 +300,7 @@ void CriarArquivoMensalLocal(const std::shared_ptr<TDBConnectionParameter>& par)
         TDBConnection conn(DbExpress, p);
         CriarTabelaArquivos(conn);
         conn.Close();
-        SetForcedWrites(criacao, true);
+        SetDatabaseFileOptions(criacao, true, kPaginasEmCacheDoArquivo);
         GravarNoDisco(provisorio);
         PontoDeParada("arquivo.mensal.provisorio");
     } catch (...) {

@@ -1033,13 +1033,14 @@ void TSQLConnection::CreateDatabase(const TSQLConnectionSettings& settings, int 
     }
 }
 
-void SetForcedWrites(const TSQLConnectionSettings& settings, bool forcedWrites)
+void SetDatabaseFileOptions(const TSQLConnectionSettings& settings, bool forcedWrites, int pageBuffers)
 {
     TStatus st;
     IXpbBuilder* dpb = nullptr;
     try {
         dpb = MakeDpb(&st, settings);
         dpb->insertInt(&st, isc_dpb_force_write, forcedWrites ? 1 : 0);
+        if (pageBuffers > 0) dpb->insertInt(&st, isc_dpb_set_page_buffers, pageBuffers);
         IProvider* prov = Master()->getDispatcher();
         std::string db = EngineDatabaseString(settings.Database);
         IAttachment* att = nullptr;
