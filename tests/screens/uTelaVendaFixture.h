@@ -54,6 +54,8 @@ public:
     // What the payment screen does with the sale.
     std::function<void(TVenda&)> AoPagar;
     std::function<void(int)> AoCancelarVenda;
+    // Runs in place of the quick-sale import (its answer: confirmed).
+    std::function<bool(std::unique_ptr<TVenda>&, int, TBLLVenda*)> AoImportarVendaRapida;
     int ChavePesquisa = 0;
     std::string CPF, Nome;
 };
