@@ -14,6 +14,7 @@
 #include "uGlobaisFixture.h"
 #include "uModelVenda.h"
 #include "uQtTestSupport.h"
+#include "uSmartEdit.h"
 #include "uTestDatabases.h"
 #include "uVariaveisGlobais.h"
 #include "uViewBuscaPedido.h"

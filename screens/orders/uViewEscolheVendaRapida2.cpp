@@ -219,6 +219,9 @@ void TfViewEscolheVendaRapida2::SetCupNumDia_Escolhidos(const std::vector<int>& 
     for (int n : pCupNumDias)
         if (FVendas->Active() && FVendas->Locate("CUPNUMDIA", Variant(n))) FVendas->Delete();
     FVendas->EnableControls();
+    // The count follows the list also for a number chosen before the screen
+    // showed.
+    AtualizarVendasAbertas();
 
     std::string marcadores;
     for (size_t i = 0; i < pCupNumDias.size(); ++i) marcadores += (i ? ", :N" : ":N") + std::to_string(i);

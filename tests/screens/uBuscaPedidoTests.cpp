@@ -33,12 +33,15 @@ protected:
         TControllerBuscaPedido busca(venda, &db.Local(), &db.BackOffice());
     }
     // Types the number and Enter, which leaves the box and reads the order.
+    // The wait window of each search takes the activation for a moment.
     static void Buscar(TfViewBuscaPedido* v, int numero)
     {
+        ShowAndActivate(v);
         v->edtPedNum->SetFocus();
         v->edtPedNum->Clear();
         TypeText(v->edtPedNum->Edit(), QString::number(numero));
         SendKey(v->edtPedNum->Edit(), Qt::Key_Return);
+        ShowAndActivate(v);
     }
     static std::string Texto(QLabel* l) { return l->text().toStdString(); }
     static std::string Linhas(TfViewBuscaPedido* v)
@@ -143,7 +146,7 @@ TEST_F(BuscaPedido, FailingItemsAreRedExplainedOnF1AndRecheckedOnF5)
     // Product 4 is inactive, product 5 blocked for sale.
     Pedido(7, 2, {{1, 2, 25.90}, {4, 1, 10}, {5, 3, 10}});
     std::unique_ptr<TVenda> venda;
-    std::string antes, total, depois, erroRef, erroTexto, erroTitulo;
+    std::string antes, total, depois, erroRef, erroTexto, erroTitulo, obsDoItem;
     bool confirmarAntes = true, avisos = false, confirmarDepois = false, focoDepois = false, avisosDepois = true;
     std::vector<std::string> caixasAntes, caixasDepois;
     Abrir(venda, [&](TfViewBuscaPedido* v) {
@@ -166,6 +169,7 @@ TEST_F(BuscaPedido, FailingItemsAreRedExplainedOnF1AndRecheckedOnF5)
             erroTitulo = erro->windowTitle().toStdString();
             erroRef = erro->edtReferencia->text().toStdString();
             erroTexto = erro->mmErro->toPlainText().toStdString();
+            obsDoItem = QString::fromStdString(v->cdsItens().FieldByName("OBS").AsString()).replace("\r\n", "\n").toStdString();
             SendKey(nullptr, Qt::Key_Escape);
         });
         SendKey(v->DBGrid1, Qt::Key_F1);
@@ -173,6 +177,7 @@ TEST_F(BuscaPedido, FailingItemsAreRedExplainedOnF1AndRecheckedOnF5)
         // The back office fixes both products; F5 checks the order again.
         TTestDatabases::Exec(db.BackOffice(), "UPDATE CADPRO SET INATIVO = 'N', BLOQVEN = 'N' WHERE PROCOD IN (4, 5);");
         SendKey(v->DBGrid1, Qt::Key_F5);
+        ShowAndActivate(v);
         depois = Linhas(v);
         confirmarDepois = v->btnConfirmar->isEnabled();
         focoDepois = v->btnConfirmar->hasFocus();
@@ -192,7 +197,9 @@ TEST_F(BuscaPedido, FailingItemsAreRedExplainedOnF1AndRecheckedOnF5)
     EXPECT_EQ(erroTitulo, "ERRO");
     EXPECT_EQ(erroRef, "INAT");
     EXPECT_FALSE(erroTexto.empty());
-    EXPECT_NE(msg.find(erroTexto), std::string::npos) << "F1 shows the reason the message gave";
+    EXPECT_EQ(erroTexto, obsDoItem) << "F1 shows the item's reason";
+    EXPECT_NE(QString::fromStdString(msg).replace("\r\n", "\n").toStdString().find(obsDoItem), std::string::npos)
+        << "the reason the message gave";
 
     EXPECT_EQ(depois.find("red"), std::string::npos) << depois;
     EXPECT_TRUE(confirmarDepois);
@@ -228,6 +235,7 @@ TEST_F(BuscaPedido, AFailingConfirmationEmptiesTheScreenAndImportsNothing)
         TTestDatabases::Exec(db.BackOffice(), "UPDATE PEDRES SET SITUACAO = '*' WHERE PEDNUM = 8;");
         v->btnConfirmar->setFocus();
         SendKey(nullptr, Qt::Key_Return);
+        ShowAndActivate(v);
         aberta = v->isVisible();
         numero = v->edtPedNum->Text();
         linhas = Linhas(v);

@@ -164,8 +164,9 @@ TEST_F(BuscaPedidoV2, EnterAdvancesToTheItemsEscapeGoesBackAndYesImportsEveryMar
         SendKey(nullptr, Qt::Key_Return);
     });
     EXPECT_EQ(pagina, "itens");
-    EXPECT_EQ(itens, "13;QJM;QUEIJO MUSSARELA;0,5;KG;39,90;19,95;|12;OLG;OLEO A GRANEL;2;LT;7,99;15,98;|"
-                     "12;ARR5;ARROZ 5KG;1;UN;25,90;25,90;|");
+    EXPECT_EQ(itens, "12;OLG;OLEO A GRANEL;2;LT;7,99;15,98;|12;ARR5;ARROZ 5KG;1;UN;25,90;25,90;|"
+                     "13;QJM;QUEIJO MUSSARELA;0,5;KG;39,90;19,95;|")
+        << "by order number, then line";
     EXPECT_FALSE(dicas);
     EXPECT_TRUE(avancarFocado);
     EXPECT_EQ(depoisEsc, "pedidos S13 S12 N11 2/3 R$ 61,83 avançar dicas");

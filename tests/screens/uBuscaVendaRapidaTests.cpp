@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -221,6 +222,7 @@ class VendaRapidaNaTelaDeVenda : public TTelaVendaTest {};
 TEST_F(VendaRapidaNaTelaDeVenda, ASaleAnImportOpenedStaysOnTheScreenWhenALaterQuickSaleFailedAndTheImportWasGivenUp)
 {
     TTestDatabases::Exec(db.BackOffice(), R"(
+INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (291, 'Entrega', 1, 'N', 'x', 1);
 INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA, NRCOMANDA, CLICOD, CLINOME, VENCOD, CUPHORA, VL_TOTAL) VALUES (1, current_date, 'P', 1, 1, 2, 'MARIA DA SILVA', 4, '09:00:00', 25.90);
 INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, VL_TOTAL) VALUES (1, 1, 1, 1, 25.90, 0, 25.90);
 INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA, NRCOMANDA, CLICOD, CLINOME, VENCOD, CUPHORA, VL_TOTAL) VALUES (2, current_date, 'P', 2, 2, 2, 'MARIA DA SILVA', 4, '09:30:00', 15.98);
@@ -267,6 +269,7 @@ INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, VL_TOTAL
 TEST_F(VendaRapidaNaTelaDeVenda, UGivesBackAReleasedQuickSaleAndOpensTheImportToPickIt)
 {
     TTestDatabases::Exec(db.BackOffice(), R"(
+INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (291, 'Entrega', 1, 'N', 'x', 1);
 INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA, NRCOMANDA, CLICOD, CLINOME, VENCOD, CUPHORA, VL_TOTAL) VALUES (5, current_date, '*', 3, 3, 2, 'MARIA DA SILVA', 4, '09:00:00', 15.98);
 INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, VL_TOTAL) VALUES (5, 1, 3, 2, 7.99, 0, 15.98);
 )");
