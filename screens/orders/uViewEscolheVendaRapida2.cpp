@@ -93,6 +93,7 @@ TfViewEscolheVendaRapida2::TfViewEscolheVendaRapida2(IControllerBuscaVendaRapida
     lblTotal->setObjectName("lblTotal");
     lblTotal->setFont(grande);
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTotal->setMinimumWidth(140);
 
     btnConfirmar = new QPushButton("Confirmar", this);
     btnConfirmar->setObjectName("btnConfirmar");
