@@ -122,8 +122,10 @@ TfViewBuscaPedidoV2::TfViewBuscaPedidoV2(IControllerBuscaPedidoV2& controller, T
     QFont destaque = lblTotal->font();
     destaque.setPointSize(12);
     destaque.setBold(true);
-    lblTotal->setFont(destaque);
-    lblQTDSelecionada->setFont(destaque);
+    for (QLabel* l : {lblTotal, lblQTDSelecionada}) {
+        l->setFont(destaque);
+        l->setMinimumWidth(160);
+    }
     lblAvisoDeErros = new QLabel("Existem itens com erros, por favor verifique!", this);
     lblAvisoDeErros->setObjectName("lblAvisoDeErros");
     lblAvisoDeErros->setStyleSheet("color: red; font-weight: bold;");
