@@ -67,6 +67,8 @@ void SemearPedido(TTestDatabases& db)
                std::to_string(kPedido) + ", " + std::to_string(i) + ", " + cod + ", 2, 10, 20, 'PRODUTO " + cod +
                "', 'P" + cod + "', 'UN');";
     }
+    sql += "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID)"
+           " VALUES (215, 'Pedido fechado', 1, 'N', 'x', 1);";
     sql += "INSERT INTO PEDRES (PEDNUM, CLICOD, VENCOD, PEDDATA, PEDHORA, SITUACAO, BAIXAEST, PEDTOT) VALUES (" +
            std::to_string(kPedido) + ", 2, 3, current_date, '0900', 'P', 'N', 2000);";
     TTestDatabases::Exec(db.BackOffice(), sql);
