@@ -526,7 +526,10 @@ void TControllerVenda::BuscarVendaRapida()
     // Quick sales imported before a later one failed are consumed in the back
     // office: their sale stays on the screen also when the operator then gave
     // the import up.
-    if (!confirmou && !FVenda) return;
+    if (!confirmou) {
+        if (FVenda) MostrarVenda();
+        return;
+    }
     TTravaTeclado trava;
     TSplash splash("Adicionando itens...");
     MostrarVenda();
