@@ -63,10 +63,10 @@ void TTelasRoteiro::CancelamentoVenda(int pNVenda, bool pPedirSenha, TSatProxy*)
     if (AoCancelarVenda) AoCancelarVenda(pNVenda);
 }
 
-bool TTelasRoteiro::ImportarVendaRapida(std::unique_ptr<TVenda>&, int pNumero, TBLLVenda*)
+bool TTelasRoteiro::ImportarVendaRapida(std::unique_ptr<TVenda>& pVenda, int pNumero, TBLLVenda* pBLLVenda)
 {
     Chamadas.push_back("ImportarVendaRapida " + std::to_string(pNumero));
-    return false;
+    return AoImportarVendaRapida ? AoImportarVendaRapida(pVenda, pNumero, pBLLVenda) : false;
 }
 
 TModalResult TCaixasVenda::MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
