@@ -30,6 +30,7 @@
 #include "uMenu.h"
 #include "uModelUsuario.h"
 #include "uParametroTelas.h"
+#include "uZUZuNFeAdaptador.h"
 #include "uSinaisTermino.h"
 #include "uSatNulo.h"
 #include "uTravaInstancia.h"
@@ -64,6 +65,8 @@ void RegistrarServicosDoPrograma()
     // The fiscal archive reads its stored XML back through the fiscal
     // library's trees.
     SetLeitorArquivoFiscal(std::make_shared<TLeitorArquivoFiscalCFe>());
+    // Stored NFC-e are read back through the NF-e component.
+    InstalarZUZuNFe();
     SetDefineCampoPesquisaProduto([](const std::string& campo) {
         if (DMPesquisas && DMPesquisas->brProduto) DMPesquisas->brProduto->SetCampoDefaultParaPesquisa(campo);
     });

@@ -1,0 +1,97 @@
+#pragma once
+// The NF-e / NFC-e component: the settings of one model, certificate and
+// environment, the list of notes to issue, the web-service container, the
+// link to a receipt report, and the texts printed on an NFC-e receipt (QR
+// code, consultation address, contingency key).
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "ZUZuDFe.h"
+#include "ZUZuNFeConfiguracoes.h"
+#include "ZUZuNFeNotasFiscais.h"
+#include "ZUZuNFeWebServices.h"
+#include "pcnConversaoNFe.h"
+#include "pcnNFe.h"
+
+class TZUZuDFeDANFeReport;
+
+class TZUZuNFe : public TZUZuDFe {
+public:
+    TZUZuNFe();
+    ~TZUZuNFe() override;
+
+    virtual std::string ClassName() const { return "TZUZuNFe"; }
+
+    TConfiguracoesNFe& Configuracoes() { return static_cast<TConfiguracoesNFe&>(TZUZuDFe::Configuracoes()); }
+    TNotasFiscais& NotasFiscais() { return *FNotasFiscais; }
+    TWebServices& WebServices() { return *FWebServices; }
+    TStatusZUZuNFe Status() const { return FStatus; }
+    void SetStatus(TStatusZUZuNFe AValue);
+
+    TZUZuDFeDANFeReport* DANFE() const { return FDANFE; }
+    void SetDANFE(TZUZuDFeDANFeReport* AValue);
+
+    // Sending and consulting go through the web-service container.
+    bool Enviar(long long ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Consultar(const std::string& AChave = {}, bool AExtrairEventos = false);
+
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+
+    // ------------------------------------------------------- NFC-e texts
+    std::string GetURLQRCode(const TNFe& NFe);
+    std::string GetURLQRCode(int CUF, TZUZuTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                             const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                             Currency ValorTotalICMS, const std::string& DigestValue,
+                             TpcnVersaoDF Versao = ve400);
+    std::string GetURLConsultaNFCe(int CUF, TZUZuTipoAmbiente TipoAmbiente, double Versao);
+    TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
+    std::string GerarChaveContingencia(const TNFe& FNFe);
+
+    // --------------------------------------------------------- schemas
+    std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
+    std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+    std::string NomeServicoToNomeSchema(const std::string& NomeServico) override;
+    TSchemaNFe IdentificaSchema(const std::string& AXML);
+    bool EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo);
+
+    // ------------------------------------------------------- endpoints
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
+                            std::string& SoapAction);
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL);
+    std::string LerVersaoDeParams(TLayOut LayOutServico);
+    using TZUZuDFe::LerServicoDeParams;
+    using TZUZuDFe::LerVersaoDeParams;
+
+    bool CstatConfirmada(int AValue) const;
+    bool CstatProcessado(int AValue) const;
+    bool CstatCancelada(int AValue) const;
+
+    std::string GetNomeModeloDFe() override;
+    std::string GetNameSpaceURI() override;
+    void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                     const std::vector<std::string>& sMensagem = {}, const std::string& NomeArq = {}) override;
+
+protected:
+    std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
+    // A receipt report that is going away.
+    void Notification(TZUZuDFeDANFeReport* AReport);
+
+private:
+    friend class TZUZuDFeDANFeReport;
+    TZUZuDFeDANFeReport& DANFEAssociado();
+    std::string CSCEfetivo(const std::string& AChave, const std::string& AIdCSC) const;
+    TZUZuDFeDANFeReport* FDANFE = nullptr;
+    std::unique_ptr<TNotasFiscais> FNotasFiscais;
+    TStatusZUZuNFe FStatus = stIdle;
+    std::unique_ptr<TWebServices> FWebServices;
+};
+
+// The current date-time, in the zone of the component's state when its
+// time-zone setting detects one.
+TDateTime DataHoraTimeZoneModoDeteccao(TZUZuDFe& AComponente);

@@ -1,0 +1,67 @@
+#include "uZUZuNFeAdaptador.h"
+
+#include <map>
+
+#include "ZUZuNFe.h"
+
+class TZUZuNFeAdaptador::TNota : public INotaFiscal {
+public:
+    explicit TNota(NotaFiscal& ANota) : FNota(ANota) {}
+    TNFe& NFe() override { return FNota.NFe(); }
+
+private:
+    NotaFiscal& FNota;
+};
+
+class TZUZuNFeAdaptador::TNotas : public INotasFiscais {
+public:
+    explicit TNotas(TNotasFiscais& ALista) : FLista(ALista) {}
+
+    void Clear() override
+    {
+        FLista.Clear();
+        FNotas.clear();
+    }
+    bool LoadFromString(const std::string& AXMLString, bool AGerarNFe) override
+    {
+        return FLista.LoadFromString(AXMLString, AGerarNFe);
+    }
+    int Count() const override { return FLista.Count(); }
+    INotaFiscal& Items(int index) override
+    {
+        NotaFiscal& n = FLista.GetItem(index);
+        std::unique_ptr<TNota>& w = FNotas[&n];
+        if (!w) w = std::make_unique<TNota>(n);
+        return *w;
+    }
+
+private:
+    TNotasFiscais& FLista;
+    // One wrapper per note, made on first use; notes leave the list only
+    // through Clear.
+    std::map<const NotaFiscal*, std::unique_ptr<TNota>> FNotas;
+};
+
+TZUZuNFeAdaptador::TZUZuNFeAdaptador()
+    : FComponente(std::make_unique<TZUZuNFe>()), FNotas(std::make_unique<TNotas>(FComponente->NotasFiscais()))
+{
+}
+
+TZUZuNFeAdaptador::~TZUZuNFeAdaptador()
+{
+    FNotas.reset();
+    FComponente.reset();
+}
+
+INotasFiscais& TZUZuNFeAdaptador::NotasFiscais() { return *FNotas; }
+
+void TZUZuNFeAdaptador::SetPathSalvar(const std::string& APath)
+{
+    IZUZuNFe::SetPathSalvar(APath);
+    FComponente->Configuracoes().Arquivos().SetPathSalvar(APath);
+}
+
+void InstalarZUZuNFe()
+{
+    SetZUZuNFeFactory([] { return std::make_unique<TZUZuNFeAdaptador>(); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The NF-e component as the fiscal layer sees it: IZUZuNFe over a real
+// TZUZuNFe, whose note list loads the stored NF-e / NFC-e texts and hands
+// out their trees. The program installs it at start-up with
+// InstalarZUZuNFe.
+
+#include <memory>
+
+#include "uIZUZuNFe.h"
+
+class TZUZuNFe;
+
+class TZUZuNFeAdaptador : public IZUZuNFe {
+public:
+    TZUZuNFeAdaptador();
+    ~TZUZuNFeAdaptador() override;
+
+    INotasFiscais& NotasFiscais() override;
+    void SetPathSalvar(const std::string& APath) override;
+
+    // The component behind it, with its default settings.
+    TZUZuNFe& Componente() { return *FComponente; }
+
+private:
+    class TNota;
+    class TNotas;
+    // Kept behind a pointer so that this header does not bring the
+    // fiscal document enumerations into the screens' units.
+    std::unique_ptr<TZUZuNFe> FComponente;
+    std::unique_ptr<TNotas> FNotas;
+};
+
+// SetZUZuNFeFactory with a factory of TZUZuNFeAdaptador.
+void InstalarZUZuNFe();
