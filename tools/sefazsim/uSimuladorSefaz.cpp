@@ -439,7 +439,9 @@ void TSimuladorSefaz::CarregarEstado()
     if (texto.empty()) return;
     const auto j = nlohmann::json::parse(texto);
     FSequencia = j.value("sequencia", 0LL);
-    for (const auto& [chave, n] : j.value("notas", nlohmann::json::object()).items()) {
+    const nlohmann::json notas = j.value("notas", nlohmann::json::object());
+    const nlohmann::json lotes = j.value("lotes", nlohmann::json::object());
+    for (const auto& [chave, n] : notas.items()) {
         TNota nota;
         nota.nProt = n.value("nProt", "");
         nota.dhRecbto = n.value("dhRecbto", "");
@@ -450,7 +452,7 @@ void TSimuladorSefaz::CarregarEstado()
         nota.eventos = n.value("eventos", std::vector<std::string>{});
         FNotas[chave] = nota;
     }
-    for (const auto& [rec, l] : j.value("lotes", nlohmann::json::object()).items()) {
+    for (const auto& [rec, l] : lotes.items()) {
         TLote lote;
         lote.tpAmb = l.value("tpAmb", "2");
         lote.cUF = l.value("cUF", "35");
@@ -492,6 +494,11 @@ std::string TSimuladorSefaz::TabelaServicos() const
                 t += "NfeAutorizacao_4.00=" + base + pasta + "NFeAutorizacao4.asmx\r\n";
                 t += "NfeRetAutorizacao_4.00=" + base + pasta + "NFeRetAutorizacao4.asmx\r\n";
                 t += "NfeConsultaProtocolo_4.00=" + base + pasta + "NFeConsultaProtocolo4.asmx\r\n";
+                if (std::string(modelo) == "NFCe") {
+                    // The receipt's QR code and consultation address point here too.
+                    t += "URL-QRCode=" + base + pasta + "qrcode\r\n";
+                    t += "URL-ConsultaNFCe=" + base + pasta + "consulta\r\n";
+                }
                 t += "\r\n";
             }
     return t;
