@@ -62,14 +62,10 @@ constexpr int kCarteiraCredito = 3;
 
 void AbrirCaixaDemo()
 {
+    // The opening prints its slip on the demo's printer; any failure of
+    // the opening itself fails the walk-through.
     TBLLCaixaControle caixa(&Local(), &Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
-    try {
-        caixa.AbrirCaixa(*usuarioLogado, 100);
-    } catch (const Exception& e) {
-        // Printed receipts are not part of the program yet; the session
-        // stands all the same.
-        EXPECT_EQ(e.Message(), "Comprovante de abertura do caixa não disponível nesta versão");
-    }
+    caixa.AbrirCaixa(*usuarioLogado, 100);
     EXPECT_TRUE(configuracao->CaixaAberto);
 }
 
@@ -80,15 +76,7 @@ int VenderNaDemo()
         ADD_FAILURE() << "the start-up did not set the terminal up";
         return 0;
     }
-    TBLLCaixaControle caixa(&Local(), &Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
-    try {
-        caixa.AbrirCaixa(*usuarioLogado, 100);
-    } catch (const Exception& e) {
-        // Printed receipts are not part of the program yet; the session
-        // stands all the same.
-        EXPECT_EQ(e.Message(), "Comprovante de abertura do caixa não disponível nesta versão");
-    }
-    EXPECT_TRUE(configuracao->CaixaAberto);
+    AbrirCaixaDemo();
 
     TBLLVenda bll(&Local(), &Retaguarda());
     std::unique_ptr<TVenda> venda = bll.NovaVenda(0);
