@@ -1,5 +1,9 @@
 #include "uZUZuNFeAdaptador.h"
 
+#include <map>
+
+#include "ZUZuNFe.h"
+
 class TZUZuNFeAdaptador::TNota : public INotaFiscal {
 public:
     explicit TNota(NotaFiscal& ANota) : FNota(ANota) {}
@@ -38,16 +42,23 @@ private:
     std::map<const NotaFiscal*, std::unique_ptr<TNota>> FNotas;
 };
 
-TZUZuNFeAdaptador::TZUZuNFeAdaptador() : FNotas(std::make_unique<TNotas>(FComponente.NotasFiscais())) {}
+TZUZuNFeAdaptador::TZUZuNFeAdaptador()
+    : FComponente(std::make_unique<TZUZuNFe>()), FNotas(std::make_unique<TNotas>(FComponente->NotasFiscais()))
+{
+}
 
-TZUZuNFeAdaptador::~TZUZuNFeAdaptador() = default;
+TZUZuNFeAdaptador::~TZUZuNFeAdaptador()
+{
+    FNotas.reset();
+    FComponente.reset();
+}
 
 INotasFiscais& TZUZuNFeAdaptador::NotasFiscais() { return *FNotas; }
 
 void TZUZuNFeAdaptador::SetPathSalvar(const std::string& APath)
 {
     IZUZuNFe::SetPathSalvar(APath);
-    FComponente.Configuracoes().Arquivos().SetPathSalvar(APath);
+    FComponente->Configuracoes().Arquivos().SetPathSalvar(APath);
 }
 
 void InstalarZUZuNFe()

@@ -4,11 +4,11 @@
 // out their trees. The program installs it at start-up with
 // InstalarZUZuNFe.
 
-#include <map>
 #include <memory>
 
-#include "ZUZuNFe.h"
 #include "uIZUZuNFe.h"
+
+class TZUZuNFe;
 
 class TZUZuNFeAdaptador : public IZUZuNFe {
 public:
@@ -19,12 +19,14 @@ public:
     void SetPathSalvar(const std::string& APath) override;
 
     // The component behind it, with its default settings.
-    TZUZuNFe& Componente() { return FComponente; }
+    TZUZuNFe& Componente() { return *FComponente; }
 
 private:
     class TNota;
     class TNotas;
-    TZUZuNFe FComponente;
+    // Kept behind a pointer so that this header does not bring the
+    // fiscal document enumerations into the screens' units.
+    std::unique_ptr<TZUZuNFe> FComponente;
     std::unique_ptr<TNotas> FNotas;
 };
 
