@@ -30,17 +30,13 @@
 #include "uMenu.h"
 #include "uModelUsuario.h"
 #include "uParametroTelas.h"
+#include "uZUZuNFeAdaptador.h"
 #include "uSinaisTermino.h"
 #include "uSatNulo.h"
 #include "uTravaInstancia.h"
 #include "uVariaveisGlobais.h"
 #include "tef/uTEFProxy.h"
 #include "tef/uTEF_Helpers.h"
-
-// From the fiscal layer's NF-e adaptor. Its header brings the NF-e
-// component's enumerations, whose names clash with the terminal
-// configuration's (teNormal), so only the installer is declared here.
-void InstalarZUZuNFe();
 
 namespace {
 
