@@ -151,6 +151,7 @@ void TWebServicesConf::SetTimeOut(int v) { Encaminhar(FpConfiguracoes, FTimeOut,
 void TWebServicesConf::SetTimeOutPorThread(bool v) { Encaminhar(FpConfiguracoes, FTimeOutPorThread, v, &TDFeSSL::TimeOutPorThread); }
 
 void TWebServicesConf::SetSSLType(TSSLType v) { Encaminhar(FpConfiguracoes, FSSLType, v, &TDFeSSL::SSLType); }
+void TWebServicesConf::SetArquivoCA(const std::string& v) { Encaminhar(FpConfiguracoes, FArquivoCA, v, &TDFeSSL::ArquivoCA); }
 
 std::string TWebServicesConf::LerParamsIniServicos()
 {
@@ -199,6 +200,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& Source)
     SetSSLType(Source.SSLType());
     SetTimeOut(Source.TimeOut());
     SetTimeOutPorThread(Source.TimeOutPorThread());
+    SetArquivoCA(Source.ArquivoCA());
     SetParams(Source.Params());
     TimeZoneConf = Source.TimeZoneConf;
 }

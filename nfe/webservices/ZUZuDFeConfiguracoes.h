@@ -111,6 +111,10 @@ public:
     TTimeZoneConf TimeZoneConf;
     TSSLType SSLType() const { return FSSLType; }
     void SetSSLType(TSSLType v);
+    // The authorities that the services' certificates must chain to (PEM
+    // file); empty: the system's bundle.
+    const std::string& ArquivoCA() const { return FArquivoCA; }
+    void SetArquivoCA(const std::string& v);
     std::string ResourceName = "ZUZuServicos";
 
 protected:
@@ -127,6 +131,7 @@ private:
     int FTimeOut = 5000;
     bool FTimeOutPorThread = false;
     TSSLType FSSLType = LT_TLSv1_2;
+    std::string FArquivoCA;
 };
 
 class TCertificadosConf {

@@ -231,6 +231,9 @@ public:
     int TimeOut = 5000;
     bool TimeOutPorThread = false;
     std::string NameSpaceURI;
+    // PEM file of the authorities that the HTTPS server's certificate must
+    // chain to; empty means the system's bundle.
+    std::string ArquivoCA;
     bool UseCertificateHTTP = true;
     TDFeSSLAntesDeAssinar AntesDeAssinar;
 

@@ -1,0 +1,55 @@
+#include "uSefazDeTeste.h"
+
+#include "ZUZuDFe.h"
+#include "uPKITeste.h"
+
+TSefazDeTeste::TSefazDeTeste(const std::string& APastaDados)
+    : FPastaDados(APastaDados.empty() ? FPasta.File("sefaz") : APastaDados)
+{
+    TPKITeste::Instancia().GravarCA(FPasta.File("ca-clientes.pem"));
+    TOpcoesSimuladorSefaz o;
+    o.PastaDados = FPastaDados;
+    o.PastaSchemas = SharedDir() + "/schemas/nfe/PL_010_V1.30";
+    o.ArquivoCStat = SharedDir() + "/data/sefaz/cstat.json";
+    o.ArquivoCAClientes = FPasta.File("ca-clientes.pem");
+    FSim = std::make_unique<TSimuladorSefaz>(o);
+    FSim->Iniciar();
+    FSim->GravarTabelaServicos(ArquivoTabela());
+}
+
+TSefazDeTeste::~TSefazDeTeste() { FSim->Parar(); }
+
+std::string TSefazDeTeste::URL(const std::string& AServico, const std::string& AAmbiente) const
+{
+    return FSim->URLBase() + "/" + AAmbiente + "/ws/" + AServico + ".asmx";
+}
+
+void TSefazDeTeste::Configurar(TDFeSSL& ASSL, int ATimeOutMs) const
+{
+    const TCertificadoTeste& empresa = TPKITeste::Instancia().Empresa();
+    ASSL.SetSSLCryptLib(cryWinCrypt);
+    ASSL.SetSSLHttpLib(httpWinHttp);
+    ASSL.SetSSLXmlSignLib(xsLibXml2);
+    ASSL.SetDadosPFX(empresa.Pfx);
+    ASSL.SetSenha(empresa.Senha);
+    ASSL.SSLType = LT_TLSv1_2;
+    ASSL.ArquivoCA = ArquivoCA();
+    ASSL.TimeOut = ATimeOutMs;
+}
+
+void TSefazDeTeste::Configurar(TZUZuDFe& ADFe, int ATimeOutMs) const
+{
+    const TCertificadoTeste& empresa = TPKITeste::Instancia().Empresa();
+    TConfiguracoes& c = ADFe.Configuracoes();
+    c.Geral().SetSSLLib(libWinCrypt);
+    c.Geral().SetSSLHttpLib(httpWinHttp);
+    c.Geral().SetSSLXmlSignLib(xsLibXml2);
+    c.Certificados().SetDadosPFX(empresa.Pfx);
+    c.Certificados().SetSenha(empresa.Senha);
+    c.WebServices().SetSSLType(LT_TLSv1_2);
+    c.WebServices().SetArquivoCA(ArquivoCA());
+    c.WebServices().SetTimeOut(ATimeOutMs);
+    c.Arquivos().SetIniServicos(ArquivoTabela());
+    c.WebServices().SetParams({});
+    ADFe.LerParamsIni();
+}

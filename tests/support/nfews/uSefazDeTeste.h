@@ -1,0 +1,38 @@
+#pragma once
+// The tax-authority simulator for a test: its data folder (a fresh one, or
+// one given to see what it kept across runs), the test authority of the
+// company certificates as the only authority of client certificates, the
+// endpoint table that points at it, and the settings a DF-e component needs
+// to reach it with the company certificate.
+
+#include <memory>
+#include <string>
+
+#include "uSimuladorSefaz.h"
+#include "uTestSupport.h"
+
+class TZUZuDFe;
+class TDFeSSL;
+
+class TSefazDeTeste {
+public:
+    explicit TSefazDeTeste(const std::string& APastaDados = {});
+    ~TSefazDeTeste();
+
+    TSimuladorSefaz& Sim() { return *FSim; }
+    const std::string& PastaDados() const { return FPastaDados; }
+    std::string ArquivoTabela() const { return FPasta.File("ZUZuNFeServicos.ini"); }
+    std::string ArquivoCA() const { return FSim->ArquivoCA(); }
+    std::string URL(const std::string& AServico, const std::string& AAmbiente = "homologacao") const;
+
+    // Endpoint table, CA bundle, the company certificate (PFX data and
+    // password), TLS 1.2 through the WinHTTP stand-in, and the time-out.
+    void Configurar(TZUZuDFe& ADFe, int ATimeOutMs = 5000) const;
+    // The same on a bare facade.
+    void Configurar(TDFeSSL& ASSL, int ATimeOutMs = 5000) const;
+
+private:
+    TTempFolder FPasta;
+    std::string FPastaDados;
+    std::unique_ptr<TSimuladorSefaz> FSim;
+};

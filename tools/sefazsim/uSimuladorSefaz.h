@@ -1,0 +1,138 @@
+#pragma once
+// Tax-authority web-service simulator on loopback HTTPS (SOAP 1.2): the
+// authorisation (NFeAutorizacao4), batch result (NFeRetAutorizacao4) and
+// protocol consultation (NFeConsultaProtocolo4) services of NF-e and NFC-e,
+// for tests and for trying the program without a tax authority.
+//
+// It listens on 127.0.0.1 with a server certificate of its own test
+// authority (made on the first run and kept in the data folder), requires a
+// client certificate issued by one of the authorities of
+// ArquivoCAClientes, validates every message against the schemas of
+// PastaSchemas, checks each note's signature and answers with the codes and
+// texts of ArquivoCStat. What it authorises, the batches it received and the
+// events registered stay in the data folder across runs.
+//
+// Addresses: https://127.0.0.1:<port>/<homologacao|producao>/ws/<service>.asmx;
+// the environment of the path must be the message's (else 252).
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+enum class TFalhaSefaz {
+    Nenhuma,
+    SegurarResposta,  // processes the request, then holds the reply for EsperaMs before sending it
+    RecusarConexao,   // stops listening: connections are refused
+    Http500,          // answers every request with a SOAP fault and status 500, processing nothing
+    ResultadoVazio,   // processes the request and answers an empty result element
+    DigValErrado,     // processes the request; the protocols carry a digest that is not the note's
+};
+
+struct TOpcoesSimuladorSefaz {
+    std::string PastaDados;         // state and the simulator's own authority
+    std::string PastaSchemas;       // the schemas of the layout (PL_010_V1.30)
+    std::string ArquivoCStat;       // cstat.json: code, msg
+    std::string ArquivoCAClientes;  // PEM: authorities whose client certificates are accepted
+    int Porta = 0;                  // 0: any free port
+    int ConsultasEmProcessamento = 2;  // batch queries answered 105 before the 104
+    std::string VerAplic = "SP_NFE_SIM_1.00";
+};
+
+class TSimuladorSefaz {
+public:
+    explicit TSimuladorSefaz(TOpcoesSimuladorSefaz AOpcoes);
+    ~TSimuladorSefaz();
+    TSimuladorSefaz(const TSimuladorSefaz&) = delete;
+    TSimuladorSefaz& operator=(const TSimuladorSefaz&) = delete;
+
+    void Iniciar();
+    void Parar();
+    int Porta() const { return FPorta; }
+    // The simulator's authority (PEM file), for the client's CA bundle.
+    std::string ArquivoCA() const;
+    std::string URLBase() const;
+    // The endpoint table that points every state and environment of both
+    // models at this simulator, and that table written to a file.
+    std::string TabelaServicos() const;
+    void GravarTabelaServicos(const std::string& AArquivo) const;
+
+    void DefinirFalha(TFalhaSefaz AFalha, int AEsperaMs = 0);
+    void DefinirConsultasEmProcessamento(int n);
+
+    // What the simulator knows.
+    bool Autorizada(const std::string& AChave) const;
+    std::string ProtocoloDe(const std::string& AChave) const;
+    std::string DigValDe(const std::string& AChave) const;
+    int Requisicoes() const { return FRequisicoes.load(); }
+    // The last request received: its request line, headers and body.
+    std::string UltimaRequisicao() const;
+    std::string UltimoCorpo() const;
+    // Registers an event (a procEventoNFe text) for a key it authorised.
+    void RegistrarEvento(const std::string& AChave, const std::string& AProcEvento);
+    // Registers a cancellation of an authorised key and answers the event's
+    // protocol. AId replaces the event's Id (for tests of odd Ids).
+    std::string RegistrarCancelamento(const std::string& AChave, const std::string& AId = {});
+
+private:
+    struct TNota {
+        std::string nProt, dhRecbto, digVal, tpAmb, cStat, xMotivo;
+        std::vector<std::string> eventos;
+    };
+    struct TLote {
+        std::string tpAmb, cUF;
+        int consultas = 0;
+        std::vector<std::string> protocolos;  // protNFe texts
+        int cStat = 104;
+    };
+    struct TResposta {
+        int status = 200;
+        std::string corpo;
+        bool segurar = false;
+    };
+
+    void CarregarEstado();
+    void GravarEstado();
+    void PrepararCertificados();
+    void Escutar();
+    void FecharEscuta();
+    void LoopAceitar();
+    void Atender(int fd);
+    TResposta Processar(const std::string& caminho, const std::string& tipo, const std::string& corpo,
+                        const std::string& cnpjCliente);
+    std::string Autorizacao(const std::string& msg, const std::string& amb, const std::string& cnpjCliente);
+    std::string RetAutorizacao(const std::string& msg, const std::string& amb);
+    std::string Consulta(const std::string& msg, const std::string& amb);
+    std::string ProtNFe(const std::string& chave, const TNota& n) const;
+    std::string Motivo(int cStat) const;
+    bool ValidarSchema(const std::string& xml, const std::string& xsd, std::string& erro);
+    std::string Agora() const;
+    std::string NovoProtocolo(const std::string& cUF);
+
+    TOpcoesSimuladorSefaz FOpcoes;
+    std::map<int, std::string> FMotivos;
+    mutable std::mutex FTrava;
+    std::map<std::string, TNota> FNotas;
+    std::map<std::string, TLote> FLotes;
+    long long FSequencia = 0;
+    std::string FUltimaRequisicao, FUltimoCorpo;
+
+    void* FCtx = nullptr;  // SSL_CTX
+    std::atomic<int> FEscuta{-1};
+    int FPorta = 0;
+    std::atomic<bool> FParar{false};
+    std::atomic<int> FRequisicoes{0};
+    std::thread FAceitar;
+    std::mutex FTravaConexoes;
+    std::vector<std::thread> FConexoes;
+    std::condition_variable FCvParar;
+    std::mutex FTravaFalha;
+    TFalhaSefaz FFalha = TFalhaSefaz::Nenhuma;
+    int FEsperaMs = 0;
+    std::map<std::string, void*> FSchemas;  // xmlSchemaPtr by file
+    std::mutex FTravaSchemas;
+};
