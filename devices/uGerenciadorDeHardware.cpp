@@ -12,6 +12,7 @@
 #include "uSysUtils.h"
 #include "tef/uTEFClientSiTefDedicado.h"
 #include "tef/uTEFClientSiTefDiscado.h"
+#include "tef/uTEF_NTK_PayGo_Discado.h"
 #include "tef/uTEFNulo.h"
 #include "uTeclado.h"
 #include "uVariaveisGlobais.h"
@@ -91,6 +92,7 @@ TTabelas TabelasPadrao()
     // Card-payment clients by H4_V9_ID.
     t.tefs[1] = [] { return std::make_shared<TTEFClientSiTefDiscado>(); };
     t.tefs[2] = [] { return std::make_shared<TTEFClientSiTefDedicado>(); };
+    t.tefs[3] = [] { return std::make_shared<TTEF_NTK_PayGo_Discado>(); };
     return t;
 }
 

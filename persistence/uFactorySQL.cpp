@@ -640,11 +640,21 @@ void TFactorySQL::DeleteOrphans(TDBConnection* pConn, const std::string& childTa
     // The rows that are gone are found first and only those deleted (in
     // slices an IN list holds): a statement naming every kept key would be
     // prepared anew on every save of a parent with many children.
+    std::set<int64_t> keep(kept.begin(), kept.end());
+    // Every kept child has just been saved with its link to this record, so
+    // a count of the linked rows equal to the kept keys leaves nothing to
+    // delete; only a larger count reads the keys (a sale of many items is
+    // saved at every item added).
     ICommandPtr cmd = pConn->CreateCommand();
+    cmd->SetCommandText("Select count(*) From " + childTable + " Where " + linkField + " = :VINCULO");
+    cmd->Params().ParamByName("VINCULO").SetAsLargeInt(key);
+    TDataPacket linked = cmd->ExecuteReader();
+    if (!linked.Rows.empty() && !linked.Rows[0].empty() && linked.Rows[0][0].AsInt64() == int64_t(keep.size()))
+        return;
+    cmd = pConn->CreateCommand();
     cmd->SetCommandText("Select " + childKey + " From " + childTable + " Where " + linkField + " = " +
                         IntToStr(key));
     TDataPacket rows = cmd->ExecuteReader();
-    std::set<int64_t> keep(kept.begin(), kept.end());
     std::vector<int64_t> gone;
     for (const auto& r : rows.Rows)
         if (!r.empty() && !keep.count(r[0].AsInt64())) gone.push_back(r[0].AsInt64());

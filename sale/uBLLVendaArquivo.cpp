@@ -8,6 +8,7 @@
 #include <thread>
 #include <fcntl.h>
 #include <unistd.h>
+#include "db/uDatabaseFile.h"
 #include "uDBCommand.h"
 #include "uDMConexao.h"
 #include "uFiles.h"
@@ -257,6 +258,22 @@ bool ArquivoAusente(const std::string& erro)
     return ContainsText(erro, "No such file or directory") || ContainsText(erro, "cannot find the file");
 }
 
+// Pages the engine caches of an open monthly archive.
+constexpr int kPaginasEmCacheDoArquivo = 128;
+
+// Waits until what the system holds of a file or folder is on the disk.
+void GravarNoDisco(const std::string& caminho)
+{
+    const std::string alvo = caminho.empty() ? "." : caminho;
+    const int fd = open(alvo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+        const int erro = errno;
+        if (fd >= 0) close(fd);
+        throw EInOutError("Não foi possível gravar no disco " + alvo + ": " + std::strerror(erro));
+    }
+    close(fd);
+}
+
 // On this machine the archive is made whole under a name of its own (with
 // its table) and then put in place in one step: a program stopped half-way
 // leaves no half-made archive under the archive's name, only a scrap that
@@ -268,13 +285,23 @@ void CriarArquivoMensalLocal(const std::shared_ptr<TDBConnectionParameter>& par)
     ForceDirectories(ExtractFilePath(destino));
     const std::string provisorio =
         destino + "." + IntToStr(getpid()) + "-" + std::to_string(std::random_device{}() % 1000000u) + ".criando";
-    TSQLConnection::CreateDatabase(CriacaoDoArquivoMensal(*par, provisorio), 4096, "NONE");
+    // The scrap is made with forced writes off (the engine's own tables and
+    // the archive's table are hundreds of pages, each a wait for the disk
+    // otherwise); they are turned on and the whole file is flushed before it
+    // takes the archive's name, so the archive in place is as safe as one
+    // made with them on. The archive is opened and closed for every document
+    // stored: a small page cache makes that cheap (the engine's default one
+    // is megabytes, laid out and cleared at each opening).
+    const TSQLConnectionSettings criacao = CriacaoDoArquivoMensal(*par, provisorio);
+    TSQLConnection::CreateDatabase(criacao, 4096, "NONE", false);
     try {
         auto p = std::make_shared<TDBConnectionParameter>(*par);
         p->SetDataBase(provisorio);
         TDBConnection conn(DbExpress, p);
         CriarTabelaArquivos(conn);
         conn.Close();
+        SetDatabaseFileOptions(criacao, true, kPaginasEmCacheDoArquivo);
+        GravarNoDisco(provisorio);
         PontoDeParada("arquivo.mensal.provisorio");
     } catch (...) {
         std::remove(provisorio.c_str());
@@ -285,7 +312,10 @@ void CriarArquivoMensalLocal(const std::shared_ptr<TDBConnectionParameter>& par)
         std::remove(provisorio.c_str());
         if (erro != EEXIST)
             throw EInOutError("Não foi possível criar o arquivo mensal " + destino + ": " + std::strerror(erro));
+        return;
     }
+    // The new name reaches the disk before any document is stored under it.
+    GravarNoDisco(ExtractFilePath(destino));
 }
 
 }  // namespace

@@ -336,10 +336,12 @@ std::unique_ptr<TVenda> TBLLVenda::UltimaVendaValida(const std::string& pNSerieS
 
 bool TBLLVenda::ExisteCupNumDia(int pCupNumDia)
 {
-    return !Consultar(FConnectionZIRADodu, "SELECT A.CupNumDia  FROM CUPRES A WHERE A.CupNumDia = " +
-                                               std::to_string(pCupNumDia) +
-                                               " AND A.cupdata = current_date AND A.CUPSTATUS = 'P'")
-                .Rows.empty();
+    ICommandPtr cmd = FConnectionZIRADodu->CreateCommand();
+    cmd->SetCommandText(
+        "SELECT A.CupNumDia FROM CUPRES A WHERE A.CupNumDia = :CUPNUMDIA AND A.cupdata = current_date"
+        " AND A.CUPSTATUS = 'P'");
+    cmd->Params().ParamByName("CUPNUMDIA").SetAsInteger(pCupNumDia);
+    return !cmd->ExecuteReader().Rows.empty();
 }
 
 TModelList<TModelVendaArquivo> TBLLVenda::GetArquivos(int pNVenda)

@@ -454,9 +454,17 @@ void TBLLVenda::BuscarVendaRapida(int pNumero, std::unique_ptr<TVenda>& pVenda)
     std::unique_ptr<TMarcaBusca> marcaGravada;
     if (pVenda) antes = std::make_unique<TEstadoDaVenda>(*pVenda);
     try {
-        const TDataPacket cup = Ler(FConnectionZIRADodu,
-                                    "select first 1 * from CUPRES where NRCOMANDA = " + std::to_string(pNumero) +
-                                        " and CUPDATA = current_date and CUPSTATUS = 'P' order by CUPNUM desc");
+        // The screens show quick sales by their daily number, while the order
+        // pad's number is what finds them: only a quick sale on which both
+        // are the number chosen is that quick sale. One written by other
+        // software with another daily number is not taken in its place.
+        ICommandPtr busca = FConnectionZIRADodu->CreateCommand();
+        busca->SetCommandText(
+            "select first 1 * from CUPRES where NRCOMANDA = :NRCOMANDA and CUPNUMDIA = :CUPNUMDIA"
+            " and CUPDATA = current_date and CUPSTATUS = 'P' order by CUPNUM desc");
+        busca->Params().ParamByName("NRCOMANDA").SetAsInteger(pNumero);
+        busca->Params().ParamByName("CUPNUMDIA").SetAsInteger(pNumero);
+        const TDataPacket cup = busca->ExecuteReader();
         if (cup.Rows.empty()) throw Exception(naoLocalizada);
         if (Real(Coluna(cup, 0, "T9_VL_FRETE")) > 0) throw Exception("Não é permitido gerar cupom de vendas com frete!");
         const int cupNum = Inteiro(Coluna(cup, 0, "CUPNUM"));

@@ -14,6 +14,7 @@
 #include "uModelPagamento.h"
 #include "uModelVenTef.h"
 #include "uModelVenda.h"
+#include "uPontosDeParada.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
 
@@ -175,6 +176,7 @@ std::unique_ptr<TVenTef> TTEFClientSiTefDiscado::AdicionarPagamento(TVenda* pVen
         TTEF_Helpers::MensagemIntPos(r, kSiTef);
         return nullptr;
     }
+    PontoDeParada("tef.resposta.lida");
     std::unique_ptr<TVenTef> t;
     try {
         t = RegistroDaResposta(r, pPagamento->VenTP_ID);

@@ -19,6 +19,7 @@
 #include "uModelUsuario.h"
 #include "uModelVenTef.h"
 #include "uModelVenda.h"
+#include "uPontosDeParada.h"
 #include "uSysUtils.h"
 #include "uTEF_Helpers.h"
 #include "uVariaveisGlobais.h"
@@ -267,6 +268,7 @@ void TTEFProxy::AdicionaPagamento(TVenda* pVenda, TPagamento* pPagamento)
     try {
         aprovada->W1_AI_ID = stfAprovada;
         FBLLVenTef->Save(aprovada.get());
+        PontoDeParada("tef.registrada");
         pPagamento->SAQUE = aprovada->W1_VALOR_TROCO;
         pPagamento->S6_NSU = aprovada->W1_NSU;
         // Without a card discount the sale's own discount stays as it was
@@ -274,6 +276,7 @@ void TTEFProxy::AdicionaPagamento(TVenda* pVenda, TPagamento* pPagamento)
         if (aprovada->W1_VALOR_DESCONTO > 0)
             FBLLVenda->DescontoNoFechamentoDaVenda(pVenda, aprovada->W1_VALOR_DESCONTO + pVenda->VALDESCTRATEIO, false);
         FBLLVenda->Save(pVenda);
+        PontoDeParada("tef.pagamento.gravado");
     } catch (const std::exception& e) {
         // The card program approved a charge the sale cannot take: left
         // pending it would stay charged with no payment behind it.
@@ -351,6 +354,7 @@ void TTEFProxy::DocumentoFiscalEmitido(TVenda* pVenda)
         if (pVenda->NRCUPFISCAL > 0) t.W1_DOC_FISCAL_VINCULADO = IntToStr(pVenda->NRCUPFISCAL);
         t.W1_AI_ID = stfDocumentoFiscalEmitido;
     });
+    PontoDeParada("tef.documento.vinculado");
 }
 
 bool TTEFProxy::ConfirmaPagamentos(TVenda* pVenda)
@@ -359,9 +363,12 @@ bool TTEFProxy::ConfirmaPagamentos(TVenda* pVenda)
     for (auto& t : Transacoes(pVenda)) {
         if (t->W1_CONFIRMADO) continue;
         GravarStatus(*t, stfConfirmacaoEnviada, pVenda);
+        PontoDeParada("tef.confirmacao.iniciada");
         Cliente().ConfirmaPagamento(t.get());
+        PontoDeParada("tef.confirmacao.enviada");
         t->W1_CONFIRMADO = true;
         GravarStatus(*t, stfConfirmada, pVenda);
+        PontoDeParada("tef.confirmada");
     }
     return true;
 }
@@ -410,6 +417,7 @@ bool TTEFProxy::ImprimirComprovantes(TVenda* pVenda, TImpressoraProxy* pImpresso
         t.W1_IMPRESSO = true;
         t.W1_AI_ID = stfComprovantesImpressos;
     });
+    PontoDeParada("tef.comprovantes.aceitos");
     return true;
 }
 

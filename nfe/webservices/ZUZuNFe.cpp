@@ -449,6 +449,51 @@ TDateTime DataHoraTimeZoneModoDeteccao(TZUZuDFe& AComponente)
     return IncMinute(utc, UTCOffsetMinutosUF(ws.UF(), agora));
 }
 
+// ------------------------------------------------------------ sending
+
+bool TZUZuNFe::Enviar(long long ALote, bool Imprimir, bool Sincrono, bool Zipado)
+{
+    return Enviar(std::to_string(ALote), Imprimir, Sincrono, Zipado);
+}
+
+bool TZUZuNFe::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bool Zipado)
+{
+    FWebServices->Enviar().Clear();
+    FWebServices->Retorno().Clear();
+    const int n = FNotasFiscais->Count();
+    if (n <= 0) GerarException("ERRO: Nenhuma NF-e adicionada ao Lote");
+    if (n > 50)
+        GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
+                       std::to_string(n));
+    FNotasFiscais->Assinar();
+    FNotasFiscais->Validar();
+    const bool resultado = FWebServices->Envia(ALote, Sincrono, Zipado);
+    if (Imprimir && FDANFE)
+        for (int i = 0; i < FNotasFiscais->Count(); ++i)
+            if ((*FNotasFiscais)[i].Confirmada()) (*FNotasFiscais)[i].Imprimir();
+    return resultado;
+}
+
+bool TZUZuNFe::Consultar(const std::string& AChave, bool AExtrairEventos)
+{
+    if (FNotasFiscais->Count() == 0 && AChave.empty())
+        GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+    TNFeConsulta& consulta = FWebServices->Consulta();
+    if (!AChave.empty()) {
+        FNotasFiscais->Clear();
+        consulta.SetNFeChave(AChave);
+        consulta.ExtrairEventos = AExtrairEventos;
+        consulta.Executar();
+    } else {
+        for (int i = 0; i < FNotasFiscais->Count(); ++i) {
+            consulta.SetNFeChave((*FNotasFiscais)[i].NumID());
+            consulta.ExtrairEventos = AExtrairEventos;
+            consulta.Executar();
+        }
+    }
+    return true;
+}
+
 bool TZUZuNFe::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
                           int ANumInicial, int ANumFinal)
 {

@@ -1,27 +1,39 @@
 #pragma once
-// The NF-e side of the web-service template: the component's status follows
-// the call, and the SOAP header is dropped for layout 4.00.
+// The NF-e side of the web-service frame, shared by every NF-e service.
+
+#include <string>
 
 #include "ZUZuDFeWebService.h"
+#include "ZUZuNFeConfiguracoes.h"
 #include "pcnConversaoNFe.h"
 
 class TZUZuNFe;
 
+// The NF-e side of the frame: endpoint from the NF-e table, no SOAP header
+// for layout 4.00, and the component's status while a call runs.
 class TNFeWebService : public TDFeWebService {
 public:
     explicit TNFeWebService(TZUZuNFe& AOwner);
     std::string ClassName() const override { return "TNFeWebService"; }
+    void Clear() override;
 
     TStatusZUZuNFe Status = stIdle;
     TLayOut Layout = LayNfeStatusServico;
+    TpcnModeloDF ModeloDFe(const std::string& AChave) const;
 
 protected:
     void InicializarServico() override;
+    void DefinirURL() override;
     void FinalizarServico() override;
     std::string GerarVersaoDadosSoap() override;
+    std::string Sigla(int cUF) const;
+    // The options of the text generator as the settings give them.
+    void AjustarOpcoes();
 
     TZUZuNFe& FPZUZuNFe;
+    TConfiguracoesNFe& FPConfiguracoesNFe;
 
 private:
-    std::string FHeaderElementAnterior;
+    TSSLType FOldSSLType = LT_TLSv1_2;
+    std::string FOldHeaderElement;
 };

@@ -4,18 +4,25 @@
 // freed in the same order. The services working on notes borrow the
 // component's note list.
 //
-// Each service here is the holder the component hands out; requests,
-// replies and running belong to the web-service frame built on it.
+// Authorisation, batch result and protocol consultation run on the
+// web-service frame; the others are the holders the component hands out.
 
 #include <memory>
 #include <string>
 
+#include "ZUZuDFeComum.RetConsReciDFe.h"
+#include "ZUZuNFeConfiguracoes.h"
 #include "ZUZuNFeDistribuicaoDFe.h"
 #include "ZUZuNFeEnvEvento.h"
 #include "ZUZuNFeInutilizacao.h"
+#include "ZUZuNFeWebService.h"
+#include "pcnConversaoNFe.h"
+#include "pcnProcNFe.h"
+#include "pcnRetConsSitNFe.h"
 
 class TZUZuNFe;
 class TNotasFiscais;
+class NotaFiscal;
 
 class TNFeStatusServico {
 public:
@@ -27,36 +34,9 @@ protected:
     TZUZuNFe& FPZUZuNFe;
 };
 
-class TNFeRecepcao {
-public:
-    TNFeRecepcao(TZUZuNFe& AOwner, TNotasFiscais& ANotasFiscais) : FPZUZuNFe(AOwner), FNotasFiscais(ANotasFiscais) {}
-
-protected:
-    TZUZuNFe& FPZUZuNFe;
-    TNotasFiscais& FNotasFiscais;
-};
-
-class TNFeRetRecepcao {
-public:
-    TNFeRetRecepcao(TZUZuNFe& AOwner, TNotasFiscais& ANotasFiscais) : FPZUZuNFe(AOwner), FNotasFiscais(ANotasFiscais) {}
-
-protected:
-    TZUZuNFe& FPZUZuNFe;
-    TNotasFiscais& FNotasFiscais;
-};
-
 class TNFeRecibo {
 public:
     TNFeRecibo(TZUZuNFe& AOwner, TNotasFiscais& ANotasFiscais) : FPZUZuNFe(AOwner), FNotasFiscais(ANotasFiscais) {}
-
-protected:
-    TZUZuNFe& FPZUZuNFe;
-    TNotasFiscais& FNotasFiscais;
-};
-
-class TNFeConsulta {
-public:
-    TNFeConsulta(TZUZuNFe& AOwner, TNotasFiscais& ANotasFiscais) : FPZUZuNFe(AOwner), FNotasFiscais(ANotasFiscais) {}
 
 protected:
     TZUZuNFe& FPZUZuNFe;
@@ -87,6 +67,125 @@ protected:
     TZUZuNFe& FPZUZuNFe;
 };
 
+// ------------------------------------------------------------ services
+
+
+class TNFeRecepcao : public TNFeWebService {
+public:
+    TNFeRecepcao(TZUZuNFe& AOwner, TNotasFiscais& ANotasFiscais);
+    std::string ClassName() const override { return "TNFeRecepcao"; }
+    void Clear() override;
+
+    std::string Lote;
+    bool Sincrono = false;
+    bool Zipado = false;
+    std::string Recibo;
+    std::string versao;
+    TZUZuTipoAmbiente TpAmb = taHomologacao;
+    std::string verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    std::string xMotivo;
+    TDateTime dhRecbto = 0;
+    int TMed = 0;
+    std::string Protocolo;
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    std::string GerarMsgLog() override;
+    std::string GerarPrefixoArquivo() override;
+
+private:
+    bool LeituraSincrona() const;
+    TNotasFiscais& FNotasFiscais;
+    TpcnVersaoDF FVersaoDF = ve400;
+    std::unique_ptr<TretEnvDFe> FNFeRetornoAss;
+    std::unique_ptr<TRetConsSitNFe> FNFeRetornoSinc;
+};
+
+class TNFeRetRecepcao : public TNFeWebService {
+public:
+    TNFeRetRecepcao(TZUZuNFe& AOwner, TNotasFiscais& ANotasFiscais);
+    std::string ClassName() const override { return "TNFeRetRecepcao"; }
+    void Clear() override;
+    bool Executar() override;
+
+    std::string Recibo;
+    std::string versao;
+    TZUZuTipoAmbiente TpAmb = taHomologacao;
+    std::string verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    std::string xMotivo;
+    int cMsg = 0;
+    std::string xMsg;
+    std::string Protocolo;
+    std::string ChaveNFe;
+    TRetConsReciDFe& NFeRetorno() { return *FNFeRetorno; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    void FinalizarServico() override;
+    std::string GerarMsgLog() override;
+    std::string GerarPrefixoArquivo() override;
+
+private:
+    bool TratarRespostaFinal();
+    TNotasFiscais& FNotasFiscais;
+    TpcnVersaoDF FVersaoDF = ve400;
+    std::unique_ptr<TRetConsReciDFe> FNFeRetorno;
+};
+
+class TNFeConsulta : public TNFeWebService {
+public:
+    TNFeConsulta(TZUZuNFe& AOwner, TNotasFiscais& ANotasFiscais);
+    std::string ClassName() const override { return "TNFeConsulta"; }
+    void Clear() override;
+
+    const std::string& NFeChave() const { return FNFeChave; }
+    void SetNFeChave(const std::string& AValue);
+    bool ExtrairEventos = false;
+    int cStat = 0;
+    std::string XMotivo;
+    std::string versao;
+    TZUZuTipoAmbiente TpAmb = taHomologacao;
+    std::string verAplic;
+    int cUF = 0;
+    std::string Protocolo;
+    TDateTime DhRecbto = 0;
+    TProcNFe protNFe;
+    TRetCancNFe retCancNFe;
+    TRetEventoNFeCollection procEventoNFe;
+    std::string RetNFeDFe;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    std::string GerarMsgLog() override;
+    std::string GerarUFSoap() override;
+    std::string GerarPrefixoArquivo() override;
+
+private:
+    void SalvarEventos(const std::string& AEventos, const std::string& AVersaoEvento);
+    TNotasFiscais& FNotasFiscais;
+    std::string FNFeChave;
+    TZUZuTipoAmbiente FAmbienteConsulta = taHomologacao;
+};
+
+// Where a note's authorised text goes once the authority confirmed it: its
+// own file rewritten, then its computed name when that differs.
+void SalvarNotaAutorizada(NotaFiscal& ANota, TConfiguracoesNFe& AConf);
+
 class TWebServices {
 public:
     explicit TWebServices(TZUZuNFe& AOwner);
@@ -107,6 +206,10 @@ public:
     TDistribuicaoDFe& DistribuicaoDFe() { return *FDistribuicaoDFe; }
     TNFeEnvioWebService& EnvioWebService() { return *FEnvioWebService; }
 
+    // Authorisation of the note list and, for a batch received for later
+    // processing, the polling of its result; a refusal raises its Msg.
+    bool Envia(long long ALote, bool ASincrono = false, bool AZipado = false);
+    bool Envia(const std::string& ALote, bool ASincrono = false, bool AZipado = false);
     // Voids a range of numbers; raises "CNPJ: <digits>, inválido." for a
     // document that is neither a CNPJ nor a CPF, and the service's Msg when
     // the authority refuses.

@@ -2,6 +2,7 @@
 #include <climits>
 #include <map>
 #include "db/uSqlConnection.h"
+#include "db/uDatabaseFile.h"
 #include "uSinaisTermino.h"
 
 #include <firebird/Interface.h>
@@ -1028,6 +1029,32 @@ void TSQLConnection::CreateDatabase(const TSQLConnectionSettings& settings, int 
         AssumirSinaisDeTermino();
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
+        RaiseFb(e);
+    }
+}
+
+void SetDatabaseFileOptions(const TSQLConnectionSettings& settings, bool forcedWrites, int pageBuffers)
+{
+    TStatus st;
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = MakeDpb(&st, settings);
+        dpb->insertInt(&st, isc_dpb_force_write, forcedWrites ? 1 : 0);
+        if (pageBuffers > 0) dpb->insertInt(&st, isc_dpb_set_page_buffers, pageBuffers);
+        IProvider* prov = Master()->getDispatcher();
+        std::string db = EngineDatabaseString(settings.Database);
+        IAttachment* att = nullptr;
+        try {
+            att = prov->attachDatabase(&st, db.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        } catch (...) { prov->release(); throw; }
+        prov->release();
+        dpb->dispose();
+        dpb = nullptr;
+        AssumirSinaisDeTermino();
+        att->detach(&st);
+    } catch (const FbException& e) {
+        if (dpb) dpb->dispose();
+        AssumirSinaisDeTermino();
         RaiseFb(e);
     }
 }

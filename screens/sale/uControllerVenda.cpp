@@ -522,7 +522,14 @@ void TControllerVenda::BuscarVendaRapida()
     ChecarContingencias();
     const int numero = ComoInteiro(FTelaVenda->getComando(), 0);
     FTelaVenda->LimpaComando();
-    if (!FTelas.ImportarVendaRapida(FVenda, numero, FBLLVenda.get())) return;
+    const bool confirmou = FTelas.ImportarVendaRapida(FVenda, numero, FBLLVenda.get());
+    // Quick sales imported before a later one failed are consumed in the back
+    // office: their sale stays on the screen also when the operator then gave
+    // the import up.
+    if (!confirmou) {
+        if (FVenda) MostrarVenda();
+        return;
+    }
     TTravaTeclado trava;
     TSplash splash("Adicionando itens...");
     MostrarVenda();

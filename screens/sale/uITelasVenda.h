@@ -39,7 +39,8 @@ public:
     virtual void VendasEfetuadas() = 0;
     virtual void CancelamentoVenda(int pNVenda, bool pPedirSenha, TSatProxy* pSatProxy) = 0;
     // Quick-sale import; true when the operator confirmed. The sale is built
-    // there when none was open.
+    // there when none was open, and whatever was imported stays in it also
+    // when the operator did not confirm.
     virtual bool ImportarVendaRapida(std::unique_ptr<TVenda>& pVenda, int pNumero, TBLLVenda* pBLLVenda) = 0;
     virtual void ImportarPedido(std::unique_ptr<TVenda>& pVenda) = 0;
     virtual void ImportarPedidos(std::unique_ptr<TVenda>& pVenda, TBLLVenda* pBLLVenda) = 0;

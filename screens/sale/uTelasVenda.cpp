@@ -3,9 +3,13 @@
 #include <QInputDialog>
 
 #include "uBuscaRapida.h"
+#include "uControllerBuscaPedido.h"
+#include "uControllerBuscaPedidoV2.h"
+#include "uControllerBuscaVendaRapida.h"
 #include "uControllerCancelarItem.h"
 #include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaPreco.h"
+#include "uControllerPagamento.h"
 #include "uControllerEntrega.h"
 #include "uDescontoNoItem.h"
 #include "uITelasVenda.h"
@@ -61,15 +65,26 @@ public:
         if (ok) pValor = texto.toStdString();
         return ok;
     }
+    void Pagamento(TVenda* pVenda, TSatProxy* pSatProxy, TBLLVendaArquivo* pBLLVendaArquivos, TBLLVenda* pBLLVenda,
+                   char pKey) override
+    {
+        TControllerPagamento pagamento(pVenda, pSatProxy, pBLLVendaArquivos, pBLLVenda, pKey);
+    }
+    bool ImportarVendaRapida(std::unique_ptr<TVenda>& pVenda, int pNumero, TBLLVenda* pBLLVenda) override
+    {
+        TControllerBuscaVendaRapida busca(pVenda, pNumero, *pBLLVenda);
+        return busca.UsuarioConfirmou();
+    }
+    void ImportarPedido(std::unique_ptr<TVenda>& pVenda) override { TControllerBuscaPedido busca(pVenda); }
+    void ImportarPedidos(std::unique_ptr<TVenda>& pVenda, TBLLVenda* pBLLVenda) override
+    {
+        TControllerBuscaPedidoV2 busca(pVenda, *pBLLVenda);
+    }
     // The screens below are not part of the program yet: their keys open
     // nothing and the sale stays as it was.
-    void Pagamento(TVenda*, TSatProxy*, TBLLVendaArquivo*, TBLLVenda*, char) override {}
     void VendasPendentes(IControllerVenda&) override {}
     void VendasEfetuadas() override {}
     void CancelamentoVenda(int, bool, TSatProxy*) override {}
-    bool ImportarVendaRapida(std::unique_ptr<TVenda>&, int, TBLLVenda*) override { return false; }
-    void ImportarPedido(std::unique_ptr<TVenda>&) override {}
-    void ImportarPedidos(std::unique_ptr<TVenda>&, TBLLVenda*) override {}
     void ReimprimirUltimoCupom(TSatProxy*) override {}
 };
 

@@ -1,6 +1,7 @@
 -- Payment wallets: their flags drive payments, change, instalments, card
 -- payments and the fiscal payment codes. D6_DISPONIVEL_PDVSIST "S" offers the
--- wallet at the point of sale.
+-- wallet at the point of sale; TECLAPDV is the sale screen's payment key that
+-- opens the payment screen on the wallet.
 
 CREATE TABLE CADCAR (
     CARCOD                INTEGER     NOT NULL,
@@ -22,5 +23,6 @@ CREATE TABLE CADCAR (
     D6_BANCOD             VARCHAR(3),
     D6_CONAPELIDO         VARCHAR(20),
     D6_DISPONIVEL_PDVSIST CHAR(1),
+    TECLAPDV              VARCHAR(1),
     CONSTRAINT PK_CADCAR PRIMARY KEY (CARCOD)
 );

@@ -102,6 +102,14 @@ TEST_F(FactorySQLTest, ResaveUpdatesKeepsAndDeletesChildren)
               (std::vector<std::string>{"a:9.000000000000000", "c:3.000000000000000", "d:0.000000000000000"}));
     EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO"), "1");
 
+    // A row linked to the order from outside its list goes at the next save,
+    // though every listed child is unchanged.
+    Exec("insert into FT_ITEM (ITEM_ID, PED_ID, DESCR, QTD) values (900, " + std::to_string(p->PED_ID) +
+         ", 'x', 1)");
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Column(conn(), "select DESCR from FT_ITEM order by ITEM_ID"),
+              (std::vector<std::string>{"a", "c", "d"}));
+
     p->Itens.Clear();
     TFactorySQL::Save(p.get(), &conn());
     EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), "0");

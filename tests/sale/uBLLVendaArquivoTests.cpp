@@ -321,8 +321,11 @@ TEST_F(ArquivoMensalTest, TheMonthsDatabaseIsCreatedWhenMissingAndHoldsEveryDocu
     EXPECT_EQ(linhas[1]->NVENDA, 13);
     EXPECT_NE(linhas[0]->ID, linhas[1]->ID);
     EXPECT_EQ(linhas[1]->FILENAME, "AD" + kChave + ".xml");
-    // Made as the program makes it: small pages, its own key.
+    // Made as the program makes it: small pages, a small cache, forced
+    // writes, its own key.
     EXPECT_EQ(Scalar(*conn, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "4096");
+    EXPECT_EQ(Scalar(*conn, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"), "128");
+    EXPECT_EQ(Scalar(*conn, "SELECT MON$FORCED_WRITES FROM MON$DATABASE"), "1");
     EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS"
                             " WHERE RDB$CONSTRAINT_NAME = 'PK_VEND_ARQUIVOS'"), "1");
 }

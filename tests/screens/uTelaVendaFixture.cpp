@@ -5,6 +5,7 @@
 #include "uApplicationErrors.h"
 #include "uBalancaNula.h"
 #include "uBuscaRapida.h"
+#include "uControllerPagamento.h"
 #include "uDMConexao.h"
 #include "uModelCaixaPDV.h"
 #include "uModelVenda.h"
@@ -45,9 +46,14 @@ bool TTelasRoteiro::InputQuery(const std::string& pTitulo, const std::string& pP
     return true;
 }
 
-void TTelasRoteiro::Pagamento(TVenda* pVenda, TSatProxy*, TBLLVendaArquivo*, TBLLVenda*, char pKey)
+void TTelasRoteiro::Pagamento(TVenda* pVenda, TSatProxy* pSatProxy, TBLLVendaArquivo* pBLLVendaArquivos,
+                              TBLLVenda* pBLLVenda, char pKey)
 {
     Chamadas.push_back(std::string("Pagamento ") + pKey);
+    if (PagamentoReal) {
+        TControllerPagamento pagamento(pVenda, pSatProxy, pBLLVendaArquivos, pBLLVenda, pKey);
+        return;
+    }
     if (AoPagar) AoPagar(*pVenda);
 }
 
@@ -57,10 +63,10 @@ void TTelasRoteiro::CancelamentoVenda(int pNVenda, bool pPedirSenha, TSatProxy*)
     if (AoCancelarVenda) AoCancelarVenda(pNVenda);
 }
 
-bool TTelasRoteiro::ImportarVendaRapida(std::unique_ptr<TVenda>&, int pNumero, TBLLVenda*)
+bool TTelasRoteiro::ImportarVendaRapida(std::unique_ptr<TVenda>& pVenda, int pNumero, TBLLVenda* pBLLVenda)
 {
     Chamadas.push_back("ImportarVendaRapida " + std::to_string(pNumero));
-    return false;
+    return AoImportarVendaRapida ? AoImportarVendaRapida(pVenda, pNumero, pBLLVenda) : false;
 }
 
 TModalResult TCaixasVenda::MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,

@@ -53,7 +53,11 @@ public:
     std::string PromptVisto;
     // What the payment screen does with the sale.
     std::function<void(TVenda&)> AoPagar;
+    // The program's payment screen opens instead (AoPagar is then unused).
+    bool PagamentoReal = false;
     std::function<void(int)> AoCancelarVenda;
+    // Runs in place of the quick-sale import (its answer: confirmed).
+    std::function<bool(std::unique_ptr<TVenda>&, int, TBLLVenda*)> AoImportarVendaRapida;
     int ChavePesquisa = 0;
     std::string CPF, Nome;
 };

@@ -1,11 +1,15 @@
 // kivo-crash-driver preparar|percorrer|recuperar <folder>
 // kivo-crash-driver terminal <folder> <server host/port> <back-office file> <terminal>
 // kivo-crash-driver vender <folder> <sales>
+// kivo-crash-driver cartao|recuperar-cartao <folder> <card client>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
+
+#include <QApplication>
 
 #include "uRoteiroDeParadas.h"
 
@@ -16,9 +20,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string acao = argv[1];
+    // The card road shows the wait windows of the card-payment proxy.
+    std::unique_ptr<QApplication> app;
+    int qargc = 1;
+    if (acao == "cartao" || acao == "recuperar-cartao") {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        app = std::make_unique<QApplication>(qargc, argv);
+    }
     try {
         if (acao == "terminal" && argc == 6) Roteiro::PrepararTerminal(argv[2], argv[3], argv[4], std::atoi(argv[5]));
         else if (acao == "vender" && argc == 4) Roteiro::Vender(argv[2], std::atoi(argv[3]));
+        else if (acao == "cartao" && argc == 4) Roteiro::PercorrerCartao(argv[2], std::atoi(argv[3]));
+        else if (acao == "recuperar-cartao" && argc == 4) Roteiro::RecuperarCartao(argv[2], std::atoi(argv[3]));
         else if (acao == "preparar") Roteiro::Preparar(argv[2]);
         else if (acao == "percorrer") Roteiro::Percorrer(argv[2]);
         else if (acao == "recuperar") Roteiro::Recuperar(argv[2]);

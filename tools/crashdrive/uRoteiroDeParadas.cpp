@@ -1,10 +1,13 @@
 #include "uRoteiroDeParadas.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,11 @@
 #include "uSatProxy.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
+#include "printer/uImpressoraNula.h"
+#include "tef/uTEFClientSiTefDiscado.h"
+#include "tef/uTEFProxy.h"
+#include "tef/uTEF_Helpers.h"
+#include "tef/uTEF_NTK_PayGo_Discado.h"
 
 namespace Roteiro {
 namespace {
@@ -248,7 +256,73 @@ private:
     TSatProxy& FProxy;
 };
 
+// A card terminal: the terminal row points at the installation's card
+// folders and names the client; receipts go to the null printer. The card
+// exchange waits on a quicker clock than the card programs need, since the
+// simulator answers at once.
+struct TSessaoCartao {
+    TSessaoCartao(const std::string& pPasta, int pCliente) : FSessao(pPasta)
+    {
+        const std::string req = PathCombine(pPasta, "tef/req"), resp = PathCombine(pPasta, "tef/resp");
+        ForceDirectories(req);
+        ForceDirectories(resp);
+        caixaPDV->H4_V9_ID = pCliente;
+        caixaPDV->H4_TEF_PASTA_REQ = req;
+        caixaPDV->H4_TEF_PASTA_RESP = resp;
+        caixaPDV->H4_TEF_CONFIRMA_IMPRESSAO = false;
+        impressora = std::make_shared<TImpressoraNula>();
+        TTEF_Helpers::SetPausa(
+            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / 20))); });
+        if (pCliente == 3) TEF = std::make_shared<TTEF_NTK_PayGo_Discado>();
+        else TEF = std::make_shared<TTEFClientSiTefDiscado>();
+    }
+    ~TSessaoCartao()
+    {
+        TEF.reset();
+        impressora.reset();
+        TTEF_Helpers::SetPausa(nullptr);
+    }
+    TSessao FSessao;
+};
+
 }  // namespace
+
+void PercorrerCartao(const std::string& pPasta, int pCliente)
+{
+    TSessaoCartao sessao(pPasta, pCliente);
+    SetObservadorPontosDeParada(Anunciar);
+    TBLLVenda bll(Local(), Retaguarda());
+    TOperadorAusente operador;
+    TSatProxy proxy(&bll, &operador);
+    TTEFProxy tef(Local(), Retaguarda());
+
+    Anunciar("venda.inicio");
+    std::unique_ptr<TVenda> v = bll.NovaVenda(1);
+    Digitar(bll, *v, {{1, 2.0}, {2, 1.0}});
+    TPagamento* cartao = bll.AdicionaPagamento(v.get(), kCarteiraCartao, v->VALTOTAL);
+    tef.AdicionaPagamento(v.get(), cartao);
+    Pago(bll, *v);
+    Emitir(bll, proxy, *v);
+    Anunciar("venda.emitida");
+    tef.DocumentoFiscalEmitido(v.get());
+    if (pCliente == 3) {
+        if (tef.ImprimirComprovantes(v.get(), impressoraProxy.get())) tef.ConfirmaPagamentos(v.get());
+        else tef.NaoConfirmaPagamentos(v.get(), impressoraProxy.get());
+    } else {
+        tef.ConfirmaPagamentos(v.get());
+        tef.ImprimirComprovantes(v.get(), impressoraProxy.get());
+    }
+    Anunciar("fim");
+    SetObservadorPontosDeParada(nullptr);
+}
+
+void RecuperarCartao(const std::string& pPasta, int pCliente)
+{
+    TSessaoCartao sessao(pPasta, pCliente);
+    TBLLVenda bll(Local(), Retaguarda());
+    bll.ConcluirPendenciasDaRetaguarda();
+    TTEFProxy tef(Local(), Retaguarda());
+}
 
 void Preparar(const std::string& pPasta)
 {

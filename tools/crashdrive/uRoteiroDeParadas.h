@@ -40,4 +40,16 @@ void PrepararTerminal(const std::string& pPasta, const std::string& pServidor, c
 // that fails is counted, and the count printed ("FALHAS n").
 void Vender(const std::string& pPasta, int pVendas);
 
+// The card road: a sale paid with the credit-card wallet through the
+// card-payment proxy and the client pCliente (1 SiTef, 3 PayGo), issued
+// through the SAT simulator and ended in the payment controller's order for
+// that client (SiTef: confirmed, then its receipts; PayGo: receipts, then
+// confirmed when they were accepted). The card program is the test's
+// simulator on the installation's folders "tef/req" and "tef/resp".
+inline constexpr int kCarteiraCartao = 3;
+void PercorrerCartao(const std::string& pPasta, int pCliente);
+// The restart of a card terminal: the start-up's card-payment proxy and the
+// settlement it runs.
+void RecuperarCartao(const std::string& pPasta, int pCliente);
+
 }  // namespace Roteiro

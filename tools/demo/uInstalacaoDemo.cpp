@@ -69,6 +69,9 @@ void SemearRetaguarda(const std::string& caminho)
              " '1133334444', 'SP', '01001000', 'RUA DAS FLORES', 100, 'CENTRO', 1, '', '', 1, 'N', 0.65, 3, 1)");
     // The customer a sale starts with when the operator names none.
     Executar(c, "INSERT INTO CADCLI (CLICOD, CLINOME, CLICGC, CLIUF) VALUES (1, 'CONSUMIDOR FINAL', '', 'SP')");
+    // A customer of the shop with a CPF, whose order the back office typed.
+    Executar(c, "INSERT INTO CADCLI (CLICOD, CLINOME, CLICGC, CLIUF) VALUES (2, 'CLIENTE DEMONSTRACAO',"
+                " '12345678909', 'SP')");
     // The salesperson of both operators, allowed 10 % of discount.
     Executar(c, "INSERT INTO CADVEN (VENCOD, VENNOME, PERCDESCT) VALUES (1, 'VENDEDOR DEMO', 10)");
 
@@ -117,19 +120,29 @@ void SemearRetaguarda(const std::string& caminho)
                   Variant(std::string(p.unidade)), Variant(p.preco), Variant(p.preco * 0.7),
                   Variant(std::string(p.ncm))});
 
+    // An open order of that customer, to bring into a sale with F4.
+    Executar(c, "INSERT INTO PEDRES (PEDNUM, CLICOD, VENCOD, PEDDATA, PEDHORA, SITUACAO, BAIXAEST, PEDTOT)"
+                " VALUES (1, 2, 1, CURRENT_DATE, '0900', 'P', 'N', 58.88)");
+    Executar(c, "INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI, PTOT, PDESC, PREF, PUNID)"
+                " VALUES (1, 1, 1, 2, 24.90, 49.80, 'ARROZ TIPO 1 5KG', '1', 'UN')");
+    Executar(c, "INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI, PTOT, PDESC, PREF, PUNID)"
+                " VALUES (1, 2, 4, 2, 4.54, 9.08, 'LEITE INTEGRAL 1L', '4', 'UN')");
+
     // Wallets that receive payments ("C"): cash gives change, the cards
-    // do not; no card program runs on the demo terminal.
+    // do not; no card program runs on the demo terminal. "D" on the sale
+    // screen opens the payment screen on cash, "C" on the credit card.
     Executar(c,
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
-             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (1, 'DINHEIRO', 'C', 'S', '01', '01', '01', 'N', 'S')");
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (1, 'DINHEIRO', 'C', 'S', '01', '01', '01', 'N',"
+             " 'S', 'D')");
     Executar(c,
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
              " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (2, 'CARTAO DE DEBITO', 'C', 'N', '04', '04', '04',"
              " 'N', 'S')");
     Executar(c,
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
-             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', '03', '03', '03',"
-             " 'N', 'S')");
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', '03', '03',"
+             " '03', 'N', 'S', 'C')");
 
     // Terminal 1: no printer or scale, the SAT emulator driver on the
     // simulator library, no card program, product search cache on; its
@@ -169,6 +182,10 @@ void SemearRetaguarda(const std::string& caminho)
         {171, "Quantidade máxima de um item", 3, "999"},
         {215, "Pedido fechado disponível no PDV", 1, "N"},
         {291, "Cupom do pedido com CPF do cliente", 1, "N"},
+        // The seller's limit holds; a discount above it is refused.
+        {303, "Regra do desconto no fechamento da venda", 4, "1"},
+        // F4 on the sale screen brings one order by its number.
+        {305, "Tela de importação de pedidos (1 um pedido, 2 vários)", 4, "1"},
         {307, "Carteira do crédito de cliente", 4, "0"},
         {319, "Excluir ICMS da base do PIS/COFINS", 1, "N"},
         {320, "Modo da taxa de administração", 4, "0"},

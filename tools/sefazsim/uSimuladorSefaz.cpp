@@ -495,6 +495,11 @@ std::string TSimuladorSefaz::TabelaServicos() const
                 t += "NfeAutorizacao_4.00=" + base + pasta + "NFeAutorizacao4.asmx\r\n";
                 t += "NfeRetAutorizacao_4.00=" + base + pasta + "NFeRetAutorizacao4.asmx\r\n";
                 t += "NfeConsultaProtocolo_4.00=" + base + pasta + "NFeConsultaProtocolo4.asmx\r\n";
+                if (std::string(modelo) == "NFCe") {
+                    // The receipt's QR code and consultation address point here too.
+                    t += "URL-QRCode=" + base + pasta + "qrcode\r\n";
+                    t += "URL-ConsultaNFCe=" + base + pasta + "consulta\r\n";
+                }
                 t += "RecepcaoEvento_4.00=" + base + pasta + "NFeRecepcaoEvento4.asmx\r\n";
                 t += "NfeInutilizacao_4.00=" + base + pasta + "NFeInutilizacao4.asmx\r\n";
                 t += "\r\n";

@@ -68,6 +68,47 @@ TRoteiroTEF Recusada(const std::string& mensagem)
 
 }  // namespace RoteiroSiTef
 
+namespace RoteiroPayGo {
+
+TRoteiroTEF Aprovada(const TVias& vias, bool pedeConfirmacao)
+{
+    TRoteiroTEF r;
+    r.Comprovante.clear();
+    for (int i = 1; i <= vias.Completas; ++i) r.Comprovante.push_back("COMPROVANTE " + FormatFloat("00", i));
+    r.Campos.emplace_back("739-000", "REDE01");
+    r.Campos.emplace_back("740-000", "411111");
+    if (pedeConfirmacao) r.Campos.emplace_back("729-000", "2");
+    if (!vias.Quais.empty()) r.Campos.emplace_back("737-000", vias.Quais);
+    auto via = [&](const char* quantidade, const char* prefixo, const std::vector<std::string>& linhas) {
+        if (linhas.empty()) return;
+        r.Campos.emplace_back(quantidade, IntToStr(int64_t(linhas.size())));
+        for (size_t i = 0; i < linhas.size(); ++i)
+            r.Campos.emplace_back(std::string(prefixo) + "-" + FormatFloat("000", double(i + 1)), "\"" + linhas[i] + "\"");
+    };
+    via("712-000", "713", vias.Cliente);
+    via("714-000", "715", vias.Lojista);
+    return r;
+}
+
+TRoteiroTEF ComValores(const std::string& total, const std::string& troco, const std::string& desconto)
+{
+    TRoteiroTEF r = Aprovada();
+    if (!total.empty()) r.Campos.emplace_back("003-000", total);
+    if (!troco.empty()) r.Campos.emplace_back("708-000", troco);
+    if (!desconto.empty()) r.Campos.emplace_back("709-000", desconto);
+    return r;
+}
+
+TRoteiroTEF Recusada(const std::string& mensagem)
+{
+    TRoteiroTEF r;
+    r.Aprovar = false;
+    r.Mensagem = mensagem;
+    return r;
+}
+
+}  // namespace RoteiroPayGo
+
 const TTransacaoSimulada* TLivroTEF::Procura(const std::string& operacao, const std::string& identificacao) const
 {
     for (auto it = Transacoes.rbegin(); it != Transacoes.rend(); ++it)

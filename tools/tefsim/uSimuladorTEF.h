@@ -95,6 +95,27 @@ TRoteiroTEF ComValores(const std::string& troco, const std::string& cobrado);
 TRoteiroTEF Recusada(const std::string& mensagem = "TRANSACAO NEGADA");
 }  // namespace RoteiroSiTef
 
+// The PayGo program's answers: amounts in whole cents, the network code
+// (739-000) and card BIN (740-000), customer (712-000, 713-NNN) and
+// merchant (714-000, 715-NNN) copies besides the full receipt, the copies
+// to print (737-000) and whether the transaction waits for a confirmation
+// (729-000 "2").
+namespace RoteiroPayGo {
+struct TVias {
+    std::vector<std::string> Cliente;
+    std::vector<std::string> Lojista;
+    std::string Quais;  // 737-000; empty: left out
+    // Lines of the full receipt ("COMPROVANTE 01"...).
+    int Completas = 3;
+};
+// Approved; pedeConfirmacao writes 729-000 = 2 (otherwise it is left out).
+TRoteiroTEF Aprovada(const TVias& vias = {}, bool pedeConfirmacao = true);
+// Approved with these amounts in cents (an empty one is left as the
+// program writes it: 003-000 echoes the request, the others left out).
+TRoteiroTEF ComValores(const std::string& total, const std::string& troco, const std::string& desconto);
+TRoteiroTEF Recusada(const std::string& mensagem = "TRANSACAO NEGADA");
+}  // namespace RoteiroPayGo
+
 class TLivroTEF {
 public:
     std::vector<TTransacaoSimulada> Transacoes;

@@ -1,5 +1,5 @@
-// What a card-payment proxy settles when it is created, with the SiTef
-// client and the card-program simulator: each transaction an interrupted
+// What a card-payment proxy settles when it is created, with the SiTef and
+// PayGo clients and the card-program simulator: each transaction an interrupted
 // run left pending by what became of its sale, as the journal tells it, and
 // the replies left in the reply folder. Each case ends with the operator's
 // message, the statuses written, the receipts, the payment and the
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "uTEFSiTefFixture.h"
 
@@ -43,16 +44,19 @@ const char* const kReter = "Transação TEF não efetuada. Favor reter último c
 constexpr TEstado P = TTransacaoSimulada::tsPendente, C = TTransacaoSimulada::tsConfirmada,
                   D = TTransacaoSimulada::tsDesfeita;
 
-class TEFPendentes : public TTEFSiTefTest, public ::testing::WithParamInterface<TCasoPendente> {};
+class TEFPendentes : public TTEFSiTefTest, public ::testing::WithParamInterface<std::tuple<int, TCasoPendente>> {
+protected:
+    int Programa() const override { return std::get<0>(GetParam()); }
+};
 class TEFPendentesSiTef : public TTEFSiTefTest {};
 
 TEST_P(TEFPendentes, SettledByWhatBecameOfTheSale)
 {
-    const TCasoPendente& c = GetParam();
+    const TCasoPendente& c = std::get<1>(GetParam());
     auto v = NovaVenda();
     TPagamento* p = PagamentoCartao(*v, 51.80);
     const int ventp = p->VenTP_ID;
-    sim->Roteiro("CRT", RoteiroSiTef::Aprovada(3));
+    sim->Roteiro("CRT", AprovadaTresLinhas());
     NovoProxy()->AdicionaPagamento(v.get(), p);
     // Where the run stopped.
     Status(*v, c.stcod);
@@ -73,8 +77,10 @@ TEST_P(TEFPendentes, SettledByWhatBecameOfTheSale)
 
     NovoProxy();
 
+    // The PayGo client words no confirmation; both word an undo alike.
+    const bool calado = Programa() == 3 && (c.mensagem == kEfetuada || c.mensagem == kEfeturada);
     const std::vector<std::string> esperado =
-        *c.mensagem ? std::vector<std::string>{c.mensagem} : std::vector<std::string>{};
+        *c.mensagem && !calado ? std::vector<std::string>{c.mensagem} : std::vector<std::string>{};
     EXPECT_EQ(dialogos->Textos(), esperado);
     for (const auto& cx : dialogos->Caixas) EXPECT_EQ(cx.Titulo, "ATENÇÃO");
     EXPECT_EQ(Historico(ventp), Trim(antes + " " + c.historico));
@@ -105,7 +111,7 @@ TEST_P(TEFPendentes, SettledByWhatBecameOfTheSale)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, TEFPendentes,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(1, 3), ::testing::Values(
         // status impresso stcod jornal sumico | mensagem historico papel pagamento registro livro guardada
         TCasoPendente{"AbertaEm10", 10, false, 20, TJornal::Nada, TSumico::Nada, kNaoEfetuada, "50 70", false, false,
                       false, D, false},
@@ -132,8 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         TCasoPendente{"PagamentoSumiuEm10", 10, false, 20, TJornal::Nada, TSumico::Pagamento, kNaoEfetuada, "50 70",
                       false, false, false, D, false},
         TCasoPendente{"VendaSumiuEm20", 20, false, 40, TJornal::Nada, TSumico::Venda, kReter, "50 70", false, false,
-                      true, D, false}),
-    [](const auto& i) { return std::string(i.param.nome); });
+                      true, D, false})),
+    [](const auto& i) {
+        return std::string(std::get<0>(i.param) == 3 ? "PayGo_" : "SiTef_") + std::get<1>(i.param).nome;
+    });
 
 // While a sale's fiscal outcome is not known its transaction stays
 // unconfirmed, and the card program takes no other one.

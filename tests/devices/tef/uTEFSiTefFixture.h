@@ -1,6 +1,8 @@
 #pragma once
-// The selling terminal of the card-payment proxy with the SiTef client as
-// `TEF`, its two digital wallets (20 with its TB028 row, 21 without one),
+// The selling terminal of the card-payment proxy with a real client as
+// `TEF` (the SiTef client, or the PayGo one where Programa() says 3, its
+// automation identity in a KIVOSat.ini of the test folder), its two digital
+// wallets (20 with its TB028 row, 21 without one),
 // the recording printer behind a printer proxy as the program's, and helpers
 // that put a sale where an interrupted run may leave it.
 
@@ -9,6 +11,7 @@
 
 #include "printing/uImpressoraProxy.h"
 #include "tef/uTEFClientSiTefDiscado.h"
+#include "tef/uTEF_NTK_PayGo_Discado.h"
 #include "uBLLSatLog.h"
 #include "uBase64Codec.h"
 #include "uImpressoraGravadora.h"
@@ -17,6 +20,10 @@
 class TTEFSiTefTest : public TTEFProxyTest {
 protected:
     std::shared_ptr<TTEFClientSiTefDiscado> sitef;
+    std::shared_ptr<TTEF_NTK_PayGo_Discado> paygo;
+
+    // The terminal's H4_V9_ID: 1 SiTef, 3 PayGo.
+    virtual int Programa() const { return 1; }
     std::shared_ptr<TImpressoraGravadora> imp = std::make_shared<TImpressoraGravadora>();
 
     void SetUp() override
@@ -35,8 +42,17 @@ INSERT INTO CADCAR (D6_DISPONIVEL_PDVSIST, CARCOD, CARTIPO, CARDEBCRE, ACEITATRO
         impressora = imp;
         impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
         imp->Chamadas.clear();
-        sitef = std::make_shared<TTEFClientSiTefDiscado>(&db.Local(), &db.BackOffice());
-        TEF = sitef;
+        caixaPDV->H4_V9_ID = Programa();
+        if (Programa() == 3) {
+            const std::string ini = pastas.Path() + "KIVOSat.ini";
+            WriteFileBytes(ini, "[TEF_PAYGO]\nRAZAO_SOCIAL=KIVO SISTEMAS LTDA\nNOME_AUTOMACAO=KIVO PDV\n"
+                                "REGISTRO_CERTIFICACAO=CERT-0042\n");
+            paygo = std::make_shared<TTEF_NTK_PayGo_Discado>(&db.Local(), &db.BackOffice(), ini);
+            TEF = paygo;
+        } else {
+            sitef = std::make_shared<TTEFClientSiTefDiscado>(&db.Local(), &db.BackOffice());
+            TEF = sitef;
+        }
     }
     void TearDown() override
     {
@@ -44,11 +60,22 @@ INSERT INTO CADCAR (D6_DISPONIVEL_PDVSIST, CARCOD, CARTIPO, CARDEBCRE, ACEITATRO
         impressora.reset();
         TImpressoraProxyPadrao::SetPausa(nullptr);
         sitef.reset();
+        paygo.reset();
         TTEFProxyTest::TearDown();
     }
 
-    std::string Req() const { return sitef->PastaReq(); }
-    std::string Resp() const { return sitef->PastaResp(); }
+    std::string Req() const { return TTEF_Helpers::PastaTEF(caixaPDV->H4_TEF_PASTA_REQ); }
+    std::string Resp() const { return TTEF_Helpers::PastaTEF(caixaPDV->H4_TEF_PASTA_RESP); }
+    // An approval whose receipt prints "LINHA 01" to "LINHA 03" once, in
+    // the wording of the terminal's program.
+    TRoteiroTEF AprovadaTresLinhas() const
+    {
+        if (Programa() != 3) return RoteiroSiTef::Aprovada(3);
+        RoteiroPayGo::TVias vias;
+        vias.Cliente = {"LINHA 01", "LINHA 02", "LINHA 03"};
+        vias.Quais = "1";
+        return RoteiroPayGo::Aprovada(vias);
+    }
     bool Guardada(int id) const { return FileExists(Resp() + "IntPos." + IntToStr(id)); }
 
     // The requests of that operation, in order.

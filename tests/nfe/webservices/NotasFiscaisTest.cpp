@@ -1,0 +1,336 @@
+// The note list of the NF-e component: a note filled as the NFC-e issuer
+// fills it is saved unsigned, generated, signed with the company
+// certificate (checked by xmlsec1 against the test CA), given its QR code,
+// validated against the official schema and saved under its key; stored
+// notes load back in every form the program meets.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "ZUZuNFe.h"
+#include "uEncoding.h"
+#include "uFiles.h"
+#include "uNFeCorpus.h"
+#include "uPKITeste.h"
+#include "uProcess.h"
+#include "uSysUtils.h"
+#include "uTestSupport.h"
+
+namespace {
+
+const char* const kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::string SemDeclaracao(const std::string& xml)
+{
+    const size_t p = xml.find("?>");
+    return xml.compare(0, 5, "<?xml") == 0 ? xml.substr(p + 2) : xml;
+}
+
+class NotasFiscais : public ::testing::Test {
+protected:
+    NotasFiscais()
+    {
+        const TCertificadoTeste& c = TPKITeste::Instancia().Empresa();
+        TConfiguracoesNFe& conf = nfe.Configuracoes();
+        conf.Geral().SetSSLCryptLib(cryWinCrypt);
+        conf.Geral().SetSSLXmlSignLib(xsLibXml2);
+        conf.Geral().SetModeloDF(moNFCe);
+        conf.Geral().SetIdCSC("000001");
+        conf.Geral().SetCSC("ABCDEF0123456789");
+        conf.Certificados().SetDadosPFX(c.Pfx);
+        conf.Certificados().SetSenha(c.Senha);
+        conf.Arquivos().SetPathSalvar(pasta.File("docs"));
+        conf.Arquivos().SetPathSchemas(SharedDir() + "schemas/nfe/PL_010_V1.30/");
+        conf.WebServices().SetUF("SP");
+        TPKITeste::Instancia().GravarCA(pasta.File("ca.pem"));
+    }
+
+    NotaFiscal& NovaNota(const std::string& cenario = "nfce-normal")
+    {
+        NotaFiscal& n = nfe.NotasFiscais().Add();
+        PreencherNFCe(n.NFe(), CenarioCorpus(cenario));
+        return n;
+    }
+
+    std::string XmlSec(const std::string& arquivo)
+    {
+        const TProcessResult r = RunProcess({"xmlsec1", "--verify", "--id-attr:Id", "infNFe", "--trusted-pem",
+                                             pasta.File("ca.pem"), arquivo},
+                                            "", std::chrono::seconds(30));
+        return r.exitCode == 0 ? "OK" : r.output;
+    }
+
+    TTerminalSaoPaulo terminal;
+    TTempFolder pasta;
+    TZUZuNFe nfe;
+};
+
+TEST_F(NotasFiscais, ANoteIsSavedGeneratedSignedValidatedAndSavedUnderItsKey)
+{
+    NotaFiscal& nota = NovaNota();
+    const std::string rascunho = pasta.File("Ultima_NFCe/Ultima_NFCe9.XML");
+    ASSERT_TRUE(nota.GravarXML("Ultima_NFCe9.XML", pasta.File("Ultima_NFCe")));
+    EXPECT_EQ(nota.NomeArq(), rascunho);
+    const std::string semAssinatura = ReadFileBytes(rascunho);
+    EXPECT_EQ(semAssinatura.find("<Signature"), std::string::npos);
+
+    // A new number changes the key: the file name follows it.
+    nota.NFe().Ide.nNF = 4800;
+    nfe.NotasFiscais().GerarNFe();
+    const std::string chave = nota.NumID();
+    ASSERT_EQ(chave.size(), 44u);
+    const std::string assinado = pasta.File("Ultima_NFCe/") + chave + "-nfe.xml";
+    EXPECT_EQ(nota.NomeArq(), assinado);
+    EXPECT_EQ(nota.XMLOriginal().compare(0, 38, kDeclaracao), 0);
+    EXPECT_TRUE(nota.XMLAssinado().empty() == false);  // reading it signs the note
+
+    EXPECT_EQ(ReadFileBytes(rascunho), semAssinatura);
+    const std::string xml = ReadFileBytes(assinado);
+    EXPECT_EQ(xml, nota.XMLAssinado());
+    EXPECT_EQ(nota.XMLOriginal(), nota.XMLAssinado());
+    EXPECT_NE(xml.find("<Signature"), std::string::npos);
+    EXPECT_NE(xml.find("<qrCode>"), std::string::npos);
+    EXPECT_NE(xml.find("<urlChave>https://www.nfce.fazenda.sp.gov.br/NFCeConsultaPublica</urlChave>"),
+              std::string::npos);
+    // The values read back from the signature are the ones written.
+    const TSignature& s = nota.NFe().signature;
+    EXPECT_EQ(s.URI, "#NFe" + chave);
+    EXPECT_NE(xml.find("<DigestValue>" + s.DigestValue + "</DigestValue>"), std::string::npos);
+    EXPECT_NE(xml.find(s.SignatureValue), std::string::npos);
+    EXPECT_FALSE(s.X509Certificate.empty());
+    EXPECT_NE(nota.NFe().infNFeSupl.qrCode.find(chave + "|2|1|1|"), std::string::npos);
+
+    EXPECT_NO_THROW(nfe.NotasFiscais().Validar());
+    EXPECT_EQ(ErrosXsd(xml, ArquivoXsdNFe("nfe_v4.00.xsd")), std::vector<std::string>{});
+    EXPECT_EQ(XmlSec(assinado), "OK");
+    std::string erros;
+    EXPECT_TRUE(nfe.NotasFiscais().VerificarAssinatura(erros)) << erros;
+
+    ForceDirectories(ArtifactDir() + "nfe");
+    WriteFileBytes(ArtifactDir() + "nfe/nfce-lista-assinada.xml", xml);
+    TPKITeste::Instancia().GravarCA(ArtifactDir() + "nfe/nfce-lista-assinada-ca.pem");
+}
+
+TEST_F(NotasFiscais, SigningWithoutAFileNameWritesIntoTheSaveFolder)
+{
+    NotaFiscal& nota = NovaNota("nfce-contingencia-pix");
+    nota.Assinar();
+    const std::string arquivo = pasta.File("docs/") + nota.NumID() + "-nfe.xml";
+    EXPECT_EQ(ReadFileBytes(arquivo), nota.XMLAssinado());
+    EXPECT_EQ(XmlSec(arquivo), "OK");
+    // Offline: day, total and digest in the QR code.
+    EXPECT_NE(nota.NFe().infNFeSupl.qrCode.find("|2|1|14|"), std::string::npos);
+    EXPECT_NO_THROW(nota.Validar());
+
+    // Generating again keeps the signature valid.
+    nota.GerarXML();
+    EXPECT_EQ(nota.XMLAssinado(), nota.XMLOriginal());
+    EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao();
+}
+
+TEST_F(NotasFiscais, ANewNoteCarriesTheDefaults)
+{
+    TZUZuNFe padrao;
+    const TNFe& n = padrao.NotasFiscais().Add().NFe();
+    EXPECT_EQ(n.Ide.modelo, 55);
+    EXPECT_DOUBLE_EQ(n.infNFe.Versao, 4.00);
+    EXPECT_EQ(n.Ide.verProc, "ZUZuNFe");
+    EXPECT_EQ(n.Ide.tpNF, tnSaida);
+    EXPECT_EQ(n.Ide.tpAmb, taHomologacao);
+    EXPECT_EQ(n.Emit.EnderEmit.nro, "SEM NUMERO");
+    EXPECT_EQ(n.Emit.EnderEmit.cPais, 1058);
+    EXPECT_EQ(n.Dest.EnderDest.cPais, 1058);
+    EXPECT_EQ(n.Emit.EnderEmit.xPais, "BRASIL");
+    EXPECT_EQ(n.Dest.EnderDest.xPais, "BRASIL");
+
+    nfe.Configuracoes().Geral().SetFormaEmissao(teOffLine);
+    nfe.Configuracoes().WebServices().SetAmbiente(taProducao);
+    const TNFe& m = nfe.NotasFiscais().Add().NFe();
+    EXPECT_EQ(m.Ide.modelo, 65);
+    EXPECT_EQ(m.Ide.tpEmis, teOffLine);
+    EXPECT_EQ(m.Ide.tpAmb, taProducao);
+
+    NotaFiscal& g = NovaNota();
+    g.GerarXML();
+    EXPECT_EQ(g.XMLOriginal().compare(0, 38, kDeclaracao), 0);
+    EXPECT_TRUE(g.XMLAssinado().empty() == false);
+}
+
+TEST_F(NotasFiscais, RefusalsAndFailedChecks)
+{
+    TZUZuDFe base;
+    EXPECT_EQ(MessageOf([&] { TNotasFiscais lista(&base); }), "AOwner deve ser do tipo TZUZuNFe");
+    EXPECT_EQ(MessageOf([&] { nfe.NotasFiscais().GetItem(0); }), "List index out of bounds (0)");
+    std::string erros;
+    EXPECT_FALSE(nfe.NotasFiscais().VerificarAssinatura(erros));
+    EXPECT_EQ(erros, "Nenhuma NFCe carregada");
+
+    NotaFiscal& semChave = nfe.NotasFiscais().Add();
+    EXPECT_EQ(MessageOf([&] { semChave.CalcularNomeArquivoCompleto(); }), "ID Inválido. Impossível Salvar XML");
+
+    // Another company's note is not signed.
+    NotaFiscal& outra = NovaNota();
+    outra.NFe().Emit.CNPJCPF = "11444777000161";
+    EXPECT_EQ(MessageOf([&] { outra.Assinar(); }), "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+    EXPECT_EQ(outra.NFe().signature.DigestValue, "");
+    EXPECT_FALSE(FileExists(pasta.File("docs/") + outra.NumID() + "-nfe.xml"));
+
+    // A note the schema refuses: the alerts and the validator's text.
+    NotaFiscal& ruim = NovaNota();
+    ruim.NFe().Emit.xNome = "";
+    ruim.Assinar();
+    const std::string msg = MessageOf([&] { ruim.Validar(); });
+    const std::string curta = "Falha na validação dos dados da nota: " + IntToStr(ruim.NFe().Ide.nNF) + "\r\n" +
+                              ruim.Alertas();
+    EXPECT_FALSE(ruim.Alertas().empty());
+    EXPECT_EQ(ruim.ErroValidacao(), curta);
+    EXPECT_EQ(msg, ruim.ErroValidacaoCompleto());
+    EXPECT_GT(msg.size(), curta.size() + 2);
+    EXPECT_NE(msg.find("xNome"), std::string::npos);
+    nfe.Configuracoes().Geral().ExibirErroSchema = false;
+    EXPECT_EQ(MessageOf([&] { ruim.Validar(); }), curta);
+
+    NotaFiscal& estranha = nfe.NotasFiscais().Add();
+    estranha.SetXMLAssinado("<outra/>");
+    MessageOf([&] { estranha.Validar(); });
+    EXPECT_EQ(estranha.ErroValidacaoCompleto(), estranha.ErroValidacao() + "\r\nNFe não encontrada no XML");
+    EXPECT_FALSE(estranha.VerificarAssinatura());
+
+    // A signed note changed afterwards fails the signature check.
+    NotaFiscal& mexida = NovaNota();
+    mexida.Assinar();
+    mexida.SetXMLAssinado(StringReplace(mexida.XMLAssinado(), "<vNF>", "<vNF>1"));
+    EXPECT_FALSE(mexida.VerificarAssinatura());
+    EXPECT_EQ(mexida.ErroValidacao().rfind("Falha na validação da assinatura da nota: " +
+                                               IntToStr(mexida.NFe().Ide.nNF) + "\r\n",
+                                           0),
+              0u);
+
+    TTempFolder vazia;
+    nfe.Configuracoes().Arquivos().SetPathSchemas(vazia.Path());
+    EXPECT_EQ(MessageOf([&] { mexida.Validar(); }),
+              "Nenhum arquivo de Schema encontrado na pasta: \r\n" + vazia.Path());
+}
+
+TEST_F(NotasFiscais, FileNamesAndTheTextExport)
+{
+    NotaFiscal& nota = NovaNota();
+    nota.GerarXML();
+    const std::string chave = nota.NumID();
+    EXPECT_EQ(nota.CalcularNomeArquivoCompleto("x.xml", pasta.File("a")), pasta.File("a/x.xml"));
+    EXPECT_EQ(nota.CalcularNomeArquivoCompleto(pasta.File("b/y.xml"), pasta.File("a")), pasta.File("b/y.xml"));
+    EXPECT_EQ(nota.CalcularNomeArquivoCompleto(), pasta.File("docs/") + chave + "-nfe.xml");
+
+    std::stringstream s("antigo conteudo muito mais longo que o xml? nao");
+    EXPECT_TRUE(nota.GravarStream(s));
+    EXPECT_EQ(s.str(), nota.XMLOriginal());
+
+    nfe.NotasFiscais().Add();
+    EXPECT_TRUE(nfe.NotasFiscais().GravarTXT());
+    EXPECT_EQ(ReadFileBytes(pasta.File("docs/NFe.TXT")), "NOTA FISCAL|2\r\n");
+    EXPECT_EQ(nota.GerarTXT(), "");
+}
+
+class NotasFiscaisCarga : public NotasFiscais {
+protected:
+    NotasFiscaisCarga()
+    {
+        NotaFiscal& a = NovaNota();
+        a.Assinar();
+        NotaFiscal& b = NovaNota("nfce-contingencia-pix");
+        b.Assinar();
+        primeira = SemDeclaracao(a.XMLAssinado());
+        segunda = SemDeclaracao(b.XMLAssinado());
+        chaves = {a.NumID(), b.NumID()};
+        TNFe autorizada;
+        auto writer = CriarWriterNFCe(autorizada);
+        proc = GerarNFCeAssinada(autorizada, *writer, CenarioCorpus("nfce-autorizada"));
+        chaveProc = autorizada.infNFe.ID.substr(3);
+        nfe.NotasFiscais().Clear();
+    }
+    std::string primeira, segunda, proc, chaveProc;
+    std::vector<std::string> chaves;
+};
+
+TEST_F(NotasFiscaisCarga, LoadingTable)
+{
+    std::string ansi = StringReplace(primeira, "<xFant>", "<xFant>PADARIA SÃO JOÃO ", 0);
+    ansi = Utf8ToAnsi("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + ansi);
+    struct TCaso {
+        const char* nome;
+        std::string texto;
+        std::vector<std::string> chaves;
+        int cStat;
+    };
+    const TCaso casos[] = {
+        {"bare NFe", primeira, {chaves[0]}, 0},
+        {"nfeProc", proc, {chaveProc}, 100},
+        {"procNFe", StringReplace(proc, "nfeProc", "procNFe"), {chaveProc}, 100},
+        {"two notes in one text", primeira + "\r\n" + segunda, chaves, 0},
+        {"byte-order mark and declaration", "\xEF\xBB\xBF" + std::string(kDeclaracao) + primeira, {chaves[0]}, 0},
+        {"ANSI text", ansi, {chaves[0]}, 0},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNotasFiscais& lista = nfe.NotasFiscais();
+        lista.Clear();
+        ASSERT_TRUE(lista.LoadFromString(c.texto, false));
+        ASSERT_EQ(lista.Count(), int(c.chaves.size()));
+        for (int i = 0; i < lista.Count(); ++i) {
+            EXPECT_EQ(lista[i].NumID(), c.chaves[size_t(i)]);
+            EXPECT_EQ(lista[i].cStat(), c.cStat);
+            EXPECT_EQ(lista[i].Confirmada(), c.cStat == 100);
+            EXPECT_EQ(lista[i].XMLOriginal().compare(0, 38, kDeclaracao), 0);
+        }
+    }
+    EXPECT_EQ(nfe.NotasFiscais()[0].NFe().Emit.xFant.rfind("PADARIA SÃO JOÃO", 0), 0u);
+
+    // A byte-order mark changes nothing in what is kept.
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().LoadFromString(primeira, false);
+    nfe.NotasFiscais().LoadFromString("\xEF\xBB\xBF" + std::string(kDeclaracao) + primeira, false);
+    EXPECT_EQ(nfe.NotasFiscais()[0].XMLOriginal(), nfe.NotasFiscais()[1].XMLOriginal());
+
+    // Nothing to load.
+    nfe.NotasFiscais().Clear();
+    EXPECT_FALSE(nfe.NotasFiscais().LoadFromString("<nfeProc/>", false));
+    EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
+
+    // A broken second note raises the reader's error; the first stays.
+    const std::string msg = MessageOf([&] {
+        nfe.NotasFiscais().LoadFromString(primeira + "<NFe><infNFe Id=\"NFe1\"><ide></NFe>", false);
+    });
+    EXPECT_FALSE(msg.empty());
+    ASSERT_EQ(nfe.NotasFiscais().Count(), 2);
+    EXPECT_EQ(nfe.NotasFiscais()[0].NumID(), chaves[0]);
+}
+
+TEST_F(NotasFiscaisCarga, RegeneratingALoadedNoteGivesTheSameTextAndFilesAndStreamsLoad)
+{
+    for (const std::string& texto : {primeira, proc}) {
+        nfe.NotasFiscais().Clear();
+        ASSERT_TRUE(nfe.NotasFiscais().LoadFromString(texto, true));
+        EXPECT_EQ(nfe.NotasFiscais()[0].XMLOriginal(), kDeclaracao + texto);
+    }
+
+    const std::string arquivo = pasta.File("guardada.xml");
+    WriteFileBytes(arquivo, "\xEF\xBB\xBF" + segunda);
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().Add();
+    ASSERT_TRUE(nfe.NotasFiscais().LoadFromFile(arquivo));
+    ASSERT_EQ(nfe.NotasFiscais().Count(), 2);
+    EXPECT_EQ(nfe.NotasFiscais()[0].NomeArq(), "");
+    EXPECT_EQ(nfe.NotasFiscais()[1].NomeArq(), arquivo);
+    EXPECT_EQ(nfe.NotasFiscais()[1].XMLOriginal(), kDeclaracao + segunda);
+    EXPECT_TRUE(nfe.NotasFiscais()[1].VerificarAssinatura()) << nfe.NotasFiscais()[1].ErroValidacao();
+
+    std::stringstream s(primeira);
+    s.seekg(0, std::ios::end);
+    nfe.NotasFiscais().Clear();
+    ASSERT_TRUE(nfe.NotasFiscais().LoadFromStream(s));
+    EXPECT_EQ(nfe.NotasFiscais()[0].NumID(), chaves[0]);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// A new operator's payment on a fresh demo installation, by keyboard only:
+// two items on the sale screen, "D" for the payment screen on cash, the
+// debit card for part of it and cash with change for the rest, the screen
+// as it then looks, F8 refused once a payment is taken, and Escape giving
+// the payment up.
+
+#include <gtest/gtest.h>
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "db/uClientDataSet.h"
+#include "uMenu.h"
+#include "uProgramaDemoFixture.h"
+#include "uVendaDemoRoteiro.h"
+#include "uViewLogin.h"
+#include "uViewPagamento3.h"
+#include "uViewVenda3.h"
+
+namespace {
+
+class TelaPagamentoDemo : public TProgramaDemoTest {};
+
+void Digitar(QLineEdit* box, const char* texto, int tecla = Qt::Key_Return)
+{
+    TypeText(box, QString::fromUtf8(texto));
+    if (tecla) SendKey(box, tecla);
+}
+
+std::string Carteira(TfViewPagamento3* p) { return p->cdsCarteiras().FieldByName("CARTIPO").AsString(); }
+
+TEST_F(TelaPagamentoDemo, TwoPaymentsWithChangeThenF8RefusedAndEscape)
+{
+    bool pagamento = false;
+    std::string proposto, carteiraInicial, lista, troco, depoisDoF8, cupom;
+    bool confirmaHabilitado = false, fechouPagamento = false;
+    std::vector<std::string> errosNoPagamento;
+    Rodar([&](TfMenu* menu) {
+        AbrirCaixaDemo();
+        QuandoTela([&](QWidget* modal) {
+            auto* tela = qobject_cast<TfViewVenda3*>(modal);
+            ASSERT_NE(tela, nullptr) << modal->windowTitle().toStdString();
+            tela->setWindowState(Qt::WindowNoState);
+            tela->resize(1280, 720);
+            ProcessEvents();
+            Digitar(tela->edtComando, "7891000100103");  // 24,90
+            Digitar(tela->edtComando, "7891000300305");  // 17,98
+
+            WhenModal([&](QWidget* m) {
+                auto* p = qobject_cast<TfViewPagamento3*>(m);
+                ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
+                pagamento = true;
+                ProcessEvents();
+                carteiraInicial = Carteira(p);
+                proposto = p->edtValor->text().toStdString();
+                // The debit card is the wallet above cash: 20,00 on it.
+                SendKey(p->edtValor, Qt::Key_Up);
+                Digitar(p->edtValor, "20");
+                // Back to cash, and a 50 note for the rest.
+                SendKey(p->edtValor, Qt::Key_Down);
+                Digitar(p->edtValor, "50");
+                ProcessEvents(50);
+                lista = p->memPagamentos->toPlainText().toStdString();
+                troco = p->lbCaptionTroco->text().toStdString() + " " + p->lbTroco->text().toStdString();
+                confirmaHabilitado = p->btnConfirmar->isEnabled();
+                SaveScreenshot(p, "tela-pagamento-demo");
+                const size_t antes = caixas->Caixas.size();
+                SendKey(p->btnConfirmar, Qt::Key_F8);
+                for (size_t i = antes; i < caixas->Caixas.size(); ++i)
+                    errosNoPagamento.push_back(caixas->Caixas[i].titulo + ": " + caixas->Caixas[i].texto);
+                depoisDoF8 = p->memPagamentos->toPlainText().toStdString();
+                SendKey(p->btnConfirmar, Qt::Key_Escape);
+                fechouPagamento = !p->isVisible();
+            });
+            SendKey(tela->edtComando, Qt::Key_D, Qt::NoModifier, "D");
+            // Back on the sale screen with the sale as it was: the coupon
+            // still holds both items.
+            cupom = tela->memCupom->toPlainText().toStdString();
+
+            // The sale is put on hold with the supervisor's password.
+            WhenModal([](QWidget* m) {
+                auto* login = qobject_cast<TfViewLogin*>(m);
+                ASSERT_NE(login, nullptr) << m->windowTitle().toStdString();
+                WhenModal([](QWidget* m2) {
+                    auto* obs = qobject_cast<QInputDialog*>(m2);
+                    ASSERT_NE(obs, nullptr) << m2->windowTitle().toStdString();
+                    obs->setTextValue("VOLTA PARA PAGAR");
+                    obs->accept();
+                });
+                TypeText(login->edtCodSenha, "029999");
+                SendKey(login->edtCodSenha, Qt::Key_Return);
+            });
+            SendKey(tela->edtComando, Qt::Key_F11);
+            SendKey(tela->edtComando, Qt::Key_Escape);
+        });
+        SendKey(menu, Qt::Key_F4);
+        SendKey(menu, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(pagamento) << "the payment screen did not open";
+    EXPECT_EQ(carteiraInicial, "DINHEIRO");
+    EXPECT_EQ(proposto, "42,88");
+    EXPECT_EQ(lista, "01 CARTAO DE DEBITO                20,00\n"
+                     "02 DINHEIRO                        50,00");
+    EXPECT_EQ(troco, "Troco 27,12");
+    EXPECT_TRUE(confirmaHabilitado);
+    EXPECT_EQ(errosNoPagamento, std::vector<std::string>{"..:ERRO:..: Pagamento já iniciado, desconto não permitido"});
+    EXPECT_EQ(depoisDoF8, lista) << "the refusal leaves the payments as they were";
+    EXPECT_TRUE(fechouPagamento) << "Escape gives the payment up";
+    EXPECT_NE(cupom.find("7891000300305"), std::string::npos) << cupom;
+    for (const auto& c : caixas->Caixas)
+        if (c.titulo == "..:ERRO:.." && c.texto != "Pagamento já iniciado, desconto não permitido")
+            ADD_FAILURE() << "error shown: " << c.texto;
+}
+
+}  // namespace
