@@ -340,21 +340,7 @@ std::string TTEFClientSiTefDiscado::MensagemPendenteConfirmada(const TVenTef& pV
     return "Transação TEF efeturada\rNSU -> " + pVenTef.W1_NSU;
 }
 
-std::vector<std::string> TTEFClientSiTefDiscado::RespostasDeixadas() const
-{
-    std::vector<std::string> arquivos;
-    std::vector<std::string> pastas{FPastaResp};
-    while (!pastas.empty()) {
-        const std::string pasta = pastas.back();
-        pastas.pop_back();
-        for (const TFileEntry& e : ListFolder(pasta)) {
-            if (e.isDirectory) pastas.push_back(pasta + e.name + PathDelim);
-            else if (MatchesMask(e.name, "IntPos.*")) arquivos.push_back(pasta + e.name);
-        }
-    }
-    std::sort(arquivos.begin(), arquivos.end());
-    return arquivos;
-}
+std::vector<std::string> TTEFClientSiTefDiscado::RespostasDeixadas() const { return TTEF_Helpers::RespostasDeixadas(FPastaResp); }
 
 void TTEFClientSiTefDiscado::TratarPendentes(TModelList<TVenTef>& pVenTefs)
 {

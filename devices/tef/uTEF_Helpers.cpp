@@ -1,5 +1,6 @@
 #include "uTEF_Helpers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -41,6 +42,22 @@ std::string TTEF_Helpers::PastaTEF(const std::string& pPasta)
     while (pasta.size() > 1 && (pasta.back() == '\\' || pasta.back() == '/')) pasta.pop_back();
     if (pasta.back() == '\\') pasta.back() = PathDelim;
     return pasta.back() == PathDelim ? pasta : pasta + PathDelim;
+}
+
+std::vector<std::string> TTEF_Helpers::RespostasDeixadas(const std::string& pPastaResp)
+{
+    std::vector<std::string> arquivos;
+    std::vector<std::string> pastas{pPastaResp};
+    while (!pastas.empty()) {
+        const std::string pasta = pastas.back();
+        pastas.pop_back();
+        for (const TFileEntry& e : ListFolder(pasta)) {
+            if (e.isDirectory) pastas.push_back(pasta + e.name + PathDelim);
+            else if (MatchesMask(e.name, "IntPos.*")) arquivos.push_back(pasta + e.name);
+        }
+    }
+    std::sort(arquivos.begin(), arquivos.end());
+    return arquivos;
 }
 
 TArquivoIntPos TTEF_Helpers::CarregaArquivo(const std::string& pFileName)

@@ -47,6 +47,9 @@ public:
     // Loads and parses a file; a file that cannot be read or that holds a
     // key twice raises.
     static TArquivoIntPos CarregaArquivo(const std::string& pFileName);
+    // Every reply ("IntPos.*") left in the folder and its sub-folders, in
+    // name order: what an interrupted run left for the start-up to settle.
+    static std::vector<std::string> RespostasDeixadas(const std::string& pPastaResp);
     // Key = characters 1 to 7 of each line, value = characters 11 onwards,
     // trimmed. Empty lines carry no field and are passed over.
     static TArquivoIntPos TStringList_to_TDictionary(const TStringList& pLinhas);

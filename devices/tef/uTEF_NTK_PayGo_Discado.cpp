@@ -402,21 +402,7 @@ void TTEF_NTK_PayGo_Discado::TrataRetornoADM(const TArquivoIntPos& r, TImpressor
 
 // ------------------------------------------------------ start-up recovery
 
-std::vector<std::string> TTEF_NTK_PayGo_Discado::RespostasDeixadas() const
-{
-    std::vector<std::string> arquivos;
-    std::vector<std::string> pastas{FPastaResp};
-    while (!pastas.empty()) {
-        const std::string pasta = pastas.back();
-        pastas.pop_back();
-        for (const TFileEntry& e : ListFolder(pasta)) {
-            if (e.isDirectory) pastas.push_back(pasta + e.name + PathDelim);
-            else if (MatchesMask(e.name, "IntPos.*")) arquivos.push_back(pasta + e.name);
-        }
-    }
-    std::sort(arquivos.begin(), arquivos.end());
-    return arquivos;
-}
+std::vector<std::string> TTEF_NTK_PayGo_Discado::RespostasDeixadas() const { return TTEF_Helpers::RespostasDeixadas(FPastaResp); }
 
 void TTEF_NTK_PayGo_Discado::TratarPendentes(TModelList<TVenTef>& pVenTefs)
 {
