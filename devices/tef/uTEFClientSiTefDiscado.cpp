@@ -27,31 +27,7 @@ std::string Campo(const TArquivoIntPos& r, const char* campo) { return TTEF_Help
 
 std::string Valor(double v) { return FormatFloat("0.00", v); }
 
-// A date or time the card program wrote that does not parse stays empty.
-TDateTime DataOuVazia(const std::string& valor, const char* formato)
-{
-    if (valor.empty()) return 0;
-    try {
-        return StrToDateTimeForaDoPadrao(valor, formato);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 bool VendaComCartao(const std::string& operacao) { return operacao == "CRT" || operacao == "CARTDIGI"; }
-
-std::string SemAspas(std::string linha)
-{
-    std::erase(linha, '"');
-    return linha;
-}
-
-TImpressoraProxy* ProxyDeImpressao(TImpressoraProxy* pImpressoraProxy)
-{
-    if (pImpressoraProxy) return pImpressoraProxy;
-    if (impressoraProxy) return impressoraProxy.get();
-    throw Exception("Impressora não configurada");
-}
 
 }  // namespace
 
@@ -114,8 +90,8 @@ std::unique_ptr<TVenTef> TTEFClientSiTefDiscado::RegistroDaResposta(const TArqui
     t->W1_CODIGO_AUTORIZACAO = Campo(r, "013-000");
     t->W1_TIPO_PARCEMAENTO = StrToIntDef(Campo(r, "017-000"), 0);
     t->W1_QTD_PARCELAS = StrToIntDef(Campo(r, "018-000"), 0);
-    t->W1_DATA_TRANSACAO = DataOuVazia(Campo(r, "022-000"), "DDMMYYYY");
-    t->W1_HORA_TRANSACAO = DataOuVazia(Campo(r, "023-000"), "HHMMSS");
+    t->W1_DATA_TRANSACAO = TTEF_Helpers::DataOuVazia(Campo(r, "022-000"), "DDMMYYYY");
+    t->W1_HORA_TRANSACAO = TTEF_Helpers::DataOuVazia(Campo(r, "023-000"), "HHMMSS");
     if (r.count("200-000")) t->W1_VALOR_TROCO = StrToFloat(Campo(r, "200-000"));
     if (r.count("210-081")) {
         const double cobrado = StrToFloat(Campo(r, "210-081"));
@@ -228,7 +204,7 @@ void TTEFClientSiTefDiscado::ImprimirIntPos(const TArquivoIntPos& r, TImpressora
     const int linhas = StrToIntDef(Campo(r, "028-000"), 0);
     if (linhas <= 0) return;
     const int corte = StrToIntDef(Campo(r, "028-001"), 0);
-    TImpressoraProxy* proxy = ProxyDeImpressao(pImpressoraProxy);
+    TImpressoraProxy* proxy = TTEF_Helpers::ProxyDeImpressao(pImpressoraProxy);
     proxy->Preparar();
     try {
         if (!impressora) throw Exception("Impressora não configurada");
@@ -238,7 +214,7 @@ void TTEFClientSiTefDiscado::ImprimirIntPos(const TArquivoIntPos& r, TImpressora
                 continue;
             }
             const std::string chave = "029-" + FormatFloat("000", i);
-            impressora->ImprimirLn(SemAspas(TTEF_Helpers::LeCampo(chave, r)), tfNormal, false, false, false);
+            impressora->ImprimirLn(TTEF_Helpers::SemAspas(TTEF_Helpers::LeCampo(chave, r)), tfNormal, false, false, false);
         }
         proxy->CortaPapel();
     } catch (...) {

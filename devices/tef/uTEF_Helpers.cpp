@@ -9,7 +9,9 @@
 #include "uEncoding.h"
 #include "uFiles.h"
 #include "uFuncoesUteis.h"
+#include "uIImpressoraProxy.h"
 #include "uSysUtils.h"
+#include "uVariaveisGlobais.h"
 
 namespace {
 
@@ -42,6 +44,29 @@ std::string TTEF_Helpers::PastaTEF(const std::string& pPasta)
     while (pasta.size() > 1 && (pasta.back() == '\\' || pasta.back() == '/')) pasta.pop_back();
     if (pasta.back() == '\\') pasta.back() = PathDelim;
     return pasta.back() == PathDelim ? pasta : pasta + PathDelim;
+}
+
+double TTEF_Helpers::DataOuVazia(const std::string& pValor, const char* pFormato)
+{
+    if (pValor.empty()) return 0;
+    try {
+        return StrToDateTimeForaDoPadrao(pValor, pFormato);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string TTEF_Helpers::SemAspas(std::string pLinha)
+{
+    std::erase(pLinha, '"');
+    return pLinha;
+}
+
+TImpressoraProxy* TTEF_Helpers::ProxyDeImpressao(TImpressoraProxy* pImpressoraProxy)
+{
+    if (pImpressoraProxy) return pImpressoraProxy;
+    if (impressoraProxy) return impressoraProxy.get();
+    throw Exception("Impressora não configurada");
 }
 
 std::vector<std::string> TTEF_Helpers::RespostasDeixadas(const std::string& pPastaResp)

@@ -28,6 +28,8 @@ using TArquivoIntPos = std::map<std::string, std::string>;
 
 enum class TVarianteIntPos { Padrao, SiTef };
 
+class TImpressoraProxy;
+
 class TTEF_Helpers {
 public:
     TTEF_Helpers() = delete;
@@ -50,6 +52,14 @@ public:
     // Every reply ("IntPos.*") left in the folder and its sub-folders, in
     // name order: what an interrupted run left for the start-up to settle.
     static std::vector<std::string> RespostasDeixadas(const std::string& pPastaResp);
+    // A date or time the card program wrote; one that does not parse stays
+    // empty (0).
+    static double DataOuVazia(const std::string& pValor, const char* pFormato);
+    // A receipt line as printed: the card program's double quotes removed.
+    static std::string SemAspas(std::string pLinha);
+    // The printer proxy handed in, else the program's; none raises
+    // "Impressora não configurada".
+    static TImpressoraProxy* ProxyDeImpressao(TImpressoraProxy* pImpressoraProxy);
     // Key = characters 1 to 7 of each line, value = characters 11 onwards,
     // trimmed. Empty lines carry no field and are passed over.
     static TArquivoIntPos TStringList_to_TDictionary(const TStringList& pLinhas);

@@ -24,30 +24,6 @@ namespace {
 std::string L(const char* campo, const std::string& valor) { return TTEF_Helpers::Linha(campo, valor); }
 std::string Campo(const TArquivoIntPos& r, const char* campo) { return TTEF_Helpers::LeCampo(campo, r); }
 
-// A date or time the card program wrote that does not parse stays empty.
-TDateTime DataOuVazia(const std::string& valor, const char* formato)
-{
-    if (valor.empty()) return 0;
-    try {
-        return StrToDateTimeForaDoPadrao(valor, formato);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-std::string SemAspas(std::string linha)
-{
-    std::erase(linha, '"');
-    return linha;
-}
-
-TImpressoraProxy* ProxyDeImpressao(TImpressoraProxy* pImpressoraProxy)
-{
-    if (pImpressoraProxy) return pImpressoraProxy;
-    if (impressoraProxy) return impressoraProxy.get();
-    throw Exception("Impressora não configurada");
-}
-
 // The reply asks for a confirmation or an undo.
 bool PedeConfirmacao(const TArquivoIntPos& r) { return Campo(r, "729-000") == "2"; }
 
@@ -66,14 +42,14 @@ std::vector<std::string> Via(const TArquivoIntPos& r, const char* quantidade, co
         prefixo = "029";
     }
     std::vector<std::string> via;
-    for (int i = 1; i <= n; ++i) via.push_back(SemAspas(TTEF_Helpers::LeCampo(prefixo + "-" + FormatFloat("000", i), r)));
+    for (int i = 1; i <= n; ++i) via.push_back(TTEF_Helpers::SemAspas(TTEF_Helpers::LeCampo(prefixo + "-" + FormatFloat("000", i), r)));
     return via;
 }
 
 void ImprimirVia(const std::vector<std::string>& pLinhas, TImpressoraProxy* pImpressoraProxy)
 {
     if (pLinhas.empty()) return;
-    TImpressoraProxy* proxy = ProxyDeImpressao(pImpressoraProxy);
+    TImpressoraProxy* proxy = TTEF_Helpers::ProxyDeImpressao(pImpressoraProxy);
     proxy->Preparar();
     try {
         if (!impressora) throw Exception("Impressora não configurada");
@@ -186,9 +162,9 @@ std::unique_ptr<TVenTef> TTEF_NTK_PayGo_Discado::RegistroDaResposta(const TArqui
     t->W1_CODIGO_AUTORIZACAO = Campo(r, "013-000");
     t->W1_TIPO_PARCEMAENTO = StrToIntDef(Campo(r, "017-000"), 0);
     t->W1_QTD_PARCELAS = StrToIntDef(Campo(r, "018-000"), 0);
-    t->W1_DATA_TRANSACAO = DataOuVazia(Campo(r, "022-000"), "DDMMYYYY");
-    t->W1_HORA_TRANSACAO = DataOuVazia(Campo(r, "023-000"), "HHMMSS");
-    if (r.count("024-000")) t->W1_PRE_DATADO = DataOuVazia(Campo(r, "024-000"), "DDMMYYYY");
+    t->W1_DATA_TRANSACAO = TTEF_Helpers::DataOuVazia(Campo(r, "022-000"), "DDMMYYYY");
+    t->W1_HORA_TRANSACAO = TTEF_Helpers::DataOuVazia(Campo(r, "023-000"), "HHMMSS");
+    if (r.count("024-000")) t->W1_PRE_DATADO = TTEF_Helpers::DataOuVazia(Campo(r, "024-000"), "DDMMYYYY");
     t->W1_FINALIZACAO = Campo(r, "027-000");
     t->W1_IMPRESSO = false;
     t->W1_CONFIRMADO = false;
