@@ -83,6 +83,7 @@ TZUZuNFe::TZUZuNFe() : TZUZuDFe(false)
     FNotasFiscais = std::make_unique<TNotasFiscais>(this);
     FCartaCorrecao = std::make_unique<TCartaCorrecao>();
     FEventoNFe = std::make_unique<TEventoNFe>();
+    FInutNFe = std::make_unique<TinutNFe>();
     FWebServices = std::make_unique<TWebServices>(*this);
 }
 

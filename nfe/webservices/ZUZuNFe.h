@@ -41,6 +41,9 @@ public:
     // The event batch that EnviarEvento sends.
     TEventoNFe& EventoNFe() { return *FEventoNFe; }
     TCartaCorrecao& CartaCorrecao() { return *FCartaCorrecao; }
+    // A voiding request object of the component's own (the voiding service
+    // builds its request itself).
+    TinutNFe& InutNFe() { return *FInutNFe; }
     TStatusZUZuNFe Status() const { return FStatus; }
     void SetStatus(TStatusZUZuNFe AValue);
 
@@ -127,6 +130,7 @@ private:
     TStatusZUZuNFe FStatus = stIdle;
     std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
     std::unique_ptr<TEventoNFe> FEventoNFe;
+    std::unique_ptr<TinutNFe> FInutNFe;
     std::unique_ptr<TWebServices> FWebServices;
 };
 

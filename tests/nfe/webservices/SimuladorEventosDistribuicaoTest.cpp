@@ -108,7 +108,7 @@ TEST_F(SimuladorEventosDistribuicao, ACancellationTakesTheProtocolTheAuthorityHo
     // A key the authority does not know stops at the consultation.
     nfe.NotasFiscais()[0].NFe().procNFe.nProt.clear();
     Cancelamento(chave).InfEvento.chNFe.clear();
-    nfe.NotasFiscais()[0].NFe().infNFe.ID = "NFe35251211222333000181650010000009991000009990";
+    nfe.NotasFiscais()[0].NFe().infNFe.ID = "NFe35251211222333000181650010000009991000009991";
     EXPECT_EQ(OutcomeOf([&] { nfe.EnviarEvento(5); }), "Rejeição: NF-e não consta na base de dados da SEFAZ");
 
     nfe.NotasFiscais().Clear();
