@@ -1216,6 +1216,14 @@ std::string TSimuladorSefaz::RecepcaoEvento(const std::string& msg, const std::s
     if (msg.find("<tpEvento>110112</tpEvento>") != std::string::npos &&
         !ValidarSchema(msg, "envEventoCancSubst_v1.00.xsd", erro))
         return retorno(215, "");
+    // One authority per batch: an event for another one refuses the batch.
+    std::string orgao;
+    for (xmlNodePtr ev = doc.Raiz()->children; ev; ev = ev->next) {
+        if (!Nome(ev, "evento")) continue;
+        const std::string o = TextoDe(Filho(ev, "infEvento"), {"cOrgao"});
+        if (orgao.empty()) orgao = o;
+        if (o != orgao) return retorno(477, "");
+    }
 
     std::string registros;
     for (xmlNodePtr ev = doc.Raiz()->children; ev; ev = ev->next) {

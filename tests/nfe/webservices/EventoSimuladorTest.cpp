@@ -89,6 +89,15 @@ protected:
         TPKITeste::Instancia().GravarCA(ArtifactDir() + "nfe/" + nome + "-ca.pem");
     }
 
+    // The event batch the simulator received last.
+    std::string Lote() const
+    {
+        const std::string corpo = sefaz->Sim().UltimoCorpo();
+        const size_t a = corpo.find("<envEvento");
+        const size_t b = corpo.find("</envEvento>");
+        return a == std::string::npos || b == std::string::npos ? std::string() : corpo.substr(a, b + 12 - a);
+    }
+
     // The voiding request the simulator received last.
     std::string Pedido() const
     {
@@ -114,6 +123,8 @@ TEST_F(EventoSimulador, CancellationsRegisteredRepeatedAndRefused)
     EXPECT_TRUE(erros.empty()) << erros[0] << "\n" << c.RetInfEvento.XML;
     EXPECT_TRUE(VerificadoPorXmlSec(c.RetInfEvento.XML, "infEvento"));
     Artefato("procEventoNFe-cancelamento", c.RetInfEvento.XML);
+    const std::string pedido = Lote();
+    EXPECT_TRUE(ErrosXsd(pedido, ArquivoXsdNFe("envEventoCancNFe_v1.00.xsd")).empty()) << pedido;
 
     // The same cancellation again: a processed batch with a refused event.
     TInfEventoCollectionItem& d = Evento(teCancelamento, kNota123);
@@ -124,6 +135,24 @@ TEST_F(EventoSimulador, CancellationsRegisteredRepeatedAndRefused)
     TInfEventoCollectionItem& n = Evento(teCancelamento, kNaoAutorizada);
     ASSERT_TRUE(nfe.EnviarEvento(3));
     EXPECT_EQ(n.RetInfEvento.cStat, 217);
+
+    // A batch for two authorities is refused whole.
+    Evento(teCancelamento, kNota124);
+    TInfEvento& rj = nfe.EventoNFe().Evento.New()->InfEvento;
+    rj.CNPJ = "11222333000181";
+    rj.chNFe = "33251211222333000181650010000001231000001234";
+    rj.dhEvento = Now();
+    rj.tpEvento = teCancelamento;
+    rj.detEvento.nProt = "133250000000123";
+    rj.detEvento.xJust = "Venda cancelada pelo cliente";
+    EXPECT_EQ(OutcomeOf([&] { nfe.EnviarEvento(6); }),
+              "Rejeição: Código do órgão diverge do órgão do primeiro evento do Lote");
+    EXPECT_EQ(nfe.WebServices().EnvEvento().cStat, 477);
+    EXPECT_EQ(nfe.EventoNFe().Evento[0]->RetInfEvento.cStat, 0);
+    // Nothing of the refused batch was registered: the note can still be cancelled.
+    TInfEventoCollectionItem& depois = Evento(teCancelamento, kNota124);
+    ASSERT_TRUE(nfe.EnviarEvento(7));
+    EXPECT_EQ(depois.RetInfEvento.cStat, 135);
 }
 
 TEST_F(EventoSimulador, CancellationBySubstitution)
@@ -141,6 +170,8 @@ TEST_F(EventoSimulador, CancellationBySubstitution)
     EXPECT_TRUE(erros.empty()) << erros[0] << "\n" << s.RetInfEvento.XML;
     EXPECT_TRUE(VerificadoPorXmlSec(s.RetInfEvento.XML, "infEvento"));
     Artefato("procEventoNFe-substituicao", s.RetInfEvento.XML);
+    const std::string pedido = Lote();
+    EXPECT_TRUE(ErrosXsd(pedido, ArquivoXsdNFe("envEventoCancSubst_v1.00.xsd")).empty()) << pedido;
 }
 
 TEST_F(EventoSimulador, VoidingRanges)
