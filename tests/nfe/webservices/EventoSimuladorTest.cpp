@@ -186,7 +186,7 @@ TEST_F(EventoSimulador, VoidingRanges)
     const auto erros = ErrosXsd(s.XML_ProcInutNFe, ArquivoXsdNFe("procInutNFe_v4.00.xsd"));
     EXPECT_TRUE(erros.empty()) << erros[0] << "\n" << s.XML_ProcInutNFe;
     EXPECT_TRUE(VerificadoPorXmlSec(s.XML_ProcInutNFe, "infInut"));
-    Artefato("inutNFe", s.XML_ProcInutNFe);
+    Artefato("procInutNFe", s.XML_ProcInutNFe);
 
     const struct {
         int ini, fim, cStat;
