@@ -87,6 +87,9 @@ TEST_F(SimuladorEventosDistribuicao, ACancellationTakesTheProtocolTheAuthorityHo
     EXPECT_EQ(c.InfEvento.detEvento.nProt, sefaz.Sim().ProtocoloDe(chave));
     EXPECT_EQ(c.RetInfEvento.cStat, 135) << c.RetInfEvento.xMotivo;
     EXPECT_TRUE(ErrosXsd(c.RetInfEvento.XML, ArquivoXsdNFe("procEventoCancNFe_v1.00.xsd")).empty());
+    // The consultation gave the loaded note its protocol back.
+    EXPECT_EQ(nfe.NotasFiscais()[0].NFe().procNFe.nProt, sefaz.Sim().ProtocoloDe(chave));
+    EXPECT_TRUE(ErrosXsd(nfe.NotasFiscais()[0].XMLOriginal(), ArquivoXsdNFe("procNFe_v4.00.xsd")).empty());
 
     // The component's own cancellation consults every loaded note first.
     const std::string outra = Autorizar(2);
@@ -104,6 +107,12 @@ TEST_F(SimuladorEventosDistribuicao, ACancellationTakesTheProtocolTheAuthorityHo
     ASSERT_TRUE(nfe.Cancelamento("Venda cancelada pelo cliente", 4));
     EXPECT_EQ(nfe.WebServices().Consulta().cStat, 101);
     EXPECT_EQ(nfe.EventoNFe().Evento[0]->RetInfEvento.cStat, 573);
+
+    // An event for a key that is not among the loaded notes goes nowhere.
+    const int enviados = sefaz.Sim().Requisicoes();
+    EXPECT_EQ(OutcomeOf([&] { Cancelamento(chave); nfe.EnviarEvento(5); }),
+              "Não existe NFe com a chave [" + chave + "] carregada");
+    EXPECT_EQ(sefaz.Sim().Requisicoes(), enviados);
 
     // A key the authority does not know stops at the consultation.
     nfe.NotasFiscais()[0].NFe().procNFe.nProt.clear();
