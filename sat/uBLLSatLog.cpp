@@ -216,17 +216,6 @@ std::unique_ptr<TCFe> TBLLSatLog::GetCFe(int pNVenda, int pNCaixa, std::string& 
     return TXMLUtils::Ler<TCFe>(xml);
 }
 
-bool TBLLSatLog::ExisteCancelamentoTransmitido(int pNVenda, int pNCaixa, std::string& sResposta)
-{
-    sResposta.clear();
-    for (const std::string& r : Respostas(pNVenda, pNCaixa, kCancelarUltimaVenda, true))
-        if (CodigoRetornoSat(r) == "07000") {
-            sResposta = Utf8ToAnsi(r);
-            return true;
-        }
-    return false;
-}
-
 std::unique_ptr<TCFeCanc> TBLLSatLog::GetCFeCanc(int pNVenda, int pNCaixa, std::string& sResposta)
 {
     sResposta.clear();
@@ -266,6 +255,19 @@ TLeitura LerResposta(const std::string& r, bool pCancelamento)
 }
 
 }  // namespace
+
+bool TBLLSatLog::ExisteCancelamentoTransmitido(int pNVenda, int pNCaixa, std::string& sResposta)
+{
+    sResposta.clear();
+    // By the journal's one rule: a success counts when its document reads;
+    // a damaged one is the device's session to settle.
+    for (const std::string& r : Respostas(pNVenda, pNCaixa, kCancelarUltimaVenda, true))
+        if (LerResposta(r, true) == TLeitura::Sucesso) {
+            sResposta = Utf8ToAnsi(r);
+            return true;
+        }
+    return false;
+}
 
 TModelList<TSatLog> TBLLSatLog::RequisicoesSemResposta(int pNVenda, int pNCaixa, bool pCancelamento)
 {

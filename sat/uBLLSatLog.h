@@ -65,9 +65,11 @@ public:
     // error.
     std::unique_ptr<TCFe> GetCFe(int pNVenda, int pNCaixa, std::string& sResposta);
     // Whether the journal holds a successful cancellation reply ("07000")
-    // for the sale; sResposta receives the newest such reply (empty when
-    // none). Its document is not read, so the NFC-e issuer's event reply
-    // counts as well: the proxy applies it instead of cancelling again.
+    // for the sale whose document reads as XML (a damaged one is left to
+    // the device's session, as RequisicoesSemResposta says); sResposta
+    // receives the newest such reply (empty when none). The document's kind
+    // is not checked, so the NFC-e issuer's event reply counts as well: the
+    // proxy applies it instead of cancelling again.
     bool ExisteCancelamentoTransmitido(int pNVenda, int pNCaixa, std::string& sResposta);
     // The cancellation document of the first successful cancellation reply
     // of the sale (oldest first); nullptr when none. sResposta receives each

@@ -140,6 +140,8 @@ void TfViewCancelarVenda::MostarVenda(const TVenda& pVenda)
 void TfViewCancelarVenda::showEvent(QShowEvent* e)
 {
     TForm::showEvent(e);
+    // The keyboard goes to this screen at once: Enter confirms.
+    activateWindow();
     btnConfirmar->setFocus();
 }
 

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "uDMConexao.h"
 #include "uMenu.h"
 #include "uProgramaDemoFixture.h"
+#include "uQtTestSupport.h"
 #include "uTestDatabases.h"
 #include "uVendaDemoRoteiro.h"
 #include "uViewCancelarVenda.h"
@@ -20,7 +26,36 @@
 
 namespace {
 
-class CancelarVendaDemo : public TProgramaDemoTest {};
+class CancelarVendaDemo : public TProgramaDemoTest {
+protected:
+    // The report templates lie beside the program, as the build installs
+    // them: the cancellation's PDF copy is made from one.
+    void PrepararInstalacao(const std::string& pasta) override
+    {
+        TProgramaDemoTest::PrepararInstalacao(pasta);
+        const char* fontes = std::getenv("KIVO_SOURCE_DIR");
+        ASSERT_TRUE(fontes) << "KIVO_SOURCE_DIR not set";
+        for (const auto& f : std::filesystem::directory_iterator(std::string(fontes) + "/devices/printing/modelos"))
+            std::filesystem::copy_file(f.path(), std::filesystem::path(pasta) / f.path().filename());
+    }
+};
+
+// Runs the script once the cancellation screen is the modal window (the
+// sale screen is modal too while the supervisor prompt closes and the
+// cancellation screen is being made).
+void QuandoCancelamento(std::function<void(TfViewCancelarVenda*)> script)
+{
+    auto timer = new QTimer();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, script]() {
+        auto* tela = qobject_cast<TfViewCancelarVenda*>(QApplication::activeModalWidget());
+        if (!tela || !tela->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        script(tela);
+    });
+    timer->start();
+}
 
 TEST_F(CancelarVendaDemo, TheLastSaleIsCancelledFromAFreeSaleScreenByKeyboard)
 {
@@ -38,9 +73,7 @@ TEST_F(CancelarVendaDemo, TheLastSaleIsCancelledFromAFreeSaleScreenByKeyboard)
             WhenModal([&](QWidget* m) {
                 auto* login = qobject_cast<TfViewLogin*>(m);
                 ASSERT_NE(login, nullptr) << m->windowTitle().toStdString();
-                WhenModal([&](QWidget* c) {
-                    auto* tela = qobject_cast<TfViewCancelarVenda*>(c);
-                    ASSERT_NE(tela, nullptr) << c->windowTitle().toStdString();
+                QuandoCancelamento([&](TfViewCancelarVenda* tela) {
                     aberta = true;
                     ProcessEvents(50);
                     numero = tela->lbNumeroInterno->text().toStdString();

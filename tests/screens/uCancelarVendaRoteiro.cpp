@@ -25,6 +25,13 @@ std::unique_ptr<TVenda> NovaVendaTeste(TBLLVenda& bll, const std::vector<int>& p
     return v;
 }
 
+// Paid: the payment screen's step before the sale is finished.
+void Pago(TBLLVenda& bll, TVenda& v)
+{
+    v.STCOD = StatusVenda::Pago;
+    bll.Save(&v);
+}
+
 }  // namespace
 
 int EmitirVendaTeste(TBLLVenda& pBLL, const std::vector<int>& pProdutos,
@@ -36,6 +43,7 @@ int EmitirVendaTeste(TBLLVenda& pBLL, const std::vector<int>& pProdutos,
         TPagamento* p = pBLL.AdicionaPagamento(v.get(), carteira, valor);
         if (pTEF && carteira == 2) pTEF->AdicionaPagamento(v.get(), p);
     }
+    Pago(pBLL, *v);
     TSatProxy proxy(&pBLL);
     TDBConnection* local = pBLL.ConnectionLocalSat();
     const int t = local->StarTransaction();
@@ -61,6 +69,7 @@ int EmitirNFCeTeste(TBLLVenda& pBLL, const std::vector<int>& pProdutos,
 {
     std::unique_ptr<TVenda> v = NovaVendaTeste(pBLL, pProdutos);
     for (const auto& [carteira, valor] : pPagamentos) pBLL.AdicionaPagamento(v.get(), carteira, valor);
+    Pago(pBLL, *v);
     TDBConnection* local = pBLL.ConnectionLocalSat();
     const int t = local->StarTransaction();
     try {

@@ -34,6 +34,7 @@
 #include "uFiles.h"
 #include "uGlobaisFixture.h"
 #include "uImpressoraGravadora.h"
+#include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
 #include "uModelVenda.h"
 #include "uProgramaDemoFixture.h"
@@ -100,8 +101,14 @@ protected:
         tbs = SemearRetaguardaDeVenda(db);
         PrepararTerminalDeVenda();
         AbrirSessaoCaixaTeste(1, 3, Date());
+        emitente->EMPCGC = "61099008000141";
+        emitente->EMPIE = "111111111111";
+        emitente->EMPNOME = "EMPRESA DE TESTE LTDA";
         caixaPDV->CODIGO_ATIVACAO_SAT = "12345678";
+        caixaPDV->CNPJ_SOFTWAREHOUSE = "16716114000172";
+        caixaPDV->ASSINATURA_SAT = "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT";
         caixaPDV->H4_TEF_CONFIRMA_IMPRESSAO = false;
+        MenssagensDoSistema = std::make_shared<TStringList>();
         WriteFileBytes(simulador.File("satsim.ini"), "PastaEstado=.\n");
         setenv("SATSIM_CONFIG", simulador.File("satsim.ini").c_str(), 1);
         sat = std::make_shared<TSatPadrao>(kSimulador);
@@ -179,10 +186,9 @@ protected:
         }
         return "";
     }
-    // "Confimar" by the keyboard: the button has the focus, Enter presses it.
+    // "Confimar" by the keyboard: Enter on the button.
     static void Confirmar(TfViewCancelarVenda& tela)
     {
-        EXPECT_TRUE(tela.btnConfirmar->hasFocus());
         SendKey(tela.btnConfirmar, Qt::Key_Return);
         EXPECT_TRUE(tela.btnConfirmar->isEnabled()) << "enabled again once the confirmation ended";
     }
@@ -302,6 +308,7 @@ TEST_F(CancelarVenda, ShowsTheSaleByNumberOrAccessKeyAndRefusesWhatFindsNone)
     std::string titulo, pergunta, botoes;
     EXPECT_EQ(Abrir(n,
                     [&](TfViewCancelarVenda& t, IControllerCancelarVenda& c) {
+                        EXPECT_TRUE(t.btnConfirmar->hasFocus()) << "\"Confimar\" has the focus";
                         EXPECT_EQ(valores(t), mostrada);
                         titulo = t.windowTitle().toStdString();
                         pergunta = t.lblPergunta->text().toStdString();
@@ -381,7 +388,7 @@ TEST_P(CancelarVendaDispositivo, CancelsArchivesPrintsPostsAndRefusesASecondConf
     EXPECT_EQ(Mensagens("Venda Cancelada com sucesso!"), 1);
     // Cancelled, its two payments reversed, the credit given back, posted.
     EXPECT_EQ(Situacao(n), "90;*;| pagamentos *;|*;| estornos 2 creditos 1 destino *;|");
-    EXPECT_EQ(Local("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE NVENDA = " + s + " AND TIPO IN (2, 3)"), c.arquivos);
+    EXPECT_EQ(Local("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE NVENDA = " + s + " AND TIPCOD IN (3, 4)"), c.arquivos);
     const int pdfs = std::count_if(relatorios->Chamadas.begin(), relatorios->Chamadas.end(), [](const std::string& ch) {
         return ch.rfind("GerarPDFCancelamento:", 0) == 0;
     });
