@@ -214,6 +214,7 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
         try {
             TKIVOSatUtils::MostraSplash("Imprimindo comprovante de cancelamento..");
             if (!impressoraProxy) throw Exception("Impressora não configurada");
+            if (!canc) throw Exception("O equipamento fiscal não devolveu o documento de cancelamento");
             impressoraProxy->ImprimirCancelamento(*canc);
         } catch (const std::exception& e) {
             falhas.push_back("Impressão do comprovante de cancelamento: " + Causa(e));
