@@ -212,10 +212,14 @@ void TBLLVenda::CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICan
             FConnectionLocalSat->Rollback(id);
         } catch (...) {
         }
-        DescartarCancelamento(nvenda);
         // The sale in memory was changed; the database holds it as it was.
         try {
-            if (std::unique_ptr<TVenda> recarregada = LoadVenda(nvenda)) {
+            std::unique_ptr<TVenda> recarregada = LoadVenda(nvenda);
+            // What this attempt recorded as owed went with the rollback. A
+            // sale already cancelled (a second confirmation refused) still
+            // owes what its own cancellation recorded: that stays.
+            if (!recarregada || recarregada->SITREG != "*") DescartarCancelamento(nvenda);
+            if (recarregada) {
                 for (IObserverVenda* o : pVenda->Observers()) recarregada->RegisterObserver(o);
                 pVenda = std::move(recarregada);
             }

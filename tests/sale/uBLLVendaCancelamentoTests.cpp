@@ -243,6 +243,12 @@ TEST_F(CancelamentoTest, ABackOfficeOutOfReachKeepsWhatIsOwedForTheNextTry)
     EXPECT_EQ(Linhas(db.Local(), "select SITREG from VEND where NVENDA = " + std::to_string(v->NVENDA)), "*;|");
     EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ESTORNO where TIPO = 'C'"), 1);
 
+    // Confirmed again meanwhile: refused, and what the cancellation owes
+    // is still owed.
+    EXPECT_EQ(MessageOf([&] { bll->CancelarVendaNoDispositivo(v, dispositivo); }), "Venda já cancelada");
+    EXPECT_EQ(dispositivo.Chamadas, 1);
+    EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ESTORNO where TIPO = 'C'"), 1);
+
     TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICOD = 2 WHERE CLICOD = 902;");
     bll->ConcluirPendenciasDaRetaguarda();
     EXPECT_DOUBLE_EQ(Credito(2), 50);
