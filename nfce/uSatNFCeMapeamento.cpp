@@ -187,7 +187,7 @@ void TSatNFCe::PreencherNota(NotaFiscal& nota, const TCFe& entrada, TVenda& pVen
         nfe.Dest.indIEDest = inNaoContribuinte;
         nfe.Transp.modFrete = mfSemFrete;
         nfe.pag.vTroco = Currency(inf.pgto->vTroco);
-        for (const TMP* mp : inf.pgto->MP) {
+        for (const CFe::TMP* mp : inf.pgto->MP) {
             TpagCollectionItem& pag = *nfe.pag.New();
             pag.tPag = converterMeioPagamento(mp->cMP);
             pag.vPag = Currency(mp->vMP);

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "../../tests/sale/uBLLVendaTestTerminal.h"
-#include "ZUZuNFe.h"
 #include "uBLLNFCe.h"
 #include "uBLLProduto.h"
 #include "uBLLVenda.h"
@@ -25,7 +24,7 @@
 #include "uModelCaixaControle.h"
 #include "uModelProduto.h"
 #include "uModelVenda.h"
-#include "uNFeCorpus.h"
+#include "uNFCeSefaz.h"
 #include "uPKITeste.h"
 #include "uSatNFCe.h"
 #include "uSatProxy.h"
@@ -48,7 +47,9 @@ struct TTerminalNFCe {
     TTestDatabases db{true};
     TDMConexaoFixture dm;
     TGlobaisFixture globais;
-    TTerminalSaoPaulo saoPaulo;
+    std::shared_ptr<void> saoPaulo = CriarTerminalSaoPaulo();
+    std::string tabela;
+    int timeOutMs = 10000;
     TTempFolder pasta;
     std::unique_ptr<TDMTBs> tbs;
     std::unique_ptr<TBLLVenda> bll;
@@ -102,15 +103,8 @@ struct TTerminalNFCe {
         configuracao->SetCaixaControle(std::move(s));
 
         sefaz = std::make_unique<TSefazDeTeste>();
-        TSatNFCe::SetAjusteComponente([this](TZUZuNFe& nfe) {
-            TConfiguracoes& c = nfe.Configuracoes();
-            c.WebServices().SetArquivoCA(sefaz->ArquivoCA());
-            c.WebServices().SetTimeOut(10000);
-            c.Arquivos().SetIniServicos(sefaz->ArquivoTabela());
-            c.Arquivos().SetPathSchemas(SharedDir() + "/schemas/nfe/PL_010_V1.30");
-            c.WebServices().SetParams({});
-            nfe.LerParamsIni();
-        });
+        tabela = sefaz->ArquivoTabela();
+        ApontarParaSefaz(*sefaz, &tabela, &timeOutMs);
         emissor = std::make_shared<TSatNFCe>();
         MarcarSatNFCe(emissor);
         sat = emissor;

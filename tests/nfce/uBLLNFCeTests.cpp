@@ -15,7 +15,7 @@ namespace {
 
 class ObservadorCaixa : public IObserverCaixaPDV {
 public:
-    void UpdateCaixaPDV(TCaixaPDV& c) override { vistos.push_back(c.H4_NFCE_TPEMIS()); }
+    void UpdateCaixaPDV() override { vistos.push_back(caixaPDV->H4_NFCE_TPEMIS()); }
     std::vector<int> vistos;
 };
 
@@ -23,13 +23,14 @@ class BLLNFCeTest : public TNFCeTerminal {
 protected:
     TBLLNFCe& Bll() { return TBLLNFCe::GetInstance(BackOffice(), Local()); }
     std::string Retaguarda(const std::string& sql) { return Linhas(sql, TTestDatabases::dbBackOffice); }
-    TVenda Venda(int nvenda)
+    const TVenda& Venda(int nvenda)
     {
-        TVenda v;
-        v.NVENDA = nvenda;
-        v.NCAIXA = 3;
-        return v;
+        vendas.push_back(std::make_unique<TVenda>());
+        vendas.back()->NVENDA = nvenda;
+        vendas.back()->NCAIXA = 3;
+        return *vendas.back();
     }
+    std::vector<std::unique_ptr<TVenda>> vendas;
 };
 
 TEST_F(BLLNFCeTest, TheFirstConnectionsStay)

@@ -1,11 +1,10 @@
 #include "uNFCeTerminal.h"
 
-#include "ZUZuNFe.h"
 #include "uBLLNFCe.h"
 #include "uBase64Codec.h"
 #include "uEncoding.h"
 #include "uFiles.h"
-#include "uNFeCorpus.h"
+#include "uNFCeSefaz.h"
 #include "uPKITeste.h"
 #include "uSatNFCe.h"
 #include "uSefazDeTeste.h"
@@ -16,7 +15,7 @@
 void TNFCeTerminal::SetUp()
 {
     TSatProxyTerminal::SetUp();
-    saoPaulo = std::make_unique<TTerminalSaoPaulo>();
+    saoPaulo = CriarTerminalSaoPaulo();
     InstalarZUZuNFe();
     TBLLNFCe::LiberarInstancia();
 
@@ -77,18 +76,10 @@ void TNFCeTerminal::TearDown()
 
 void TNFCeTerminal::IniciarSefaz(int ATimeOutMs)
 {
-    sefaz = std::make_unique<TSefazDeTeste>();
+    sefaz = std::make_shared<TSefazDeTeste>();
     tabela = sefaz->ArquivoTabela();
     timeOutMs = ATimeOutMs;
-    TSatNFCe::SetAjusteComponente([this](TZUZuNFe& nfe) {
-        TConfiguracoes& c = nfe.Configuracoes();
-        c.WebServices().SetArquivoCA(sefaz->ArquivoCA());
-        c.WebServices().SetTimeOut(timeOutMs);
-        c.Arquivos().SetIniServicos(tabela);
-        c.Arquivos().SetPathSchemas(SharedDir() + "/schemas/nfe/PL_010_V1.30");
-        c.WebServices().SetParams({});
-        nfe.LerParamsIni();
-    });
+    ApontarParaSefaz(*sefaz, &tabela, &timeOutMs);
 }
 
 void TNFCeTerminal::SemNomeParaOsServicos(const std::vector<std::string>& AServicos)
@@ -109,12 +100,7 @@ void TNFCeTerminal::SemNomeParaOsServicos(const std::vector<std::string>& AServi
     tabela = pasta.File("servicos-sem-nome.ini");
     WriteFileBytes(tabela, saida);
     // A component made before keeps its table: the issuer reads it again.
-    if (emissor) {
-        TZUZuNFe& nfe = emissor->ZUZuNFe();
-        nfe.Configuracoes().Arquivos().SetIniServicos(tabela);
-        nfe.Configuracoes().WebServices().SetParams({});
-        nfe.LerParamsIni();
-    }
+    if (emissor) RelerTabelaDeServicos(*emissor, tabela);
 }
 
 TSatNFCe& TNFCeTerminal::Emissor()

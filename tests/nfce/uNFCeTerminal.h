@@ -15,7 +15,6 @@
 
 class TSatNFCe;
 class TSefazDeTeste;
-class TTerminalSaoPaulo;
 
 class TNFCeTerminal : public TSatProxyTerminal {
 protected:
@@ -42,8 +41,8 @@ protected:
     static std::string XmlDaResposta(const std::string& retorno);
 
     TTempFolder pasta;
-    std::unique_ptr<TTerminalSaoPaulo> saoPaulo;
-    std::unique_ptr<TSefazDeTeste> sefaz;
+    std::shared_ptr<void> saoPaulo;
+    std::shared_ptr<TSefazDeTeste> sefaz;
     std::shared_ptr<TSatNFCe> emissor;
     std::vector<std::string> esperas;  // texts of the wait window
     std::vector<int> pausas;           // milliseconds asked to sleep

@@ -18,7 +18,7 @@
 #include "uEncoding.h"
 #include "uFiles.h"
 #include "uNFCeTerminal.h"
-#include "uNFeCorpus.h"
+#include "uNFCeSefaz.h"
 #include "uPKITeste.h"
 #include "uProcess.h"
 #include "uSatNFCe.h"
@@ -104,7 +104,7 @@ TEST_F(SatNFCeEndToEnd, AuthorisedNoteReachesStatus40WithItsKeyCountersAndLog)
     // The note as the authority keeps it: valid, signed by the company.
     const std::string nota = AnsiToUtf8(xml);
     EXPECT_NE(nota.find("<nProt>" + sefaz->Sim().ProtocoloDe(lida->CHAVE_ACESSO) + "</nProt>"), std::string::npos);
-    EXPECT_EQ(ErrosXsd(nota, ArquivoXsdNFe("procNFe_v4.00.xsd")), std::vector<std::string>{});
+    EXPECT_EQ(ErrosEsquema(nota, "procNFe_v4.00.xsd"), std::vector<std::string>{});
     const std::string artefatos = ArtifactDir() + "nfce/";
     ForceDirectories(artefatos);
     WriteFileBytes(artefatos + "nfce-emitida.xml", nota);
@@ -147,7 +147,7 @@ TEST_F(SatNFCeEndToEnd, OfflineContingencyKeepsTheSignedNoteUnsent)
     EXPECT_GT(caixaPDV->H4_NFCE_DH_CONTINGENCIA, 0);
     const std::string nota = AnsiToUtf8(xml);
     EXPECT_NE(nota.find("<xJust>Falha tecnica de conexao</xJust>"), std::string::npos);
-    EXPECT_EQ(ErrosXsd(nota, ArquivoXsdNFe("nfe_v4.00.xsd")), std::vector<std::string>{});
+    EXPECT_EQ(ErrosEsquema(nota, "nfe_v4.00.xsd"), std::vector<std::string>{});
 }
 
 struct TCasoFalha {
@@ -302,7 +302,7 @@ TEST_F(SatNFCeCancelamento, ALostReplyIsSettledByTheConsultationWithoutASecondEv
 {
     std::unique_ptr<TVenda> v = Emitida();
     timeOutMs = 1000;
-    emissor->ZUZuNFe().Configuracoes().WebServices().SetTimeOut(1000);
+    DefinirTimeOut(*emissor, 1000);
     sefaz->Sim().DefinirFalha(TFalhaSefaz::SegurarResposta, 2500);
     // The consultation answers at once; the event is registered but its
     // reply is held past the time-out.

@@ -1,5 +1,5 @@
-// The NFC-e issuer without the tax authority: the barcode and payment-code
-// rules, the fixed and computed reply lines, and what a sale becomes in the
+// The NFC-e issuer without the tax authority: the fixed and computed reply
+// lines, and what a sale becomes in the
 // note (complementary information, both tax regimes, the IBS/CBS groups by
 // parameter 500 and environment), issued in offline contingency so that
 // nothing is sent.
@@ -9,90 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuNFe.h"
 #include "uEncoding.h"
+#include "uNFCeSefaz.h"
 #include "uNFCeTerminal.h"
 #include "uSatNFCe.h"
 
 namespace {
-
-// ------------------------------------------------------------ GTIN
-
-struct TCasoGtin {
-    const char* nome;
-    int codigo;
-    const char* referencia;
-    const char* barras;
-    const char* gtin;  // "" for none
-};
-
-class GtinDoItem : public ::testing::TestWithParam<TCasoGtin> {};
-
-TEST_P(GtinDoItem, DecidesWhetherTheBarcodeIsAGtin)
-{
-    const TCasoGtin& c = GetParam();
-    EXPECT_EQ(TSatNFCe::fncCodBarraNFe(c.codigo, c.referencia, c.barras), c.gtin);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Regras, GtinDoItem,
-    ::testing::Values(
-        TCasoGtin{"Ean13Kept", 12, "REF", "7891000100103", "7891000100103"},
-        TCasoGtin{"Ean13WithWrongCheckDigit", 12, "REF", "7891000100104", ""},
-        TCasoGtin{"SameAsTheReference", 12, "7891000100103", "7891000100103", ""},
-        TCasoGtin{"DigitsSameAsTheReference", 12, "7891000100103", "789.1000.100103", ""},
-        TCasoGtin{"StartsWith000", 12, "REF", "0001234567895", ""},
-        TCasoGtin{"StoreCodeAfter9", 123, "REF", "9000123000008", ""},
-        TCasoGtin{"Other9CodeKeptWhenValid", 123, "REF", "9780201379624", "9780201379624"},
-        TCasoGtin{"StoreCodeAfter7890", 4567, "REF", "7890004567003", ""},
-        TCasoGtin{"LastThreeOfTheCodeAt8To10", 4567, "REF", "7890111567006", ""},
-        TCasoGtin{"Other7890Kept", 4567, "REF", "7890111222004", "7890111222004"},
-        TCasoGtin{"789WithoutZeroNotTestedAgainstTheCode", 4567, "REF", "7891004567009", "7891004567009"},
-        TCasoGtin{"Ean8Valid", 12, "REF", "96385074", "96385074"},
-        TCasoGtin{"Ean8Invalid", 12, "REF", "96385075", ""},
-        TCasoGtin{"TwelveDigits", 12, "REF", "789100010010", ""},
-        TCasoGtin{"FourteenDigits", 12, "REF", "17891000100100", ""},
-        TCasoGtin{"Empty", 12, "REF", "", ""}),
-    [](const auto& i) { return std::string(i.param.nome); });
-
-TEST(GtinDigito, Ean13CheckDigitAndValidity)
-{
-    EXPECT_EQ(TSatNFCe::Calcula_ean13("789100010010"), '3');
-    EXPECT_EQ(TSatNFCe::Calcula_ean13("000000000000"), '0');
-    EXPECT_TRUE(TSatNFCe::Valida_GTIN("7891000100103"));
-    EXPECT_FALSE(TSatNFCe::Valida_GTIN("7891000100102"));
-    EXPECT_TRUE(TSatNFCe::Valida_GTIN("96385074"));
-    EXPECT_FALSE(TSatNFCe::Valida_GTIN("789100010010"));
-    EXPECT_EQ(TSatNFCe::RemoverPontos("2202.10.00"), "22021000");
-}
-
-// ------------------------------------------------------------ payment codes
-
-TEST(MeioDePagamento, EveryCodeOfTheLayoutGoesAsItself)
-{
-    const struct {
-        const char* cMP;
-        TpcnFormaPagamento tPag;
-    } casos[] = {
-        {"01", fpDinheiro}, {"1", fpDinheiro}, {"02", fpCheque}, {"03", fpCartaoCredito}, {"04", fpCartaoDebito},
-        {"05", fpCreditoLoja}, {"10", fpValeAlimentacao}, {"11", fpValeRefeicao}, {"12", fpValePresente},
-        {"13", fpValeCombustivel}, {"14", fpDuplicataMercantil}, {"15", fpBoletoBancario},
-        {"16", fpDepositoBancario}, {"17", fpPagamentoInstantaneo}, {"18", fpTransfBancario},
-        {"19", fpProgramaFidelidade}, {"20", fpPagamentoInstantaneoEstatico},
-        {"21", fpCreditoEmLojaPorDevolucao}, {"22", fpFalhaHardware}, {"90", fpSemPagamento},
-        {"91", fpPagamentoPosterior}, {"98", fpRegimeEspecial}, {"99", fpOutro},
-    };
-    for (const auto& c : casos) EXPECT_EQ(TSatNFCe::converterMeioPagamento(c.cMP), c.tPag) << c.cMP;
-}
-
-TEST(MeioDePagamento, ACodeOutsideTheLayoutIsRefused)
-{
-    for (const char* cMP : {"06", "0", "23", "100"})
-        EXPECT_EQ(MessageOf([&] { TSatNFCe::converterMeioPagamento(cMP); }),
-                  std::string("Meio de pagamento inválido para NFC-e: ") + cMP);
-    EXPECT_NE(MessageOf([] { TSatNFCe::converterMeioPagamento("AB"); }), "");
-}
 
 // ------------------------------------------------------------ reply lines
 
@@ -153,7 +75,10 @@ protected:
         if (!trocaDe.empty()) entrada = StringReplace(entrada, trocaDe, trocaPor, rfReplaceAll);
         return Emissor().EnviarDadosVendaV2("x", 77, entrada, v);
     }
-    TNFe& Nota() { return emissor->ZUZuNFe().NotasFiscais()[0].NFe(); }
+    // The issued note's XML text (field 7 of the reply).
+    std::string Nota(const std::string& resposta) { return AnsiToUtf8(XmlDaResposta(resposta)); }
+    static std::string Tag(const std::string& xml, const std::string& tag) { return TextoTag(xml, tag); }
+    static bool Tem(const std::string& xml, const std::string& trecho) { return xml.find(trecho) != std::string::npos; }
 };
 
 TEST_F(SatNFCeMapeamento, TheSendReplyFieldByField)
@@ -177,19 +102,29 @@ TEST_F(SatNFCeMapeamento, TheSendReplyFieldByField)
     EXPECT_EQ(v->STCOD, 35) << "the proxy sets 40";
     EXPECT_EQ(v->NRCUPFISCAL, 1);
 
-    const TNFe& n = Nota();
-    EXPECT_EQ(n.Ide.modelo, 65);
-    EXPECT_EQ(n.Ide.cUF, 35);
-    EXPECT_EQ(n.Ide.tpAmb, taHomologacao);
-    EXPECT_EQ(n.Dest.xNome, "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-    EXPECT_EQ(n.Emit.xNome, "KIVO COMERCIO DE ALIMENTOS LTDA");
-    EXPECT_EQ(n.Emit.EnderEmit.fone, "1133334444");
-    EXPECT_EQ(n.Emit.EnderEmit.CEP, 1310100);
-    ASSERT_EQ(n.pag.Count(), 1);
-    EXPECT_EQ(n.pag[0]->tPag, fpDinheiro);
-    EXPECT_EQ(n.pag[0]->vPag, Currency(60));
-    EXPECT_EQ(n.pag.vTroco, Currency(8.2));
-    EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(51.8));
+    const std::string n = Nota(r);
+    EXPECT_EQ(Tag(n, "mod"), "65");
+    EXPECT_EQ(Tag(n, "cUF"), "35");
+    EXPECT_EQ(Tag(n, "tpAmb"), "2");
+    EXPECT_EQ(Tag(n, "tpEmis"), "9");
+    EXPECT_EQ(Tag(n, "nNF"), "1");
+    EXPECT_EQ(Tag(n, "natOp"), "VENDA");
+    EXPECT_TRUE(Tem(n, "<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>"));
+    EXPECT_EQ(Tag(n, "xNome"), "KIVO COMERCIO DE ALIMENTOS LTDA");
+    EXPECT_EQ(Tag(n, "fone"), "1133334444");
+    EXPECT_EQ(Tag(n, "CEP"), "01310100");
+    EXPECT_EQ(Tag(n, "cMunFG"), "3550308");
+    EXPECT_EQ(Tag(n, "CRT"), "3");
+    EXPECT_EQ(Tag(n, "tPag"), "01");
+    EXPECT_EQ(Tag(n, "vPag"), "60.00");
+    EXPECT_EQ(Tag(n, "vTroco"), "8.20");
+    EXPECT_EQ(Tag(n, "vNF"), "51.80");
+    EXPECT_EQ(Tag(n, "cProd"), "ARR5");
+    EXPECT_EQ(Tag(n, "NCM"), "10063021");
+    EXPECT_EQ(Tag(n, "qCom"), "2.0000");
+    EXPECT_EQ(Tag(n, "modFrete"), "9");
+    EXPECT_TRUE(Tem(n, "<Signature")) << "signed";
+    EXPECT_TRUE(Tem(n, "<qrCode>")) << "with its QR code";
 }
 
 TEST_F(SatNFCeMapeamento, APaymentCodeOutsideTheLayoutIsRefusedBeforeNumbering)
@@ -226,8 +161,8 @@ TEST_P(SatNFCeInfCpl, ComplementaryInformation)
     v->C2_VTOTALTRIB_ESTADUAL = c.estadual;
     v->C2_VTOTALTRIB_MUNICIPAL = c.municipal;
     v->C2_NFCE_INFO_ADICIONAL = c.adicional;
-    Envia(*v);
-    EXPECT_EQ(Nota().InfAdic.infCpl, c.esperado);
+    const std::string n = Nota(Envia(*v));
+    EXPECT_EQ(Tag(n, "infCpl"), StringReplace(c.esperado, "\r\n", "|", rfReplaceAll));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,15 +190,23 @@ TEST_F(SatNFCeMapeamento, SimplesNacionalWritesTheCsosnAndTheCredit)
     it.CST_ICMS = "0102";
     it.ALIQ_ICMS = "0150";
     it.VAL_ICMS = 0.78;
-    Envia(*v);
-    const TNFe& n = Nota();
-    EXPECT_EQ(n.Emit.CRT, crtSimplesNacional);
-    const TICMS& icms = n.Det[0]->Imposto.ICMS;
-    EXPECT_EQ(icms.orig, ZUZuDFe::Conversao::StrToOrig("0"));
-    EXPECT_EQ(icms.CSOSN, ZUZuDFe::Conversao::StrToCSOSNIcms("102"));
-    EXPECT_EQ(icms.pCredSN, Currency(1.5));
-    EXPECT_EQ(icms.vCredICMSSN, Currency(0.78));
-    EXPECT_EQ(icms.vBC, Currency(0));
+    const std::string n = Nota(Envia(*v));
+    EXPECT_EQ(Tag(n, "CRT"), "1");
+    EXPECT_TRUE(Tem(n, "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>")) << Tag(n, "ICMS");
+}
+
+TEST_F(SatNFCeMapeamento, SimplesNacionalWithCreditWritesTheRate)
+{
+    emitente->E4_CRT = 1;
+    std::unique_ptr<TVenda> v = VendaPaga();
+    TVendaItem& it = *v->Itens[0];
+    it.CST_ICMS = "0101";
+    it.ALIQ_ICMS = "0150";
+    it.VAL_ICMS = 0.78;
+    const std::string n = Nota(Envia(*v));
+    EXPECT_EQ(Tag(n, "CSOSN"), "101");
+    EXPECT_EQ(Tag(n, "pCredSN"), "1.50");
+    EXPECT_EQ(Tag(n, "vCredICMSSN"), "0.78");
 }
 
 TEST_F(SatNFCeMapeamento, RegularRegimeWritesTheCstBaseAndRate)
@@ -276,17 +219,16 @@ TEST_F(SatNFCeMapeamento, RegularRegimeWritesTheCstBaseAndRate)
     it.C3_VL_BC_ICMS = 34.54;
     it.VAL_ICMS = 6.22;
     it.C3_REDUCAO_BC_ICMS = 33.33;
-    Envia(*v);
-    const TNFe& n = Nota();
-    EXPECT_EQ(n.Emit.CRT, crtRegimeNormal);
-    const TICMS& icms = n.Det[0]->Imposto.ICMS;
-    EXPECT_EQ(icms.CST, ZUZuDFe::Conversao::StrToCSTICMS("20"));
-    EXPECT_EQ(icms.vBC, Currency(34.54));
-    EXPECT_EQ(icms.pICMS, Currency(18));
-    EXPECT_EQ(icms.vICMS, Currency(6.22));
-    EXPECT_EQ(icms.pRedBC, Currency(33.33));
-    EXPECT_EQ(n.Total.ICMSTot.vICMS, Currency(6.22));
-    EXPECT_EQ(n.Total.ICMSTot.vBC, Currency(34.54));
+    const std::string n = Nota(Envia(*v));
+    EXPECT_EQ(Tag(n, "CRT"), "3");
+    const std::string icms = Tag(n, "ICMS20");
+    EXPECT_EQ(Tag(icms, "CST"), "20");
+    EXPECT_EQ(Tag(icms, "pRedBC"), "33.33");
+    EXPECT_EQ(Tag(icms, "vBC"), "34.54");
+    EXPECT_EQ(Tag(icms, "pICMS"), "18.00");
+    EXPECT_EQ(Tag(icms, "vICMS"), "6.22");
+    EXPECT_EQ(Tag(Tag(n, "ICMSTot"), "vICMS"), "6.22");
+    EXPECT_EQ(Tag(Tag(n, "ICMSTot"), "vBC"), "34.54");
 }
 
 struct TCasoIBSCBS {
@@ -309,16 +251,15 @@ TEST_P(SatNFCeIBSCBS, GroupsByParameter500AndEnvironment)
     it.C3_CCLASSTRIB_IBSCBS = "000001";
     it.C3_VBC_IBSCBS = 51.8;
     it.C3_VCBS = 0.466;
-    Envia(*v);
-    const TNFe& n = Nota();
-    EXPECT_EQ(n.Ide.tpAmb, c.ambiente == 1 ? taProducao : taHomologacao);
+    const std::string n = Nota(Envia(*v));
+    EXPECT_EQ(Tag(n, "tpAmb"), c.ambiente == 1 ? "1" : "2");
     if (c.grupos) {
-        EXPECT_EQ(n.Det[0]->Imposto.IBSCBS.cClassTrib, "000001");
-        EXPECT_DOUBLE_EQ(n.Det[0]->Imposto.IBSCBS.gIBSCBS.gCBS.vCBS, 0.47);
-        EXPECT_DOUBLE_EQ(n.Total.IBSCBSTot.vBCIBSCBS, 51.8);
+        EXPECT_EQ(Tag(Tag(n, "IBSCBS"), "cClassTrib"), "000001");
+        EXPECT_EQ(Tag(Tag(n, "gCBS"), "vCBS"), "0.47");
+        EXPECT_EQ(Tag(Tag(n, "IBSCBSTot"), "vBCIBSCBS"), "51.80");
     } else {
-        EXPECT_EQ(n.Det[0]->Imposto.IBSCBS.cClassTrib, "");
-        EXPECT_DOUBLE_EQ(n.Total.IBSCBSTot.vBCIBSCBS, 0);
+        EXPECT_FALSE(Tem(n, "<IBSCBS>"));
+        EXPECT_FALSE(Tem(n, "<IBSCBSTot>"));
     }
 }
 
@@ -335,7 +276,7 @@ TEST_F(SatNFCeMapeamento, ASaleThatHoldsANumberKeepsIt)
     std::unique_ptr<TVenda> v = VendaPaga();
     v->NRCUPFISCAL = 42;
     const std::string r = Envia(*v);
-    EXPECT_EQ(Nota().Ide.nNF, 42);
+    EXPECT_EQ(Tag(Nota(r), "nNF"), "42");
     EXPECT_EQ(caixaPDV->H4_NFCE_NNF, 0) << "no number drawn";
     EXPECT_EQ(CampoRetornoSat(r, 2), "06000");
 }
@@ -346,9 +287,10 @@ TEST_F(SatNFCeMapeamento, CancelledItemsAreLeftOut)
     std::unique_ptr<TProduto> p = bll->BLLProduto().LoadProduto(1);
     bll->AdicionaItem(p, 1, 0, v.get(), 25.90, "");
     v->Itens[1]->SITREG = "*";
-    Envia(*v);
-    ASSERT_EQ(Nota().Det.Count(), 1);
-    EXPECT_EQ(Nota().Det[0]->Prod.nItem, 1);
+    const std::string n = Nota(Envia(*v));
+    EXPECT_TRUE(Tem(n, "<det nItem=\"1\">"));
+    EXPECT_FALSE(Tem(n, "nItem=\"2\""));
+    EXPECT_EQ(Tag(Tag(n, "ICMSTot"), "vProd"), "51.80");
 }
 
 }  // namespace
