@@ -125,6 +125,18 @@ std::unique_ptr<TSatLog> TBLLSatLog::Requisita_ConsultaSessao(int numeroSessao, 
     return log;
 }
 
+std::unique_ptr<TSatLog> TBLLSatLog::Requisita_ConsultarNFCe(int numeroSessao, const TVenda& pVenda)
+{
+    std::unique_ptr<TSatLog> log = NovaRequisicao("ConsultarNFCe", numeroSessao, false);
+    log->NVENDA = pVenda.NVENDA;
+    log->NCAIXA = pVenda.NCAIXA;
+    log->CTRLABERTURA = pVenda.CTRLABERTURA;
+    log->REQ_CHAVE_ACESSO = pVenda.CHAVE_ACESSO;
+    log->REQUISICAO = "Consultar a NFC-e -> " + pVenda.CHAVE_ACESSO;
+    Grava(*log);
+    return log;
+}
+
 std::unique_ptr<TSatLog> TBLLSatLog::Requisita_TesteFimAFim(int numeroSessao, const std::string& /*codigoDeAtivacao*/,
                                                             const std::string& dadosVenda)
 {
@@ -202,6 +214,17 @@ std::unique_ptr<TCFe> TBLLSatLog::GetCFe(int pNVenda, int pNCaixa, std::string& 
     const std::string xml = DocumentoDoCampo7(AnsiToUtf8(sResposta));
     TDecimalSeparatorScope ponto('.');
     return TXMLUtils::Ler<TCFe>(xml);
+}
+
+bool TBLLSatLog::ExisteCancelamentoTransmitido(int pNVenda, int pNCaixa, std::string& sResposta)
+{
+    sResposta.clear();
+    for (const std::string& r : Respostas(pNVenda, pNCaixa, kCancelarUltimaVenda, true))
+        if (CodigoRetornoSat(r) == "07000") {
+            sResposta = Utf8ToAnsi(r);
+            return true;
+        }
+    return false;
 }
 
 std::unique_ptr<TCFeCanc> TBLLSatLog::GetCFeCanc(int pNVenda, int pNCaixa, std::string& sResposta)

@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 
+#include "uAbrirCancelamentoVenda.h"
 #include "uBuscaRapida.h"
 #include "uControllerBuscaPedido.h"
 #include "uControllerBuscaPedidoV2.h"
@@ -76,6 +77,10 @@ public:
         return busca.UsuarioConfirmou();
     }
     void ImportarPedido(std::unique_ptr<TVenda>& pVenda) override { TControllerBuscaPedido busca(pVenda); }
+    void CancelamentoVenda(int pNVenda, bool pPedirSenha, TSatProxy* pSatProxy) override
+    {
+        AbrirCancelamentoVenda(pNVenda, pPedirSenha, pSatProxy);
+    }
     void ImportarPedidos(std::unique_ptr<TVenda>& pVenda, TBLLVenda* pBLLVenda) override
     {
         TControllerBuscaPedidoV2 busca(pVenda, *pBLLVenda);
@@ -84,7 +89,6 @@ public:
     // nothing and the sale stays as it was.
     void VendasPendentes(IControllerVenda&) override {}
     void VendasEfetuadas() override {}
-    void CancelamentoVenda(int, bool, TSatProxy*) override {}
     void ReimprimirUltimoCupom(TSatProxy*) override {}
 };
 
