@@ -389,6 +389,42 @@ NotaFiscal* TSatNFCe::ResolverDuplicidade(NotaFiscal& nota, const std::string& m
 
 // ------------------------------------------------------------ cancellation
 
+std::string TSatNFCe::RespostaCancelamento(int numeroSessao, const std::string& retorno, double valor)
+{
+    return IntToStr(numeroSessao) + "|07000||Cumpom cancelado com sucesso|||" +
+           Base64EncodeString(Utf8ToAnsi(retorno)) + "|" + FormatDateTime("yyyymmddhhnnss", Now()) + "|" +
+           FormatFloat("0.00", valor) + "|||";
+}
+
+bool TSatNFCe::CancelamentoRegistrado(const std::string& chaveNFe, std::string& retEvento)
+{
+    TNFeConsulta& consulta = FZUZuNFe->WebServices().Consulta();
+    consulta.SetNFeChave("NFe" + chaveNFe);
+    consulta.Executar();
+    retEvento = RetEventoCancelamento(consulta.RetornoWS);
+    if (FZUZuNFe->CstatCancelada(consulta.cStat) || !retEvento.empty()) {
+        if (retEvento.empty()) retEvento = consulta.RetornoWS;
+        return true;
+    }
+    // Only an authorised note may still be cancelled; any other situation
+    // is the authority's answer to the operator.
+    if (consulta.cStat != 100) throw Exception(consulta.XMotivo);
+    return false;
+}
+
+std::string TSatNFCe::ConsultarNFCe(int numeroSessao, TVenda& pVenda)
+{
+    if (pVenda.CHAVE_ACESSO.size() != 44) throw Exception("Venda " + IntToStr(pVenda.NVENDA) + " sem chave de acesso");
+    TDecimalSeparatorScope separador(FormatSettings().DecimalSeparator);
+    TNotasFiscais& notas = FZUZuNFe->NotasFiscais();
+    notas.Clear();
+    std::string retEvento;
+    if (CancelamentoRegistrado(pVenda.CHAVE_ACESSO, retEvento))
+        return RespostaCancelamento(numeroSessao, retEvento, pVenda.VALTOTAL);
+    return IntToStr(numeroSessao) + "|07001||NFC-e autorizada sem evento de cancelamento|||||" +
+           FormatFloat("0.00", pVenda.VALTOTAL) + "|||";
+}
+
 std::string TSatNFCe::CancelarUltimaVenda(int numeroSessao, const std::string&, const std::string& chave,
                                           const std::string&)
 {
@@ -401,21 +437,11 @@ std::string TSatNFCe::CancelarUltimaVenda(int numeroSessao, const std::string&, 
     notas.Clear();
     notas.LoadFromString(xml, false);
 
-    auto resposta = [&](const std::string& retorno) {
-        return IntToStr(numeroSessao) + "|07000||Cumpom cancelado com sucesso|||" +
-               Base64EncodeString(Utf8ToAnsi(retorno)) + "|" + FormatDateTime("yyyymmddhhnnss", Now()) + "|" +
-               FormatFloat("0.00", venda->VALTOTAL) + "|||";
-    };
-
     // A cancellation whose reply was lost is registered already: a second
     // event would be a duplicate, so the authority is asked first.
-    TNFeConsulta& consulta = FZUZuNFe->WebServices().Consulta();
-    consulta.SetNFeChave("NFe" + chaveNFe);
-    consulta.Executar();
-    const std::string registrado = RetEventoCancelamento(consulta.RetornoWS);
-    if (FZUZuNFe->CstatCancelada(consulta.cStat) || !registrado.empty())
-        return resposta(registrado.empty() ? consulta.RetornoWS : registrado);
-    if (consulta.cStat != 100) throw Exception(consulta.XMotivo);
+    std::string registrado;
+    if (CancelamentoRegistrado(chaveNFe, registrado))
+        return RespostaCancelamento(numeroSessao, registrado, venda->VALTOTAL);
 
     const int lote = FBllNFce->GetLoteEnvioComSucesso(venda->NVENDA, venda->NCAIXA);
     TEventoNFe& eventos = FZUZuNFe->EventoNFe();
@@ -432,5 +458,5 @@ std::string TSatNFCe::CancelarUltimaVenda(int numeroSessao, const std::string&, 
     const int cStat = ret.retEvento.Count() > 0 ? ret.retEvento[0]->RetInfEvento.cStat : envio.cStat;
     if (!FZUZuNFe->CstatCancelada(cStat))
         throw Exception(ret.retEvento.Count() > 0 ? ret.retEvento[0]->RetInfEvento.xMotivo : envio.xMotivo);
-    return resposta(envio.RetornoWS);
+    return RespostaCancelamento(numeroSessao, envio.RetornoWS, venda->VALTOTAL);
 }

@@ -58,6 +58,11 @@ public:
     std::string EnviarDadosVendaV2(const std::string& codigoDeAtivacao, int numeroSessao,
                                    const std::string& dadosVenda, TVenda& pVenda) override;
 
+    // What the authority holds of the sale's note: "07000" with the
+    // registered cancellation event, "07001" for an authorised note without
+    // one; any other situation raises its reason.
+    std::string ConsultarNFCe(int numeroSessao, TVenda& pVenda) override;
+
     // Rebuilds and signs the note of an already numbered sale and answers its
     // XML; nothing is numbered or sent. tipoEmissao 9 is offline contingency.
     std::string RefazerXML(const std::string& dadosVenda, TVenda& pVenda, int tipoEmissao);
@@ -109,6 +114,12 @@ private:
     // note of this number already at the tax authority. That note when it is
     // this sale's and authorised (now the list's one note), else nullptr.
     NotaFiscal* ResolverDuplicidade(NotaFiscal& nota, const std::string& mensagem, TVenda& pVenda, int lote);
+
+    // Asks the authority for the note: true with the registered
+    // cancellation's retEvento (the consultation's reply when it carries
+    // none), false for an authorised note; any other status raises.
+    bool CancelamentoRegistrado(const std::string& chaveNFe, std::string& retEvento);
+    static std::string RespostaCancelamento(int numeroSessao, const std::string& retorno, double valor);
 
     std::unique_ptr<TZUZuNFe> FZUZuNFe;
     TBLLNFCe* FBllNFce;

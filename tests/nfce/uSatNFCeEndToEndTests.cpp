@@ -332,3 +332,57 @@ TEST_F(SatNFCeCancelamento, ANoteTheAuthorityDoesNotKnowIsNotCancelled)
 }
 
 }  // namespace
+
+namespace {
+
+class SatNFCeDuplicidade : public SatNFCeEndToEnd {
+protected:
+    // The sale issued and authorised, then back at its send as a reset
+    // leaves it: the number kept, the reply lost.
+    std::unique_ptr<TVenda> EmitidaSemResposta(std::string& chave)
+    {
+        std::unique_ptr<TVenda> v = VendaPaga();
+        EXPECT_EQ(Emite(*v), "");
+        chave = Lida(*v)->CHAVE_ACESSO;
+        TTestDatabases::Exec(*Local(), "UPDATE SATLOG SET RESPOSTA = NULL WHERE FUNCAO = 'EnviarDadosVenda';"
+                                       "UPDATE VEND SET STCOD = 35, CHAVE_ACESSO = NULL WHERE NVENDA = " +
+                                           IntToStr(v->NVENDA) + ";");
+        return Lida(*v);
+    }
+};
+
+TEST_F(SatNFCeDuplicidade, TheAuthorisedNoteOfThisSaleAnswersForIt)
+{
+    std::string chave;
+    std::unique_ptr<TVenda> v = EmitidaSemResposta(chave);
+    ASSERT_EQ(v->NRCUPFISCAL, 1);
+    const int antes = sefaz->Sim().Requisicoes();
+    ASSERT_EQ(Emite(*v), "");
+    EXPECT_EQ(sefaz->Sim().Requisicoes() - antes, 2) << "the send and the consultation";
+    std::unique_ptr<TVenda> lida = Lida(*v);
+    EXPECT_EQ(lida->STCOD, 40);
+    EXPECT_EQ(lida->CHAVE_ACESSO, chave);
+    EXPECT_EQ(lida->NRCUPFISCAL, 1);
+    const std::string r = Resposta(*v);
+    EXPECT_EQ(CampoRetornoSat(r, 2), "06000");
+    EXPECT_EQ(CampoRetornoSat(r, 9), chave);
+    EXPECT_NE(AnsiToUtf8(xml).find("<nProt>" + sefaz->Sim().ProtocoloDe(chave) + "</nProt>"), std::string::npos);
+    EXPECT_EQ(UltimoNumero(), "1;|");
+}
+
+TEST_F(SatNFCeDuplicidade, ANoteOfOtherContentIsNotTakenAndNothingIsSentAgain)
+{
+    std::string chave;
+    std::unique_ptr<TVenda> v = EmitidaSemResposta(chave);
+    v->Itens[0]->QTDE = 3;
+    v->Itens[0]->TOTALITEM = 77.70;
+    const int antes = sefaz->Sim().Requisicoes();
+    const std::string erro = Emite(*v);
+    EXPECT_NE(erro.find("Duplicidade de NF-e com diferen"), std::string::npos) << erro;
+    EXPECT_NE(erro.find(chave), std::string::npos) << erro;
+    EXPECT_EQ(sefaz->Sim().Requisicoes() - antes, 1) << "only the send";
+    EXPECT_EQ(Lida(*v)->STCOD, 35);
+    EXPECT_EQ(CampoRetornoSat(Resposta(*v), 2), "06001");
+}
+
+}  // namespace
