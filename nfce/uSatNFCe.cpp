@@ -96,6 +96,19 @@ std::string RetEventoCancelamento(const std::string& retorno)
 
 std::string ChaveDoId(const std::string& id) { return id.size() > 3 ? id.substr(3) : id; }
 
+// The issuer's sale business logic. The signed sale (status 35 with its
+// number and batch) tells what went to the tax authority and must outlive
+// whatever the caller undoes afterwards: each save commits in a transaction
+// of its own, and raises instead of asking about empty fields.
+class TBLLVendaEmissor : public TBLLVenda {
+public:
+    TBLLVendaEmissor(TDBConnection* local, TDBConnection* retaguarda) : TBLLVenda(local, retaguarda)
+    {
+        SetTransacaoPropria(true);
+        SetSemPergunta(true);
+    }
+};
+
 }  // namespace
 
 // ------------------------------------------------------------ life
@@ -107,7 +120,7 @@ TSatNFCe::TSatNFCe()
     TDBConnection* retaguarda = DMConexao->GetZIRADoduConnection();
     TDBConnection* local = DMConexao->GetLocalSatConnection();
     FBllNFce = &TBLLNFCe::GetInstance(retaguarda, local);
-    FBLLVenda = std::make_unique<TBLLVenda>(local, retaguarda);
+    FBLLVenda = std::make_unique<TBLLVendaEmissor>(local, retaguarda);
     FBLLVendaArquivo = std::make_unique<TBLLVendaArquivo>(local, retaguarda);
 }
 

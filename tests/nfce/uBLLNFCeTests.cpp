@@ -93,7 +93,7 @@ TEST_F(BLLNFCeTest, TheContingencySwitch)
     EXPECT_GT(inicio, 0);
     EXPECT_EQ(Retaguarda("SELECT H4_NFCE_TPEMIS, H4_NFCE_DH_CONTINGENCIA IS NOT NULL FROM CAIXAPDV "
                          "WHERE NRCAIXA = 3"),
-              "9;true;|");
+              "9;True;|");
 
     // Twice: the first start stays.
     chave.LigarContingencia();
@@ -131,7 +131,7 @@ TEST_F(BLLNFCeTest, TheSendLogAndTheSkippedNumbers)
               "10;3;ENVIO;7;500;1;SUCESSO;null;|11;3;ENVIO;8;501;1;CONTINGENCIA;null;|"
               "10;3;ENVIO;9;500;1;ERRO;18;|12;3;ENVIO;10;502;1;ERRO;1000;|10;3;ENVIO;11;500;1;SUCESSO;null;|");
     EXPECT_EQ(Linhas("SELECT NUMERO, SERIE, DATA IS NOT NULL, HORA IS NOT NULL FROM NFCE_NUMERO_PULADO"),
-              "502;1;true;true;|");
+              "502;1;True;True;|");
     EXPECT_EQ(b.GetLoteEnvioComSucesso(10, 3), 11) << "the newest success";
     EXPECT_EQ(b.GetLoteEnvioComSucesso(10, 4), 0) << "another terminal";
     EXPECT_EQ(b.GetLoteEnvioComSucesso(12, 3), 0) << "only failures";

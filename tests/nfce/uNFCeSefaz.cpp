@@ -44,3 +44,5 @@ std::string TextoTag(const std::string& xml, const std::string& tag)
     if (b == std::string::npos) return {};
     return xml.substr(a + abre.size(), b - a - abre.size());
 }
+
+std::string InfCplDaNota(TSatNFCe& emissor) { return emissor.ZUZuNFe().NotasFiscais()[0].NFe().InfAdic.infCpl; }

@@ -19,6 +19,9 @@ void ApontarParaSefaz(TSefazDeTeste& sefaz, const std::string* tabela, const int
 // time-out.
 void RelerTabelaDeServicos(TSatNFCe& emissor, const std::string& tabela);
 void DefinirTimeOut(TSatNFCe& emissor, int ms);
+// The complementary information of the issuer's note as mapped (before
+// the XML writer cleans it).
+std::string InfCplDaNota(TSatNFCe& emissor);
 // The schema errors of a text against a file of the PL_010 schemas.
 std::vector<std::string> ErrosEsquema(const std::string& xml, const std::string& xsd);
 // The text of the first <tag> of an XML text ("" when there is none).

@@ -84,8 +84,13 @@ void TNFCeTerminal::IniciarSefaz(int ATimeOutMs)
 
 void TNFCeTerminal::SemNomeParaOsServicos(const std::vector<std::string>& AServicos)
 {
-    std::string texto = ReadFileBytes(sefaz->ArquivoTabela());
-    const std::string base = sefaz->Sim().URLBase();
+    TrocarNosServicos(AServicos, sefaz->Sim().URLBase(), "https://sefaz.invalid");
+}
+
+void TNFCeTerminal::TrocarNosServicos(const std::vector<std::string>& AServicos, const std::string& de,
+                                      const std::string& por)
+{
+    const std::string texto = ReadFileBytes(tabela);
     std::string saida;
     size_t ini = 0;
     while (ini < texto.size()) {
@@ -93,13 +98,19 @@ void TNFCeTerminal::SemNomeParaOsServicos(const std::vector<std::string>& AServi
         if (fim == std::string::npos) fim = texto.size();
         std::string linha = texto.substr(ini, fim - ini + 1);
         for (const std::string& s : AServicos)
-            if (linha.compare(0, s.size(), s) == 0) linha = StringReplace(linha, base, "https://sefaz.invalid", rfReplaceAll);
+            if (linha.compare(0, s.size(), s) == 0) linha = StringReplace(linha, de, por, rfReplaceAll);
         saida += linha;
         ini = fim + 1;
     }
-    tabela = pasta.File("servicos-sem-nome.ini");
+    tabela = pasta.File("servicos-" + IntToStr(++FTabelas) + ".ini");
     WriteFileBytes(tabela, saida);
     // A component made before keeps its table: the issuer reads it again.
+    if (emissor) RelerTabelaDeServicos(*emissor, tabela);
+}
+
+void TNFCeTerminal::TabelaOriginal()
+{
+    tabela = sefaz->ArquivoTabela();
     if (emissor) RelerTabelaDeServicos(*emissor, tabela);
 }
 

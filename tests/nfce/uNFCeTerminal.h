@@ -28,6 +28,10 @@ protected:
     // The endpoint table with the addresses of the given services (by their
     // key prefix, e.g. "NfeAutorizacao") on a host that does not resolve.
     void SemNomeParaOsServicos(const std::vector<std::string>& AServicos);
+    // The same with any replacement in those services' addresses.
+    void TrocarNosServicos(const std::vector<std::string>& AServicos, const std::string& de, const std::string& por);
+    // The simulator's own table again.
+    void TabelaOriginal();
     // The issuer as the program makes it (marked and installed as `sat`).
     TSatNFCe& Emissor();
     // A proxy on the issuer with the recorded operator.
@@ -36,6 +40,18 @@ protected:
     // The terminal row of the back office and in memory.
     void Terminal(int ambiente, int tpEmis, int ultimoNumero = 0, int serie = 1);
     void Parametro500(const std::string& valor);
+
+    // "" when f returns, else the message it raised.
+    template <class F>
+    static std::string Falha(F&& f)
+    {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
 
     // The XML of field 7 of a send reply (decoded).
     static std::string XmlDaResposta(const std::string& retorno);
@@ -50,4 +66,7 @@ protected:
     std::function<void()> naPrimeiraPausa;
     std::string tabela;                // the endpoint table file in use
     int timeOutMs = 5000;
+
+private:
+    int FTabelas = 0;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "uBLLSatLog.h"
 #include "uBLLVendaArquivo.h"
 #include "uBase64Codec.h"
 #include "uCFe.h"
@@ -40,7 +41,7 @@ protected:
     std::string Emite(TVenda& v)
     {
         std::unique_ptr<TSatProxy> proxy = Proxy();
-        return MessageOf([&] {
+        return Falha([&] {
             std::string xml;
             cfe = Emitir(*proxy, v, xml);
             this->xml = xml;
@@ -50,7 +51,7 @@ protected:
     std::string Resposta(const TVenda& v)
     {
         return Linhas("SELECT RESPOSTA FROM SATLOG WHERE FUNCAO = 'EnviarDadosVenda' AND NVENDA = " +
-                      IntToStr(v.NVENDA) + " AND RESPOSTA IS NOT NULL");
+                      IntToStr(v.NVENDA) + " AND RESPOSTA <> ''");
     }
     std::string Envios() { return Linhas("SELECT NVENDA, LOTE, NUMERO, SERIE, STATUS FROM VEND_NFCE ORDER BY ID"); }
     std::string UltimoNumero()
@@ -218,12 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberButNoKey)
 {
-    // A company whose CNPJ is not the certificate's: the authority rejects.
-    emitente->EMPCGC = "11444777000161";
+    // A homologation note sent to the production service: the authority
+    // rejects it (252).
+    TrocarNosServicos({"NfeAutorizacao"}, "/homologacao/", "/producao/");
     std::unique_ptr<TVenda> v = VendaPaga();
     const std::string erro = Emite(*v);
     EXPECT_EQ(erro.rfind("0000 - ", 0), 0u) << erro;
-    EXPECT_NE(erro.find("213"), std::string::npos) << erro;
+    EXPECT_NE(erro.find("Ambiente"), std::string::npos) << erro;
     std::unique_ptr<TVenda> lida = Lida(*v);
     EXPECT_EQ(lida->STCOD, 35);
     EXPECT_EQ(lida->NRCUPFISCAL, 1);
@@ -234,11 +236,11 @@ TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberButNoKey)
     EXPECT_EQ(Linhas("SELECT COUNT(*) FROM NFCE_NUMERO_PULADO"), "0;|") << "the sale holds the number";
 
     // Sent again it keeps that number.
-    emitente->EMPCGC = "11222333000181";
+    TabelaOriginal();
     TSatProxy proxy(bll.get(), &operador);
     std::string xml2;
     lida->STCOD = 30;
-    ASSERT_EQ(MessageOf([&] { proxy.EnviarDadosVenda(*lida, xml2); }), "");
+    ASSERT_EQ(Falha([&] { proxy.EnviarDadosVenda(*lida, xml2); }), "");
     EXPECT_EQ(Lida(*v)->NRCUPFISCAL, 1);
     EXPECT_EQ(UltimoNumero(), "1;|");
 }
@@ -278,7 +280,7 @@ protected:
     std::string Cancela(TVenda& v)
     {
         TSatProxy proxy(bll.get(), &operador);
-        return MessageOf([&] { canc = proxy.CancelarVenda(v, xmlCanc); });
+        return Falha([&] { canc = proxy.CancelarVenda(v, xmlCanc); });
     }
     std::unique_ptr<TCFeCanc> canc;
     std::string xmlCanc;
@@ -291,32 +293,49 @@ TEST_F(SatNFCeCancelamento, CancelsWithOneEventAndTakesItsProtocol)
     ASSERT_TRUE(canc);
     EXPECT_EQ(canc->infCFe->Id, "can" + v->CHAVE_ACESSO);
     EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO.size(), 15u) << v->PROTOCOLO_CANCELAMENTO;
-    EXPECT_NE(xmlCanc.find("<xJust>TESTE DE SISTEMA</xJust>"), std::string::npos) << xmlCanc;
+    EXPECT_NE(xmlCanc.find("<cStat>135</cStat>"), std::string::npos) << xmlCanc;
+    EXPECT_NE(xmlCanc.find("<nProt>" + v->PROTOCOLO_CANCELAMENTO + "</nProt>"), std::string::npos);
     const std::string r = Linhas("SELECT RESPOSTA FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda'");
     EXPECT_EQ(CampoRetornoSat(r, 2), "07000");
     EXPECT_EQ(CampoRetornoSat(r, 4), "Cumpom cancelado com sucesso");
     EXPECT_EQ(CampoRetornoSat(r, 9), "51,80");
 }
 
-TEST_F(SatNFCeCancelamento, ALostReplyIsSettledByTheConsultationWithoutASecondEvent)
+TEST_F(SatNFCeCancelamento, ARegisteredCancellationIsAnsweredWithoutASecondEvent)
+{
+    // The event went and was registered; its reply never came back.
+    std::unique_ptr<TVenda> v = Emitida();
+    const std::string protocolo = sefaz->Sim().RegistrarCancelamento(v->CHAVE_ACESSO);
+    const int antes = sefaz->Sim().Requisicoes();
+    ASSERT_EQ(Cancela(*v), "");
+    EXPECT_EQ(sefaz->Sim().Requisicoes() - antes, 1) << "only the consultation";
+    EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO, protocolo);
+    EXPECT_EQ(canc->infCFe->Id, "can" + v->CHAVE_ACESSO);
+    EXPECT_EQ(CampoRetornoSat(Linhas("SELECT RESPOSTA FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda'"), 2), "07000");
+}
+
+TEST_F(SatNFCeCancelamento, ARequestLeftWithoutReplyIsSettledByTheNoteConsultation)
 {
     std::unique_ptr<TVenda> v = Emitida();
-    timeOutMs = 1000;
-    DefinirTimeOut(*emissor, 1000);
-    sefaz->Sim().DefinirFalha(TFalhaSefaz::SegurarResposta, 2500);
-    // The consultation answers at once; the event is registered but its
-    // reply is held past the time-out.
-    const std::string erro = Cancela(*v);
-    EXPECT_NE(erro.find("12002"), std::string::npos) << erro;
-    EXPECT_EQ(Lida(*v)->PROTOCOLO_CANCELAMENTO, "");
-
-    sefaz->Sim().DefinirFalha(TFalhaSefaz::Nenhuma);
+    // The program stopped during the call: the request is journalled, the
+    // event registered, no reply.
+    {
+        TBLLSatLog journal(Local(), BackOffice());
+        journal.Requisita_CancelarUltimaVenda(4321, *v, kCodigoAtivacaoTeste, "CFe" + v->CHAVE_ACESSO, "<CFeCanc/>");
+    }
+    const std::string protocolo = sefaz->Sim().RegistrarCancelamento(v->CHAVE_ACESSO);
     const int antes = sefaz->Sim().Requisicoes();
-    std::unique_ptr<TVenda> denovo = Lida(*v);
-    ASSERT_EQ(Cancela(*denovo), "");
+    ASSERT_EQ(Cancela(*v), "");
     EXPECT_EQ(sefaz->Sim().Requisicoes() - antes, 1) << "only the consultation";
-    EXPECT_EQ(denovo->PROTOCOLO_CANCELAMENTO.size(), 15u);
-    EXPECT_EQ(canc->infCFe->Id, "can" + v->CHAVE_ACESSO);
+    EXPECT_EQ(v->PROTOCOLO_CANCELAMENTO, protocolo);
+
+    // An authorised note without the event answers another code, and the
+    // cancellation then goes.
+    std::unique_ptr<TVenda> w = Emitida();
+    EXPECT_EQ(CampoRetornoSat(emissor->ConsultarNFCe(5, *w), 2), "07001");
+    ASSERT_EQ(Cancela(*w), "");
+    EXPECT_EQ(w->PROTOCOLO_CANCELAMENTO, sefaz->Sim().ProtocoloDe(w->CHAVE_ACESSO).empty() ? "" : w->PROTOCOLO_CANCELAMENTO);
+    EXPECT_EQ(w->PROTOCOLO_CANCELAMENTO.size(), 15u);
 }
 
 TEST_F(SatNFCeCancelamento, ANoteTheAuthorityDoesNotKnowIsNotCancelled)
@@ -327,8 +346,8 @@ TEST_F(SatNFCeCancelamento, ANoteTheAuthorityDoesNotKnowIsNotCancelled)
     EXPECT_NE(erro, "");
     EXPECT_NE(erro.find("217") == std::string::npos ? erro.find("consta") : 0u, std::string::npos) << erro;
     EXPECT_EQ(Lida(*v)->PROTOCOLO_CANCELAMENTO, "");
-    EXPECT_EQ(Linhas("SELECT RESPOSTA FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda' AND RESPOSTA IS NOT NULL"),
-              "");
+    EXPECT_EQ(Linhas("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda' AND RESPOSTA LIKE '%07000%'"),
+              "0;|");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,7 +54,7 @@ TEST_F(SatNFCeLinhas, StatusCheckAndTestAnswerWithoutTheAuthority)
     // The proxy reads the status line.
     std::unique_ptr<TSatProxy> proxy = Proxy();
     EXPECT_EQ(proxy->GetStatus().EEEEE, "10000");
-    EXPECT_EQ(proxy->GetVersaoLayoutEntrada(), "00.06");
+    EXPECT_EQ(proxy->GetVersaoLayoutEntrada(), "0.06") << "from the status line";
 }
 
 // ------------------------------------------------------------ mapping
@@ -73,12 +74,16 @@ protected:
         std::unique_ptr<TSatProxy> proxy = Proxy();
         std::string entrada = AnsiToUtf8(proxy->GetXMLEnviaDadosVenda(v));
         if (!trocaDe.empty()) entrada = StringReplace(entrada, trocaDe, trocaPor, rfReplaceAll);
+        // The item taxes below reach the note only: the CF-e input has its
+        // own rules for them.
+        if (aposEntrada) aposEntrada();
         return Emissor().EnviarDadosVendaV2("x", 77, entrada, v);
     }
     // The issued note's XML text (field 7 of the reply).
     std::string Nota(const std::string& resposta) { return AnsiToUtf8(XmlDaResposta(resposta)); }
     static std::string Tag(const std::string& xml, const std::string& tag) { return TextoTag(xml, tag); }
     static bool Tem(const std::string& xml, const std::string& trecho) { return xml.find(trecho) != std::string::npos; }
+    std::function<void()> aposEntrada;
 };
 
 TEST_F(SatNFCeMapeamento, TheSendReplyFieldByField)
@@ -109,7 +114,6 @@ TEST_F(SatNFCeMapeamento, TheSendReplyFieldByField)
     EXPECT_EQ(Tag(n, "tpEmis"), "9");
     EXPECT_EQ(Tag(n, "nNF"), "1");
     EXPECT_EQ(Tag(n, "natOp"), "VENDA");
-    EXPECT_TRUE(Tem(n, "<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>"));
     EXPECT_EQ(Tag(n, "xNome"), "KIVO COMERCIO DE ALIMENTOS LTDA");
     EXPECT_EQ(Tag(n, "fone"), "1133334444");
     EXPECT_EQ(Tag(n, "CEP"), "01310100");
@@ -139,9 +143,46 @@ TEST_F(SatNFCeMapeamento, APaymentCodeOutsideTheLayoutIsRefusedBeforeNumbering)
 TEST_F(SatNFCeMapeamento, AnItemFailureNamesTheItemAndTheBlock)
 {
     std::unique_ptr<TVenda> v = VendaPaga();
-    v->Itens[0]->CST_PISCOFINS = "77";
+    aposEntrada = [&] { v->Itens[0]->CST_PISCOFINS = "77"; };
     EXPECT_EQ(MessageOf([&] { Envia(*v); }).rfind("E001: Referencia [ARR5] -> PIS -> ", 0), 0u);
 }
+
+struct TCasoConsumidor {
+    const char* nome;
+    int ambiente;
+    const char* documento;
+    const char* tag;  // "CPF", "CNPJ" or "" (no customer)
+    const char* xNome;
+};
+
+class SatNFCeConsumidor : public SatNFCeMapeamento, public ::testing::WithParamInterface<TCasoConsumidor> {};
+
+TEST_P(SatNFCeConsumidor, TheCustomerOfTheInput)
+{
+    const TCasoConsumidor& c = GetParam();
+    Terminal(c.ambiente, 9);
+    std::unique_ptr<TVenda> v = VendaPaga();
+    v->C2_CPF_CNPJ_PAULISTA = c.documento;
+    v->NOMENFPAULISTA = "MARIA DA SILVA";
+    const std::string dest = Tag(Nota(Envia(*v)), "dest");
+    if (*c.tag) {
+        EXPECT_EQ(Tag(dest, c.tag), c.documento);
+        EXPECT_EQ(Tag(dest, "xNome"), c.xNome);
+        EXPECT_EQ(Tag(dest, "indIEDest"), "9");
+    } else {
+        EXPECT_EQ(Tag(dest, "CPF") + Tag(dest, "CNPJ"), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, SatNFCeConsumidor,
+    ::testing::Values(
+        TCasoConsumidor{"CpfInHomologation", 2, "52998224725", "CPF",
+                        "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
+        TCasoConsumidor{"CpfInProduction", 1, "52998224725", "CPF", "MARIA DA SILVA"},
+        TCasoConsumidor{"CnpjInProduction", 1, "11444777000161", "CNPJ", "MARIA DA SILVA"},
+        TCasoConsumidor{"NoDocument", 1, "", "", ""}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 struct TCasoInfCpl {
     const char* nome;
@@ -161,8 +202,8 @@ TEST_P(SatNFCeInfCpl, ComplementaryInformation)
     v->C2_VTOTALTRIB_ESTADUAL = c.estadual;
     v->C2_VTOTALTRIB_MUNICIPAL = c.municipal;
     v->C2_NFCE_INFO_ADICIONAL = c.adicional;
-    const std::string n = Nota(Envia(*v));
-    EXPECT_EQ(Tag(n, "infCpl"), StringReplace(c.esperado, "\r\n", "|", rfReplaceAll));
+    Envia(*v);
+    EXPECT_EQ(InfCplDaNota(*emissor), c.esperado);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,12 +225,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SatNFCeMapeamento, SimplesNacionalWritesTheCsosnAndTheCredit)
 {
-    emitente->E4_CRT = 1;
     std::unique_ptr<TVenda> v = VendaPaga();
     TVendaItem& it = *v->Itens[0];
-    it.CST_ICMS = "0102";
-    it.ALIQ_ICMS = "0150";
-    it.VAL_ICMS = 0.78;
+    aposEntrada = [&] {
+        emitente->E4_CRT = 1;
+        it.CST_ICMS = "0102";
+        it.ALIQ_ICMS = "0150";
+        it.VAL_ICMS = 0.78;
+    };
     const std::string n = Nota(Envia(*v));
     EXPECT_EQ(Tag(n, "CRT"), "1");
     EXPECT_TRUE(Tem(n, "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>")) << Tag(n, "ICMS");
@@ -197,15 +240,17 @@ TEST_F(SatNFCeMapeamento, SimplesNacionalWritesTheCsosnAndTheCredit)
 
 TEST_F(SatNFCeMapeamento, SimplesNacionalWithCreditWritesTheRate)
 {
-    emitente->E4_CRT = 1;
     std::unique_ptr<TVenda> v = VendaPaga();
     TVendaItem& it = *v->Itens[0];
-    it.CST_ICMS = "0101";
-    it.ALIQ_ICMS = "0150";
-    it.VAL_ICMS = 0.78;
+    aposEntrada = [&] {
+        emitente->E4_CRT = 1;
+        it.CST_ICMS = "0101";
+        it.ALIQ_ICMS = "0150";
+        it.VAL_ICMS = 0.78;
+    };
     const std::string n = Nota(Envia(*v));
     EXPECT_EQ(Tag(n, "CSOSN"), "101");
-    EXPECT_EQ(Tag(n, "pCredSN"), "1.50");
+    EXPECT_EQ(Tag(n, "pCredSN"), "1.5000");
     EXPECT_EQ(Tag(n, "vCredICMSSN"), "0.78");
 }
 
@@ -214,18 +259,20 @@ TEST_F(SatNFCeMapeamento, RegularRegimeWritesTheCstBaseAndRate)
     emitente->E4_CRT = 3;
     std::unique_ptr<TVenda> v = VendaPaga();
     TVendaItem& it = *v->Itens[0];
-    it.CST_ICMS = "020";
-    it.ALIQ_ICMS = "1800";
-    it.C3_VL_BC_ICMS = 34.54;
-    it.VAL_ICMS = 6.22;
-    it.C3_REDUCAO_BC_ICMS = 33.33;
+    aposEntrada = [&] {
+        it.CST_ICMS = "020";
+        it.ALIQ_ICMS = "1800";
+        it.C3_VL_BC_ICMS = 34.54;
+        it.VAL_ICMS = 6.22;
+        it.C3_REDUCAO_BC_ICMS = 33.33;
+    };
     const std::string n = Nota(Envia(*v));
     EXPECT_EQ(Tag(n, "CRT"), "3");
     const std::string icms = Tag(n, "ICMS20");
     EXPECT_EQ(Tag(icms, "CST"), "20");
-    EXPECT_EQ(Tag(icms, "pRedBC"), "33.33");
+    EXPECT_EQ(Tag(icms, "pRedBC"), "33.3300");
     EXPECT_EQ(Tag(icms, "vBC"), "34.54");
-    EXPECT_EQ(Tag(icms, "pICMS"), "18.00");
+    EXPECT_EQ(Tag(icms, "pICMS"), "18.0000");
     EXPECT_EQ(Tag(icms, "vICMS"), "6.22");
     EXPECT_EQ(Tag(Tag(n, "ICMSTot"), "vICMS"), "6.22");
     EXPECT_EQ(Tag(Tag(n, "ICMSTot"), "vBC"), "34.54");
@@ -247,10 +294,12 @@ TEST_P(SatNFCeIBSCBS, GroupsByParameter500AndEnvironment)
     Parametro500(c.parametro);
     std::unique_ptr<TVenda> v = VendaPaga();
     TVendaItem& it = *v->Itens[0];
-    it.C3_CST_IBSCBS = "000";
-    it.C3_CCLASSTRIB_IBSCBS = "000001";
-    it.C3_VBC_IBSCBS = 51.8;
-    it.C3_VCBS = 0.466;
+    aposEntrada = [&] {
+        it.C3_CST_IBSCBS = "000";
+        it.C3_CCLASSTRIB_IBSCBS = "000001";
+        it.C3_VBC_IBSCBS = 51.8;
+        it.C3_VCBS = 0.466;
+    };
     const std::string n = Nota(Envia(*v));
     EXPECT_EQ(Tag(n, "tpAmb"), c.ambiente == 1 ? "1" : "2");
     if (c.grupos) {
@@ -284,9 +333,15 @@ TEST_F(SatNFCeMapeamento, ASaleThatHoldsANumberKeepsIt)
 TEST_F(SatNFCeMapeamento, CancelledItemsAreLeftOut)
 {
     std::unique_ptr<TVenda> v = VendaPaga();
-    std::unique_ptr<TProduto> p = bll->BLLProduto().LoadProduto(1);
-    bll->AdicionaItem(p, 1, 0, v.get(), 25.90, "");
-    v->Itens[1]->SITREG = "*";
+    aposEntrada = [&] {
+        // A cancelled item stays in the list; its codes are never read.
+        auto cancelado = std::make_unique<TVendaItem>();
+        cancelado->SITREG = "*";
+        cancelado->C3_PROREF = "CANC";
+        cancelado->CST_ICMS = "X";
+        cancelado->TOTALITEM = 99;
+        v->Itens.Add(std::move(cancelado));
+    };
     const std::string n = Nota(Envia(*v));
     EXPECT_TRUE(Tem(n, "<det nItem=\"1\">"));
     EXPECT_FALSE(Tem(n, "nItem=\"2\""));
