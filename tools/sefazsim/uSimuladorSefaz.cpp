@@ -1053,7 +1053,7 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
         TNota n;
         n.tpAmb = amb;
         n.dhRecbto = agora;
-        std::string digVal;
+        std::string digVal, chaveDuplicada;
         int cStat = 100;
         const bool assinaturaOk = AssinaturaConfere(doc.d, nfe, digVal);
         if (TextoDe(inf, {"ide", "tpAmb"}) != amb)
@@ -1067,7 +1067,21 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
         else {
             std::lock_guard<std::mutex> t(FTrava);
             auto it = FNotas.find(chave);
-            if (it != FNotas.end() && !it->second.nProt.empty()) cStat = 204;
+            if (it != FNotas.end() && !it->second.nProt.empty()) {
+                cStat = 204;
+            } else {
+                // The same issuer, model, series and number under another
+                // key (another numeric code): the reply names the key the
+                // authority holds.
+                for (const auto& [outra, nota] : FNotas) {
+                    if (nota.nProt.empty() || outra.size() != 44) continue;
+                    if (outra.compare(0, 2, chave, 0, 2) == 0 && outra.compare(6, 28, chave, 6, 28) == 0) {
+                        cStat = 539;
+                        chaveDuplicada = outra;
+                        break;
+                    }
+                }
+            }
         }
         if (cStat == 100) {
             // An offline-contingency note that arrives a day after it was
@@ -1080,6 +1094,14 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
         }
         n.cStat = std::to_string(cStat);
         n.xMotivo = Motivo(cStat);
+        if (cStat == 539) {
+            const size_t p = n.xMotivo.find("[chNFe:");
+            const size_t f = p == std::string::npos ? p : n.xMotivo.find(']', p);
+            if (f != std::string::npos)
+                n.xMotivo.replace(p, f + 1 - p, "[chNFe: " + chaveDuplicada + "]");
+            else
+                n.xMotivo += " [chNFe: " + chaveDuplicada + "]";
+        }
         if (cStat == 100 || cStat == 150) {
             n.xml = Serializar(doc.d, nfe);
             // The issuer and the parties of autXML receive the note, the
