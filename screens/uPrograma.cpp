@@ -22,7 +22,7 @@
 #include "uDMPesquisas.h"
 #include "printing/uDMFastReport.h"
 #include "uDMTBs.h"
-#include "ZUZuNFeDANFCEFR.h"
+#include "uInstalarZUZuNFeDANFCEFR.h"
 #include "uDialogs.h"
 #include "uFiles.h"
 #include "uGerenciadorDeHardware.h"

@@ -12,6 +12,7 @@
 #include "ZUZuNFeDANFCEClass.h"
 #include "ZUZuNFeFRClass.h"
 #include "uIZUZuNFe.h"
+#include "uInstalarZUZuNFeDANFCEFR.h"
 
 class TReport;
 
@@ -75,5 +76,3 @@ private:
 // The receipt component of the report module, as the program has it: the
 // report module's settings and the three templates beside the program.
 std::unique_ptr<TZUZuNFeDANFCEFR> CriarZUZuNFeDANFCEFR();
-// SetZUZuNFeDANFCEFRFactory with CriarZUZuNFeDANFCEFR.
-void InstalarZUZuNFeDANFCEFR();

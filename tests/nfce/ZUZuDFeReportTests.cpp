@@ -8,6 +8,8 @@
 #include "ZUZuNFeDANFCEFR.h"
 #include "uDANFCEFixture.h"
 #include "uFiles.h"
+#include "uReportPrintTarget.h"
+#include <QWidget>
 
 namespace {
 
@@ -363,6 +365,48 @@ TEST_F(DadosDoCupomTest, TheTablesAreTheOnesTheTemplatesName)
     EXPECT_TRUE(Engine().DataSet("Duplicatas").IsEmpty());
     EXPECT_TRUE(Engine().DataSet("Fatura").IsEmpty());
     EXPECT_TRUE(Engine().DataSet("LocalEntrega").IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DadosDoCupomTest, ArchiveSubFoldersFollowTheNoteBeingPrinted)
+{
+    Carregar("nfce-autorizada");
+    TTempFolder arquivo;
+    danfe->SetPathPDF(arquivo.Path());
+    danfe->UsaSeparadorPathPDF = true;
+    TArquivosConfNFe& a = nfe->Configuracoes().Arquivos();
+    a.SepararPorCNPJ = true;
+    a.AdicionarLiteral = true;
+    a.EmissaoPathNFe = true;
+    const std::string pasta = danfe->GetPathPDF();
+    EXPECT_EQ(pasta.rfind(arquivo.Path(), 0), 0u) << pasta;
+    EXPECT_NE(pasta.find(Nota().Emit.CNPJCPF), std::string::npos) << pasta;
+    EXPECT_NE(pasta.find("NFCe"), std::string::npos) << pasta;
+    EXPECT_EQ(pasta.back(), '/');
+    // Without notes the folder is the one given.
+    nfe->NotasFiscais().Clear();
+    EXPECT_EQ(danfe->GetPathPDF(), arquivo.Path());
+}
+
+TEST_F(DadosDoCupomTest, WithPreviewOnTheReceiptOpensInAWindowAndPrintsNothing)
+{
+    Carregar("nfce-autorizada");
+    danfe->MostraPreview = true;
+    danfe->BorderIcon() = {biSystemMenu, biMaximize};
+    bool aberta = false;
+    WhenModal([&](QWidget* janela) {
+        aberta = true;
+        EXPECT_TRUE(janela->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(janela->windowFlags() & Qt::WindowMinimizeButtonHint);
+        SaveScreenshot(janela, "nfce/danfce-preview");
+        janela->close();
+    });
+    danfe->ImprimirDANFE();
+    EXPECT_TRUE(aberta);
+    EXPECT_TRUE(ReportPrintJobs().empty());
 }
 
 }  // namespace
