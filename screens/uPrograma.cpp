@@ -22,6 +22,7 @@
 #include "uDMPesquisas.h"
 #include "printing/uDMFastReport.h"
 #include "uDMTBs.h"
+#include "uInstalarZUZuNFeDANFCEFR.h"
 #include "uDialogs.h"
 #include "uFiles.h"
 #include "uGerenciadorDeHardware.h"
@@ -71,6 +72,9 @@ void RegistrarServicosDoPrograma()
     SetLeitorArquivoFiscal(std::make_shared<TLeitorArquivoFiscalCFe>());
     // Stored NFC-e are read back through the NF-e component.
     InstalarZUZuNFe();
+    // NFC-e receipts, their cancellations and PDF copies print through the
+    // receipt component and the templates beside the program.
+    InstalarZUZuNFeDANFCEFR();
     SetDefineCampoPesquisaProduto([](const std::string& campo) {
         if (DMPesquisas && DMPesquisas->brProduto) DMPesquisas->brProduto->SetCampoDefaultParaPesquisa(campo);
     });
