@@ -6,6 +6,7 @@
 // printer.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -111,10 +112,10 @@ TEST_F(VendasEfetuadas, ListsTheSessionsIssuedSalesByDocumentThenPaymentWithThei
     }), "");
     EXPECT_EQ(titulo, "Vendas Efetuadas");
     ASSERT_GT(b->NRCUPFISCAL, a->NRCUPFISCAL);
-    EXPECT_EQ(lista, "V|" + Doc(*b) + "|" + N(*b) + "|CONSUMIDOR FINAL|2,50|1|0|;" +
-                     "V|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1|0|;" +
-                     "V|0|" + N(*c) + "|CONSUMIDOR FINAL|5,00|2|0|;" +
-                     "V|0|" + N(*d) + "|CONSUMIDOR FINAL|25,90|1|1|;");
+    EXPECT_EQ(lista, "V|" + Doc(*b) + "|" + N(*b) + "|CONSUMIDOR FINAL|2,50|1||;" +
+                     "V|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1||;" +
+                     "V||" + N(*c) + "|CONSUMIDOR FINAL|5,00|2||;" +
+                     "V||" + N(*d) + "|CONSUMIDOR FINAL|25,90|1|1|;");
     EXPECT_TRUE(QRegularExpression("^V\\|\\d+\\|\\d+\\|\\d\\d:\\d\\d\\|").match(QString::fromStdString(comHora)).hasMatch())
         << comHora;
     EXPECT_EQ(status, "4 Vendas efetuadas / 3 Vendas não transmitidas");
@@ -170,7 +171,7 @@ TEST_F(VendasEfetuadas, TheLoggedOperatorOpensTheListButOnlyASupervisorReprintsO
         SendKey(v->DBGrid1, Qt::Key_Escape);
     }), "");
     EXPECT_EQ(Erros(), std::vector<std::string>(2, "Operações, somente para usuários supervisor"));
-    EXPECT_EQ(depois, "V|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1|0|;1 Vendas efetuadas / 1 Vendas não transmitidas");
+    EXPECT_EQ(depois, "V|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1||;1 Vendas efetuadas / 1 Vendas não transmitidas");
     EXPECT_EQ(Impresso(), "");
     EXPECT_TRUE(relatorios->Chamadas.empty());
 }
@@ -196,7 +197,7 @@ TEST_F(VendasEfetuadas, F2ReprintsEachKindOfSaleItsOwnWay)
         {fiscal.get(), "EXTRATO No. " + std::string(6 - Doc(*fiscal).size(), '0') + Doc(*fiscal), "CANCELAMENTO", ""},
         {naoFiscal.get(), "Caixa 003 Venda " + N(*naoFiscal), "EXTRATO No.", ""},
         {cancelada.get(), "CANCELAMENTO", "EXTRATO No.", ""},
-        {semXml.get(), "", "Preparar", "A venda " + N(*semXml) + " está sem arquivo xml"},
+        {semXml.get(), "", "Corta", "A venda " + N(*semXml) + " está sem arquivo xml"},
     };
     for (const TCaso& caso : casos) {
         imp->Chamadas.clear();
@@ -242,9 +243,9 @@ TEST_F(VendasEfetuadas, TransmitPostsTheSelectedSaleKeepsItSelectedAndLowersTheC
     ASSERT_EQ(passos.size(), 4u);
     EXPECT_EQ(passos[0], "3 Vendas efetuadas / 3 Vendas não transmitidas");
     EXPECT_EQ(selecionada, a->NVENDA);
-    const std::string depoisDeA = "V|" + Doc(*b) + "|" + N(*b) + "|CONSUMIDOR FINAL|2,50|1|0|;V|" + Doc(*a) + "|" +
-                                  N(*a) + "|CONSUMIDOR FINAL|25,90|1|1|;P|0|" + N(*aberta) +
-                                  "|CONSUMIDOR FINAL|2,50|1|0|;3 Vendas efetuadas / 2 Vendas não transmitidas";
+    const std::string depoisDeA = "V|" + Doc(*b) + "|" + N(*b) + "|CONSUMIDOR FINAL|2,50|1||;V|" + Doc(*a) + "|" +
+                                  N(*a) + "|CONSUMIDOR FINAL|25,90|1|1|;P||" + N(*aberta) +
+                                  "|CONSUMIDOR FINAL|2,50|1||;3 Vendas efetuadas / 2 Vendas não transmitidas";
     EXPECT_EQ(passos[1], depoisDeA);
     EXPECT_EQ(passos[2], depoisDeA) << "a refused posting leaves the list as it was";
     EXPECT_EQ(passos[3], "3 Vendas efetuadas / 1 Vendas não transmitidas");
@@ -277,7 +278,7 @@ TEST_F(VendasEfetuadas, SeparationSlipOnlyAfterPostingAndLabelsOnlyWhereTheTermi
         EXPECT_EQ(visivel, etiqueta);
     }
     EXPECT_EQ(Erros(), std::vector<std::string>{"Só é possível imprimir a separação após transmitir a venda"});
-    EXPECT_NE(Impresso().find("Preparar"), std::string::npos) << Impresso();
+    EXPECT_NE(Impresso().find("CONTROLE DE SEPARAÇÃO DE MERCADORIA"), std::string::npos) << Impresso();
     EXPECT_EQ(relatorios->Chamadas.size(), 1u) << testing::PrintToString(relatorios->Chamadas);
 }
 
@@ -298,9 +299,9 @@ TEST_F(VendasEfetuadas, GCancelsThroughTheCancellationScreenAndTheListShowsTheSt
         depois = Lista(v) + Status(v);
         SendKey(v->DBGrid1, Qt::Key_Escape);
     }), "");
-    EXPECT_EQ(depoisDoSete, "V|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1|0|;");
+    EXPECT_EQ(depoisDoSete, "V|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1||;");
     EXPECT_EQ(Cancelamentos, std::vector<std::string>{N(*a) + " senha"});
-    EXPECT_EQ(depois, "*|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1|0|;1 Vendas efetuadas / 1 Vendas não transmitidas");
+    EXPECT_EQ(depois, "*|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1||;1 Vendas efetuadas / 1 Vendas não transmitidas");
     EXPECT_EQ(Erros(), std::vector<std::string>{});
 }
 

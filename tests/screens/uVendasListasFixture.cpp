@@ -35,11 +35,24 @@ void TVendasListasTest::SetUp()
                          "VALUES (3, 'CAIXA 3', 'N', 'F');"
                          "INSERT INTO CADPRO (PROCOD, PRONOME, PROREF, PROSAI) VALUES (1, 'ARROZ', 'ARR5', 10);"
                          "INSERT INTO CADPRO (PROCOD, PRONOME, PROREF, PROSAI) VALUES (8, 'CHICLETE', 'CHI', 0);");
+    // What cancelling a sale reads (the customer-credit wallet, the fee mode) and
+    // the non-fiscal receipt's barcode switch.
+    TTestDatabases::Exec(db.BackOffice(),
+                         "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID)"
+                         " VALUES (307, 'Carteira credito', 1, '9', 'x', 1);"
+                         "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID)"
+                         " VALUES (320, 'Taxa adm', 1, '0', 'x', 1);"
+                         "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID)"
+                         " VALUES (210, 'Total no codigo de barras', 1, 'N', 'x', 1);"
+                         "INSERT INTO CADCAR (D6_DISPONIVEL_PDVSIST, CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA,"
+                         " D6_S9_CMP, D6_ACIONA_TEF) VALUES ('S', 9, 'CREDITO CLIENTE', 'C', 'N', '05', '05', 'N');");
     InstalarLeitorFiscal(true);
+    InstalarJornalFiscal(true);
     impressora = imp;
     TImpressoraProxyPadrao::SetPausa([](int) {});
     impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
     DMFastReport = relatorios;
+    imp->Chamadas.clear();
 }
 
 void TVendasListasTest::TearDown()
@@ -48,6 +61,7 @@ void TVendasListasTest::TearDown()
     impressoraProxy.reset();
     impressora.reset();
     TImpressoraProxyPadrao::SetPausa({});
+    InstalarJornalFiscal(false);
     InstalarLeitorFiscal(false);
     MenssagensDoSistema.reset();
     TTelaVendaTest::TearDown();
@@ -66,4 +80,13 @@ std::unique_ptr<TVenda> TVendasListasTest::VendaNoStatus(const std::vector<int>&
 int TVendasListasTest::Sessao() const
 {
     return configuracao && configuracao->CaixaControle() ? configuracao->CaixaControle()->S1_ID : 0;
+}
+
+std::string TVendasListasTest::Impresso() const
+{
+    // Status reads of the screens that watch the printer are not printouts.
+    std::string s;
+    for (const std::string& c : imp->Chamadas)
+        if (c != "Preparar" && c != "Status" && c != "Liberar") s += c + "\n";
+    return s;
 }

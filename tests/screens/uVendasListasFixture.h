@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "uDMFastReportStub.h"
+#include "../devices/uDMFastReportStub.h"
 #include "uIViewVenda.h"
 #include "uImpressoraGravadora.h"
 #include "uTelaVendaFixture.h"
@@ -56,8 +56,8 @@ protected:
     std::unique_ptr<TVenda> VendaNoStatus(const std::vector<int>& produtos, int stcod, const std::string& sitreg = "P",
                                           const std::string& obs = "");
     std::string Linhas(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Linhas(conn, sql); }
-    // The printer's records joined.
-    std::string Impresso() const { return imp->Texto(); }
+    // What the printer printed, a record per line (its status reads left out).
+    std::string Impresso() const;
     // The open session's id.
     int Sessao() const;
 

@@ -14,7 +14,9 @@
 #include "uCFeCanc.h"
 #include "uDMConexao.h"
 #include "uEncoding.h"
+#include "uIJornalFiscal.h"
 #include "uISat.h"
+#include "uJornalFiscalSatLog.h"
 #include "uModelCaixaPDV.h"
 #include "uModelVenda.h"
 #include "uSatProxy.h"
@@ -60,6 +62,13 @@ std::string Campo(const std::string& texto, int n)
 void InstalarLeitorFiscal(bool pInstalar)
 {
     SetLeitorArquivoFiscal(pInstalar ? std::make_shared<TLeitorArquivoFiscalCFe>() : nullptr);
+}
+
+void InstalarJornalFiscal(bool pInstalar)
+{
+    SetJornalFiscal(pInstalar ? std::make_shared<TJornalFiscalSatLog>(DMConexao->GetLocalSatConnection(),
+                                                                      DMConexao->GetZIRADoduConnection())
+                              : nullptr);
 }
 
 std::string EmitirVenda(TBLLVenda& pBLL, TVenda& pVenda, bool pImpressa)

@@ -14,12 +14,20 @@ class TVenda;
 // the program installs it at start-up; nullptr-safe removal with false.
 void InstalarLeitorFiscal(bool pInstalar);
 
+// The fiscal journal the sale logic asks before deleting a sale, on the
+// connection module's connections, as the program installs it.
+void InstalarJornalFiscal(bool pInstalar);
+
 // Pays the sale in cash (wallet 1), issues it on the device, finishes it
 // (status 50 when pImpressa, else 40) and archives its XML. Returns the XML.
 std::string EmitirVenda(TBLLVenda& pBLL, TVenda& pVenda, bool pImpressa = true);
 
 // Cancels an issued sale on the device and archives the cancellation.
 void CancelarVendaEmitida(TBLLVenda& pBLL, std::unique_ptr<TVenda>& pVenda);
+
+// The fiscal journal the sale logic asks before deleting a sale, on the
+// connection module's connections, as the program installs it.
+void InstalarJornalFiscal(bool pInstalar);
 
 // Pays the sale in cash, sends it to the device and journals only the
 // request, as when the program stopped before the reply was read; the sale

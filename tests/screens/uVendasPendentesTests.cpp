@@ -5,6 +5,7 @@
 // opens at once, the send whose reply was lost, and the sale screen's F12
 // and its review when it opens.
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,10 +58,11 @@ protected:
     }
     static std::string Status(TfViewPendente* v) { return v->StatusBar1->text().toStdString(); }
     static void Linha(TfViewPendente* v, int nvenda) { v->cdsPendentes().Locate("NVENDA", Variant(nvenda)); }
-    // The reason search, answered with that reason's code (0: given up).
-    static void Motivo(int codigo)
+    // The reason search, answered with that reason's code (0: given up);
+    // run after the supervisor's prompt.
+    static std::function<void(QWidget*)> Motivo(int codigo)
     {
-        WhenModal([codigo](QWidget* m) {
+        return [codigo](QWidget* m) {
             auto* busca = qobject_cast<TfBuscaRapidaForm*>(m);
             ASSERT_NE(busca, nullptr) << m->windowTitle().toStdString();
             if (codigo == 0) {
@@ -70,7 +72,7 @@ protected:
             TypeText(nullptr, QString::number(codigo));
             SendKey(nullptr, Qt::Key_Return);
             SendKey(nullptr, Qt::Key_Return);
-        });
+        };
     }
     int Conta(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Valor(conn, sql).AsInteger(); }
     int Journal(int nvenda)
@@ -84,13 +86,14 @@ protected:
 TEST_F(VendasPendentes, ListsTheSalesStillToFinishAndTakesOneUpWithTheSupervisor)
 {
     auto digitando = VendaNoStatus({1}, 10, "P", "VOLTA AS 15H");
-    auto pagando = VendaNoStatus({1, 8}, 20);
+    auto pagando = Venda({1, 8, 8});
+    bll->CancelarItem(3, pagando.get());
+    TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = 20 WHERE NVENDA = " + std::to_string(pagando->NVENDA) + ";");
     // An NFC-e found authorised after its send was lost: only the recovery
     // finishes it.
     auto emitidaSemFim = VendaNoStatus({8}, 40, "P");
     auto terminada = VendaNoStatus({8}, 50, "V");
     auto cancelada = VendaNoStatus({8}, 60, "*");
-    bll->CancelarItem(2, pagando.get());
 
     for (int tecla : {Qt::Key_F2, Qt::Key_Return}) {
         std::string titulo, lista, status, aviso, botoes;
@@ -109,9 +112,8 @@ TEST_F(VendasPendentes, ListsTheSalesStillToFinishAndTakesOneUpWithTheSupervisor
             SendKey(v->DBGrid1, tecla);
         }));
         EXPECT_EQ(titulo, "Vendas Pendentes");
-        const std::string n = std::to_string(digitando->NVENDA);
         EXPECT_EQ(lista, std::to_string(digitando->NVENDA) + "|10|CONSUMIDOR FINAL|VOLTA AS 15H|25,90|1|;" +
-                             std::to_string(pagando->NVENDA) + "|20|CONSUMIDOR FINAL||2,50|1|;" +
+                             std::to_string(pagando->NVENDA) + "|20|CONSUMIDOR FINAL||28,40|2|;" +
                              std::to_string(emitidaSemFim->NVENDA) + "|40|CONSUMIDOR FINAL||2,50|1|;");
         EXPECT_EQ(status, "3 Vendas pendentes");
         EXPECT_EQ(aviso, "* Não é possível fechar o caixa com vendas pendentes");
@@ -173,7 +175,7 @@ TEST_F(VendasPendentes, ASaleWithCardTransactionsIsTakenUpAtOnceWithoutTheList)
     const std::string n = std::to_string(comCartao->NVENDA);
     TTestDatabases::Exec(db.Local(), "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR, CARCOD) VALUES (71, " +
                                          n + ", 1, 3, 2.5, 2);"
-                                         "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_AI_ID) VALUES (1, 71, 10);");
+                                         "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, 71);");
     bool listaAbriu = false;
     WhenModal([&](QWidget* m) {
         listaAbriu = true;
@@ -204,16 +206,12 @@ TEST_F(VendasPendentes, DeleteAsksAReasonMovesTheSaleAwayAndPrintsTheSlip)
     ASSERT_TRUE(Abrir([&](TfViewPendente* v) {
         Linha(v, sai->NVENDA);
         // The reason search given up: nothing changes.
-        Autorizar("029999", [](QWidget*) {});
-        CancelModalScripts();
-        Autorizar("029999");
-        Motivo(0);
+        Autorizar("029999", Motivo(0));
         SendKey(v->DBGrid1, Qt::Key_Delete);
         depoisDoCancelado = Status(v);
         EXPECT_EQ(Impresso(), "") << "nothing printed";
 
-        Autorizar("029999");
-        Motivo(2);
+        Autorizar("029999", Motivo(2));
         SendKey(v->DBGrid1, Qt::Key_Delete);
         depois = Lista(v) + " " + Status(v);
         SendKey(v->DBGrid1, Qt::Key_Escape);
@@ -227,7 +225,7 @@ TEST_F(VendasPendentes, DeleteAsksAReasonMovesTheSaleAwayAndPrintsTheSlip)
     EXPECT_EQ(Linhas(db.Local(), "select count(*) from VENPR_ABORT where NVENDA = " + n), "2;|");
     const std::string slip = Impresso();
     EXPECT_NE(slip.find("VENDA " + n + " EXCLUÍDA"), std::string::npos) << slip;
-    EXPECT_NE(slip.find("Liberar"), std::string::npos) << slip;
+    EXPECT_NE(slip.find("Assinatura do responsável"), std::string::npos) << slip;
 }
 
 TEST_F(VendasPendentes, DeletingASaleInPaymentIsRefusedAndTheRowStays)
@@ -237,8 +235,7 @@ TEST_F(VendasPendentes, DeletingASaleInPaymentIsRefusedAndTheRowStays)
         std::string depois;
         ASSERT_TRUE(Abrir([&](TfViewPendente* v) {
             Linha(v, v1->NVENDA);
-            Autorizar("029999");
-            Motivo(1);
+            Autorizar("029999", Motivo(1));
             SendKey(v->DBGrid1, Qt::Key_Delete);
             depois = Status(v);
             SendKey(v->DBGrid1, Qt::Key_Escape);
@@ -267,8 +264,7 @@ TEST_F(VendasPendentes, ASendWhoseReplyWasLostIsSettledWithTheDeviceBeforeADelet
     ASSERT_TRUE(Abrir([&](TfViewPendente* v) {
         for (const TVenda* alvo : {assinada.get(), perdida.get()}) {
             Linha(v, alvo->NVENDA);
-            Autorizar("029999");
-            Motivo(1);
+            Autorizar("029999", Motivo(1));
             SendKey(v->DBGrid1, Qt::Key_Delete);
         }
         SendKey(v->DBGrid1, Qt::Key_Escape);
@@ -286,8 +282,7 @@ TEST_F(VendasPendentes, ASendWhoseReplyWasLostIsSettledWithTheDeviceBeforeADelet
     sat = std::make_shared<TSatMudo>();
     ASSERT_TRUE(Abrir([&](TfViewPendente* v) {
         Linha(v, outra->NVENDA);
-        Autorizar("029999");
-        Motivo(1);
+        Autorizar("029999", Motivo(1));
         SendKey(v->DBGrid1, Qt::Key_Delete);
         SendKey(v->DBGrid1, Qt::Key_Escape);
     }));
@@ -307,7 +302,8 @@ TEST_F(VendasPendentes, TheXMLImportAsksTheSupervisorFirstAndJournalsOnlyAMatchi
     auto origem = Venda({8});
     const std::string cfe = EnviarSemResposta(*bll, *origem);
     ASSERT_FALSE(cfe.empty());
-    TTestDatabases::Exec(db.Local(), "DELETE FROM SATLOG; DELETE FROM VENTP; DELETE FROM VENPR; DELETE FROM VEND;");
+    TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = 50, SITREG = 'V' WHERE NVENDA = " +
+                                         std::to_string(origem->NVENDA) + ";");
     TTempFolder pasta;
     const std::string arquivo = pasta.File("cfe.xml");
     WriteFileBytes(arquivo, cfe);
@@ -320,10 +316,10 @@ TEST_F(VendasPendentes, TheXMLImportAsksTheSupervisorFirstAndJournalsOnlyAMatchi
         WhenModal([&, depois](QWidget* m) {
             auto* dlg = qobject_cast<QFileDialog*>(m);
             ASSERT_NE(dlg, nullptr) << m->windowTitle().toStdString();
-            filtro = dlg->nameFilters().join(";").toStdString();
+            filtro = dlg->nameFilters().join(QChar(';')).toStdString();
             if (depois) WhenModal(depois);
             dlg->selectFile(QString::fromStdString(arquivo));
-            dlg->accept();
+            static_cast<QDialog*>(dlg)->accept();
         });
     };
     std::vector<std::string> status;
@@ -361,16 +357,15 @@ TEST_F(VendasPendentes, TheXMLImportAsksTheSupervisorFirstAndJournalsOnlyAMatchi
             auto* login = qobject_cast<TfViewLogin*>(m);
             ASSERT_NE(login, nullptr);
             ++promptsDoIgual;
-            // A second prompt would be answered and counted.
-            WhenModal([&](QWidget* m2) {
-                ++promptsDoIgual;
-                if (auto* l2 = qobject_cast<TfViewLogin*>(m2)) {
-                    TypeText(l2->edtCodSenha, "029999");
-                    SendKey(l2->edtCodSenha, Qt::Key_Return);
-                }
-            }, 500);
             TypeText(login->edtCodSenha, "029999");
             SendKey(login->edtCodSenha, Qt::Key_Return);
+        });
+        // A second prompt would be counted and given up.
+        QTimer::singleShot(3000, v, [&] {
+            if (auto* outro = qobject_cast<TfViewLogin*>(QApplication::activeModalWidget())) {
+                ++promptsDoIgual;
+                outro->reject();
+            }
         });
         v->btnImportarXML->click();
         status.push_back(v->isVisible() ? "aberta" : "fechada");
@@ -418,18 +413,21 @@ TEST_F(VendasPendentes, TheSaleScreenReviewsPendingSalesAndF12TakesOneUp)
     TTelasComPendentes comPendentes(db);
     comPendentes.Usuario = Supervisor();
     TfViewVenda3* tela = nullptr;
+    TControllerVenda* controller = nullptr;
+    int vendaNaTela = 0;
     std::string naRevisao, naTela;
     bool revisou = false;
     auto telaVenda = [&] {
         ProcessEvents(20);
         // F12: the list again; F2 and the supervisor put the sale on the screen.
-        comPendentes.Roteiros.push_back([](TfViewPendente* v) {
+        comPendentes.Roteiros.push_back([this](TfViewPendente* v) {
             Autorizar("029999");
             SendKey(v->DBGrid1, Qt::Key_F2);
         });
         SendKey(tela->edtComando, Qt::Key_F12);
         ProcessEvents(20);
         naTela = tela->lblDisplayPrincipal->text().toStdString();
+        vendaNaTela = controller && controller->Venda() ? controller->Venda()->NVENDA : 0;
         // Put on hold again so that Escape closes the screen.
         comPendentes.Observacao.reset();
         SendKey(tela->edtComando, Qt::Key_F11);
@@ -443,6 +441,7 @@ TEST_F(VendasPendentes, TheSaleScreenReviewsPendingSalesAndF12TakesOneUp)
         SendKey(v->DBGrid1, Qt::Key_Escape);
     });
     auto criar = [&](IControllerVenda& c) {
+        controller = static_cast<TControllerVenda*>(&c);
         auto v = std::make_unique<TfViewVenda3>(c);
         tela = v.get();
         // Without the review nothing would close the screen.
@@ -459,7 +458,7 @@ TEST_F(VendasPendentes, TheSaleScreenReviewsPendingSalesAndF12TakesOneUp)
     CancelModalScripts();
     EXPECT_EQ(naRevisao, "1 Vendas pendentes");
     EXPECT_EQ(std::count(comPendentes.Chamadas.begin(), comPendentes.Chamadas.end(), "VendasPendentes"), 2);
-    EXPECT_EQ(naTela.find("D I S P O N"), std::string::npos) << naTela << ": the sale is on the screen";
+    EXPECT_EQ(vendaNaTela, retida->NVENDA) << naTela;
     EXPECT_EQ(Linhas(db.Local(), "select STCOD from VEND where NVENDA = " + std::to_string(retida->NVENDA)), "10;|");
 }
 
