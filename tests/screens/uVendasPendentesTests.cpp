@@ -324,6 +324,7 @@ TEST_F(VendasPendentes, TheXMLImportAsksTheSupervisorFirstAndJournalsOnlyAMatchi
     };
     std::vector<std::string> status;
     int promptsDoIgual = 0;
+    int journalDepoisDaRecusa = -1;
     ASSERT_TRUE(Abrir([&](TfViewPendente* v) {
         // No file chosen: nothing.
         WhenModal([](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
@@ -338,6 +339,7 @@ TEST_F(VendasPendentes, TheXMLImportAsksTheSupervisorFirstAndJournalsOnlyAMatchi
             SendKey(login->edtCodSenha, Qt::Key_Return);
         });
         v->btnImportarXML->click();
+        journalDepoisDaRecusa = Journal(igual->NVENDA);
 
         // Items that differ: refused with the product code, nothing journalled.
         Linha(v, diferente->NVENDA);
@@ -376,6 +378,7 @@ TEST_F(VendasPendentes, TheXMLImportAsksTheSupervisorFirstAndJournalsOnlyAMatchi
     EXPECT_EQ(erros[0], "Operação, somente para usuários supervisor");
     EXPECT_EQ(erros[1], "Produto código \"CHI\" não localizado na venda");
     EXPECT_EQ(status, (std::vector<std::string>{"2 Vendas pendentes", "fechada"}));
+    EXPECT_EQ(journalDepoisDaRecusa, 0) << "the refused authorisation journals nothing";
     EXPECT_EQ(Journal(diferente->NVENDA), 0);
     EXPECT_EQ(promptsDoIgual, 1);
     EXPECT_TRUE(JornalTemEmissao(*igual));
