@@ -315,7 +315,8 @@ int TBLLVenda::NVenda_Pendente_Com_TEF()
     const TDataPacket rows = Consultar(
         FConnectionLocalSat,
         "select first 1 c.nvenda, count(1) as tefs From ventef a join ventp b on a.w1_ventp_id = b.ventp_id "
-        "join vend c on c.nvenda = b.nvenda where c.stcod <= 30 group by 1");
+        "join vend c on c.nvenda = b.nvenda where " +
+            CondicaoVendaPendente("c") + " group by 1");
     return rows.Rows.empty() || rows.Rows[0][0].IsNull() ? 0 : rows.Rows[0][0].AsInteger();
 }
 

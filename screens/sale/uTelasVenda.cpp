@@ -11,6 +11,8 @@
 #include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaPreco.h"
 #include "uControllerPagamento.h"
+#include "uControllerPendente.h"
+#include "uControllerVendaEfetuada.h"
 #include "uControllerEntrega.h"
 #include "uDescontoNoItem.h"
 #include "uITelasVenda.h"
@@ -85,10 +87,16 @@ public:
     {
         TControllerBuscaPedidoV2 busca(pVenda, *pBLLVenda);
     }
+    void VendasPendentes(IControllerVenda& pController) override { TControllerPendente pendentes(pController); }
+    void VendasEfetuadas() override
+    {
+        TControllerVendaEfetuada efetuadas(
+            [this](int pNVenda, bool pPedirSenha, TSatProxy* pSatProxy) {
+                CancelamentoVenda(pNVenda, pPedirSenha, pSatProxy);
+            });
+    }
     // The screens below are not part of the program yet: their keys open
     // nothing and the sale stays as it was.
-    void VendasPendentes(IControllerVenda&) override {}
-    void VendasEfetuadas() override {}
     void ReimprimirUltimoCupom(TSatProxy*) override {}
 };
 

@@ -404,6 +404,18 @@ TEST_F(BuscaVendasTest, LastValidSaleOfTheSessionByDevice)
     EXPECT_EQ(MessageOf([&] { bll->UltimaVendaValida("C3"); }), "Venda não localizada");
 }
 
+TEST_F(BuscaVendasTest, AnIssuedSaleNeverFinishedWithCardTransactionsIsPendingToo)
+{
+    // Issued and finished: not pending. Issued but still open ("P", an NFC-e
+    // found authorised after its reply was lost): pending like a held one.
+    Venda(1, 40);
+    TTestDatabases::Exec(db.Local(), "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (1, 1, 1, 3, 1);"
+                                     "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, 1);");
+    EXPECT_EQ(bll->NVenda_Pendente_Com_TEF(), 0);
+    TTestDatabases::Exec(db.Local(), "UPDATE VEND SET SITREG = 'P' WHERE NVENDA = 1;");
+    EXPECT_EQ(bll->NVenda_Pendente_Com_TEF(), 1);
+}
+
 TEST_F(BuscaVendasTest, PendingSaleWithCardTransactionsAndQuickSaleOfTheDay)
 {
     Venda(1, 40);
