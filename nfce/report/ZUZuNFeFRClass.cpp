@@ -695,6 +695,25 @@ void TZUZuNFeFRClass::CarregaIdentificacao()
     ds.Post();
 }
 
+namespace {
+// The address fields the issuer and the recipient rows share.
+template <class TEndereco>
+void CamposEndereco(TClientDataSet& ds, const TEndereco& end)
+{
+    S(ds, "XLgr", end.xLgr);
+    S(ds, "Nro", end.nro);
+    S(ds, "XCpl", end.xCpl);
+    S(ds, "XBairro", end.xBairro);
+    S(ds, "CMun", std::to_string(end.cMun));
+    S(ds, "XMun", TZUZuNFeFRClass::CollateBr(end.xMun));
+    S(ds, "UF", end.UF);
+    S(ds, "CEP", FormatarCEPRelatorio(end.CEP));
+    S(ds, "CPais", std::to_string(end.cPais));
+    S(ds, "XPais", end.xPais);
+    S(ds, "Fone", FormatarFoneRelatorio(end.fone));
+}
+}  // namespace
+
 void TZUZuNFeFRClass::CarregaEmitente()
 {
     TClientDataSet& ds = FDataSets->Emitente;
@@ -707,17 +726,7 @@ void TZUZuNFeFRClass::CarregaEmitente()
     S(ds, "CNPJ", FormatarCNPJouCPF(e.CNPJCPF));
     S(ds, "XNome", r.ManterNomeImpresso(e.xNome, e.xFant));
     S(ds, "XFant", e.xFant);
-    S(ds, "XLgr", end.xLgr);
-    S(ds, "Nro", end.nro);
-    S(ds, "XCpl", end.xCpl);
-    S(ds, "XBairro", end.xBairro);
-    S(ds, "CMun", std::to_string(end.cMun));
-    S(ds, "XMun", CollateBr(end.xMun));
-    S(ds, "UF", end.UF);
-    S(ds, "CEP", FormatarCEPRelatorio(end.CEP));
-    S(ds, "CPais", std::to_string(end.cPais));
-    S(ds, "XPais", end.xPais);
-    S(ds, "Fone", FormatarFoneRelatorio(end.fone));
+    CamposEndereco(ds, end);
     S(ds, "IE", e.IE);
     S(ds, "IM", e.IM);
     S(ds, "IEST", e.IEST);
@@ -744,17 +753,7 @@ void TZUZuNFeFRClass::CarregaDestinatario()
     ds.Append();
     S(ds, "CNPJCPF", !d.idEstrangeiro.empty() ? d.idEstrangeiro : FormatarCNPJouCPF(d.CNPJCPF));
     S(ds, "XNome", d.xNome);
-    S(ds, "XLgr", end.xLgr);
-    S(ds, "Nro", end.nro);
-    S(ds, "XCpl", end.xCpl);
-    S(ds, "XBairro", end.xBairro);
-    S(ds, "CMun", std::to_string(end.cMun));
-    S(ds, "XMun", CollateBr(end.xMun));
-    S(ds, "UF", end.UF);
-    S(ds, "CEP", FormatarCEPRelatorio(end.CEP));
-    S(ds, "CPais", std::to_string(end.cPais));
-    S(ds, "XPais", end.xPais);
-    S(ds, "Fone", FormatarFoneRelatorio(end.fone));
+    CamposEndereco(ds, end);
     S(ds, "IE", d.IE);
     TClientDataSet& ident = FDataSets->Identificacao;
     const bool nfce = ident.Active() && !ident.IsEmpty() && ident.FieldByName("Mod_").AsString() == "65";
