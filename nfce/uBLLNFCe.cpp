@@ -1,5 +1,8 @@
 #include "uBLLNFCe.h"
 
+#include "ZUZuNFe.h"
+#include "uBLLVenda.h"
+#include "uBLLVendaArquivo.h"
 #include "uDBCommand.h"
 #include "uDBConnection.h"
 #include "uFactorySQL.h"
@@ -8,6 +11,7 @@
 #include "uModelVenda.h"
 #include "uModelVendaNfce.h"
 #include "uSysUtils.h"
+#include "uTransacaoNFCe.h"
 #include "uVariaveisGlobais.h"
 
 namespace {
@@ -16,35 +20,7 @@ std::unique_ptr<TBLLNFCe> GInstancia;
 
 const char* const kCR = "\r";
 
-// Rolls the transaction back when the work did not reach its commit.
-class TTransacao {
-public:
-    explicit TTransacao(TDBConnection& c) : FConn(c), FId(c.StarTransaction()) {}
-    ~TTransacao()
-    {
-        if (FAberta) {
-            try {
-                FConn.Rollback(FId);
-            } catch (...) {
-            }
-        }
-    }
-    void Commit()
-    {
-        FConn.Commit(FId);
-        FAberta = false;
-    }
-    void Rollback()
-    {
-        FAberta = false;
-        FConn.Rollback(FId);
-    }
-
-private:
-    TDBConnection& FConn;
-    int FId;
-    bool FAberta = true;
-};
+using TTransacao = TTransacaoNFCe;
 
 TDBConnection& Exigir(TDBConnection* c)
 {
@@ -74,6 +50,18 @@ TBLLNFCe::TBLLNFCe(TDBConnection* pConnectionZIRADodu, TDBConnection* pConnectio
 }
 
 TBLLNFCe::~TBLLNFCe() = default;
+
+TBLLVenda& TBLLNFCe::BLLVenda()
+{
+    if (!FBLLVenda) FBLLVenda = std::make_unique<TBLLVenda>(FConnectionLocalSat, FConnectionZIRADodu);
+    return *FBLLVenda;
+}
+
+TBLLVendaArquivo& TBLLNFCe::BLLVendaArquivo()
+{
+    if (!FBLLVendaArquivo) FBLLVendaArquivo = std::make_unique<TBLLVendaArquivo>(FConnectionLocalSat, FConnectionZIRADodu);
+    return *FBLLVendaArquivo;
+}
 
 int TBLLNFCe::NumeroDoCaixa()
 {
@@ -227,15 +215,22 @@ void TBLLNFCe::EnviouEmContingenica(const TVenda& pVenda, int lote, int numero, 
 
 void TBLLNFCe::ErroAoEnviar(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem)
 {
+    TTransacao t(Exigir(FConnectionLocalSat));
+    RegistrarErro(pVenda, lote, numero, serie, mensagem);
+    t.Commit();
+}
+
+void TBLLNFCe::RegistrarErro(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem)
+{
     TDBConnection& conn = Exigir(FConnectionLocalSat);
-    TTransacao t(conn);
     ICommandPtr sel = conn.CreateCommand();
     sel->SetCommandText("SELECT COUNT(*) FROM VEND v WHERE v.C2_NFCE_SERIE = :SERIE AND NRCUPFISCAL = :NUMERO");
     sel->Params().ParamByName("SERIE").SetAsInteger(serie);
     sel->Params().ParamByName("NUMERO").SetAsInteger(numero);
     const OleVariant dados = sel->ExecuteReader();
     const bool temVenda = !dados.Rows.empty() && !dados.Rows[0][0].IsNull() && dados.Rows[0][0].AsInteger() > 0;
-    if (!temVenda) {
+    // Number 0 is never drawn: a failure before numbering skips nothing.
+    if (!temVenda && numero > 0) {
         const int64_t id = TFactorySQL::GetID("NFCE_NUMERO_PULADO", "ID", &conn);
         ICommandPtr ins = conn.CreateCommand();
         ins->SetCommandText(
@@ -247,7 +242,6 @@ void TBLLNFCe::ErroAoEnviar(const TVenda& pVenda, int lote, int numero, int seri
         ins->ExecuteCommand();
     }
     GravarLog(pVenda, lote, numero, serie, "ERRO", mensagem);
-    t.Commit();
 }
 
 int TBLLNFCe::GetLoteEnvioComSucesso(int nvenda, int ncaixa)

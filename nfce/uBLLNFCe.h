@@ -2,7 +2,10 @@
 // The process-wide NFC-e business object: the terminal's next note number,
 // the company's batch counter, the terminal's offline-contingency switch and
 // the local send log (VEND_NFCE) with the numbers drawn for a note that no
-// sale keeps (NFCE_NUMERO_PULADO).
+// sale keeps (NFCE_NUMERO_PULADO), and the maintenance of the notes kept in
+// offline contingency: the later send, the rebuild, the re-issue under a new
+// number with the old one voided, and the voiding of ranges of numbers
+// (NFCE_INUTILIZACAO in the back office).
 //
 // Counters and the switch work on the back-office connection (CAIXAPDV,
 // CADEMP_CONTADOR), the log on the local one. The in-memory terminal row
@@ -15,6 +18,11 @@
 
 class TDBConnection;
 class TVenda;
+class TBLLVenda;
+class TBLLVendaArquivo;
+class TZUZuNFe;
+class NotaFiscal;
+class TCFe;
 
 class TBLLNFCe : public IContingenciaNFCe {
 public:
@@ -52,6 +60,36 @@ public:
     // Batch of the newest successful send of the sale; 0 when there is none.
     int GetLoteEnvioComSucesso(int nvenda, int ncaixa);
 
+    // ---- maintenance of the notes kept in offline contingency. The batch
+    // operations (EnviarContingencia, NovoXMLEnviar) never raise: each
+    // failure is one "ERRO" row of the send log, which the contingency
+    // screen shows.
+
+    // Sends the sale's stored note as it is. A send that fails is followed
+    // by the consultation of its key: a note the authority holds (its reply
+    // was lost) counts as sent. A sent note's stored XML and PDF become the
+    // authorised note (nfeProc) with its protocol.
+    void EnviarContingencia(int nvenda);
+    // Rebuilds and stores the note of an untransmitted contingency sale
+    // (taxes and totals again, same number, same key); raises for any
+    // other sale and for every failure.
+    void RefazerXML(int nvenda);
+    // Issues an untransmitted contingency sale again under a new number and
+    // normal emission; only once the new note is authorised is the old
+    // number voided. An unknown outcome leaves the sale at status 35 under
+    // the new number for the pending consultation; any other failure puts
+    // the sale back on the contingency list as it was.
+    void NovoXMLEnviar(int nvenda);
+    // Voids the range at the tax authority in one request (its refusal
+    // raises before anything is recorded), then records each number in
+    // NFCE_INUTILIZACAO, forgets it as skipped and marks the local sales of
+    // that number and series voided (STCOD 55, transmitted 'I').
+    void InutilizarNumero(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa);
+
+    // The object's own NF-e component (made on first use, configured as the
+    // issuer's).
+    TZUZuNFe& ZUZuNFe();
+
     TDBConnection* ConexaoRetaguarda() const { return FConnectionZIRADodu; }
     TDBConnection* ConexaoLocal() const { return FConnectionLocalSat; }
 
@@ -59,8 +97,39 @@ private:
     TBLLNFCe(TDBConnection* pConnectionZIRADodu, TDBConnection* pConnectionLocalSat);
     void GravarLog(const TVenda& pVenda, int lote, int numero, int serie, const std::string& status,
                    const std::string& mensagem);
+    // ErroAoEnviar inside the transaction the caller holds open on the local
+    // connection.
+    void RegistrarErro(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem);
+    // ErroAoEnviar that never raises (the batch operations); a failure to
+    // log goes to the program log.
+    void RegistrarFalha(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem) noexcept;
     static int NumeroDoCaixa();
+
+    TBLLVenda& BLLVenda();
+    TBLLVendaArquivo& BLLVendaArquivo();
+    std::unique_ptr<TVenda> CarregarVenda(int nvenda);
+    // Whether the authority holds the note in the list under its key
+    // (status 100); the protocol then joins the note (nfeProc). Raises when
+    // the consultation gets no answer.
+    bool AutorizadaNaSefaz(NotaFiscal& nota);
+    // The sale's note counts as sent: batch and transmitted flag with a
+    // "SUCESSO" row, then the stored files replaced by the authorised note.
+    void RegistrarEnviada(TVenda& pVenda, NotaFiscal& nota, int lote);
+    // Replaces the sale's stored XML (kind 1) and, when a PDF can be made
+    // from it, the PDF (kind 2), each deleted and stored in one local
+    // transaction. A failure is written to the program log; the sale's
+    // state does not depend on its files.
+    void SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe* pCFe);
+    // Voids one number of the old note of a re-issued sale and records it.
+    void InutilizarAntigo(const TVenda& pVenda, int numero, int serie);
+    // The voiding at the tax authority; answers the protocol.
+    std::string Inutilizar(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa);
+    void InserirInutilizacao(int nvenda, int serie, int numero, const std::string& justificativa,
+                             const std::string& protocolo);
 
     TDBConnection* FConnectionZIRADodu;
     TDBConnection* FConnectionLocalSat;
+    std::unique_ptr<TZUZuNFe> FZUZuNFe;
+    std::unique_ptr<TBLLVenda> FBLLVenda;
+    std::unique_ptr<TBLLVendaArquivo> FBLLVendaArquivo;
 };

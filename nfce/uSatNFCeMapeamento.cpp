@@ -351,7 +351,14 @@ std::string TSatNFCe::RefazerXML(const std::string& dadosVenda, TVenda& pVenda, 
         notas.Clear();
         NotaFiscal& nota = notas.Add();
         PreencherNota(nota, *entrada, pVenda, true, tipoEmissao, false);
-        nota.NFe().Ide.nNF = pVenda.NRCUPFISCAL;
+        TIde& ide = nota.NFe().Ide;
+        ide.nNF = pVenda.NRCUPFISCAL;
+        // The rebuilt note is the sale's note again: its series, and the
+        // numeric code of its key, so that the key stays the sale's.
+        if (pVenda.C2_NFCE_SERIE > 0) ide.serie = pVenda.C2_NFCE_SERIE;
+        const std::string& chave = pVenda.CHAVE_ACESSO;
+        if (chave.size() == 44 && chave.find_first_not_of("0123456789") == std::string::npos)
+            ide.cNF = StrToInt(chave.substr(35, 8));
         Bloco("Gerar -> ", [&] { notas.GerarNFe(); });
         Bloco("Assinar -> ", [&] { notas.Assinar(); });
         return nota.GerarXML();

@@ -170,6 +170,16 @@ void TSatProxy::TestaComunicacaoComSAT()
 
 std::unique_ptr<TCFe> TSatProxy::EnviarDadosVenda(TVenda& pVenda, std::string& sXML)
 {
+    return Enviar(pVenda, sXML, false);
+}
+
+std::unique_ptr<TCFe> TSatProxy::ReemitirDadosVenda(TVenda& pVenda, std::string& sXML)
+{
+    return Enviar(pVenda, sXML, true);
+}
+
+std::unique_ptr<TCFe> TSatProxy::Enviar(TVenda& pVenda, std::string& sXML, bool pReemissao)
+{
     TestaComunicacaoComSAT();
 
     // A request of an earlier attempt whose reply never arrived (the program
@@ -179,8 +189,9 @@ std::unique_ptr<TCFe> TSatProxy::EnviarDadosVenda(TVenda& pVenda, std::string& s
 
     // A sale the device has already signed (or the NFC-e issuer has already
     // authorised) must not be sent again: it is recovered from its reply.
+    // A re-issue replaces that earlier document on purpose.
     std::string respostaAnterior;
-    if (FBLLSatLog->ExisteVendaTransmitida(pVenda.NVENDA, pVenda.NCAIXA, respostaAnterior))
+    if (!pReemissao && FBLLSatLog->ExisteVendaTransmitida(pVenda.NVENDA, pVenda.NCAIXA, respostaAnterior))
         throw Exception("Venda já transmitida para o Sat, coloque ela como pendente e depois tente recuperar");
 
     const std::string dadosVenda = AnsiToUtf8(GetXMLEnviaDadosVenda(pVenda));

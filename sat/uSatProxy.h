@@ -72,6 +72,11 @@ public:
     // Issues the sale; sXML receives the document's XML (ANSI). The sale
     // reaches STCOD 40 and is saved inside the caller's transaction.
     std::unique_ptr<TCFe> EnviarDadosVenda(TVenda& pVenda, std::string& sXML);
+    // The same send for a sale whose earlier document is being replaced by a
+    // new one (an NFC-e kept in offline contingency issued again under a new
+    // number): the journalled success of the earlier document does not stop
+    // this one call. Everything else is as in EnviarDadosVenda.
+    std::unique_ptr<TCFe> ReemitirDadosVenda(TVenda& pVenda, std::string& sXML);
     // Cancels the sale's coupon and saves the sale; its cancelled state is
     // set by the caller.
     std::unique_ptr<TCFeCanc> CancelarVenda(TVenda& pVenda, std::string& sXML);
@@ -126,6 +131,7 @@ private:
     // The cancellation input XML of the sale (ANSI); refuses a sale of
     // another cash session.
     std::string GetXMLCancelaVenda(const TVenda& pVenda);
+    std::unique_ptr<TCFe> Enviar(TVenda& pVenda, std::string& sXML, bool pReemissao);
     std::string TrataRetornoConsultaSat(const std::string& pRetorno);
     std::string TrataRetornoTesteFimAFim(const std::string& pRetorno);
     std::string TrataRetornoExtrairLogs(const std::string& pRetorno);

@@ -28,7 +28,9 @@ void RelerTabelaDeServicos(TSatNFCe& emissor, const std::string& tabela)
     nfe.LerParamsIni();
 }
 
-void DefinirTimeOut(TSatNFCe& emissor, int ms) { emissor.ZUZuNFe().Configuracoes().WebServices().SetTimeOut(ms); }
+void DefinirTimeOut(TSatNFCe& emissor, int ms) { DefinirTimeOut(emissor.ZUZuNFe(), ms); }
+
+void DefinirTimeOut(TZUZuNFe& componente, int ms) { componente.Configuracoes().WebServices().SetTimeOut(ms); }
 
 std::vector<std::string> ErrosEsquema(const std::string& xml, const std::string& xsd)
 {

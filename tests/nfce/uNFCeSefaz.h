@@ -8,6 +8,7 @@
 #include <vector>
 
 class TSatNFCe;
+class TZUZuNFe;
 class TSefazDeTeste;
 
 // São Paulo's zone for the process while the answer lives.
@@ -19,6 +20,7 @@ void ApontarParaSefaz(TSefazDeTeste& sefaz, const std::string* tabela, const int
 // time-out.
 void RelerTabelaDeServicos(TSatNFCe& emissor, const std::string& tabela);
 void DefinirTimeOut(TSatNFCe& emissor, int ms);
+void DefinirTimeOut(TZUZuNFe& componente, int ms);
 // The complementary information of the issuer's note as mapped (before
 // the XML writer cleans it).
 std::string InfCplDaNota(TSatNFCe& emissor);

@@ -1,0 +1,463 @@
+// Maintenance of the NFC-e notes kept in offline contingency: the later
+// send, the rebuild, the re-issue under a new number with the old number
+// voided, and the voiding of ranges of numbers.
+//
+// The re-issue never holds a write on the sale row while the issuer saves
+// it: the sale's new state stays in memory until the issuer's own save
+// writes it, and only the proxy's read-back and the transmitted flag go
+// into the re-issue's transaction afterwards.
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "ZUZuNFe.h"
+#include "printing/uIDMFastReport.h"
+#include "uBLLNFCe.h"
+#include "uBLLVenda.h"
+#include "uBLLVendaArquivo.h"
+#include "uCFe.h"
+#include "uDBCommand.h"
+#include "uDBConnection.h"
+#include "uDateUtils.h"
+#include "uEncoding.h"
+#include "uFactorySQL.h"
+#include "uFuncoesUteis.h"
+#include "uModelCadEmp.h"
+#include "uModelCaixaPDV.h"
+#include "uModelUsuario.h"
+#include "uModelVenda.h"
+#include "uSatNFCe.h"
+#include "uSatProxy.h"
+#include "uSysUtils.h"
+#include "uTransacaoNFCe.h"
+#include "uVariaveisGlobais.h"
+
+namespace {
+
+const char* const kJustificativaReemissao = "ERRO AO EMITIR NFCe";
+
+std::string Digitos(const std::string& s)
+{
+    std::string d;
+    for (char c : s)
+        if (c >= '0' && c <= '9') d += c;
+    return d;
+}
+
+bool Contem(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
+
+TSatNFCe& Emissor()
+{
+    auto* emissor = dynamic_cast<TSatNFCe*>(sat.get());
+    if (!emissor) throw Exception("Emissor de NFC-e não instalado");
+    return *emissor;
+}
+
+// A sale that can only be named (it could not be loaded): its send-log rows.
+std::unique_ptr<TVenda> VendaDoLog(int nvenda)
+{
+    auto v = std::make_unique<TVenda>();
+    v->NVENDA = nvenda;
+    v->NCAIXA = caixaPDV ? caixaPDV->NrCaixa : 0;
+    return v;
+}
+
+}  // namespace
+
+TZUZuNFe& TBLLNFCe::ZUZuNFe()
+{
+    if (!FZUZuNFe) FZUZuNFe = TSatNFCe::GetZUZuNFe();
+    return *FZUZuNFe;
+}
+
+std::unique_ptr<TVenda> TBLLNFCe::CarregarVenda(int nvenda)
+{
+    std::unique_ptr<TVenda> v = BLLVenda().LoadVenda(nvenda);
+    if (!v) throw Exception("Venda " + IntToStr(nvenda) + " não encontrada");
+    return v;
+}
+
+void TBLLNFCe::RegistrarFalha(const TVenda& pVenda, int lote, int numero, int serie,
+                              const std::string& mensagem) noexcept
+{
+    try {
+        ErroAoEnviar(pVenda, lote, numero, serie, mensagem);
+    } catch (const std::exception& e) {
+        try {
+            GravaLogTXT("Erro ao registrar a falha da NFC-e da venda " + IntToStr(pVenda.NVENDA) + " (" + mensagem +
+                        ") -> " + e.what());
+        } catch (...) {
+        }
+    }
+}
+
+// ------------------------------------------------------------ helpers
+
+bool TBLLNFCe::AutorizadaNaSefaz(NotaFiscal& nota)
+{
+    TNFeConsulta& consulta = ZUZuNFe().WebServices().Consulta();
+    consulta.SetNFeChave(nota.NFe().infNFe.ID);
+    consulta.Executar();
+    return ZUZuNFe().CstatConfirmada(consulta.cStat) && !nota.NFe().procNFe.nProt.empty();
+}
+
+void TBLLNFCe::RegistrarEnviada(TVenda& pVenda, NotaFiscal& nota, int lote)
+{
+    TDBConnection& local = *FConnectionLocalSat;
+    {
+        TTransacaoNFCe t(local);
+        ICommandPtr cmd = local.CreateCommand();
+        cmd->SetCommandText("Update Vend Set C2_NFCE_LOTE = :LOTE, C2_NFCE_TRANSMITIDO = 'S' Where NVENDA = :NVENDA");
+        cmd->Params().ParamByName("LOTE").SetAsInteger(lote);
+        cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+        cmd->ExecuteCommand();
+        GravarLog(pVenda, lote, pVenda.NRCUPFISCAL, pVenda.C2_NFCE_SERIE, "SUCESSO", "");
+        t.Commit();
+    }
+    pVenda.C2_NFCE_LOTE = lote;
+    pVenda.C2_NFCE_TRANSMITIDO = true;
+    TCFe cfe;
+    cfe.PreencherComNFe(nota.NFe());
+    SubstituirArquivos(pVenda, nota.XMLOriginal(), &cfe);
+}
+
+void TBLLNFCe::SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe* pCFe)
+{
+    TDBConnection& local = *FConnectionLocalSat;
+    auto substituir = [&](TTipoArquivo tipo, const std::string& conteudo) {
+        TTransacaoNFCe t(local);
+        ICommandPtr cmd = local.CreateCommand();
+        cmd->SetCommandText("Delete From Vend_Arquivos where TIPCOD = :TIPCOD and nvenda = :NVENDA");
+        cmd->Params().ParamByName("TIPCOD").SetAsInteger(TipoArquivoToTIPCOD(tipo));
+        cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+        cmd->ExecuteCommand();
+        BLLVendaArquivo().GuardarArquivo(pVenda, conteudo, tipo);
+        t.Commit();
+    };
+    try {
+        substituir(XML_Cfe_Normal, xmlUtf8);
+    } catch (const std::exception& e) {
+        GravaLogTXT("Erro ao guardar o XML da NFC-e da venda " + IntToStr(pVenda.NVENDA) + " -> " + e.what());
+        return;
+    }
+    if (!pCFe) return;
+    try {
+        const std::string pdf = ModuloRelatorios().GerarPDF(*pCFe, Utf8ToAnsi(xmlUtf8));
+        substituir(PDF_CFe_Normal, pdf);
+    } catch (const std::exception& e) {
+        GravaLogTXT("Erro ao guardar o PDF da NFC-e da venda " + IntToStr(pVenda.NVENDA) + " -> " + e.what());
+    }
+}
+
+std::string TBLLNFCe::Inutilizar(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa)
+{
+    if (!emitente) throw Exception("Emitente não carregado");
+    TZUZuNFe& nfe = ZUZuNFe();
+    const int ano = YearOf(FConnectionZIRADodu->getCurrentDate());
+    nfe.WebServices().Inutiliza(emitente->EMPCGC, justificativa, ano, 65, serie, numeroInicial, numeroFinal);
+    return nfe.WebServices().Inutilizacao().Protocolo;
+}
+
+void TBLLNFCe::InserirInutilizacao(int nvenda, int serie, int numero, const std::string& justificativa,
+                                   const std::string& protocolo)
+{
+    TDBConnection& retaguarda = *FConnectionZIRADodu;
+    const int64_t id = TFactorySQL::GetID("NFCE_INUTILIZACAO", "ID", &retaguarda);
+    const TDateTime criadoEm = retaguarda.getCurrentDate() + retaguarda.GetCurrentTime();
+    ICommandPtr cmd = retaguarda.CreateCommand();
+    cmd->SetCommandText(
+        "Insert Into NFCE_INUTILIZACAO (ID, NCAIXA, NVENDA, SERIE, MODELO, NUMERO, USUOPI, JUSTIFICATIVA, PROTOCOLO, "
+        "CRIADOEM) Values (:ID, :NCAIXA, :NVENDA, :SERIE, 65, :NUMERO, :USUOPI, :JUSTIFICATIVA, :PROTOCOLO, "
+        ":CRIADOEM)");
+    cmd->Params().ParamByName("ID").SetAsLargeInt(id);
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(NumeroDoCaixa());
+    if (nvenda > 0)
+        cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    else
+        cmd->Params().ParamByName("NVENDA").Clear();
+    cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
+    cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    cmd->Params().ParamByName("USUOPI").SetAsString(usuarioLogado ? usuarioLogado->USUOPID : std::string());
+    cmd->Params().ParamByName("JUSTIFICATIVA").SetAsString(Trim(justificativa));
+    cmd->Params().ParamByName("PROTOCOLO").SetAsString(protocolo);
+    cmd->Params().ParamByName("CRIADOEM").SetAsDateTime(criadoEm);
+    cmd->ExecuteCommand();
+}
+
+// ------------------------------------------------------------ later send
+
+void TBLLNFCe::EnviarContingencia(int nvenda)
+{
+    std::unique_ptr<TVenda> venda;
+    int lote = 0;
+    try {
+        venda = CarregarVenda(nvenda);
+        TDecimalSeparatorScope ponto('.');
+        const std::string xml = BLLVendaArquivo().GetXML(nvenda);
+        TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
+        notas.Clear();
+        if (!notas.LoadFromString(xml, false) || notas.Count() == 0)
+            throw Exception("O XML da venda " + IntToStr(nvenda) + " não contém uma NFC-e");
+        NotaFiscal& nota = notas[0];
+        lote = ProximoLote();
+        try {
+            ZUZuNFe().Enviar(lote, false, true, false);
+        } catch (const std::exception& e) {
+            // The reply of an earlier send may have been lost: a note the
+            // authority already holds is refused as a duplicate, yet sent.
+            const std::string erro = e.what();
+            bool autorizada = false;
+            try {
+                autorizada = AutorizadaNaSefaz(nota);
+            } catch (const std::exception&) {
+            }
+            if (!autorizada) throw Exception(erro);
+        }
+        RegistrarEnviada(*venda, nota, lote);
+    } catch (const std::exception& e) {
+        if (venda)
+            RegistrarFalha(*venda, lote, venda->NRCUPFISCAL, venda->C2_NFCE_SERIE, e.what());
+        else
+            RegistrarFalha(*VendaDoLog(nvenda), lote, 0, 0, e.what());
+    }
+}
+
+// ------------------------------------------------------------ rebuild
+
+namespace {
+
+// Whether the sale is a contingency note not yet transmitted, as the row
+// holds it ('I' for a voided number reads as not transmitted in the model).
+bool ContingenciaNaoTransmitida(TDBConnection& local, int nvenda)
+{
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText("SELECT C2_NFCE_TPEMIS, C2_NFCE_TRANSMITIDO FROM VEND WHERE NVENDA = :NVENDA");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    const OleVariant d = cmd->ExecuteReader();
+    if (d.Rows.empty()) return false;
+    const int tpEmis = d.Rows[0][0].IsNull() ? 0 : d.Rows[0][0].AsInteger();
+    const std::string transmitido = d.Rows[0][1].IsNull() ? std::string() : Trim(d.Rows[0][1].AsString());
+    return tpEmis == 9 && transmitido == "N";
+}
+
+std::string NaoEContingencia(int nvenda)
+{
+    return "A venda " + IntToStr(nvenda) + " não é uma NFC-e emitida em contingência pendente de transmissão";
+}
+
+}  // namespace
+
+void TBLLNFCe::RefazerXML(int nvenda)
+{
+    std::unique_ptr<TVenda> venda = CarregarVenda(nvenda);
+    if (!ContingenciaNaoTransmitida(*FConnectionLocalSat, nvenda)) throw Exception(NaoEContingencia(nvenda));
+
+    const int cliente = venda->Cliente ? venda->Cliente->CliCod : venda->CODCLIE;
+    for (int i = 0; i < venda->Itens.Count(); ++i) BLLVenda().CalculaImpostoDoItem(venda->Itens[i], cliente);
+    BLLVenda().Totalizar(venda.get());
+    BLLVenda().SaveObrigatorio(venda.get());
+
+    TSatNFCe& emissor = Emissor();
+    TSatProxy proxy(&BLLVenda());
+    const std::string entrada = AnsiToUtf8(proxy.GetXMLEnviaDadosVenda(*venda));
+    const std::string xml = emissor.RefazerXML(entrada, *venda, venda->C2_NFCE_TPEMIS);
+    if (xml.empty()) return;
+
+    // The stored note and the sale's key go together.
+    const std::string chave = Digitos(emissor.ZUZuNFe().NotasFiscais()[0].NFe().infNFe.ID);
+    TDBConnection& local = *FConnectionLocalSat;
+    TTransacaoNFCe t(local);
+    ICommandPtr del = local.CreateCommand();
+    del->SetCommandText("Delete From Vend_Arquivos where TIPCOD = :TIPCOD and nvenda = :NVENDA");
+    del->Params().ParamByName("TIPCOD").SetAsInteger(TipoArquivoToTIPCOD(XML_Cfe_Normal));
+    del->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    del->ExecuteCommand();
+    venda->CHAVE_ACESSO = chave;
+    BLLVendaArquivo().GuardarArquivo(*venda, xml, XML_Cfe_Normal);
+    ICommandPtr up = local.CreateCommand();
+    up->SetCommandText("Update Vend Set CHAVE_ACESSO = :CHAVE Where NVENDA = :NVENDA");
+    up->Params().ParamByName("CHAVE").SetAsString(chave);
+    up->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    up->ExecuteCommand();
+    t.Commit();
+}
+
+// ------------------------------------------------------------ re-issue
+
+void TBLLNFCe::InutilizarAntigo(const TVenda& pVenda, int numero, int serie)
+{
+    TDBConnection& local = *FConnectionLocalSat;
+    try {
+        TTransacaoNFCe t(local);
+        const std::string protocolo = Inutilizar(serie, numero, numero, kJustificativaReemissao);
+        ICommandPtr cmd = local.CreateCommand();
+        cmd->SetCommandText(
+            "Update VEND_NFCE Set INUTILIZADO = 'S', PROTOCOLO_INUTILIZACAO = :PROTOCOLO Where NUMERO = :NUMERO And "
+            "SERIE = :SERIE");
+        cmd->Params().ParamByName("PROTOCOLO").SetAsString(protocolo);
+        cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+        cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
+        cmd->ExecuteCommand();
+        InserirInutilizacao(pVenda.NVENDA, serie, numero, kJustificativaReemissao, protocolo);
+        t.Commit();
+    } catch (const std::exception& e) {
+        RegistrarFalha(pVenda, 0, pVenda.NRCUPFISCAL, pVenda.C2_NFCE_SERIE, e.what());
+    }
+}
+
+void TBLLNFCe::NovoXMLEnviar(int nvenda)
+{
+    std::unique_ptr<TVenda> venda, antes;
+    try {
+        venda = CarregarVenda(nvenda);
+        antes = CarregarVenda(nvenda);
+    } catch (const std::exception& e) {
+        RegistrarFalha(*VendaDoLog(nvenda), 0, 0, 0, e.what());
+        return;
+    }
+    const int numeroAntigo = antes->NRCUPFISCAL;
+    const int serieAntiga = antes->C2_NFCE_SERIE;
+    const std::string chaveAntiga = antes->CHAVE_ACESSO;
+
+    // Only a contingency note never transmitted is replaced, and only by a
+    // note sent under normal emission; one the authority holds already (its
+    // reply was lost) is recorded as sent instead.
+    try {
+        if (!ContingenciaNaoTransmitida(*FConnectionLocalSat, nvenda)) throw Exception(NaoEContingencia(nvenda));
+        NumeroDoCaixa();
+        if (caixaPDV->H4_NFCE_TPEMIS() == 9)
+            throw Exception("O caixa está em contingência: a venda " + IntToStr(nvenda) +
+                            " só é emitida novamente em emissão normal");
+        TDecimalSeparatorScope ponto('.');
+        const std::string xml = BLLVendaArquivo().GetXML(nvenda);
+        TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
+        notas.Clear();
+        if (!notas.LoadFromString(xml, false) || notas.Count() == 0)
+            throw Exception("O XML da venda " + IntToStr(nvenda) + " não contém uma NFC-e");
+        if (AutorizadaNaSefaz(notas[0])) {
+            RegistrarEnviada(*venda, notas[0], venda->C2_NFCE_LOTE);
+            return;
+        }
+        TNFeConsulta& consulta = ZUZuNFe().WebServices().Consulta();
+        // Anything but "not at the authority" leaves the note as it is.
+        if (consulta.cStat != 217) throw Exception(IntToStr(consulta.cStat) + " - " + consulta.XMotivo);
+    } catch (const std::exception& e) {
+        RegistrarFalha(*antes, 0, numeroAntigo, serieAntiga, e.what());
+        return;
+    }
+
+    // The new state stays in memory until the issuer's own save writes it.
+    TDBConnection& local = *FConnectionLocalSat;
+    std::string erro;
+    std::string xmlNovo;
+    std::unique_ptr<TCFe> cfe;
+    int ultimoAntes = 0;
+    try {
+        const TDateTime data = FConnectionZIRADodu->getCurrentDate();
+        const TDateTime hora = FConnectionZIRADodu->GetCurrentTime();
+        venda->STCOD = 30;
+        venda->C2_NFCE_INFO_ADICIONAL = "Cupom nº " + IntToStr(numeroAntigo) + " (emitido em contingência em " +
+                                        FormatDateTime("dd/mm/yyyy", antes->DTVENDA) + ", chave " + chaveAntiga +
+                                        "). Não foi possível transmitir por problemas técnicos, número inutilizado "
+                                        "e substituído.";
+        venda->C2_NRCUPFISCAL_CONTINGENCIA = numeroAntigo;
+        venda->NRCUPFISCAL = 0;
+        venda->C2_NFCE_SERIE = 0;
+        venda->STATUS_ENVIADO = 0;
+        venda->C2_NFCE_TPEMIS = 1;
+        venda->DTVENDA = data;
+        venda->HRVENDA = hora;
+
+        AtualizarParametrosNFCe_CaixaPDV();
+        ultimoAntes = caixaPDV->H4_NFCE_NNF;
+        TTransacaoNFCe t(local);
+        TSatProxy proxy(&BLLVenda());
+        std::string sXML;
+        cfe = proxy.ReemitirDadosVenda(*venda, sXML);
+        if (venda->C2_NFCE_TPEMIS != 1 || !venda->C2_NFCE_TRANSMITIDO)
+            throw Exception("A venda " + IntToStr(nvenda) + " não foi transmitida em emissão normal");
+        ICommandPtr cmd = local.CreateCommand();
+        cmd->SetCommandText("Update Vend Set C2_NFCE_TRANSMITIDO = 'S' Where NVENDA = :NVENDA");
+        cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+        cmd->ExecuteCommand();
+        t.Commit();
+        xmlNovo = IsValidUtf8(sXML) ? sXML : AnsiToUtf8(sXML);
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+
+    if (!erro.empty()) {
+        // The number drawn for the new note, if the issuer got that far.
+        const int numeroNovo =
+            venda->NRCUPFISCAL > 0 ? venda->NRCUPFISCAL
+                                   : (caixaPDV && caixaPDV->H4_NFCE_NNF != ultimoAntes ? caixaPDV->H4_NFCE_NNF : 0);
+        const int serieNova = venda->C2_NFCE_SERIE > 0 ? venda->C2_NFCE_SERIE : (caixaPDV ? caixaPDV->H4_NFCE_SERIE : 0);
+        // The authority may hold the new note (no answer, or the wait and
+        // consultation of the issuer did not tell, or a failure after the
+        // issuer took its key): the sale stays at status 35 under the new
+        // number for the pending consultation, the old number valid.
+        const bool novaChave = venda->CHAVE_ACESSO.size() == 44 && venda->CHAVE_ACESSO != chaveAntiga;
+        const bool incerto = numeroNovo > 0 && (Contem(erro, "Erro Interno: 12002") ||
+                                                Contem(erro, "Erro Interno: 12007") || novaChave);
+        if (incerto) {
+            RegistrarFalha(*venda, 0, numeroNovo, serieNova, erro);
+            return;
+        }
+        // Refused: the sale goes back on the contingency list as it was, and
+        // a number drawn is recorded as skipped (no sale holds it now).
+        try {
+            TTransacaoNFCe t(local);
+            venda->NRCUPFISCAL = antes->NRCUPFISCAL;
+            venda->C2_NFCE_SERIE = antes->C2_NFCE_SERIE;
+            venda->CHAVE_ACESSO = antes->CHAVE_ACESSO;
+            venda->C2_NFCE_LOTE = antes->C2_NFCE_LOTE;
+            venda->DTVENDA = antes->DTVENDA;
+            venda->HRVENDA = antes->HRVENDA;
+            venda->C2_NFCE_TPEMIS = 9;
+            venda->C2_NFCE_TRANSMITIDO = false;
+            venda->STCOD = 40;
+            venda->C2_NFCE_INFO_ADICIONAL = antes->C2_NFCE_INFO_ADICIONAL;
+            venda->C2_NRCUPFISCAL_CONTINGENCIA = antes->C2_NRCUPFISCAL_CONTINGENCIA;
+            venda->STATUS_ENVIADO = antes->STATUS_ENVIADO;
+            BLLVenda().SaveObrigatorio(venda.get());
+            if (numeroNovo > 0)
+                RegistrarErro(*venda, 0, numeroNovo, serieNova, erro);
+            else
+                RegistrarErro(*venda, 0, numeroAntigo, serieAntiga, erro);
+            t.Commit();
+        } catch (const std::exception& e) {
+            RegistrarFalha(*venda, 0, numeroNovo > 0 ? numeroNovo : numeroAntigo,
+                           numeroNovo > 0 ? serieNova : serieAntiga, erro + " / " + e.what());
+        }
+        return;
+    }
+
+    // Authorised under normal emission: the files follow the new note, and
+    // only now is the old number voided.
+    SubstituirArquivos(*venda, xmlNovo, cfe.get());
+    InutilizarAntigo(*venda, numeroAntigo, serieAntiga);
+}
+
+// ------------------------------------------------------------ voiding
+
+void TBLLNFCe::InutilizarNumero(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa)
+{
+    const std::string protocolo = Inutilizar(serie, numeroInicial, numeroFinal, justificativa);
+    TDBConnection& local = *FConnectionLocalSat;
+    for (int numero = numeroInicial; numero <= numeroFinal; ++numero) {
+        InserirInutilizacao(0, serie, numero, justificativa, protocolo);
+        ICommandPtr del = local.CreateCommand();
+        del->SetCommandText("DELETE FROM NFCE_NUMERO_PULADO nnp WHERE nnp.SERIE = :SERIE AND nnp.NUMERO = :NUMERO");
+        del->Params().ParamByName("SERIE").SetAsInteger(serie);
+        del->Params().ParamByName("NUMERO").SetAsInteger(numero);
+        del->ExecuteCommand();
+        ICommandPtr up = local.CreateCommand();
+        up->SetCommandText(
+            "Update VEND Set C2_NFCE_TRANSMITIDO = 'I', STCOD = 55 Where NRCUPFISCAL = :NUMERO And C2_NFCE_SERIE = "
+            ":SERIE");
+        up->Params().ParamByName("NUMERO").SetAsInteger(numero);
+        up->Params().ParamByName("SERIE").SetAsInteger(serie);
+        up->ExecuteCommand();
+    }
+}
