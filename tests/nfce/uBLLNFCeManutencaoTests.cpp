@@ -325,6 +325,27 @@ TEST_P(BLLNFCeReemissao, AnAuthorisedReissueVoidsTheOldNumberOnce)
               "Venda já transmitida para o Sat, coloque ela como pendente e depois tente recuperar");
 }
 
+TEST_F(BLLNFCeManutencao, AReissueOfANoteTheAuthorityHoldsRecordsItAsSent)
+{
+    // An earlier later send reached the authority; its reply was lost.
+    std::unique_ptr<TVenda> v = EmitidaEmContingencia();
+    DefinirTimeOut(Bll().ZUZuNFe(), 1000);
+    sefaz->Sim().DefinirFalha(TFalhaSefaz::SegurarResposta, 2500);
+    Bll().EnviarContingencia(v->NVENDA);
+    sefaz->Sim().DefinirFalha(TFalhaSefaz::Nenhuma);
+    ASSERT_TRUE(sefaz->Sim().Autorizada(v->CHAVE_ACESSO));
+    ASSERT_EQ(Estado(*v), "40;1;1;9;N;|");
+
+    Bll().NovoXMLEnviar(v->NVENDA);
+
+    EXPECT_EQ(Estado(*v), "40;1;1;9;S;|") << "the same note, sent";
+    EXPECT_EQ(Lida(*v)->CHAVE_ACESSO, v->CHAVE_ACESSO);
+    EXPECT_EQ(UltimoNumero(), "1;|") << "no new number";
+    EXPECT_EQ(Inutilizados(), "");
+    EXPECT_EQ(Envios(), "1;1;CONTINGENCIA;-;|1;1;ERRO;-;|1;1;SUCESSO;-;|");
+    EXPECT_NE(Xml(*v).find("<nProt>" + sefaz->Sim().ProtocoloDe(v->CHAVE_ACESSO) + "</nProt>"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Casos, BLLNFCeReemissao,
                          ::testing::Values(TCasoReemissao{"PdfStored", false}, TCasoReemissao{"PdfFails", true}),
                          [](const auto& i) { return std::string(i.param.nome); });
