@@ -93,6 +93,13 @@ struct TTerminal {
         setenv("SATSIM_CONFIG", pasta.File("satsim.ini").c_str(), 1);
         sat = std::make_shared<TSatPadrao>(SATSIM_LIBRARY);
         caixaPDV->CODIGO_ATIVACAO_SAT = "12345678";
+        // The issuer and the software house the coupon names.
+        emitente->EMPCGC = "61099008000141";
+        emitente->EMPIE = "111111111111";
+        emitente->EMPNOME = "EMPRESA DE TESTE LTDA";
+        caixaPDV->CNPJ_SOFTWAREHOUSE = "16716114000172";
+        caixaPDV->ASSINATURA_SAT = "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT";
+        if (!MenssagensDoSistema) MenssagensDoSistema = std::make_shared<TStringList>();
         caixaPDV->H4_IMPRIME_NO_FIM = true;
         impressora = gravadora;
         TImpressoraProxyPadrao::SetPausa([](int) {});

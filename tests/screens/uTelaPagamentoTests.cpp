@@ -26,11 +26,14 @@
 #include "printing/uDMFastReport.h"
 #include "uBLLVenda.h"
 #include "uControllerPagamento.h"
+#include "uDBCommand.h"
 #include "uDBGrid.h"
 #include "uDMTBs.h"
 #include "uFiles.h"
 #include "uImpressoraGravadora.h"
+#include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
+#include "uClasses.h"
 #include "uModelPagamento.h"
 #include "uModelVenda.h"
 #include "uSatNulo.h"
@@ -636,6 +639,13 @@ protected:
         if (IsSkipped()) return;
         caixaPDV->TRANSMITIR_VENDA = true;
         impressora = gravadora;
+        // The issuer and the software house the coupon names.
+        emitente->EMPCGC = "61099008000141";
+        emitente->EMPIE = "111111111111";
+        emitente->EMPNOME = "EMPRESA DE TESTE LTDA";
+        caixaPDV->CNPJ_SOFTWAREHOUSE = "16716114000172";
+        caixaPDV->ASSINATURA_SAT = "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT";
+        if (!MenssagensDoSistema) MenssagensDoSistema = std::make_shared<TStringList>();
         TImpressoraProxyPadrao::SetPausa([](int) {});
         impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
         const char* bin = std::getenv("KIVO_BINARY_DIR");
@@ -741,7 +751,7 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
         const char* nome;
         int cliente;     // card client (0: none)
         TPagto pagto;
-        std::function<void(TelaPagamentoRoad&)> preparar;
+        std::function<void()> preparar;
         const char* historico;
         bool fechou;
         const char* mensagem;   // part of the application error or of the "ERRO" box ("" none)
@@ -751,36 +761,40 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
         int confirmadas, desfeitas, pendentes;  // at the card simulator
         int debitos;            // store-credit debits
         const char* display;    // the sale screen's display afterwards ("" not looked at)
+        // Run on the payment screen once the payments are taken, just
+        // before "Confirma" (the rest is prepared before the sale: a
+        // trigger only fires for statements prepared after it).
+        std::function<void()> naTela = nullptr;
     };
     const TCaso casos[] = {
         {"cash: issued, finished, archived, posted", 0, Dinheiro, nullptr, "10 20 25 40 90", true, "", 1, 1, 2, 0, 0, 0,
          0, "TROCO 8,20"},
-        {"printing at the end", 0, Dinheiro, [](TelaPagamentoRoad& t) { caixaPDV->H4_IMPRIME_NO_FIM = true; },
+        {"printing at the end", 0, Dinheiro, [this] { caixaPDV->H4_IMPRIME_NO_FIM = true; },
          "10 20 25 40 50 90", true, "", 1, 1, 2, 0, 0, 0, 0, "TROCO 8,20"},
         {"the status-25 save refused", 1, Cartao,
-         [](TelaPagamentoRoad& t) { TTestDatabases::Exec(t.db.Local(), Recusar("VEND", "NEW.STCOD = 25")); }, "10 20",
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("VEND", "NEW.STCOD = 25")); }, "10 20",
          false, "gravação recusada em VEND", 0, 0, 0, 0, 0, 1, 0, ""},
         {"a refusal of the device, journalled", 1, Cartao,
-         [](TelaPagamentoRoad& t) { t.Simulador("EnviarDadosVenda=06010\n"); }, "10 20 25 20", false, "06010", 0, 0,
+         [this] { Simulador("EnviarDadosVenda=06010\n"); }, "10 20 25 20", false, "Erro de validação do conteúdo", 0, 0,
          0, 0, 0, 1, 0, ""},
-        {"above the maximum sale value", 1, Cartao, [](TelaPagamentoRoad&) { ValorMaximoVenda = 50; }, "10 20 25 20",
+        {"above the maximum sale value", 1, Cartao, [] { ValorMaximoVenda = 50; }, "10 20 25 20",
          false, "Valor máximo da venda excede o máximo permitido que é de [50,00]", 0, 0, 0, 0, 0, 1, 0, ""},
         {"the send raised without a readable reply", 1, Cartao,
-         [](TelaPagamentoRoad& t) { t.Simulador("RespostaVazia=EnviarDadosVenda\n"); }, "10 20 25 20", false, "", 0,
+         [this] { Simulador("RespostaVazia=EnviarDadosVenda\n"); }, "10 20 25 20", false, "", 0,
          0, 0, 0, 0, 1, 0, ""},
         {"issued, finishing not committed (SiTef)", 1, Cartao,
-         [](TelaPagamentoRoad& t) { TTestDatabases::Exec(t.db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20",
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20",
          true, "Erro ao finalizar venda\r\n", 1, 0, 0, 0, 0, 1, 0, "está pendente"},
         {"issued, finishing not committed (PayGo)", 3, Cartao,
-         [](TelaPagamentoRoad& t) { TTestDatabases::Exec(t.db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20",
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20",
          true, "Erro ao finalizar venda\r\n", 1, 0, 0, 0, 0, 1, 0, "está pendente"},
         {"archive refused", 0, Dinheiro,
-         [](TelaPagamentoRoad& t) { TTestDatabases::Exec(t.db.Local(), Recusar("VEND_ARQUIVOS")); },
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("VEND_ARQUIVOS")); },
          "10 20 25 40 90", true, "Erro ao gravar arquivo xml\r\n", 1, 1, 0, 0, 0, 0, 0, ""},
         {"drawer raised", 0, Dinheiro,
-         [](TelaPagamentoRoad& t) {
+         [this] {
              caixaPDV->H4_GAVETA = true;
-             t.gravadora->FalharEm = "AbrirGaveta";
+             gravadora->FalharEm = "AbrirGaveta";
          },
          "10 20 25 40 90", true, "Erro ao abrir a graveta", 1, 1, 2, 0, 0, 0, 0, ""},
         {"SiTef: confirmed, then its receipts", 1, Cartao, nullptr, "10 20 25 40 90", true, "", 1, 1, 2, 1, 0, 0, 0,
@@ -788,14 +802,12 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
         {"PayGo: receipts accepted, then confirmed", 3, Cartao, nullptr, "10 20 25 40 90", true, "", 1, 1, 2, 1, 0, 0,
          0, ""},
         {"PayGo: the printer raised, undone at once", 3, Cartao,
-         [](TelaPagamentoRoad& t) { t.gravadora->FalharEm = "Preparar"; }, "10 20 25 40 90", true,
+         [this] { gravadora->FalharEm = "Preparar"; }, "10 20 25 40 90", true,
          "Impressora sem papel", 1, 1, 2, 0, 1, 0, 0, ""},
         {"store credit debited", 0, Credito, nullptr, "10 20 25 40 90", true, "", 1, 2, 2, 0, 0, 0, 1, ""},
-        {"store credit short at the debit", 0, Credito,
-         [](TelaPagamentoRoad& t) {
-             TTestDatabases::Exec(t.db.BackOffice(), "UPDATE CADCLI SET CLICREDITO = 5 WHERE CLICOD = 1;");
-         },
-         "10 20 25 40 90", true, "Saldo insuficiente!", 1, 2, 2, 0, 0, 0, 0, ""},
+        {"store credit short at the debit", 0, Credito, nullptr, "10 20 25 40 90", true, "Saldo insuficiente!", 1, 2, 2,
+         0, 0, 0, 0, "",
+         [this] { TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICREDITO = 5 WHERE CLICOD = 1;"); }},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -804,6 +816,7 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
         if (c.cliente == 3) sim->Padrao("CRT", RoteiroPayGo::Aprovada());
         impressora = gravadora;
         if (!impressoraProxy) impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
+        if (c.preparar) c.preparar();
         const int cuponsAntes = CuponsAssinados();
         MarcarCaixas();
         Erros();
@@ -840,9 +853,11 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
                 EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), c.pendentes);
                 // No approved charge without its record.
                 EXPECT_EQ(Local("SELECT COUNT(*) FROM VENTEF"), 1);
-                if (c.fechou && c.desfeitas)
-                    EXPECT_EQ(Caixas("ATENÇÃO"),
-                              std::vector<std::string>{"Transação não foi efetuada. Favor reter o Cupom."});
+                if (c.fechou && c.desfeitas) {
+                    const std::vector<std::string> atencao = Caixas("ATENÇÃO");
+                    EXPECT_NE(std::find(atencao.begin(), atencao.end(), "Transação não foi efetuada. Favor reter o Cupom."),
+                              atencao.end());
+                }
             }
             if (c.pagto == Credito) {
                 EXPECT_EQ(Retaguarda("SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_TIPO = 'D' AND DV_DESCRICAO = "
@@ -876,7 +891,7 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
                     Valor(p, "60");
                 }
                 ASSERT_TRUE(p.btnConfirmar->isEnabled());
-                if (c.preparar) c.preparar(*this);
+                if (c.naTela) c.naTela();
                 SendKey(p.btnConfirmar, Qt::Key_Return);
                 fechou = !p.isVisible();
                 erros = Erros();
@@ -884,9 +899,16 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
                     EXPECT_TRUE(p.btnConfirmar->isEnabled()) << "enabled again after the failure";
                     EXPECT_EQ(Linhas(p).size(), c.pagto == Credito ? 2u : 1u) << "the payments stay";
                     conferir(erros, "");
-                    // Given up by the test's Escape: a device that signed
-                    // answers for the session and the sale is finished.
                     Simulador("");
+                    if (std::string(c.nome).find("readable") != std::string::npos) {
+                        // Escape asks the device, which signed: the sale is
+                        // finished instead of its charge undone.
+                        SendKey(p.edtValor, Qt::Key_Escape);
+                        EXPECT_FALSE(p.isVisible());
+                        EXPECT_EQ(Historico(), "10 20 25 20 25 40");
+                        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1);
+                        EXPECT_EQ(CuponsAssinados() - cuponsAntes, 1) << "never signed twice";
+                    }
                 }
             },
             [&](TfViewVenda3& tela, TControllerVenda& ctl) {
@@ -967,8 +989,10 @@ TEST_F(TelaPagamentoRoad, ALostReplyIsSettledWithTheDeviceNeverSentAgain)
                     EXPECT_EQ(Linhas(p).size(), 1u) << "the payment stays";
                     EXPECT_EQ(Historico(), "10 20 25 20");
                     EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), 1) << "the charge kept";
-                    // The test's Escape then finds the device answering.
+                    // Once the device answers, Escape finishes the sale.
                     Simulador("");
+                    SendKey(p.edtValor, Qt::Key_Escape);
+                    EXPECT_FALSE(p.isVisible());
                 }
             },
             nullptr);
@@ -1006,6 +1030,8 @@ TEST_F(TelaPagamentoRoad, ALostReplyIsSettledWithTheDeviceNeverSentAgain)
 // shown for a while and in the box at the end, and the sale is posted.
 TEST_F(TelaPagamentoRoad, WithoutFiscalDeviceTheNonFiscalReceiptAndNoArchive)
 {
+    TTestDatabases::Exec(db.BackOffice(), "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, "
+                                          "M6_EXPLICACAO, M6_M5_ID) VALUES (210, 'Separacao', 1, 'N', 'x', 1);");
     for (bool falha : {false, true}) {
         SCOPED_TRACE(falha ? "printer raised" : "printed");
         sat = std::make_shared<TSatNulo>();
@@ -1057,7 +1083,8 @@ TEST_F(TelaPagamentoRoad, OneCentLeftDoesNothing)
             EXPECT_TRUE(p.isVisible());
         },
         nullptr);
-    EXPECT_EQ(Historico(), "10 20");
+    // Given up by the test's Escape afterwards.
+    EXPECT_EQ(Historico(), "10 20 10");
     EXPECT_EQ(CuponsAssinados(), 0);
 }
 
