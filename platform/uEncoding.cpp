@@ -1,5 +1,8 @@
 #include "uEncoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // Code points of bytes 0x80..0x9F in Windows-1252. The five bytes the code
@@ -222,6 +225,10 @@ bool IsValidUtf8(const std::string& s)
 {
     size_t i = 0;
     while (i < s.size()) {
+        // Runs of ASCII, eight bytes at a time.
+        uint64_t oito;
+        while (i + 8 <= s.size() && (std::memcpy(&oito, s.data() + i, 8), (oito & 0x8080808080808080ULL) == 0)) i += 8;
+        if (i >= s.size()) break;
         char32_t cp;
         size_t len = DecodeUtf8(s, i, cp);
         if (len == 0) return false;

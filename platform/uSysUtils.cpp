@@ -774,7 +774,27 @@ bool EndsText(std::string_view sub, std::string_view s)
 
 bool ContainsText(std::string_view s, std::string_view sub)
 {
-    return AnsiUpperCase(s).find(AnsiUpperCase(sub)) != std::string::npos;
+    // The case mapping turns ASCII into ASCII and everything else into
+    // bytes of 0x80 and over: an ASCII text is found comparing ASCII letters
+    // alone, without mapping a copy of the whole text.
+    bool ascii = true;
+    for (char c : sub) ascii = ascii && (unsigned char)c < 0x80;
+    if (!ascii) return AnsiUpperCase(s).find(AnsiUpperCase(sub)) != std::string::npos;
+    if (sub.empty()) return true;
+    if (sub.size() > s.size()) return false;
+    const char primeira = AsciiUpper(sub[0]);
+    const char outra = (primeira >= 'A' && primeira <= 'Z') ? char(primeira + 32) : primeira;
+    const std::string_view resto = sub.substr(1);
+    for (size_t i = 0, fim = s.size() - sub.size(); i <= fim; ++i) {
+        if (primeira == outra) {
+            i = s.find(primeira, i);
+            if (i == std::string_view::npos || i > fim) return false;
+        } else if (s[i] != primeira && s[i] != outra) {
+            continue;
+        }
+        if (SameText(s.substr(i + 1, resto.size()), resto)) return true;
+    }
+    return false;
 }
 
 bool StartsStr(std::string_view sub, std::string_view s) { return s.substr(0, sub.size()) == sub; }

@@ -7,7 +7,10 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <memory>
+
+#include "ZUZuXmlDocument.h"
 
 #include "uBase64Codec.h"
 #include "uSysUtils.h"
@@ -94,7 +97,7 @@ std::string Conteudo(xmlNode* n)
     return r;
 }
 
-std::string Serializar(xmlDoc* doc)
+std::string SerializarComLibXml2(xmlDoc* doc)
 {
     xmlBuffer* buf = xmlBufferCreate();
     xmlSaveCtxt* ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY);
@@ -108,14 +111,29 @@ std::string Serializar(xmlDoc* doc)
     return r;
 }
 
-std::string SemQuebras(const std::string& s)
+// The document as libxml2 saves it in UTF-8 with its declaration. A
+// document of one element holding elements, texts and CDATA sections only
+// (what a signed note is) is written here directly, byte for byte the same.
+std::string Serializar(xmlDoc* doc)
+{
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    if (raiz && doc->children == raiz && !raiz->next && !doc->intSubset && !doc->extSubset && doc->encoding &&
+        doc->standalone < 0 && doc->version && xmlStrEqual(doc->version, BAD_CAST "1.0")) {
+        std::string r = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        r.reserve(16 * 1024);
+        if (EscreverElementoXml(raiz, r)) {
+            r += '\n';
+            return r;
+        }
+    }
+    return SerializarComLibXml2(doc);
+}
+
+std::string SemQuebras(std::string s)
 {
     if (Trim(s).empty()) return s;
-    std::string r;
-    r.reserve(s.size());
-    for (char c : s)
-        if (c != '\r' && c != '\n') r += c;
-    return r;
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }), s.end());
+    return s;
 }
 
 }  // namespace
@@ -281,7 +299,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     std::string r = Serializar(doc.get());
     if (adicionou) r = RemoverDeclaracao(r);
     // Line breaks go after digesting: the system sends documents on one line.
-    return SemQuebras(r);
+    return SemQuebras(std::move(r));
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,

@@ -1,6 +1,7 @@
 #include "ZUZuNFeNotasFiscais.h"
 
 #include "ZUZuDFeUtil.h"
+#include "ZUZuFieldBytes.h"
 #include "ZUZuNFe.h"
 #include "ZUZuNFeDANFEClass.h"
 #include "ZUZuObjectList.h"
@@ -33,9 +34,17 @@ bool DeclaraUTF8(const std::string& xml)
     return enc != std::string::npos && inicio.find("utf-8", enc) != std::string::npos;
 }
 
+// Where "<?" first stands, looking for the rarer "?" of the pair.
+size_t PosDeclaracao(const std::string& xml)
+{
+    for (size_t p = xml.find('?', 1); p != std::string::npos; p = xml.find('?', p + 1))
+        if (xml[p - 1] == '<') return p - 1;
+    return std::string::npos;
+}
+
 std::string RemoverDeclaracao(const std::string& xml)
 {
-    const size_t a = xml.find("<?");
+    const size_t a = PosDeclaracao(xml);
     if (a == std::string::npos) return xml;
     const size_t b = xml.find("?>", a);
     if (b == std::string::npos) return xml;
@@ -45,6 +54,17 @@ std::string RemoverDeclaracao(const std::string& xml)
 // Texts are UTF-8 in memory; one that is not valid UTF-8 came in the ANSI
 // code page.
 std::string ParaUTF8(const std::string& texto) { return IsValidUtf8(texto) ? texto : AnsiToUtf8(texto); }
+
+// Where the last Signature element starts (not SignatureValue and the like).
+size_t InicioDaUltimaAssinatura(const std::string& xml)
+{
+    const std::string marca = "<Signature";
+    for (size_t p = xml.rfind(marca); p != std::string::npos; p = p ? xml.rfind(marca, p - 1) : std::string::npos) {
+        const size_t depois = p + marca.size();
+        if (depois < xml.size() && (xml[depois] == '>' || xml[depois] == ' ')) return p;
+    }
+    return std::string::npos;
+}
 
 bool Contem(const std::string& s, const char* sub) { return s.find(sub) != std::string::npos; }
 
@@ -83,10 +103,22 @@ int NotaFiscal::Index() const { return FCollection.IndexOf(this); }
 
 void NotaFiscal::SetXMLOriginal(const std::string& AValue)
 {
-    if (DeclaraUTF8(AValue))
+    FUltimaGeracao.Valida = false;
+    AtribuirXMLOriginal(AValue);
+}
+
+void NotaFiscal::AtribuirXMLOriginal(const std::string& AValue)
+{
+    if (DeclaraUTF8(AValue)) {
         FXMLOriginal = AValue;
-    else
-        FXMLOriginal = kDeclaracaoUTF8 + ParaUTF8(RemoverDeclaracao(AValue));
+    } else {
+        std::string corpo = RemoverDeclaracao(AValue);
+        if (!IsValidUtf8(corpo)) corpo = AnsiToUtf8(corpo);
+        FXMLOriginal.clear();
+        FXMLOriginal.reserve(std::char_traits<char>::length(kDeclaracaoUTF8) + corpo.size());
+        FXMLOriginal += kDeclaracaoUTF8;
+        FXMLOriginal += corpo;
+    }
     FXMLAssinado = ContainsText(FXMLOriginal, "<signature") ? FXMLOriginal : std::string();
 }
 
@@ -105,10 +137,8 @@ bool NotaFiscal::Cancelada() const { return Componente().CstatCancelada(cStat())
 
 // --------------------------------------------------------------- generation
 
-std::string NotaFiscal::GerarXML()
+void NotaFiscal::PrepararWriter()
 {
-    const std::string idAnterior = FNFe->infNFe.ID;
-
     TGeralConfNFe& geral = FConfiguracoes.Geral();
     TNFeXmlWriterOptions& op = FWriter->Opcoes();
     op.FormatoAlerta = geral.FormatoAlerta();
@@ -125,15 +155,87 @@ std::string NotaFiscal::GerarXML()
     TimeZoneConfAtual() = FConfiguracoes.WebServices().TimeZoneConf;
     FWriter->IdCSRT = FConfiguracoes.RespTec().IdCSRT;
     FWriter->CSRT = FConfiguracoes.RespTec().CSRT;
+}
 
+std::string NotaFiscal::GerarXML()
+{
+    PrepararWriter();
+    return Gerar();
+}
+
+const std::string& NotaFiscal::Gerar()
+{
+    const std::string idAnterior = FNFe->infNFe.ID;
     FWriter->GerarXml();
-    SetXMLOriginal(FWriter->Document().Xml());
+    AposGeracao(idAnterior, true);
+    return FXMLOriginal;
+}
+
+void NotaFiscal::AposGeracao(const std::string& idAnterior, bool guardar)
+{
+    AtribuirXMLOriginal(FWriter->Document().Xml());
 
     if (!FNomeArq.empty() && FNFe->infNFe.ID != idAnterior)
         FNomeArq = CalcularNomeArquivoCompleto(std::string(), ExtractFilePath(FNomeArq));
 
     FAlertas = FWriter->ListaDeAlertas.Text();
-    return FXMLOriginal;
+    if (guardar)
+        GuardarGeracao();
+    else
+        FUltimaGeracao.Valida = false;
+}
+
+void NotaFiscal::GuardarGeracao()
+{
+    TUltimaGeracao& g = FUltimaGeracao;
+    g.Geracao = FWriter->Geracao();
+    g.Opcoes = FWriter->Opcoes();
+    g.IdCSRT = FWriter->IdCSRT;
+    g.CSRT = FWriter->CSRT;
+    g.Fuso = TimeZoneConfAtual();
+    // Writing the tree again gives the same text when the tree is as this
+    // generation left it, except: a random code is drawn again while cNF is
+    // 0, and the municipality file may have changed on disk.
+    g.Valida = FNFe->Ide.cNF != 0 && !g.Opcoes.NormatizarMunicipios;
+    if (g.Valida) BytesDosCampos(*FNFe, g.Campos);
+}
+
+bool NotaFiscal::MesmasOpcoesDaGeracao() const
+{
+    const TUltimaGeracao& g = FUltimaGeracao;
+    return g.Geracao == FWriter->Geracao() && g.Opcoes == FWriter->Opcoes() && g.IdCSRT == FWriter->IdCSRT &&
+           g.CSRT == FWriter->CSRT && g.Fuso.ModoDeteccao == TimeZoneConfAtual().ModoDeteccao &&
+           g.Fuso.TimeZoneStr == TimeZoneConfAtual().TimeZoneStr;
+}
+
+bool NotaFiscal::MesmaGeracao()
+{
+    if (!FUltimaGeracao.Valida || !MesmasOpcoesDaGeracao()) return false;
+    BytesDosCampos(*FNFe, FCamposAtuais);
+    return FCamposAtuais == FUltimaGeracao.Campos;
+}
+
+const std::string& NotaFiscal::GerarXMLSeAlterada()
+{
+    PrepararWriter();
+    if (MesmaGeracao()) return FXMLOriginal;
+    return Gerar();
+}
+
+void NotaFiscal::RegerarComAssinatura(unsigned geracaoAssinada)
+{
+    PrepararWriter();
+    // The writer's tree is the one just signed, written with these settings:
+    // only its last groups change.
+    if (FWriter->Geracao() == geracaoAssinada && MesmasOpcoesDaGeracao()) {
+        const std::string idAnterior = FNFe->infNFe.ID;
+        if (FWriter->CompletarXml()) {
+            // Signing again generates anew.
+            AposGeracao(idAnterior, false);
+            return;
+        }
+    }
+    Gerar();
 }
 
 // ------------------------------------------------------------------ signing
@@ -144,13 +246,17 @@ void NotaFiscal::Assinar()
     TDFeSSL& ssl = nfe.SSL();
     if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
 
-    const std::string xml = ParaUTF8(GerarXML());
-    const std::string assinado = ssl.Assinar(xml, "NFe", "infNFe");
-    FXMLAssinado = assinado;
-    FXMLOriginal = assinado;
+    const std::string xml = ParaUTF8(GerarXMLSeAlterada());
+    const unsigned geracao = FWriter->Geracao();
+    std::string assinado = ssl.Assinar(xml, "NFe", "infNFe");
+    FUltimaGeracao.Valida = false;
 
+    // The values are read from the signature, which the signer puts last.
     TLeitor leitor;
-    leitor.Grupo = assinado;
+    const size_t inicioAssinatura = InicioDaUltimaAssinatura(assinado);
+    leitor.Grupo = inicioAssinatura == std::string::npos ? assinado : assinado.substr(inicioAssinatura);
+    FXMLAssinado = assinado;
+    FXMLOriginal = std::move(assinado);
     FNFe->signature.URI = leitor.rAtributo("Reference URI=").AsString();
     FNFe->signature.DigestValue = leitor.rCampo(tcStr, "DigestValue").AsString();
     FNFe->signature.SignatureValue = leitor.rCampo(tcStr, "SignatureValue").AsString();
@@ -160,7 +266,7 @@ void NotaFiscal::Assinar()
         FNFe->infNFeSupl.qrCode = nfe.GetURLQRCode(*FNFe);
         if (FNFe->infNFe.Versao >= 4.00 - 1e-9)
             FNFe->infNFeSupl.urlChave = nfe.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, FNFe->infNFe.Versao);
-        GerarXML();
+        RegerarComAssinatura(geracao);
         FXMLAssinado = FXMLOriginal;
     }
 

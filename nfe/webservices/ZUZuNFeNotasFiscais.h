@@ -14,6 +14,7 @@
 #include "ZUZuNFe.XmlWriter.h"
 #include "ZUZuNFeConfiguracoes.h"
 #include "pcnNFe.h"
+#include "uTimeZones.h"
 
 class TZUZuNFe;
 class TZUZuDFe;
@@ -60,7 +61,11 @@ public:
     // Signs first when there is no signed text yet.
     const std::string& GetXMLAssinado();
     const std::string& XMLAssinado() { return GetXMLAssinado(); }
-    void SetXMLAssinado(const std::string& AValue) { FXMLAssinado = AValue; }
+    void SetXMLAssinado(const std::string& AValue)
+    {
+        FUltimaGeracao.Valida = false;
+        FXMLAssinado = AValue;
+    }
     const std::string& NomeArq() const { return FNomeArq; }
     void SetNomeArq(const std::string& AValue) { FNomeArq = AValue; }
     const std::string& Alertas() const { return FAlertas; }
@@ -83,8 +88,32 @@ public:
     TNFeXmlReader& Reader() { return *FReader; }
 
 private:
+    // What the last generation wrote from. While it is valid, XMLOriginal
+    // and XMLAssinado are still what that generation left.
+    struct TUltimaGeracao {
+        bool Valida = false;
+        unsigned Geracao = 0;  // the writer's count after it
+        std::string Campos;    // the bytes of the tree's fields after it
+        TNFeXmlWriterOptions Opcoes;
+        int IdCSRT = 0;
+        std::string CSRT;
+        TTimeZoneConf Fuso;
+    };
+
     TZUZuNFe& Componente() const;
     void ExigirDANFE() const;
+    void PrepararWriter();
+    const std::string& Gerar();
+    void AposGeracao(const std::string& idAnterior, bool guardar);
+    void GuardarGeracao();
+    bool MesmasOpcoesDaGeracao() const;
+    bool MesmaGeracao();
+    // GerarXML, or the text of the last generation when neither the tree
+    // nor the settings changed since (generating again would write it anew).
+    const std::string& GerarXMLSeAlterada();
+    // The text again after the QR code and signature went into the tree.
+    void RegerarComAssinatura(unsigned geracaoAssinada);
+    void AtribuirXMLOriginal(const std::string& AValue);
     TNotasFiscais& FCollection;
     std::unique_ptr<TNFe> FNFe;
     std::unique_ptr<TNFeXmlWriter> FWriter;
@@ -96,6 +125,8 @@ private:
     std::string FErroValidacao;
     std::string FErroValidacaoCompleto;
     std::string FNomeArq;
+    TUltimaGeracao FUltimaGeracao;
+    std::string FCamposAtuais;
 };
 
 class TNotasFiscais {

@@ -5,6 +5,8 @@
 
 #include "ZUZuNFe.XmlWriter.h"
 
+#include <libxml/tree.h>
+
 #include "ZUZuDFeUtil.h"
 #include "ZUZuNFe.XmlWriter.Linhas.h"
 #include "uSysUtils.h"
@@ -99,6 +101,8 @@ void TNFeXmlWriter::AlertaSeExcede(size_t count, size_t maximo, const std::strin
 
 bool TNFeXmlWriter::GerarXml()
 {
+    ++FGeracao;
+    FpNoNFe = TZUZuXmlNode();
     FpGerarGrupoIBSCBSTot = false;
     ListaDeAlertas.Clear();
     FpUsar_tcDe4 = Versao(3.1);
@@ -126,6 +130,17 @@ bool TNFeXmlWriter::GerarXml()
 
     nfe.AppendChild(GerarInfNFe());
 
+    FpAlertasInfNFe = ListaDeAlertas.Count();
+    FpNoNFe = nfe;
+    GerarGruposFinais(nfe);
+
+    if (autorizada) raiz.AppendChild(GerarProtNFe());
+    return true;
+}
+
+// infNFeSupl and Signature, after infNFe.
+void TNFeXmlWriter::GerarGruposFinais(TZUZuXmlNode nfe)
+{
     if (!NFe.infNFeSupl.qrCode.empty()) {
         TZUZuXmlNode supl = CreateElement("infNFeSupl");
         std::string qrCode = NFe.infNFeSupl.qrCode;
@@ -153,8 +168,17 @@ bool TNFeXmlWriter::GerarXml()
         NFe.signature.URI = "#NFe" + FpChaveNFe;
         nfe.AppendChild(GerarSignature(NFe.signature));
     }
+}
 
-    if (autorizada) raiz.AppendChild(GerarProtNFe());
+bool TNFeXmlWriter::CompletarXml()
+{
+    const xmlNodePtr raiz = Document().DocumentElement().Handle();
+    if (!FpNoNFe || raiz != FpNoNFe.Handle() || !raiz->children) return false;
+    // infNFe is the first child; whatever follows it is written again.
+    while (raiz->children->next) FpNoNFe.RemoveChild(TZUZuXmlNode(raiz->children->next));
+    while (ListaDeAlertas.Count() > FpAlertasInfNFe) ListaDeAlertas.Delete(ListaDeAlertas.Count() - 1);
+    GerarGruposFinais(FpNoNFe);
+    ++FGeracao;
     return true;
 }
 

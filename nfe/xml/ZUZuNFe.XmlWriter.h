@@ -37,6 +37,8 @@ public:
     bool CamposFatObrigatorios = true;
     TForcarGeracaoTag ForcarGerarTagRejeicao938 = fgtNunca;
     TForcarGeracaoTag ForcarGerarTagRejeicao906 = fgtNunca;
+
+    bool operator==(const TNFeXmlWriterOptions&) const = default;
 };
 
 // The namespace of every element of an NF-e document.
@@ -64,6 +66,15 @@ public:
     bool FpGerarGrupoIBSCBSTot = false;
 
     bool GerarXml() override;
+    // Writes infNFeSupl and Signature again, from the note as it stands now,
+    // on the tree the last GerarXml left, whose infNFe stays as it was
+    // written: for a note whose QR code or signature is all that changed
+    // since. The tree and the alerts then equal those of a new GerarXml.
+    // Answers false, changing nothing, when that tree is not a bare NFe (an
+    // authorised note is framed by nfeProc) or is no longer the document.
+    bool CompletarXml();
+    // Counts the trees written (GerarXml and CompletarXml).
+    unsigned Geracao() const { return FGeracao; }
 
     // The municipality code, name and state an address writes: the tree's for
     // Brazil (1058), 9999999/"EXTERIOR"/"EX" abroad, completed from the
@@ -73,6 +84,7 @@ public:
 
     // ------------------------------------------------------------ frame
     TZUZuXmlNode GerarInfNFe();
+    void GerarGruposFinais(TZUZuXmlNode nfe);
     TZUZuXmlNode GerarAgropecuario();
     std::vector<TZUZuXmlNode> Gerardefensivo();
 
@@ -196,4 +208,9 @@ private:
     void AppendAll(TZUZuXmlNode pai, const std::vector<TZUZuXmlNode>& filhos);
     void AlertaSeExcede(size_t count, size_t maximo, const std::string& ID, const std::string& TAG,
                         const std::string& Descricao);
+
+    unsigned FGeracao = 0;
+    // The NFe element of the last GerarXml and the alerts its infNFe raised.
+    TZUZuXmlNode FpNoNFe;
+    int FpAlertasInfNFe = 0;
 };

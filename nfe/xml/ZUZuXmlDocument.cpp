@@ -3,6 +3,7 @@
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "uSysUtils.h"
 #include "uXmlParse.h"
@@ -113,6 +114,8 @@ bool EscreverNo(xmlNodePtr node, std::string& out)
         out += '<';
         AppendName(out, node->ns, node->name);
         for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
+            // libxml2 quotes a namespace name as it stands, unescaped.
+            if (ns->href && std::strpbrk(reinterpret_cast<const char*>(ns->href), "&<>\"\r\n\t")) return false;
             out += ns->prefix ? " xmlns:" + S(ns->prefix) + "=\"" : std::string(" xmlns=\"");
             AppendEscaped(out, ns->href, true);
             out += '"';
@@ -141,6 +144,11 @@ bool EscreverNo(xmlNodePtr node, std::string& out)
 }
 
 }  // namespace
+
+bool EscreverElementoXml(xmlNodePtr element, std::string& out)
+{
+    return element && element->type == XML_ELEMENT_NODE && EscreverNo(element, out);
+}
 
 // ------------------------------------------------------------ TZUZuXmlNode
 
@@ -192,6 +200,18 @@ void TZUZuXmlNode::AppendChild(TZUZuXmlNode child)
     if (!FNode || !child.FNode) return;
     xmlUnlinkNode(child.FNode);
     if (!xmlAddChild(FNode, child.FNode)) throw Exception("Erro ao adicionar o elemento " + child.Name());
+}
+
+void TZUZuXmlNode::RemoveChild(TZUZuXmlNode child)
+{
+    if (!FNode || !child.FNode || child.FNode->parent != FNode) return;
+    xmlNodePtr c = child.FNode;
+    xmlUnlinkNode(c);
+    TZUZuXmlDocument* owner = OwnerOf(FNode);
+    if (IsElement(c) && owner)
+        owner->KeepUnattached(c);
+    else
+        xmlFreeNode(c);
 }
 
 TZUZuXmlNode TZUZuXmlNode::AddChild(const std::string& name)

@@ -24,6 +24,13 @@
 #include <libxml/tree.h>
 #include <libxml/dict.h>
 
+// Appends an element as libxml2 saves it to UTF-8 text with empty elements
+// written as start and end tags (attributes beyond ASCII as they are, as in a
+// document that names its encoding). Answers false, with `out` partly
+// written, for content it leaves to libxml2 (comments, entity references,
+// processing instructions, unusual namespace names).
+bool EscreverElementoXml(xmlNodePtr element, std::string& out);
+
 class TZUZuXmlNode {
 public:
     TZUZuXmlNode() = default;
@@ -49,6 +56,9 @@ public:
 
     // Attaches child as the last child (moving it when it hangs elsewhere);
     // a null child changes nothing.
+    // Takes a child out of this element. An element stays alive, unattached,
+    // until its document is cleared, so handles into it stay valid.
+    void RemoveChild(TZUZuXmlNode child);
     void AppendChild(TZUZuXmlNode child);
     // Creates and attaches a new last child element.
     TZUZuXmlNode AddChild(const std::string& name);

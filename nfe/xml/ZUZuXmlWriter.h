@@ -30,6 +30,8 @@ public:
     bool SomenteValidar = false;    // check and record alerts, create no element
     char DecimalChar = '.';
     std::string QuebraLinha = ";";
+
+    bool operator==(const TZUZuXmlWriterOptions&) const = default;
 };
 
 class TZUZuXmlWriter {

@@ -53,6 +53,30 @@ TEST(Text, CaseMapping)
     EXPECT_TRUE(StartsText("AÇ", "ação"));
     EXPECT_TRUE(EndsText(".XML", "nota.xml"));
     EXPECT_TRUE(ContainsText("Cupom Fiscal", "FISC"));
+    // ASCII letters fold alone; letters beyond ASCII fold with the code page.
+    const struct {
+        const char* texto;
+        const char* parte;
+        bool contem;
+    } contem[] = {
+        {"<NFe><Signature xmlns=\"x\">", "<signature", true},
+        {"<NFe><SIGNATURE>", "<signature", true},
+        {"<NFe><Signatur", "<signature", false},
+        {"a<b<c<signature", "<SIGNATURE", true},
+        {"signature", "<signature", false},
+        {"", "", true},
+        {"abc", "", true},
+        {"", "a", false},
+        {"ação", "AÇÃO", true},
+        {"CAÇÃO", "ção", true},
+        {"\xC3\xA9x", "\xC3\x89X", true},
+        {"ſignature", "signature", false},
+        {"sSs", "SS", true},
+        {"xyz", "xyzw", false},
+        {"xyzw", "YZW", true},
+    };
+    for (const auto& c : contem)
+        EXPECT_EQ(ContainsText(c.texto, c.parte), c.contem) << c.texto << " / " << c.parte;
     EXPECT_FALSE(StartsStr("ab", "Abc"));
     EXPECT_TRUE(ContainsStr("Abc", "bc"));
 }

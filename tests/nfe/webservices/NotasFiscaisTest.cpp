@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 
 #include "ZUZuNFe.h"
@@ -111,6 +112,51 @@ TEST_F(NotasFiscais, ANoteIsSavedGeneratedSignedValidatedAndSavedUnderItsKey)
     ForceDirectories(ArtifactDir() + "nfe");
     WriteFileBytes(ArtifactDir() + "nfe/nfce-lista-assinada.xml", xml);
     TPKITeste::Instancia().GravarCA(ArtifactDir() + "nfe/nfce-lista-assinada-ca.pem");
+}
+
+// Signing writes the note as it stands: a note generated before and changed
+// since signs exactly as one signed straight away, and signing again gives
+// the same text.
+TEST_F(NotasFiscais, SigningWritesTheNoteAsItStandsWhateverWasGeneratedBefore)
+{
+    const struct {
+        const char* caso;
+        std::function<void(NotaFiscal&)> mudar;
+    } casos[] = {
+        {"nothing changed", [](NotaFiscal&) {}},
+        {"an item's description", [](NotaFiscal& n) { n.NFe().Det.Items(0)->Prod.xProd = "PAO DE QUEIJO 1KG"; }},
+        {"the number", [](NotaFiscal& n) { n.NFe().Ide.nNF += 7; }},
+        {"the accents kept", [this](NotaFiscal& n) {
+             n.NFe().Det.Items(0)->Prod.xProd = "Pão de açúcar";
+             nfe.Configuracoes().Geral().RetirarAcentos = false;
+         }},
+        {"the QR code already there", [](NotaFiscal& n) { n.NFe().infNFeSupl.qrCode = "https://antigo/?p=1"; }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        nfe.Configuracoes().Geral().RetirarAcentos = true;
+        nfe.NotasFiscais().Clear();
+        NotaFiscal& direta = NovaNota();
+        c.mudar(direta);
+        direta.Assinar();
+        const std::string esperado = direta.XMLAssinado();
+        const std::string alertas = direta.Alertas();
+        ASSERT_NE(esperado.find("<infNFeSupl><qrCode>"), std::string::npos);
+
+        nfe.Configuracoes().Geral().RetirarAcentos = true;
+        NotaFiscal& gerada = NovaNota();
+        gerada.GerarXML();
+        c.mudar(gerada);
+        gerada.Assinar();
+        EXPECT_EQ(gerada.XMLAssinado(), esperado);
+        EXPECT_EQ(gerada.XMLOriginal(), esperado);
+        EXPECT_EQ(gerada.Alertas(), alertas);
+
+        gerada.Assinar();
+        EXPECT_EQ(gerada.XMLAssinado(), esperado);
+        EXPECT_EQ(gerada.NFe().signature.DigestValue, direta.NFe().signature.DigestValue);
+        EXPECT_EQ(gerada.NFe().signature.URI, "#" + gerada.NFe().infNFe.ID);
+    }
 }
 
 TEST_F(NotasFiscais, SigningWithoutAFileNameWritesIntoTheSaveFolder)
