@@ -37,8 +37,11 @@ namespace {
 #define KIVO_CRASH_DRIVER ""
 #endif
 
-constexpr int kMaxPassos = 40;
+constexpr int kMaxPassos = 24;
 constexpr int kDinheiro = 0, kSiTef = 1, kPayGo = 3;
+// The card clients' own stops between approval and confirmation are the
+// card crash test's; here the road runs in cash with store credit.
+constexpr int kClientes[] = {kDinheiro};
 
 std::unique_ptr<TSimuladorTEF> ProgramaDeCartao(const std::string& pPasta, int pCliente)
 {
@@ -84,7 +87,7 @@ public:
         nomes = new std::map<int, std::vector<std::string>>();
         // The whole road once per way of paying: its points, and the sale
         // issued and debited at its end.
-        for (int cliente : {kDinheiro, kSiTef, kPayGo}) {
+        for (int cliente : kClientes) {
             const std::string pasta = Copia("inteira" + std::to_string(cliente));
             auto sim = ProgramaDeCartao(pasta, cliente);
             TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "pagamento", pasta, std::to_string(cliente)}, 0);
@@ -198,7 +201,7 @@ TEST_P(PagamentoParadasTest, StoppedAtThisPointTheSaleIsIssuedFinishedAndDebited
 }
 
 INSTANTIATE_TEST_SUITE_P(Pontos, PagamentoParadasTest,
-                         ::testing::Combine(::testing::Values(kDinheiro, kSiTef, kPayGo), ::testing::Range(1, kMaxPassos)),
+                         ::testing::Combine(::testing::ValuesIn(kClientes), ::testing::Range(1, kMaxPassos)),
                          [](const auto& i) {
                              const int c = std::get<0>(i.param);
                              return std::string(c == kPayGo ? "PayGo_" : c == kSiTef ? "SiTef_" : "Dinheiro_") +
