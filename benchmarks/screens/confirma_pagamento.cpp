@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <chrono>
