@@ -212,10 +212,14 @@ void TBLLVenda::CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICan
             FConnectionLocalSat->Rollback(id);
         } catch (...) {
         }
-        DescartarCancelamento(nvenda);
         // The sale in memory was changed; the database holds it as it was.
         try {
-            if (std::unique_ptr<TVenda> recarregada = LoadVenda(nvenda)) {
+            std::unique_ptr<TVenda> recarregada = LoadVenda(nvenda);
+            // What this attempt recorded as owed went with the rollback. A
+            // sale already cancelled (a second confirmation refused) still
+            // owes what its own cancellation recorded: that stays.
+            if (!recarregada || recarregada->SITREG != "*") DescartarCancelamento(nvenda);
+            if (recarregada) {
                 for (IObserverVenda* o : pVenda->Observers()) recarregada->RegisterObserver(o);
                 pVenda = std::move(recarregada);
             }
@@ -311,7 +315,8 @@ int TBLLVenda::NVenda_Pendente_Com_TEF()
     const TDataPacket rows = Consultar(
         FConnectionLocalSat,
         "select first 1 c.nvenda, count(1) as tefs From ventef a join ventp b on a.w1_ventp_id = b.ventp_id "
-        "join vend c on c.nvenda = b.nvenda where c.stcod <= 30 group by 1");
+        "join vend c on c.nvenda = b.nvenda where " +
+            CondicaoVendaPendente("c") + " group by 1");
     return rows.Rows.empty() || rows.Rows[0][0].IsNull() ? 0 : rows.Rows[0][0].AsInteger();
 }
 

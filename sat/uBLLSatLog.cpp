@@ -125,6 +125,18 @@ std::unique_ptr<TSatLog> TBLLSatLog::Requisita_ConsultaSessao(int numeroSessao, 
     return log;
 }
 
+std::unique_ptr<TSatLog> TBLLSatLog::Requisita_ConsultarNFCe(int numeroSessao, const TVenda& pVenda)
+{
+    std::unique_ptr<TSatLog> log = NovaRequisicao("ConsultarNFCe", numeroSessao, false);
+    log->NVENDA = pVenda.NVENDA;
+    log->NCAIXA = pVenda.NCAIXA;
+    log->CTRLABERTURA = pVenda.CTRLABERTURA;
+    log->REQ_CHAVE_ACESSO = pVenda.CHAVE_ACESSO;
+    log->REQUISICAO = "Consultar a NFC-e -> " + pVenda.CHAVE_ACESSO;
+    Grava(*log);
+    return log;
+}
+
 std::unique_ptr<TSatLog> TBLLSatLog::Requisita_TesteFimAFim(int numeroSessao, const std::string& /*codigoDeAtivacao*/,
                                                             const std::string& dadosVenda)
 {
@@ -243,6 +255,19 @@ TLeitura LerResposta(const std::string& r, bool pCancelamento)
 }
 
 }  // namespace
+
+bool TBLLSatLog::ExisteCancelamentoTransmitido(int pNVenda, int pNCaixa, std::string& sResposta)
+{
+    sResposta.clear();
+    // By the journal's one rule: a success counts when its document reads;
+    // a damaged one is the device's session to settle.
+    for (const std::string& r : Respostas(pNVenda, pNCaixa, kCancelarUltimaVenda, true))
+        if (LerResposta(r, true) == TLeitura::Sucesso) {
+            sResposta = Utf8ToAnsi(r);
+            return true;
+        }
+    return false;
+}
 
 TModelList<TSatLog> TBLLSatLog::RequisicoesSemResposta(int pNVenda, int pNCaixa, bool pCancelamento)
 {

@@ -42,6 +42,8 @@ public:
     std::unique_ptr<TSatLog> Requisita_ConsultarStatusOperacional(int numeroSessao);
     std::unique_ptr<TSatLog> Requisita_ConsultaSat(int numeroSessao);
     std::unique_ptr<TSatLog> Requisita_ConsultaSessao(int numeroSessao, int cNumeroDeSessao);
+    // The NFC-e issuer asked what the tax authority holds of the sale's note.
+    std::unique_ptr<TSatLog> Requisita_ConsultarNFCe(int numeroSessao, const TVenda& pVenda);
     std::unique_ptr<TSatLog> Requisita_TesteFimAFim(int numeroSessao, const std::string& codigoDeAtivacao,
                                                     const std::string& dadosVenda);
     std::unique_ptr<TSatLog> Requisita_ExtrairLogs(int numeroSessao, const std::string& codigoDeAtivacao);
@@ -62,6 +64,13 @@ public:
     // that is not Base64 or not XML raises the decoder's or the reader's
     // error.
     std::unique_ptr<TCFe> GetCFe(int pNVenda, int pNCaixa, std::string& sResposta);
+    // Whether the journal holds a successful cancellation reply ("07000")
+    // for the sale whose document reads as XML (a damaged one is left to
+    // the device's session, as RequisicoesSemResposta says); sResposta
+    // receives the newest such reply (empty when none). The document's kind
+    // is not checked, so the NFC-e issuer's event reply counts as well: the
+    // proxy applies it instead of cancelling again.
+    bool ExisteCancelamentoTransmitido(int pNVenda, int pNCaixa, std::string& sResposta);
     // The cancellation document of the first successful cancellation reply
     // of the sale (oldest first); nullptr when none. sResposta receives each
     // reply walked.

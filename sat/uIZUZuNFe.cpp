@@ -60,7 +60,10 @@ void IZUZuNFe::LerEventoFromString(const std::string& AXML)
     // An event is read whole; a text that holds none (an empty column, a
     // sale's XML in place of its cancellation) is refused before anything
     // prints.
-    if (AXML.find("<evento") == std::string::npos && AXML.find(":evento") == std::string::npos)
+    // The raw reply of the tax authority (retEvento) counts: it is what the
+    // issuer keeps of a cancellation.
+    if (AXML.find("<evento") == std::string::npos && AXML.find(":evento") == std::string::npos &&
+        AXML.find("<retEvento") == std::string::npos && AXML.find(":retEvento") == std::string::npos)
         throw Exception("Arquivo de evento inválido: nenhum evento encontrado");
     FEventos.push_back(AXML);
 }

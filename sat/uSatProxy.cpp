@@ -266,17 +266,13 @@ std::unique_ptr<TCFeCanc> TSatProxy::CancelarVenda(TVenda& pVenda, std::string& 
 {
     TestaComunicacaoComSAT();
 
-    // A cancellation the device signed before the program stopped is taken
-    // from the journal: the device would refuse to cancel the coupon again.
+    // A cancellation the device (or the tax authority) made while the
+    // caller's transaction was lost, or before the program stopped, is taken
+    // from the journal's reply: the device refuses to cancel the coupon again
+    // and a second NFC-e event is refused as a duplicate.
     std::string cancelada;
-    bool jaCancelada = false;
-    try {
-        jaCancelada = FBLLSatLog->GetCFeCanc(pVenda.NVENDA, pVenda.NCAIXA, cancelada) != nullptr;
-    } catch (const std::exception&) {
-        // A damaged journalled document is a reply that cannot be read: the
-        // device's session settles it below.
-    }
-    if (jaCancelada) return TrataRetonroCancelarVenda(pVenda, cancelada, sXML);
+    if (FBLLSatLog->ExisteCancelamentoTransmitido(pVenda.NVENDA, pVenda.NCAIXA, cancelada))
+        return TrataRetonroCancelarVenda(pVenda, cancelada, sXML);
     if (ResolverEnvioPendente(pVenda, true, cancelada)) return TrataRetonroCancelarVenda(pVenda, cancelada, sXML);
 
     const int sessao = NovoNumeroSessaoSat();
@@ -384,9 +380,11 @@ std::unique_ptr<T> DocumentoDaResposta(const std::string& retorno)
 bool TSatProxy::ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::string& pRetorno)
 {
     pRetorno.clear();
-    // The NFC-e issuer settles its own sends through the note consultation,
-    // and the null driver keeps no sessions.
-    if (!sat || SatNFCe() || SatNulo()) return false;
+    // The null driver keeps no sessions. The NFC-e issuer settles its own
+    // sends; a cancellation is settled by the issuer's consultation of the
+    // note.
+    if (!sat || SatNulo()) return false;
+    if (ISatNFCe* nfce = SatNFCe()) return pCancelamento && ResolverCancelamentoNFCe(*nfce, pVenda, pRetorno);
     const std::string sucesso = pCancelamento ? "07000" : "06000";
     const std::string prefixo = pCancelamento ? "07" : "06";
     TModelList<TSatLog> pendentes = FBLLSatLog->RequisicoesSemResposta(pVenda.NVENDA, pVenda.NCAIXA, pCancelamento);
@@ -429,6 +427,35 @@ bool TSatProxy::ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::s
         return true;
     }
     return false;
+}
+
+bool TSatProxy::ResolverCancelamentoNFCe(ISatNFCe& pEmissor, TVenda& pVenda, std::string& pRetorno)
+{
+    TModelList<TSatLog> pendentes = FBLLSatLog->RequisicoesSemResposta(pVenda.NVENDA, pVenda.NCAIXA, true);
+    if (pendentes.Count() == 0) return false;
+    const std::string recusa = "Não foi possível confirmar com a Sefaz se a venda " + IntToStr(pVenda.NVENDA) +
+                               " foi cancelada: ";
+    const int sessao = NovoNumeroSessaoSat();
+    std::unique_ptr<TSatLog> log = FBLLSatLog->Requisita_ConsultarNFCe(sessao, pVenda);
+    std::string consulta;
+    try {
+        consulta = pEmissor.ConsultarNFCe(sessao, pVenda);
+    } catch (const std::exception& e) {
+        FBLLSatLog->Resposta(*log, std::string("ERRO|") + e.what());
+        throw Exception(recusa + Texto(e.what()) + ". O cancelamento não foi enviado de novo");
+    }
+    FBLLSatLog->Resposta(*log, consulta);
+    const std::string codigo = Campo(consulta, 2);
+    if (codigo.size() != 5 || codigo.find_first_not_of("0123456789") != std::string::npos)
+        throw Exception(recusa + (consulta.empty() ? std::string("resposta vazia") : Texto(consulta)) +
+                        ". O cancelamento não foi enviado de novo");
+    // What the authority holds is now the reply of every request left
+    // without one: the registered event is applied, no event lets the
+    // cancellation go.
+    for (TSatLog* requisicao : pendentes) FBLLSatLog->Resposta(*requisicao, consulta);
+    if (codigo != "07000") return false;
+    pRetorno = consulta;
+    return true;
 }
 
 // ------------------------------------------------------------ status and the other operations

@@ -27,6 +27,7 @@ class TCFeCanc;
 class TVenda;
 class ILayoutEntrada;
 class IZUZuNFe;
+class ISatNFCe;
 
 // What the proxy asks and tells the operator. The screens implement it; the
 // program's default shows message boxes and drives the keyboard lock.
@@ -88,7 +89,12 @@ public:
     // (ANSI), now journalled for the request. False when the device never had
     // the session (or refused the request), so the send may go. Raises when
     // the device's answer does not tell (the send must not go). Only SAT
-    // devices are asked; the null driver and the NFC-e issuer answer False.
+    // devices are asked about a sale; the null driver and the NFC-e issuer
+    // answer False for it.
+    // On the NFC-e issuer a cancellation is asked about instead through the
+    // issuer's consultation of the note (ISatNFCe::ConsultarNFCe): a
+    // registered cancellation event found is journalled as the request's
+    // reply and handed back.
     // The sale, the cancellation, the payment screen's Escape, the recovery
     // of a sale and the deletion of a pending sale all go through here.
     bool ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::string& pRetorno);
@@ -123,6 +129,7 @@ private:
     std::string TrataRetornoConsultaSat(const std::string& pRetorno);
     std::string TrataRetornoTesteFimAFim(const std::string& pRetorno);
     std::string TrataRetornoExtrairLogs(const std::string& pRetorno);
+    bool ResolverCancelamentoNFCe(ISatNFCe& pEmissor, TVenda& pVenda, std::string& pRetorno);
     std::unique_ptr<TCFe> LerNFCe(TVenda& pVenda, const std::string& sXML, const std::string& pRetorno);
     static std::string CodigoAtivacao();
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "ZUZuNFe.h"
+#include "ZUZuNFeDANFEClass.h"
 
 class TZUZuNFeAdaptador::TNota : public INotaFiscal {
 public:
@@ -49,6 +50,7 @@ TZUZuNFeAdaptador::TZUZuNFeAdaptador()
 
 TZUZuNFeAdaptador::~TZUZuNFeAdaptador()
 {
+    if (FComponente) FComponente->SetDANFE(nullptr);
     FNotas.reset();
     FComponente.reset();
 }
@@ -59,6 +61,50 @@ void TZUZuNFeAdaptador::SetPathSalvar(const std::string& APath)
 {
     IZUZuNFe::SetPathSalvar(APath);
     FComponente->Configuracoes().Arquivos().SetPathSalvar(APath);
+}
+
+void TZUZuNFeAdaptador::SetDANFE(IZUZuNFeDANFCEFR* ADANFE)
+{
+    IZUZuNFe::SetDANFE(ADANFE);
+    auto* relatorio = dynamic_cast<TZUZuDFeDANFeReport*>(ADANFE);
+    FComponente->SetDANFE(relatorio);
+    FRelatorioVinculado = relatorio != nullptr;
+}
+
+void TZUZuNFeAdaptador::ImprimirNotas()
+{
+    if (!FRelatorioVinculado) return IZUZuNFe::ImprimirNotas();
+    FComponente->NotasFiscais().Imprimir();
+}
+
+void TZUZuNFeAdaptador::ImprimirNotasPDF()
+{
+    if (!FRelatorioVinculado) return IZUZuNFe::ImprimirNotasPDF();
+    FComponente->NotasFiscais().ImprimirPDF();
+}
+
+void TZUZuNFeAdaptador::LimparEventos()
+{
+    IZUZuNFe::LimparEventos();
+    FComponente->EventoNFe().Evento.Clear();
+}
+
+void TZUZuNFeAdaptador::LerEventoFromString(const std::string& AXML)
+{
+    IZUZuNFe::LerEventoFromString(AXML);
+    FComponente->EventoNFe().LerXMLFromString(AXML);
+}
+
+void TZUZuNFeAdaptador::ImprimirEvento()
+{
+    if (!FRelatorioVinculado) return IZUZuNFe::ImprimirEvento();
+    FComponente->ImprimirEvento();
+}
+
+void TZUZuNFeAdaptador::ImprimirEventoPDF()
+{
+    if (!FRelatorioVinculado) return IZUZuNFe::ImprimirEventoPDF();
+    FComponente->ImprimirEventoPDF();
 }
 
 void InstalarZUZuNFe()

@@ -18,6 +18,17 @@ public:
     INotasFiscais& NotasFiscais() override;
     void SetPathSalvar(const std::string& APath) override;
 
+    // A receipt component that is also a fiscal report is linked to the
+    // component itself (both ways), and the prints below go through the
+    // component's note list and event batch to its print slots.
+    void SetDANFE(IZUZuNFeDANFCEFR* ADANFE) override;
+    void ImprimirNotas() override;
+    void ImprimirNotasPDF() override;
+    void LimparEventos() override;
+    void LerEventoFromString(const std::string& AXML) override;
+    void ImprimirEvento() override;
+    void ImprimirEventoPDF() override;
+
     // The component behind it, with its default settings.
     TZUZuNFe& Componente() { return *FComponente; }
 
@@ -28,6 +39,7 @@ private:
     // fiscal document enumerations into the screens' units.
     std::unique_ptr<TZUZuNFe> FComponente;
     std::unique_ptr<TNotas> FNotas;
+    bool FRelatorioVinculado = false;
 };
 
 // SetZUZuNFeFactory with a factory of TZUZuNFeAdaptador.

@@ -22,6 +22,7 @@
 #include "uDMPesquisas.h"
 #include "printing/uDMFastReport.h"
 #include "uDMTBs.h"
+#include "uInstalarZUZuNFeDANFCEFR.h"
 #include "uDialogs.h"
 #include "uFiles.h"
 #include "uGerenciadorDeHardware.h"
@@ -33,6 +34,10 @@
 #include "uZUZuNFeAdaptador.h"
 #include "uSinaisTermino.h"
 #include "uSatNulo.h"
+#include "uSatNFCe.h"
+#include "uBLLNFCe.h"
+#include "uIContingenciaNFCe.h"
+#include "uTipoSat.h"
 #include "uTravaInstancia.h"
 #include "uVariaveisGlobais.h"
 #include "tef/uTEFProxy.h"
@@ -67,13 +72,22 @@ void RegistrarServicosDoPrograma()
     SetLeitorArquivoFiscal(std::make_shared<TLeitorArquivoFiscalCFe>());
     // Stored NFC-e are read back through the NF-e component.
     InstalarZUZuNFe();
+    // NFC-e receipts, their cancellations and PDF copies print through the
+    // receipt component and the templates beside the program.
+    InstalarZUZuNFeDANFCEFR();
     SetDefineCampoPesquisaProduto([](const std::string& campo) {
         if (DMPesquisas && DMPesquisas->brProduto) DMPesquisas->brProduto->SetCampoDefaultParaPesquisa(campo);
     });
-    // Until the NFC-e issuer is part of the program an NFC-e terminal runs
-    // with the null fiscal driver.
-    TGerenciadorDeHardware::RegistrarSat(TGerenciadorDeHardware::ModeloSatNFCe,
-                                         [] { return std::make_shared<TSatNulo>(); });
+    // An NFC-e terminal issues through the NFC-e issuer, which the sale code
+    // recognises by its mark; its business object carries the contingency
+    // switch the payment screen uses.
+    TGerenciadorDeHardware::RegistrarSat(TGerenciadorDeHardware::ModeloSatNFCe, [] {
+        auto emissor = std::make_shared<TSatNFCe>();
+        MarcarSatNFCe(emissor);
+        SetContingenciaNFCe(&TBLLNFCe::GetInstance(DMConexao->GetZIRADoduConnection(),
+                                                   DMConexao->GetLocalSatConnection()));
+        return std::static_pointer_cast<ISat>(emissor);
+    });
     // The fiscal-device screens; log extraction stays off when the
     // maintenance screen opens from the menu.
     RegistrarEntradaMenu(acTestarSat, [] { AbrirManutencaoSat(false); });

@@ -81,7 +81,9 @@ TZUZuNFe::TZUZuNFe() : TZUZuDFe(false)
 {
     Inicializar();
     FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+    FCartaCorrecao = std::make_unique<TCartaCorrecao>();
     FEventoNFe = std::make_unique<TEventoNFe>();
+    FInutNFe = std::make_unique<TinutNFe>();
     FWebServices = std::make_unique<TWebServices>(*this);
 }
 
@@ -528,11 +530,86 @@ bool TZUZuNFe::EnviarEvento(int64_t idLote)
         if (!nota) GerarException("Não existe NFe com a chave [" + digitos + "] carregada");
         if (Trim(e.CNPJ).empty()) e.CNPJ = nota->NFe().Emit.CNPJCPF;
         if (digitos.empty()) e.chNFe = nota->NumID();
-        if (e.tpEvento == teCancelamento && Trim(e.detEvento.nProt).empty())
+        if (e.tpEvento == teCancelamento && Trim(e.detEvento.nProt).empty()) {
             e.detEvento.nProt = nota->NFe().procNFe.nProt;
+            // A note loaded without its protocol: the authority knows it.
+            if (Trim(e.detEvento.nProt).empty()) {
+                TNFeConsulta& consulta = WebServices().Consulta();
+                consulta.SetNFeChave(e.chNFe);
+                if (!consulta.Executar()) GerarException(consulta.Msg);
+                e.detEvento.nProt = consulta.Protocolo;
+            }
+        }
     }
     if (!servico.Executar()) GerarException(servico.Msg);
     return true;
+}
+
+bool TZUZuNFe::Cancelamento(const std::string& AJustificativa, int64_t ALote)
+{
+    if (NotasFiscais().Count() == 0) GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
+    for (int i = 0; i < NotasFiscais().Count(); ++i) {
+        TNFeConsulta& consulta = WebServices().Consulta();
+        consulta.SetNFeChave(NotasFiscais()[i].NumID());
+        if (!consulta.Executar()) GerarException(consulta.Msg);
+        const std::string chave = consulta.NFeChave();
+        EventoNFe().Evento.Clear();
+        TInfEvento& e = EventoNFe().Evento.New()->InfEvento;
+        e.CNPJ = NotasFiscais()[i].NFe().Emit.CNPJCPF;
+        e.cOrgao = StrToIntDef(chave.substr(0, 2), 0);
+        e.dhEvento = Now();
+        e.tpEvento = teCancelamento;
+        e.chNFe = chave;
+        e.detEvento.nProt = consulta.Protocolo;
+        e.detEvento.xJust = AJustificativa;
+        try {
+            EnviarEvento(ALote);
+        } catch (const std::exception& erro) {
+            // The authority's reason stands for the failure; a failure before
+            // any reply (a refused signature or schema) keeps its own text.
+            const std::string motivo = WebServices().EnvEvento().EventoRetorno().xMotivo;
+            GerarException(motivo.empty() ? std::string(erro.what()) : motivo);
+        }
+    }
+    return true;
+}
+
+bool TZUZuNFe::EnviarCartaCorrecao(int64_t idLote)
+{
+    TInfEventoCollection& eventos = EventoNFe().Evento;
+    eventos.Clear();
+    TInfEventoCollection& cartas = CartaCorrecao().CCe().Evento;
+    for (int i = 0; i < cartas.Count(); ++i) {
+        const TInfEvento& de = cartas[i]->InfEvento;
+        TInfEvento& para = eventos.New()->InfEvento;
+        para.id = de.id;
+        para.cOrgao = de.cOrgao;
+        para.tpAmb = de.tpAmb;
+        para.CNPJ = de.CNPJ;
+        para.chNFe = de.chNFe;
+        para.dhEvento = de.dhEvento;
+        para.tpEvento = teCCe;
+        para.nSeqEvento = de.nSeqEvento;
+        para.versaoEvento = de.versaoEvento;
+        para.detEvento.versao = de.detEvento.versao;
+        para.detEvento.descEvento = de.detEvento.descEvento;
+        para.detEvento.setxCondUso(de.detEvento.xCondUso);
+        para.detEvento.xCorrecao = de.detEvento.xCorrecao;
+    }
+    return EnviarEvento(idLote);
+}
+
+void TZUZuNFe::EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                                 const std::vector<std::string>& sMensagem)
+{
+    TEventoNFe& lote = EventoNFe();
+    if (lote.XmlEnvio.empty()) lote.GerarXml();
+    ImprimirEventoPDF();
+    std::string nome;
+    if (lote.Evento.Count() > 0)
+        for (char c : lote.Evento[0]->InfEvento.id)
+            if (c >= '0' && c <= '9') nome += c;
+    EnviarEmail(sPara, sAssunto, sMensagem, nome + "-procEventoNFe.xml");
 }
 
 bool TZUZuNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,

@@ -17,6 +17,17 @@
 
 class TZUZuDFeDANFeReport;
 
+// The correction letters to send: a batch of its own, copied into the
+// component's event batch when sent.
+class TCartaCorrecao {
+public:
+    TCartaCorrecao() : FCCe(std::make_unique<TEventoNFe>()) {}
+    TEventoNFe& CCe() { return *FCCe; }
+
+private:
+    std::unique_ptr<TEventoNFe> FCCe;
+};
+
 class TZUZuNFe : public TZUZuDFe {
 public:
     TZUZuNFe();
@@ -29,6 +40,10 @@ public:
     TWebServices& WebServices() { return *FWebServices; }
     // The event batch that EnviarEvento sends.
     TEventoNFe& EventoNFe() { return *FEventoNFe; }
+    TCartaCorrecao& CartaCorrecao() { return *FCartaCorrecao; }
+    // A voiding request object of the component's own (the voiding service
+    // builds its request itself).
+    TinutNFe& InutNFe() { return *FInutNFe; }
     TStatusZUZuNFe Status() const { return FStatus; }
     void SetStatus(TStatusZUZuNFe AValue);
 
@@ -43,6 +58,11 @@ public:
     // a cancellation's protocol from the loaded note) and sends them; raises
     // the service's Msg when the batch is refused.
     bool EnviarEvento(int64_t idLote);
+    // Cancels every loaded note by event with the protocol the authority
+    // holds for it; raises the authority's reason when a batch fails.
+    bool Cancelamento(const std::string& AJustificativa, int64_t ALote = 0);
+    // Sends the correction letters held in CartaCorrecao.
+    bool EnviarCartaCorrecao(int64_t idLote);
     // Documents of the national distribution; each raises the service's Msg
     // when the reply is neither 137 nor 138.
     bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
@@ -92,6 +112,9 @@ public:
     std::string GetNameSpaceURI() override;
     void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                      const std::vector<std::string>& sMensagem = {}, const std::string& NomeArq = {}) override;
+    // Mails the event batch's XML with the events printed to PDF.
+    void EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                           const std::vector<std::string>& sMensagem = {});
 
 protected:
     std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
@@ -105,7 +128,9 @@ private:
     TZUZuDFeDANFeReport* FDANFE = nullptr;
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
     TStatusZUZuNFe FStatus = stIdle;
+    std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
     std::unique_ptr<TEventoNFe> FEventoNFe;
+    std::unique_ptr<TinutNFe> FInutNFe;
     std::unique_ptr<TWebServices> FWebServices;
 };
 

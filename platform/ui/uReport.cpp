@@ -10,6 +10,13 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QDialog>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -21,6 +28,7 @@
 #include "uFiles.h"
 #include "uReportBarcode.h"
 #include "uReportPrintTarget.h"
+#include <QFile>
 
 namespace {
 
@@ -71,6 +79,7 @@ void translate(TItem& item, QPointF by)
 
 struct TPreparedPage {
     std::vector<TItem> Items;
+    double Height = 0;   // mm
 };
 
 // A laid-out object, relative to its own top-left corner.
@@ -107,6 +116,13 @@ struct TReport::TImpl : public IReportValueSource {
     TGetValue GetValue;
     std::vector<TPreparedPage> Pages;
     double PageHeight = 0;
+    // Set by the program between preparations, by name (upper-cased).
+    std::map<std::string, bool> Visible;
+    std::map<std::string, TReportPicture> Pictures;
+    std::map<std::string, std::string> Variables;
+    TBeforePrint BeforePrint;
+    TReportPdfInfo PdfInfo;
+    bool LastBandPrinted = true;
     std::map<std::tuple<std::string, double, bool, bool>, std::unique_ptr<TFontEntry>> Fonts;
     int CurrentLine = 0;   // template line being laid out, for messages
 
@@ -176,10 +192,64 @@ struct TReport::TImpl : public IReportValueSource {
                 return {};
             return {f.Value(), ""};
         }
+        if (dot == std::string::npos) {
+            if (const std::string* expr = VariableOf(term.Name))
+                return {VariableValue(*expr), ""};
+        }
         Variant value;
         if (!GetValue || !GetValue(term.Name, value))
             Fail("variável desconhecida [" + term.Name + "]");
         return {value, ""};
+    }
+
+    // The program's value of a variable, else the template's; nullptr when
+    // neither has it.
+    const std::string* VariableOf(const std::string& name) const
+    {
+        auto it = Variables.find(UpperCase(name));
+        if (it != Variables.end())
+            return &it->second;
+        for (const TReportVariable& v : Template.Variables)
+            if (SameText(v.Name, name))
+                return &v.Expression;
+        return nullptr;
+    }
+
+    // A quoted text ('S', '' for a quote inside) or a number; anything else
+    // is taken as the text itself.
+    static Variant VariableValue(const std::string& expression)
+    {
+        std::string e = Trim(expression);
+        if (e.size() >= 2 && e.front() == '\'' && e.back() == '\'') {
+            std::string out;
+            for (size_t i = 1; i + 1 < e.size(); ++i) {
+                out += e[i];
+                if (e[i] == '\'' && i + 2 < e.size() && e[i + 1] == '\'')
+                    ++i;
+            }
+            return Variant(out);
+        }
+        double d = 0;
+        {
+            TDecimalSeparatorScope ponto('.');
+            if (!e.empty() && TryStrToFloat(e, d))
+                return Variant(d);
+        }
+        return Variant(e);
+    }
+
+    bool IsVisible(const std::string& name) const
+    {
+        if (name.empty())
+            return true;
+        auto it = Visible.find(UpperCase(name));
+        return it == Visible.end() || it->second;
+    }
+
+    void CallBeforePrint(const std::string& name)
+    {
+        if (BeforePrint && !name.empty())
+            BeforePrint(name);
     }
 
     // Errors of the platform (a field that does not convert, a symbol that
@@ -268,7 +338,11 @@ struct TReport::TImpl : public IReportValueSource {
         const TFontEntry& font = FontOf(o.Font);
         const QFontMetricsF& fm = font.Metrics;
         QString text = qs(o.Text.Expand(*this, o.NumberFormat, o.DateFormat));
-        text.remove('\r');
+        // A line ends at CR LF, at LF or at a CR of its own.
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace('\r', '\n');
+        if (o.AllowHtml)
+            text.remove(QRegularExpression(QStringLiteral("</?(b|i|u|br)\\s*/?>"), QRegularExpression::CaseInsensitiveOption));
         double width = dev(ObjectWidth(o));
         QStringList lines;
         if (!text.isEmpty()) {
@@ -361,14 +435,60 @@ struct TReport::TImpl : public IReportValueSource {
         return p;
     }
 
+    // A QR code painted into a picture's rectangle, centred, as large as the
+    // smaller side allows.
+    TPlaced PlacePictureQRCode(const TReportObject& o, const std::string& text)
+    {
+        double w = ObjectWidth(o);
+        double h = o.Height.value_or(w);
+        TPlaced p{o.Left, o.Top, h, h, {}};
+        if (text.empty())
+            return p;
+        TQRSymbol symbol = EncodeQRCode(text, o.Level);
+        int total = symbol.Side + 2 * o.QuietZone;
+        double module = std::min(w, h) / total;
+        double x0 = (w - module * total) / 2 + module * o.QuietZone;
+        double y0 = (h - module * total) / 2 + module * o.QuietZone;
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (int y = 0; y < symbol.Side; ++y) {
+            for (int x = 0; x < symbol.Side;) {
+                if (!symbol.At(x, y)) {
+                    ++x;
+                    continue;
+                }
+                int run = x;
+                while (run < symbol.Side && symbol.At(run, y))
+                    ++run;
+                path.addRect(QRectF(dev(x0 + x * module), dev(y0 + y * module), dev((run - x) * module), dev(module)));
+                x = run;
+            }
+        }
+        p.Items.push_back(TFillItem{path});
+        return p;
+    }
+
     TPlaced PlaceImage(const TReportObject& o)
     {
         TPlaced p{o.Left, o.Top, o.Height.value_or(0), o.Height.value_or(0), {}};
-        std::string src = o.Value.Expand(*this);
-        if (src.empty())
-            return p;
-        std::string path = src[0] == PathDelim ? src : Template.Folder + src;
-        QImage image(qs(path));
+        QImage image;
+        std::string path;
+        auto pic = o.Name.empty() ? Pictures.end() : Pictures.find(UpperCase(o.Name));
+        if (pic != Pictures.end() && pic->second.Kind == TReportPicture::pkQRCode)
+            return PlacePictureQRCode(o, pic->second.Data);
+        if (pic != Pictures.end() && pic->second.Kind == TReportPicture::pkImage) {
+            if (pic->second.Data.empty())
+                return p;
+            image = QImage::fromData(reinterpret_cast<const uchar*>(pic->second.Data.data()),
+                                     int(pic->second.Data.size()));
+            path = o.Name;
+        } else {
+            std::string src = o.Value.Expand(*this);
+            if (src.empty())
+                return p;
+            path = src[0] == PathDelim ? src : Template.Folder + src;
+            image = QImage(qs(path));
+        }
         if (image.isNull())
             Fail("imagem não pôde ser lida: " + path);
         double nativeW = image.dotsPerMeterX() > 0 ? image.width() * 1000.0 / image.dotsPerMeterX()
@@ -406,6 +526,7 @@ struct TReport::TImpl : public IReportValueSource {
 
     void NewPage()
     {
+        Current.Height = Template.Page.Height;
         Pages.push_back(std::move(Current));
         Current = {};
         CurrentHasContent = false;
@@ -416,13 +537,23 @@ struct TReport::TImpl : public IReportValueSource {
     // page, on a new page when it does not fit what is left of this one.
     void PrintBand(const TReportBand& band)
     {
+        if (band.Child && !LastBandPrinted)
+            return;
+        LastBandPrinted = false;
+        Guarded(band.Line, [&] { CallBeforePrint(band.Name); });
+        if (!IsVisible(band.Name))
+            return;
         bool visible = Guarded(band.Line, [&] { return band.Condition.Evaluate(*this); });
         if (!visible)
             return;
+        LastBandPrinted = true;
         std::vector<TPlaced> placed;
         placed.reserve(band.Objects.size());
-        for (const auto& o : band.Objects)
-            placed.push_back(Place(o));
+        for (const auto& o : band.Objects) {
+            Guarded(o.Line, [&] { CallBeforePrint(o.Name); });
+            if (IsVisible(o.Name))
+                placed.push_back(Place(o));
+        }
 
         // An object that grew pushes down the objects that start below it.
         std::vector<size_t> order(placed.size());
@@ -476,7 +607,7 @@ struct TReport::TImpl : public IReportValueSource {
         CurrentLine = 0;
     }
 
-    int Prepare()
+    int Prepare(bool clearPrevious = true)
     {
         CheckLoaded();
         if (!QGuiApplication::instance())
@@ -485,9 +616,11 @@ struct TReport::TImpl : public IReportValueSource {
         CurrentLine = 0;
         if (page.PrintableWidth() <= 0 || (!page.AutoHeight && page.Height <= page.MarginTop + page.MarginBottom))
             Fail("as margens não deixam espaço na página");
-        Pages.clear();
+        if (clearPrevious)
+            Pages.clear();
         Current = {};
         CurrentHasContent = false;
+        LastBandPrinted = true;
         Y = page.MarginTop;
         for (const auto& band : Template.Titles)
             PrintBand(band);
@@ -495,9 +628,10 @@ struct TReport::TImpl : public IReportValueSource {
             PrintSection(section);
         for (const auto& band : Template.Summaries)
             PrintBand(band);
+        PageHeight = page.AutoHeight ? std::max(Y + page.MarginBottom, 1.0) : page.Height;
+        Current.Height = PageHeight;
         Pages.push_back(std::move(Current));
         Current = {};
-        PageHeight = page.AutoHeight ? std::max(Y + page.MarginBottom, 1.0) : page.Height;
         return int(Pages.size());
     }
 
@@ -505,9 +639,9 @@ struct TReport::TImpl : public IReportValueSource {
 
     // Paper sizes are whole points; a page that follows its content is
     // rounded up, so that its last line is never cut.
-    QPageSize PageSize() const
+    QPageSize PageSize(size_t index = 0) const
     {
-        double height = PageHeight;
+        double height = index < Pages.size() ? Pages[index].Height : PageHeight;
         if (Template.Page.AutoHeight)
             height = std::ceil(height * 72 / 25.4 - 1e-6) * 25.4 / 72;
         return QPageSize(QSizeF(Template.Page.Width, height), QPageSize::Millimeter, qs(Template.Name),
@@ -518,8 +652,11 @@ struct TReport::TImpl : public IReportValueSource {
     void Paint(Device& device, QPainter& painter)
     {
         for (size_t i = 0; i < Pages.size(); ++i) {
-            if (i > 0 && !device.newPage())
-                Fail("não foi possível começar a página " + IntToStr(int64_t(i + 1)));
+            if (i > 0) {
+                device.setPageSize(PageSize(i));
+                if (!device.newPage())
+                    Fail("não foi possível começar a página " + IntToStr(int64_t(i + 1)));
+            }
             for (const auto& item : Pages[i].Items) {
                 std::visit(
                     [&](const auto& it) {
@@ -542,30 +679,86 @@ struct TReport::TImpl : public IReportValueSource {
         }
     }
 
-    void ExportPDF(const std::string& path)
+    static QString XmlEscaped(const std::string& s) { return qs(s).toHtmlEscaped(); }
+
+    // The document information: title and creator in the PDF's information
+    // dictionary, and all six in its XMP metadata.
+    void SetMetadata(QPdfWriter& writer)
     {
-        Prepare();
-        QPdfWriter writer(qs(path));
+        const TReportPdfInfo& i = PdfInfo;
+        writer.setTitle(qs(i.Title.empty() ? Template.Name : i.Title));
+        writer.setCreator(qs(i.Creator.empty() ? std::string("KIVOSat") : i.Creator));
+        if (i.Author.empty() && i.Subject.empty() && i.Keywords.empty() && i.Producer.empty())
+            return;
+        QString xmp = QStringLiteral(
+                          "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                          "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                          "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                          "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                          "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+                          "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
+                          "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+                          "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%3</rdf:li></rdf:Alt></dc:description>"
+                          "<pdf:Keywords>%4</pdf:Keywords><pdf:Producer>%5</pdf:Producer>"
+                          "<xmp:CreatorTool>%6</xmp:CreatorTool>"
+                          "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+                          .arg(XmlEscaped(i.Title.empty() ? Template.Name : i.Title), XmlEscaped(i.Author),
+                               XmlEscaped(i.Subject), XmlEscaped(i.Keywords), XmlEscaped(i.Producer),
+                               XmlEscaped(i.Creator));
+        writer.setDocumentXmpMetadata(xmp.toUtf8());
+    }
+
+    void WritePDF(QIODevice* device, const std::string& what)
+    {
+        QPdfWriter writer(device);
         writer.setResolution(int(kDpi));
-        writer.setPageSize(PageSize());
+        writer.setPageSize(PageSize(0));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        writer.setTitle(qs(Template.Name));
-        writer.setCreator(QStringLiteral("KIVOSat"));
+        SetMetadata(writer);
         QPainter painter;
         if (!painter.begin(&writer))
-            throw EReportError("Relatório " + Template.Name + ": não foi possível gravar o PDF " + path);
+            throw EReportError("Relatório " + Template.Name + ": não foi possível gravar o PDF " + what);
         Paint(writer, painter);
-        if (!painter.end() || !FileExists(path))
+        if (!painter.end())
+            throw EReportError("Relatório " + Template.Name + ": não foi possível gravar o PDF " + what);
+    }
+
+    void ExportPreparedPDF(const std::string& path)
+    {
+        CheckLoaded();
+        QFile file(qs(path));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EReportError("Relatório " + Template.Name + ": não foi possível gravar o PDF " + path);
+        WritePDF(&file, path);
+        file.close();
+        if (file.error() != QFileDevice::NoError || !FileExists(path))
             throw EReportError("Relatório " + Template.Name + ": não foi possível gravar o PDF " + path);
     }
 
-    void Print(const std::string& printerName, int copies)
+    std::string ExportPreparedPDFBytes()
+    {
+        CheckLoaded();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        WritePDF(&buffer, "em memória");
+        return buffer.data().toStdString();
+    }
+
+    void ExportPDF(const std::string& path)
+    {
+        Prepare();
+        ExportPreparedPDF(path);
+    }
+
+    void Print(const std::string& printerName, int copies, bool prepared = false)
     {
         CheckLoaded();
         copies = std::max(copies, 1);
         if (!ReportPrintTarget().empty()) {
             std::string file = NextReportPrintFile(Template.Name);
-            ExportPDF(file);
+            if (!prepared)
+                Prepare();
+            ExportPreparedPDF(file);
             RecordReportPrintJob({Template.Name, printerName, copies, file});
             return;
         }
@@ -576,11 +769,12 @@ struct TReport::TImpl : public IReportValueSource {
                 throw EReportError("Relatório " + Template.Name + ": não há impressora padrão instalada");
             throw EReportError("Impressora não encontrada: " + printerName);
         }
-        Prepare();
+        if (!prepared)
+            Prepare();
         QPrinter printer(info, QPrinter::HighResolution);
         printer.setResolution(int(kDpi));
         printer.setFullPage(true);
-        printer.setPageSize(PageSize());
+        printer.setPageSize(PageSize(0));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         printer.setCopyCount(copies);
         printer.setDocName(qs(Template.Name));
@@ -592,6 +786,73 @@ struct TReport::TImpl : public IReportValueSource {
         if (!painter.end())
             throw EReportError("Relatório " + Template.Name + ": não foi possível imprimir na impressora " +
                                info.printerName().toStdString());
+    }
+
+    // Each prepared page as an image of the screen's resolution.
+    std::vector<QImage> PageImages(double dpi)
+    {
+        std::vector<QImage> out;
+        for (size_t i = 0; i < Pages.size(); ++i) {
+            double h = Pages[i].Height;
+            QImage img(int(std::ceil(Template.Page.Width * dpi / 25.4)), int(std::ceil(h * dpi / 25.4)),
+                       QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter painter(&img);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(dpi / kDpi, dpi / kDpi);
+            for (const auto& item : Pages[i].Items) {
+                std::visit(
+                    [&](const auto& it) {
+                        using T = std::decay_t<decltype(it)>;
+                        if constexpr (std::is_same_v<T, TTextItem>) {
+                            QFont f = it.Font;
+                            // Point sizes are for the layout's resolution.
+                            f.setPointSizeF(f.pointSizeF() * kDpi / painter.device()->logicalDpiY());
+                            painter.setFont(f);
+                            painter.setPen(Qt::black);
+                            painter.drawText(it.Baseline, it.Text);
+                        } else if constexpr (std::is_same_v<T, TFillItem>) {
+                            painter.fillPath(it.Path, Qt::black);
+                        } else if constexpr (std::is_same_v<T, TLineItem>) {
+                            painter.setPen(QPen(Qt::black, it.Width, Qt::SolidLine, Qt::FlatCap));
+                            painter.drawLine(it.Line);
+                        } else {
+                            painter.drawImage(it.Rect, it.Image);
+                        }
+                    },
+                    item);
+            }
+            out.push_back(std::move(img));
+        }
+        return out;
+    }
+
+    void ShowPreview(const TReportPreviewOptions& options)
+    {
+        CheckLoaded();
+        QDialog dialog;
+        dialog.setWindowTitle(qs(Template.Name));
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (options.SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (options.Minimize) flags |= Qt::WindowMinimizeButtonHint;
+        if (options.Maximize) flags |= Qt::WindowMaximizeButtonHint;
+        if (options.Help) flags |= Qt::WindowContextHelpButtonHint;
+        dialog.setWindowFlags(flags);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* scroll = new QScrollArea(&dialog);
+        auto* pages = new QWidget;
+        auto* pagesLayout = new QVBoxLayout(pages);
+        for (const QImage& img : PageImages(96)) {
+            auto* label = new QLabel;
+            label->setPixmap(QPixmap::fromImage(img));
+            pagesLayout->addWidget(label);
+        }
+        scroll->setWidget(pages);
+        layout->addWidget(scroll);
+        dialog.resize(int(Template.Page.Width * 96 / 25.4) + 60, 700);
+        if (options.OnShow)
+            options.OnShow(&dialog);
+        dialog.exec();
     }
 };
 
@@ -605,6 +866,8 @@ void TReport::LoadTemplate(TReportTemplate t)
     FImpl->Template = std::move(t);
     FImpl->HasTemplate = true;
     FImpl->Pages.clear();
+    FImpl->Visible.clear();
+    FImpl->Pictures.clear();
 }
 
 bool TReport::Loaded() const { return FImpl->HasTemplate; }
@@ -621,6 +884,47 @@ void TReport::SetDataSet(const std::string& name, TClientDataSet* dataSet)
 
 void TReport::SetOnGetValue(TGetValue getValue) { FImpl->GetValue = std::move(getValue); }
 int TReport::Prepare() { return FImpl->Prepare(); }
+int TReport::Prepare(bool clearPrevious) { return FImpl->Prepare(clearPrevious); }
+void TReport::ExportPreparedPDF(const std::string& path) { FImpl->ExportPreparedPDF(path); }
+std::string TReport::ExportPreparedPDF() { return FImpl->ExportPreparedPDFBytes(); }
+void TReport::PrintPrepared(const std::string& printerName, int copies) { FImpl->Print(printerName, copies, true); }
+void TReport::ShowPreview(const TReportPreviewOptions& options) { FImpl->ShowPreview(options); }
+void TReport::SetPdfInfo(const TReportPdfInfo& info) { FImpl->PdfInfo = info; }
+void TReport::SetOnBeforePrint(TBeforePrint hook) { FImpl->BeforePrint = std::move(hook); }
+void TReport::SetVisible(const std::string& name, bool visible) { FImpl->Visible[UpperCase(name)] = visible; }
+bool TReport::Visible(const std::string& name) const { return FImpl->IsVisible(name); }
+void TReport::SetPicture(const std::string& name, const TReportPicture& picture)
+{
+    FImpl->Pictures[UpperCase(name)] = picture;
+}
+void TReport::SetVariable(const std::string& name, const std::string& expression)
+{
+    FImpl->Variables[UpperCase(name)] = expression;
+}
+void TReport::ClearVariables() { FImpl->Variables.clear(); }
+
+bool TReport::HasObject(const std::string& name) const
+{
+    auto inBands = [&](const std::vector<TReportBand>& bands) {
+        for (const auto& b : bands) {
+            if (SameText(b.Name, name))
+                return true;
+            for (const auto& o : b.Objects)
+                if (SameText(o.Name, name))
+                    return true;
+        }
+        return false;
+    };
+    const TReportTemplate& t = FImpl->Template;
+    if (inBands(t.Titles) || inBands(t.Summaries))
+        return true;
+    for (const auto& s : t.Body)
+        if (inBands(s.Bands))
+            return true;
+    return false;
+}
+
+TReportTemplate& TReport::Template() { return FImpl->Template; }
 int TReport::PageCount() const { return int(FImpl->Pages.size()); }
 double TReport::PreparedPageHeight() const { return FImpl->PageHeight; }
 void TReport::ExportPDF(const std::string& path) { FImpl->ExportPDF(path); }

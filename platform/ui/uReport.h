@@ -34,9 +34,36 @@ class TClientDataSet;
 
 class EReportError : public Exception { using Exception::Exception; };
 
+// The contents a named picture of the template gets at print time: an image
+// (the bytes of a PNG, JPEG or BMP file) or a QR code of a text (UTF-8),
+// painted to fill the picture's rectangle.
+struct TReportPicture {
+    enum TKind { pkImage, pkQRCode };
+    TKind Kind = pkImage;
+    std::string Data;
+};
+
+// The document information of exported PDFs.
+struct TReportPdfInfo {
+    std::string Title, Author, Subject, Keywords, Creator, Producer;
+};
+
+class QWidget;
+
+// The preview window's title-bar buttons; OnShow gets the window just
+// before it opens (modal).
+struct TReportPreviewOptions {
+    bool SystemMenu = true, Minimize = true, Maximize = true, Help = false;
+    std::function<void(QWidget*)> OnShow;
+};
+
 class TReport {
 public:
     using TGetValue = std::function<bool(const std::string& name, Variant& value)>;
+    // Called with the name of each named band and object about to be
+    // printed, while the report is prepared: it may show or hide objects
+    // (SetVisible) and give pictures their contents (SetPicture).
+    using TBeforePrint = std::function<void(const std::string& name)>;
 
     TReport();
     ~TReport();
@@ -64,6 +91,32 @@ public:
     // Height of the prepared pages, millimetres (the page's own, or what
     // printed on it when the page follows its content).
     double PreparedPageHeight() const;
+
+    // Prepares and keeps the pages; with clearPrevious false the new pages
+    // are added after those of the last preparation (several documents in
+    // one report). Each page keeps its own height.
+    int Prepare(bool clearPrevious);
+    // The prepared pages as they are, to a file, to bytes or to a printer
+    // (as Print does).
+    void ExportPreparedPDF(const std::string& path);
+    std::string ExportPreparedPDF();
+    void PrintPrepared(const std::string& printerName = "", int copies = 1);
+    // The prepared pages in a modal window.
+    void ShowPreview(const TReportPreviewOptions& options = {});
+
+    void SetPdfInfo(const TReportPdfInfo& info);
+    void SetOnBeforePrint(TBeforePrint hook);
+    // Whether a named band or object prints; names are compared without
+    // regard to case. Loading a template shows them all again.
+    void SetVisible(const std::string& name, bool visible);
+    bool Visible(const std::string& name) const;
+    bool HasObject(const std::string& name) const;
+    void SetPicture(const std::string& name, const TReportPicture& picture);
+    // Report variables: the program's value (an expression text such as
+    // 'S') takes the place of the template's <variable>.
+    void SetVariable(const std::string& name, const std::string& expression);
+    void ClearVariables();
+    TReportTemplate& Template();
 
     // Writes the report as a PDF file (compressed), replacing the file.
     void ExportPDF(const std::string& path);

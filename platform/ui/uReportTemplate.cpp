@@ -200,6 +200,7 @@ TReportObject readObject(const xmlNode* node, const TReportFont& bandFont)
     o.Font = bandFont;
     TAttributes a(node);
     std::string kind = elementName(node);
+    o.Name = a.Get("name").value_or("");
     o.Left = a.Length("left", 0);
     o.Top = a.Length("top", 0);
     o.Width = a.Length("width");
@@ -210,6 +211,7 @@ TReportObject readObject(const xmlNode* node, const TReportFont& bandFont)
         o.Align = readAlign(a);
         o.Stretch = a.Bool("stretch").value_or(false);
         o.WordWrap = a.Bool("wrap").value_or(true);
+        o.AllowHtml = a.Bool("allow-html").value_or(false);
         o.NumberFormat = a.Get("number-format").value_or("");
         o.DateFormat = a.Get("date-format").value_or("");
         std::string text = textOf(node);
@@ -223,9 +225,12 @@ TReportObject readObject(const xmlNode* node, const TReportFont& bandFont)
         o.Kind = TReportObject::okImage;
         o.Align = readAlign(a);
         auto src = a.Get("src");
-        if (!src)
+        if (!src && o.Name.empty())
             a.Fail("<image> sem src");
-        o.Value = parsed(node, [&] { return TReportText::Parse(*src); });
+        if (src)
+            o.Value = parsed(node, [&] { return TReportText::Parse(*src); });
+        // A picture may get a QR code at print time: its margin, in modules.
+        o.QuietZone = a.Integer("quiet-zone", o.QuietZone);
     } else if (kind == "barcode" || kind == "qrcode") {
         o.Kind = kind == "barcode" ? TReportObject::okBarcode : TReportObject::okQRCode;
         o.Align = readAlign(a);
@@ -261,7 +266,9 @@ TReportBand readBand(const xmlNode* node, const TReportFont& reportFont)
 {
     TReportBand band;
     band.Line = int(node->line);
+    band.Child = elementName(node) == "child";
     TAttributes a(node);
+    band.Name = a.Get("name").value_or("");
     band.Height = a.Length("height");
     TReportFont font = reportFont;
     readFont(a, font);
@@ -306,8 +313,15 @@ void readReport(const xmlNode* root, TReportTemplate& t)
     readFont(a, font);
     a.CheckAllRead();
     bool pageSeen = false;
+    // A <child> follows the band before it into the same part of the report.
+    std::vector<TReportBand>* lastPart = nullptr;
     for (const xmlNode* c : elementChildren(root)) {
         std::string kind = elementName(c);
+        if (kind == "child" && lastPart) {
+            lastPart->push_back(readBand(c, font));
+            continue;
+        }
+        lastPart = nullptr;
         if (kind == "page") {
             if (pageSeen)
                 throw TFault{int(c->line), "mais de um <page>"};
@@ -315,9 +329,18 @@ void readReport(const xmlNode* root, TReportTemplate& t)
             readPage(c, t.Page);
         } else if (kind == "title") {
             t.Titles.push_back(readBand(c, font));
+            lastPart = &t.Titles;
         } else if (kind == "summary") {
             t.Summaries.push_back(readBand(c, font));
-        } else if (kind == "band") {
+            lastPart = &t.Summaries;
+        } else if (kind == "variable") {
+            TAttributes va(c);
+            auto n = va.Get("name");
+            if (!n || n->empty())
+                va.Fail("<variable> sem name");
+            t.Variables.push_back({*n, va.Get("value").value_or("")});
+            va.CheckAllRead();
+        } else if (kind == "band" || kind == "child") {
             TReportSection s;
             s.Line = int(c->line);
             s.Bands.push_back(readBand(c, font));
@@ -334,7 +357,7 @@ void readReport(const xmlNode* root, TReportTemplate& t)
             s.PagePerRow = da.Bool("page-per-row").value_or(false);
             da.CheckAllRead();
             for (const xmlNode* b : elementChildren(c)) {
-                if (elementName(b) != "band")
+                if (elementName(b) != "band" && elementName(b) != "child")
                     throw TFault{int(b->line), "<data> contém apenas <band>, não <" + elementName(b) + ">"};
                 s.Bands.push_back(readBand(b, font));
             }

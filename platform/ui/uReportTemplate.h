@@ -25,6 +25,9 @@
 //     </summary>
 //   </report>
 //
+//   <variable name="PossuiNFe" value="'N'"/>   (report variables, see TReport)
+//   <child name="ChildContingencia"> ... </child>   (after a band: see TReportBand)
+//
 // Print order: every <title> band, then the <band> and <data> elements in
 // the order written, then every <summary> band. A <data> element repeats
 // its bands for each row of the named table (page-per-row="true" starts a
@@ -93,6 +96,9 @@ struct TReportObject {
     enum TKind { okMemo, okLine, okImage, okBarcode, okQRCode };
     TKind Kind = okMemo;
     int Line = 0;                   // in the template file, for messages
+    // The object's name ("" = none): the program finds it by name to show
+    // or hide it, or to give a picture its contents at print time.
+    std::string Name;
     double Left = 0, Top = 0;
     std::optional<double> Width, Height;
     TReportFont Font;
@@ -103,12 +109,16 @@ struct TReportObject {
     TReportText Text;
     bool Stretch = false;
     bool WordWrap = true;
+    // The text may carry the tags <b>, <i>, <u> and <br/>, printed as plain
+    // text (the tags dropped).
+    bool AllowHtml = false;
     std::string NumberFormat, DateFormat;
 
     // Line: from (Left, Top) over Width and Height (a rule when Height is 0).
     double Thickness = 0.25;
 
-    // Image file (relative names are taken from the template's folder),
+    // Image file (relative names are taken from the template's folder;
+    // a named picture may have none and get its contents at print time),
     // barcode and QR data.
     TReportText Value;
 
@@ -124,6 +134,10 @@ struct TReportObject {
 
 struct TReportBand {
     int Line = 0;
+    std::string Name;
+    // A child band (<child>) prints right after the band before it, and only
+    // when that band printed.
+    bool Child = false;
     std::optional<double> Height;
     TReportCondition Condition;
     std::vector<TReportObject> Objects;
@@ -138,8 +152,16 @@ struct TReportSection {
     std::vector<TReportBand> Bands;
 };
 
+// A report variable: its name and the expression text of its value (a
+// quoted text such as 'S', or a number).
+struct TReportVariable {
+    std::string Name;
+    std::string Expression;
+};
+
 struct TReportTemplate {
     std::string Name;
+    std::vector<TReportVariable> Variables;
     std::string Folder;     // where the file was read, with a trailing "/"
     TReportPage Page;
     std::vector<TReportBand> Titles;

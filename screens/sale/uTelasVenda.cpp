@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 
+#include "uAbrirCancelamentoVenda.h"
 #include "uBuscaRapida.h"
 #include "uControllerBuscaPedido.h"
 #include "uControllerBuscaPedidoV2.h"
@@ -10,6 +11,8 @@
 #include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaPreco.h"
 #include "uControllerPagamento.h"
+#include "uControllerPendente.h"
+#include "uControllerVendaEfetuada.h"
 #include "uControllerEntrega.h"
 #include "uDescontoNoItem.h"
 #include "uITelasVenda.h"
@@ -76,15 +79,24 @@ public:
         return busca.UsuarioConfirmou();
     }
     void ImportarPedido(std::unique_ptr<TVenda>& pVenda) override { TControllerBuscaPedido busca(pVenda); }
+    void CancelamentoVenda(int pNVenda, bool pPedirSenha, TSatProxy* pSatProxy) override
+    {
+        AbrirCancelamentoVenda(pNVenda, pPedirSenha, pSatProxy);
+    }
     void ImportarPedidos(std::unique_ptr<TVenda>& pVenda, TBLLVenda* pBLLVenda) override
     {
         TControllerBuscaPedidoV2 busca(pVenda, *pBLLVenda);
     }
+    void VendasPendentes(IControllerVenda& pController) override { TControllerPendente pendentes(pController); }
+    void VendasEfetuadas() override
+    {
+        TControllerVendaEfetuada efetuadas(
+            [this](int pNVenda, bool pPedirSenha, TSatProxy* pSatProxy) {
+                CancelamentoVenda(pNVenda, pPedirSenha, pSatProxy);
+            });
+    }
     // The screens below are not part of the program yet: their keys open
     // nothing and the sale stays as it was.
-    void VendasPendentes(IControllerVenda&) override {}
-    void VendasEfetuadas() override {}
-    void CancelamentoVenda(int, bool, TSatProxy*) override {}
     void ReimprimirUltimoCupom(TSatProxy*) override {}
 };
 

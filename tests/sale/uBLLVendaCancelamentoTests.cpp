@@ -243,6 +243,12 @@ TEST_F(CancelamentoTest, ABackOfficeOutOfReachKeepsWhatIsOwedForTheNextTry)
     EXPECT_EQ(Linhas(db.Local(), "select SITREG from VEND where NVENDA = " + std::to_string(v->NVENDA)), "*;|");
     EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ESTORNO where TIPO = 'C'"), 1);
 
+    // Confirmed again meanwhile: refused, and what the cancellation owes
+    // is still owed.
+    EXPECT_EQ(MessageOf([&] { bll->CancelarVendaNoDispositivo(v, dispositivo); }), "Venda já cancelada");
+    EXPECT_EQ(dispositivo.Chamadas, 1);
+    EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ESTORNO where TIPO = 'C'"), 1);
+
     TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICOD = 2 WHERE CLICOD = 902;");
     bll->ConcluirPendenciasDaRetaguarda();
     EXPECT_DOUBLE_EQ(Credito(2), 50);
@@ -396,6 +402,18 @@ TEST_F(BuscaVendasTest, LastValidSaleOfTheSessionByDevice)
     // Same fiscal number: the sale of the latest payment wins.
     EXPECT_EQ(bll->UltimaVendaValida("A1")->NVENDA, 1);
     EXPECT_EQ(MessageOf([&] { bll->UltimaVendaValida("C3"); }), "Venda não localizada");
+}
+
+TEST_F(BuscaVendasTest, AnIssuedSaleNeverFinishedWithCardTransactionsIsPendingToo)
+{
+    // Issued and finished: not pending. Issued but still open ("P", an NFC-e
+    // found authorised after its reply was lost): pending like a held one.
+    Venda(1, 40);
+    TTestDatabases::Exec(db.Local(), "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (1, 1, 1, 3, 1);"
+                                     "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, 1);");
+    EXPECT_EQ(bll->NVenda_Pendente_Com_TEF(), 0);
+    TTestDatabases::Exec(db.Local(), "UPDATE VEND SET SITREG = 'P' WHERE NVENDA = 1;");
+    EXPECT_EQ(bll->NVenda_Pendente_Com_TEF(), 1);
 }
 
 TEST_F(BuscaVendasTest, PendingSaleWithCardTransactionsAndQuickSaleOfTheDay)

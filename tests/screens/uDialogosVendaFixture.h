@@ -22,6 +22,8 @@
 
 class TDialogosVendaTest : public TQtTest {
 protected:
+    // With pComDestino the sales post to a destination database of their own.
+    explicit TDialogosVendaTest(bool pComDestino = false) : db(pComDestino), FComDestino(pComDestino) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -37,6 +39,7 @@ protected:
     std::vector<std::string> Caixas() const;
 
     TTestDatabases db;
+    const bool FComDestino;
     TGlobaisFixture globais;
     std::unique_ptr<TDMTBs> tbs;
     std::unique_ptr<TDMPesquisas> pesquisas;

@@ -106,7 +106,7 @@ void TTelaVendaTest::SetUp()
 {
     TDialogosVendaTest::SetUp();
     if (kSimulador.empty()) GTEST_SKIP() << "simulator library not built";
-    dm.WriteIniFor(db);
+    dm.WriteIniFor(db, FComDestino);
     CreateDMConexao(false);
     // The simulator keeps its state in a folder of this test.
     WriteFileBytes(simulador.File("satsim.ini"), "PastaEstado=.\n");

@@ -74,6 +74,7 @@ public:
 
 class TTelaVendaTest : public TDialogosVendaTest {
 protected:
+    explicit TTelaVendaTest(bool pComDestino = false) : TDialogosVendaTest(pComDestino) {}
     void SetUp() override;
     void TearDown() override;
 

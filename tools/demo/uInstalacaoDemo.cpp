@@ -144,6 +144,11 @@ void SemearRetaguarda(const std::string& caminho)
              " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', '03', '03',"
              " '03', 'N', 'S', 'C')");
 
+    // The reasons a supervisor picks when deleting a pending sale.
+    Executar(c, "INSERT INTO MOTIVO_DESISTENCIA (V2_ID, V2_MOTIVO) VALUES (1, 'CLIENTE DESISTIU DA COMPRA')");
+    Executar(c, "INSERT INTO MOTIVO_DESISTENCIA (V2_ID, V2_MOTIVO) VALUES (2, 'CLIENTE SEM DINHEIRO')");
+    Executar(c, "INSERT INTO MOTIVO_DESISTENCIA (V2_ID, V2_MOTIVO) VALUES (3, 'VENDA DIGITADA ERRADA')");
+
     // Terminal 1: no printer or scale, the SAT emulator driver on the
     // simulator library, no card program, product search cache on; its
     // sales are posted to the back office (there is no destination database

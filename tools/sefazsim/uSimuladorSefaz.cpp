@@ -17,7 +17,9 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -85,6 +87,31 @@ std::string DeBase64(std::string texto)
     if (limpo.size() >= 2 && limpo[limpo.size() - 2] == '=') --tam;
     r.resize(tam);
     return r;
+}
+
+// The distribution hands its documents gzipped, as the authority does.
+std::string Gzip(const std::string& dados)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzip");
+    std::string r(deflateBound(&z, uLong(dados.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+    z.avail_in = uInt(dados.size());
+    z.next_out = reinterpret_cast<Bytef*>(r.data());
+    z.avail_out = uInt(r.size());
+    const int e = deflate(&z, Z_FINISH);
+    r.resize(z.total_out);
+    deflateEnd(&z);
+    if (e != Z_STREAM_END) throw std::runtime_error("gzip");
+    return r;
+}
+
+std::string NSU15(long long n)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%015lld", n);
+    return b;
 }
 
 std::string Digest(const std::string& dados, const EVP_MD* md)
@@ -307,6 +334,16 @@ std::string Envelope(const std::string& servico, const std::string& resultado)
            "\">" + resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
 }
 
+// The distribution answers in the element of its operation.
+std::string EnvelopeDistribuicao(const std::string& resultado)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" + std::string(NS_SOAP12) +
+           "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body><nfeDistDFeInteresseResponse xmlns=\"" +
+           NS_WSDL + "NFeDistribuicaoDFe\"><nfeDistDFeInteresseResult>" + resultado +
+           "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse></soap:Body></soap:Envelope>";
+}
+
 std::string Falha(const std::string& codigo, const std::string& texto)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" + std::string(NS_SOAP12) +
@@ -451,8 +488,14 @@ void TSimuladorSefaz::CarregarEstado()
         nota.cStat = n.value("cStat", "100");
         nota.xMotivo = n.value("xMotivo", "");
         nota.eventos = n.value("eventos", std::vector<std::string>{});
+        nota.xml = n.value("xml", "");
         FNotas[chave] = nota;
     }
+    FInutilizacoes = j.value("inutilizacoes", std::vector<std::string>{});
+    const nlohmann::json dist = j.value("distribuicao", nlohmann::json::object());
+    for (const auto& [doc, lista] : dist.items())
+        for (const auto& d : lista)
+            FDistribuicao[doc].push_back({d.value("schema", ""), d.value("chave", ""), d.value("xml", "")});
     for (const auto& [rec, l] : lotes.items()) {
         TLote lote;
         lote.tpAmb = l.value("tpAmb", "2");
@@ -472,7 +515,7 @@ void TSimuladorSefaz::GravarEstado()
     for (const auto& [chave, n] : FNotas)
         j["notas"][chave] = {{"nProt", n.nProt}, {"dhRecbto", n.dhRecbto}, {"digVal", n.digVal},
                              {"tpAmb", n.tpAmb},  {"cStat", n.cStat},       {"xMotivo", n.xMotivo},
-                             {"eventos", n.eventos}};
+                             {"eventos", n.eventos},  {"xml", n.xml}};
     j["lotes"] = nlohmann::json::object();
     for (const auto& [rec, l] : FLotes)
         j["lotes"][rec] = {{"tpAmb", l.tpAmb},
@@ -480,6 +523,13 @@ void TSimuladorSefaz::GravarEstado()
                            {"consultas", l.consultas},
                            {"cStat", l.cStat},
                            {"protocolos", l.protocolos}};
+    j["inutilizacoes"] = FInutilizacoes;
+    j["distribuicao"] = nlohmann::json::object();
+    for (const auto& [doc, lista] : FDistribuicao) {
+        nlohmann::json l = nlohmann::json::array();
+        for (const TDocDist& d : lista) l.push_back({{"schema", d.schema}, {"chave", d.chave}, {"xml", d.xml}});
+        j["distribuicao"][doc] = l;
+    }
     GravarArquivo((fs::path(FOpcoes.PastaDados) / "estado.json").string(), j.dump(1));
 }
 
@@ -504,6 +554,12 @@ std::string TSimuladorSefaz::TabelaServicos() const
                 t += "NfeInutilizacao_4.00=" + base + pasta + "NFeInutilizacao4.asmx\r\n";
                 t += "\r\n";
             }
+    // The national distribution, of NF-e only as the authority's own table.
+    for (const char* amb : {"H", "P"}) {
+        const std::string pasta = std::string(amb) == "H" ? "/homologacao/ws/" : "/producao/ws/";
+        t += std::string("[NFe_AN_") + amb + "]\r\n";
+        t += "NFeDistribuicaoDFe_1.01=" + base + pasta + "NFeDistribuicaoDFe.asmx\r\n\r\n";
+    }
     return t;
 }
 
@@ -572,6 +628,17 @@ void TSimuladorSefaz::RegistrarEvento(const std::string& AChave, const std::stri
     auto it = FNotas.find(AChave);
     if (it == FNotas.end()) throw std::runtime_error("chave não autorizada pelo simulador: " + AChave);
     it->second.eventos.push_back(AProcEvento);
+    // Every party that got the note or its summary gets the event.
+    std::vector<std::string> partes = {AChave.substr(6, 14)};
+    for (const auto& [doc, lista] : FDistribuicao)
+        for (const TDocDist& d : lista)
+            if (d.chave == AChave && d.schema.rfind("procEventoNFe", 0) != 0 &&
+                std::find(partes.begin(), partes.end(), doc) == partes.end())
+                partes.push_back(doc);
+    std::string evento = AProcEvento;
+    if (evento.find("xmlns=") == std::string::npos || evento.find("xmlns=") > evento.find('>'))
+        evento.insert(std::string("<procEventoNFe").size(), std::string(" xmlns=\"") + NS_NFE + "\"");
+    Distribuir(partes, "procEventoNFe_v1.00.xsd", AChave, evento);
     GravarEstado();
 }
 
@@ -878,7 +945,7 @@ TSimuladorSefaz::TResposta TSimuladorSefaz::Processar(const std::string& caminho
         servico = caminho.substr(barra + 1, ponto - barra - 1);
     if (amb.empty() || (servico != "NFeAutorizacao4" && servico != "NFeRetAutorizacao4" &&
                         servico != "NFeConsultaProtocolo4" && servico != "NFeRecepcaoEvento4" &&
-                        servico != "NFeInutilizacao4")) {
+                        servico != "NFeInutilizacao4" && servico != "NFeDistribuicaoDFe")) {
         r.status = 500;
         r.corpo = Falha("Sender", "Serviço desconhecido: " + caminho);
         return r;
@@ -896,6 +963,17 @@ TSimuladorSefaz::TResposta TSimuladorSefaz::Processar(const std::string& caminho
         return r;
     }
     xmlNodePtr dadosMsg = PrimeiroElemento(Filho(raiz, "Body"));
+    // The distribution wraps its message in the element of its operation.
+    const bool distribuicao = servico == "NFeDistribuicaoDFe";
+    if (distribuicao) {
+        if (!Nome(dadosMsg, "nfeDistDFeInteresse") || !dadosMsg->ns ||
+            xmlStrcmp(dadosMsg->ns->href, BAD_CAST(std::string(NS_WSDL) + servico).c_str()) != 0) {
+            r.status = 500;
+            r.corpo = Falha("Sender", "nfeDistDFeInteresse esperado");
+            return r;
+        }
+        dadosMsg = PrimeiroElemento(dadosMsg);
+    }
     if (!Nome(dadosMsg, "nfeDadosMsg") || !dadosMsg->ns ||
         xmlStrcmp(dadosMsg->ns->href, BAD_CAST(std::string(NS_WSDL) + servico).c_str()) != 0) {
         r.status = 500;
@@ -918,6 +996,8 @@ TSimuladorSefaz::TResposta TSimuladorSefaz::Processar(const std::string& caminho
         resultado = RecepcaoEvento(texto, amb);
     else if (servico == "NFeInutilizacao4")
         resultado = Inutilizacao(texto, amb);
+    else if (distribuicao)
+        resultado = Distribuicao(texto, amb, cnpjCliente);
     else
         resultado = Consulta(texto, amb);
 
@@ -931,7 +1011,7 @@ TSimuladorSefaz::TResposta TSimuladorSefaz::Processar(const std::string& caminho
         }
     }
     r.segurar = falha == TFalhaSefaz::SegurarResposta;
-    r.corpo = Envelope(servico, resultado);
+    r.corpo = distribuicao ? EnvelopeDistribuicao(resultado) : Envelope(servico, resultado);
     return r;
 }
 
@@ -973,7 +1053,7 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
         TNota n;
         n.tpAmb = amb;
         n.dhRecbto = agora;
-        std::string digVal;
+        std::string digVal, chaveDuplicada;
         int cStat = 100;
         const bool assinaturaOk = AssinaturaConfere(doc.d, nfe, digVal);
         if (TextoDe(inf, {"ide", "tpAmb"}) != amb)
@@ -987,7 +1067,21 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
         else {
             std::lock_guard<std::mutex> t(FTrava);
             auto it = FNotas.find(chave);
-            if (it != FNotas.end() && !it->second.nProt.empty()) cStat = 204;
+            if (it != FNotas.end() && !it->second.nProt.empty()) {
+                cStat = 204;
+            } else {
+                // The same issuer, model, series and number under another
+                // key (another numeric code): the reply names the key the
+                // authority holds.
+                for (const auto& [outra, nota] : FNotas) {
+                    if (nota.nProt.empty() || outra.size() != 44) continue;
+                    if (outra.compare(0, 2, chave, 0, 2) == 0 && outra.compare(6, 28, chave, 6, 28) == 0) {
+                        cStat = 539;
+                        chaveDuplicada = outra;
+                        break;
+                    }
+                }
+            }
         }
         if (cStat == 100) {
             // An offline-contingency note that arrives a day after it was
@@ -1000,9 +1094,38 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
         }
         n.cStat = std::to_string(cStat);
         n.xMotivo = Motivo(cStat);
+        if (cStat == 539) {
+            const size_t p = n.xMotivo.find("[chNFe:");
+            const size_t f = p == std::string::npos ? p : n.xMotivo.find(']', p);
+            if (f != std::string::npos)
+                n.xMotivo.replace(p, f + 1 - p, "[chNFe: " + chaveDuplicada + "]");
+            else
+                n.xMotivo += " [chNFe: " + chaveDuplicada + "]";
+        }
         if (cStat == 100 || cStat == 150) {
+            n.xml = Serializar(doc.d, nfe);
+            // The issuer and the parties of autXML receive the note, the
+            // recipient its summary.
+            std::vector<std::string> comNota = {TextoDe(inf, {"emit", "CNPJ"}) + TextoDe(inf, {"emit", "CPF"})};
+            for (xmlNodePtr a = inf->children; a; a = a->next)
+                if (Nome(a, "autXML")) comNota.push_back(TextoDe(a, {"CNPJ"}) + TextoDe(a, {"CPF"}));
+            const std::string dest = TextoDe(inf, {"dest", "CNPJ"}) + TextoDe(inf, {"dest", "CPF"});
+            const std::string proc = "<nfeProc versao=\"4.00\" xmlns=\"" + std::string(NS_NFE) + "\">" + n.xml +
+                                     ProtNFe(chave, n) + "</nfeProc>";
+            const std::string doc14 = TextoDe(inf, {"emit", "CNPJ"});
+            const std::string resumo =
+                "<resNFe xmlns=\"" + std::string(NS_NFE) + "\" versao=\"1.01\"><chNFe>" + chave + "</chNFe>" +
+                (doc14.empty() ? "<CPF>" + TextoDe(inf, {"emit", "CPF"}) + "</CPF>" : "<CNPJ>" + doc14 + "</CNPJ>") +
+                "<xNome>" + Escapar(TextoDe(inf, {"emit", "xNome"})) + "</xNome><IE>" + TextoDe(inf, {"emit", "IE"}) +
+                "</IE><dhEmi>" + TextoDe(inf, {"ide", "dhEmi"}) + "</dhEmi><tpNF>" + TextoDe(inf, {"ide", "tpNF"}) +
+                "</tpNF><vNF>" + TextoDe(inf, {"total", "ICMSTot", "vNF"}) + "</vNF><digVal>" + n.digVal +
+                "</digVal><dhRecbto>" + n.dhRecbto + "</dhRecbto><nProt>" + n.nProt +
+                "</nProt><cSitNFe>1</cSitNFe></resNFe>";
             std::lock_guard<std::mutex> t(FTrava);
             FNotas[chave] = n;
+            Distribuir(comNota, "procNFe_v4.00.xsd", chave, proc);
+            if (!dest.empty() && std::find(comNota.begin(), comNota.end(), dest) == comNota.end())
+                Distribuir({dest}, "resNFe_v1.01.xsd", chave, resumo);
             GravarEstado();
         }
         protocolos.push_back(ProtNFe(chave, n));
@@ -1115,6 +1238,14 @@ std::string TSimuladorSefaz::RecepcaoEvento(const std::string& msg, const std::s
     if (msg.find("<tpEvento>110112</tpEvento>") != std::string::npos &&
         !ValidarSchema(msg, "envEventoCancSubst_v1.00.xsd", erro))
         return retorno(215, "");
+    // One authority per batch: an event for another one refuses the batch.
+    std::string orgao;
+    for (xmlNodePtr ev = doc.Raiz()->children; ev; ev = ev->next) {
+        if (!Nome(ev, "evento")) continue;
+        const std::string o = TextoDe(Filho(ev, "infEvento"), {"cOrgao"});
+        if (orgao.empty()) orgao = o;
+        if (o != orgao) return retorno(477, "");
+    }
 
     std::string registros;
     for (xmlNodePtr ev = doc.Raiz()->children; ev; ev = ev->next) {
@@ -1233,6 +1364,75 @@ std::string TSimuladorSefaz::Inutilizacao(const std::string& msg, const std::str
             if (nNF >= a && nNF <= b) return retorno(241, "");
         }
         FInutilizacoes.push_back(faixa + ini + "|" + fim);
+        GravarEstado();
     }
     return retorno(102, NovoProtocolo(cUF));
+}
+
+// ------------------------------------------------------------ distribution
+
+void TSimuladorSefaz::Distribuir(const std::vector<std::string>& AInteressados, const std::string& ASchema,
+                                 const std::string& AChave, const std::string& AXml)
+{
+    for (const std::string& doc : AInteressados)
+        if (!doc.empty()) FDistribuicao[doc].push_back({ASchema, AChave, AXml});
+}
+
+std::string TSimuladorSefaz::Distribuicao(const std::string& msg, const std::string& amb,
+                                          const std::string& cnpjCliente)
+{
+    const std::string agora = Agora();
+    auto retorno = [&](int cStat, long long ult, long long max, const std::string& docs) {
+        return "<retDistDFeInt versao=\"1.01\" xmlns=\"" + std::string(NS_NFE) + "\"><tpAmb>" + amb +
+               "</tpAmb><verAplic>" + FOpcoes.VerAplic + "</verAplic><cStat>" + std::to_string(cStat) +
+               "</cStat><xMotivo>" + Escapar(Motivo(cStat)) + "</xMotivo><dhResp>" + agora + "</dhResp><ultNSU>" +
+               NSU15(ult) + "</ultNSU><maxNSU>" + NSU15(max) + "</maxNSU>" +
+               (docs.empty() ? std::string() : "<loteDistDFeInt>" + docs + "</loteDistDFeInt>") +
+               "</retDistDFeInt>";
+    };
+    std::string erro;
+    if (!ValidarSchema(msg, "distDFeInt_v1.01.xsd", erro)) return retorno(215, 0, 0, "");
+    TDoc doc(msg);
+    xmlNodePtr raiz = doc.Raiz();
+    if (TextoDe(raiz, {"tpAmb"}) != amb) return retorno(252, 0, 0, "");
+    const std::string cnpj = TextoDe(raiz, {"CNPJ"}), cpf = TextoDe(raiz, {"CPF"});
+    const std::string parte = cnpj.empty() ? cpf : cnpj;
+    // A company asks for its own documents: the base of the certificate's CNPJ.
+    if (!cnpjCliente.empty() && (cnpj.empty() || cnpj.substr(0, 8) != cnpjCliente.substr(0, 8)))
+        return retorno(593, 0, 0, "");
+
+    std::lock_guard<std::mutex> t(FTrava);
+    static const std::vector<TDocDist> nenhum;
+    auto it = FDistribuicao.find(parte);
+    const std::vector<TDocDist>& lista = it == FDistribuicao.end() ? nenhum : it->second;
+    const long long max = static_cast<long long>(lista.size());
+    auto docZip = [&](long long nsu) {
+        const TDocDist& d = lista[size_t(nsu - 1)];
+        return "<docZip NSU=\"" + NSU15(nsu) + "\" schema=\"" + d.schema + "\">" + Base64(Gzip(d.xml)) + "</docZip>";
+    };
+    if (xmlNodePtr c = Filho(raiz, "consChNFe")) {
+        const std::string chave = TextoDe(c, {"chNFe"});
+        if (!ChaveValida(chave)) return retorno(236, 0, max, "");
+        for (long long i = max; i >= 1; --i) {
+            const TDocDist& d = lista[size_t(i - 1)];
+            if (d.chave == chave && d.schema.rfind("procEventoNFe", 0) != 0) return retorno(138, i, max, docZip(i));
+        }
+        return retorno(FNotas.count(chave) ? 137 : 217, 0, max, "");
+    }
+    if (xmlNodePtr c = Filho(raiz, "consNSU")) {
+        const long long nsu = std::stoll(TextoDe(c, {"NSU"}));
+        if (nsu > max) return retorno(589, nsu, max, "");
+        if (nsu < 1) return retorno(137, nsu, max, "");
+        return retorno(138, nsu, max, docZip(nsu));
+    }
+    const long long ult = std::stoll(TextoDe(raiz, {"distNSU", "ultNSU"}));
+    if (ult > max) return retorno(589, ult, max, "");
+    // At most 50 documents a call, as the authority hands them.
+    std::string docs;
+    long long fim = ult;
+    for (long long nsu = ult + 1; nsu <= max && nsu <= ult + 50; ++nsu) {
+        docs += docZip(nsu);
+        fim = nsu;
+    }
+    return docs.empty() ? retorno(137, max, max, "") : retorno(138, fim, max, docs);
 }

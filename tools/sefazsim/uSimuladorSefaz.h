@@ -3,8 +3,9 @@
 // authorisation (NFeAutorizacao4), batch result (NFeRetAutorizacao4),
 // protocol consultation (NFeConsultaProtocolo4), event reception
 // (NFeRecepcaoEvento4: cancellations, also by substitution) and number
-// voiding (NFeInutilizacao4) services of NF-e and NFC-e,
-// for tests and for trying the program without a tax authority.
+// voiding (NFeInutilizacao4) services of NF-e and NFC-e, and the national
+// document distribution (NFeDistribuicaoDFe) of what it authorised and
+// registered, for tests and for trying the program without a tax authority.
 //
 // It listens on 127.0.0.1 with a server certificate of its own test
 // authority (made on the first run and kept in the data folder), requires a
@@ -12,10 +13,16 @@
 // ArquivoCAClientes, validates every message against the schemas of
 // PastaSchemas, checks each note's signature and answers with the codes and
 // texts of ArquivoCStat. What it authorises, the batches it received and the
-// events registered stay in the data folder across runs.
+// events registered, the voided ranges and each party's distribution stay in
+// the data folder across runs.
 //
 // Addresses: https://127.0.0.1:<port>/<homologacao|producao>/ws/<service>.asmx;
 // the environment of the path must be the message's (else 252).
+//
+// Distribution: each party of a note gets its documents numbered 1, 2, ...
+// (its NSUs) in the order they arose: the issuer and the parties of autXML
+// the authorised note (procNFe), the recipient its summary (resNFe), and all
+// of them every event registered for it (procEventoNFe).
 
 #include <atomic>
 #include <condition_variable>
@@ -84,6 +91,10 @@ private:
     struct TNota {
         std::string nProt, dhRecbto, digVal, tpAmb, cStat, xMotivo;
         std::vector<std::string> eventos;
+        std::string xml;  // the signed NFe element as received
+    };
+    struct TDocDist {
+        std::string schema, chave, xml;
     };
     struct TLote {
         std::string tpAmb, cUF;
@@ -111,6 +122,10 @@ private:
     std::string Consulta(const std::string& msg, const std::string& amb);
     std::string RecepcaoEvento(const std::string& msg, const std::string& amb);
     std::string Inutilizacao(const std::string& msg, const std::string& amb);
+    std::string Distribuicao(const std::string& msg, const std::string& amb, const std::string& cnpjCliente);
+    // Adds a document to the distribution of each party (holding FTrava).
+    void Distribuir(const std::vector<std::string>& AInteressados, const std::string& ASchema,
+                    const std::string& AChave, const std::string& AXml);
     std::string ProtNFe(const std::string& chave, const TNota& n) const;
     std::string Motivo(int cStat) const;
     bool ValidarSchema(const std::string& xml, const std::string& xsd, std::string& erro);
@@ -123,6 +138,7 @@ private:
     std::map<std::string, TNota> FNotas;
     std::map<std::string, TLote> FLotes;
     std::vector<std::string> FInutilizacoes;  // "cUF|ano|doc|mod|serie|ini|fin" of the voided ranges
+    std::map<std::string, std::vector<TDocDist>> FDistribuicao;  // by CNPJ/CPF; NSU = position + 1
     long long FSequencia = 0;
     std::string FUltimaRequisicao, FUltimoCorpo;
 

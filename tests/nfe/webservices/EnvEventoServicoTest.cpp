@@ -136,6 +136,34 @@ TEST_F(EnvEventoServico, RefusalsAndChecksBeforeSending)
     EXPECT_EQ(envios, 0);
 }
 
+TEST_F(EnvEventoServico, CorrectionLettersAreCopiedAndStopAtTheirSchema)
+{
+    TInfEvento& carta = nfe.CartaCorrecao().CCe().Evento.New()->InfEvento;
+    carta.cOrgao = 35;
+    carta.CNPJ = "11222333000181";
+    carta.chNFe = kChave;
+    carta.dhEvento = EncodeDate(2025, 12, 14) + EncodeTime(16, 5, 9, 0);
+    carta.tpEvento = teCancelamento;  // the letter is always sent as one
+    carta.nSeqEvento = 2;
+    carta.versaoEvento = "1.00";
+    carta.detEvento.xCorrecao = "Endereco do destinatario corrigido";
+    Cancelamento();  // left over in the batch: replaced
+
+    // Its detail is not written, so its schema refuses it before sending.
+    const std::string m = OutcomeOf([&] { nfe.EnviarCartaCorrecao(7); });
+    EXPECT_EQ(m.rfind("Falha na validação dos dados do Evento: ", 0), 0u) << m;
+    EXPECT_EQ(envios, 0);
+    ASSERT_EQ(nfe.EventoNFe().Evento.Count(), 1);
+    const TInfEvento& e = nfe.EventoNFe().Evento[0]->InfEvento;
+    EXPECT_EQ(e.tpEvento, teCCe);
+    EXPECT_EQ(e.chNFe, kChave);
+    EXPECT_EQ(e.nSeqEvento, 2);
+    EXPECT_EQ(e.tpAmb, taHomologacao);
+    EXPECT_EQ(e.detEvento.xCorrecao, "Endereco do destinatario corrigido");
+    EXPECT_EQ(e.detEvento.xCondUso.size(), 525u);  // the fixed conditions text
+    EXPECT_EQ(nfe.WebServices().EnvEvento().idLote, 7);
+}
+
 }  // namespace
 
 namespace {

@@ -126,9 +126,9 @@ TEST_F(EnvEvento, ARegisteredCancellationBecomesAValidSignedProcEventoNFe)
         const char* artefato;
     } casos[] = {
         {teCancelamento, "110111", "envEventoCancNFe_v1.00.xsd", "procEventoCancNFe_v1.00.xsd",
-         "procEventoNFe-cancelamento"},
+         "procEventoNFe-cancelamento-montado"},
         {teCancSubst, "110112", "envEventoCancSubst_v1.00.xsd", "procEventoCancSubst_v1.00.xsd",
-         "procEventoNFe-substituicao"},
+         "procEventoNFe-substituicao-montado"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);

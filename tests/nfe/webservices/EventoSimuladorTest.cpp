@@ -89,6 +89,24 @@ protected:
         TPKITeste::Instancia().GravarCA(ArtifactDir() + "nfe/" + nome + "-ca.pem");
     }
 
+    // The event batch the simulator received last.
+    std::string Lote() const
+    {
+        const std::string corpo = sefaz->Sim().UltimoCorpo();
+        const size_t a = corpo.find("<envEvento");
+        const size_t b = corpo.find("</envEvento>");
+        return a == std::string::npos || b == std::string::npos ? std::string() : corpo.substr(a, b + 12 - a);
+    }
+
+    // The voiding request the simulator received last.
+    std::string Pedido() const
+    {
+        const std::string corpo = sefaz->Sim().UltimoCorpo();
+        const size_t a = corpo.find("<inutNFe");
+        const size_t b = corpo.find("</inutNFe>");
+        return a == std::string::npos || b == std::string::npos ? std::string() : corpo.substr(a, b + 10 - a);
+    }
+
     TTerminalSaoPaulo terminal;
     TTempFolder pasta;
     std::unique_ptr<TSefazDeTeste> sefaz;
@@ -105,6 +123,8 @@ TEST_F(EventoSimulador, CancellationsRegisteredRepeatedAndRefused)
     EXPECT_TRUE(erros.empty()) << erros[0] << "\n" << c.RetInfEvento.XML;
     EXPECT_TRUE(VerificadoPorXmlSec(c.RetInfEvento.XML, "infEvento"));
     Artefato("procEventoNFe-cancelamento", c.RetInfEvento.XML);
+    const std::string pedido = Lote();
+    EXPECT_TRUE(ErrosXsd(pedido, ArquivoXsdNFe("envEventoCancNFe_v1.00.xsd")).empty()) << pedido;
 
     // The same cancellation again: a processed batch with a refused event.
     TInfEventoCollectionItem& d = Evento(teCancelamento, kNota123);
@@ -115,6 +135,24 @@ TEST_F(EventoSimulador, CancellationsRegisteredRepeatedAndRefused)
     TInfEventoCollectionItem& n = Evento(teCancelamento, kNaoAutorizada);
     ASSERT_TRUE(nfe.EnviarEvento(3));
     EXPECT_EQ(n.RetInfEvento.cStat, 217);
+
+    // A batch for two authorities is refused whole.
+    Evento(teCancelamento, kNota124);
+    TInfEvento& rj = nfe.EventoNFe().Evento.New()->InfEvento;
+    rj.CNPJ = "11222333000181";
+    rj.chNFe = "33251211222333000181650010000001231000001234";
+    rj.dhEvento = Now();
+    rj.tpEvento = teCancelamento;
+    rj.detEvento.nProt = "133250000000123";
+    rj.detEvento.xJust = "Venda cancelada pelo cliente";
+    EXPECT_EQ(OutcomeOf([&] { nfe.EnviarEvento(6); }),
+              "Rejeição: Código do órgão diverge do órgão do primeiro evento do Lote");
+    EXPECT_EQ(nfe.WebServices().EnvEvento().cStat, 477);
+    EXPECT_EQ(nfe.EventoNFe().Evento[0]->RetInfEvento.cStat, 0);
+    // Nothing of the refused batch was registered: the note can still be cancelled.
+    TInfEventoCollectionItem& depois = Evento(teCancelamento, kNota124);
+    ASSERT_TRUE(nfe.EnviarEvento(7));
+    EXPECT_EQ(depois.RetInfEvento.cStat, 135);
 }
 
 TEST_F(EventoSimulador, CancellationBySubstitution)
@@ -132,6 +170,8 @@ TEST_F(EventoSimulador, CancellationBySubstitution)
     EXPECT_TRUE(erros.empty()) << erros[0] << "\n" << s.RetInfEvento.XML;
     EXPECT_TRUE(VerificadoPorXmlSec(s.RetInfEvento.XML, "infEvento"));
     Artefato("procEventoNFe-substituicao", s.RetInfEvento.XML);
+    const std::string pedido = Lote();
+    EXPECT_TRUE(ErrosXsd(pedido, ArquivoXsdNFe("envEventoCancSubst_v1.00.xsd")).empty()) << pedido;
 }
 
 TEST_F(EventoSimulador, VoidingRanges)
@@ -140,11 +180,13 @@ TEST_F(EventoSimulador, VoidingRanges)
     ASSERT_TRUE(nfe.Inutilizar("11222333000181", just, 2025, 1, 10, 12));
     TNFeInutilizacao& s = nfe.WebServices().Inutilizacao();
     EXPECT_EQ(s.cStat, 102);
+    EXPECT_EQ(s.ID, "ID" "35" "25" "11222333000181" "65" "001" "000000010" "000000012");
+    EXPECT_TRUE(ErrosXsd(Pedido(), ArquivoXsdNFe("inutNFe_v4.00.xsd")).empty()) << Pedido();
     EXPECT_EQ(s.Protocolo.size(), 15u);
     const auto erros = ErrosXsd(s.XML_ProcInutNFe, ArquivoXsdNFe("procInutNFe_v4.00.xsd"));
     EXPECT_TRUE(erros.empty()) << erros[0] << "\n" << s.XML_ProcInutNFe;
     EXPECT_TRUE(VerificadoPorXmlSec(s.XML_ProcInutNFe, "infInut"));
-    Artefato("inutNFe", s.XML_ProcInutNFe);
+    Artefato("procInutNFe", s.XML_ProcInutNFe);
 
     const struct {
         int ini, fim, cStat;
@@ -160,6 +202,54 @@ TEST_F(EventoSimulador, VoidingRanges)
         // 563 still builds the document; the other refusals do not.
         EXPECT_EQ(s.XML_ProcInutNFe.empty(), c.cStat != 563) << c.cStat;
     }
+}
+
+TEST_F(EventoSimulador, VoidingByCPFAndItsJustifications)
+{
+    // A person voiding in Mato Grosso: the CPF, in the state's own schema.
+    nfe.Configuracoes().WebServices().SetUF("MT");
+    TNFeInutilizacao& s = nfe.WebServices().Inutilizacao();
+    ASSERT_TRUE(nfe.Inutilizar("123.456.789-09", "Numero pulado 1", 2025, 1, 10, 12));  // 15 characters
+    EXPECT_EQ(s.cStat, 102) << s.Msg;
+    EXPECT_EQ(s.ID, "ID" "51" "25" "00012345678909" "65" "001" "000000010" "000000012");
+    const std::string cpf = Pedido();
+    EXPECT_NE(cpf.find("<CPF>12345678909</CPF>"), std::string::npos) << cpf;
+    EXPECT_TRUE(ErrosXsd(cpf, ArquivoXsdNFe("MT_inutNFe_v4.00.xsd")).empty()) << cpf;
+    EXPECT_TRUE(VerificadoPorXmlSec(cpf, "infInut"));
+    EXPECT_TRUE(VerificadoPorXmlSec(s.XML_ProcInutNFe, "infInut"));
+
+    // One character short goes nowhere.
+    nfe.Configuracoes().WebServices().SetUF("SP");
+    const int antes = sefaz->Sim().Requisicoes();
+    EXPECT_EQ(OutcomeOf([&] { nfe.Inutilizar("11222333000181", "Quatorze letra", 2025, 1, 20, 22); }),
+              "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 "
+              "caracteres");
+    EXPECT_EQ(sefaz->Sim().Requisicoes(), antes);
+
+    // Markup in the text travels as text in a request the authority accepts.
+    ASSERT_TRUE(nfe.Inutilizar("11222333000181", "Falha & erro <b>grave</b> no PDV", 2025, 1, 20, 22));
+    EXPECT_EQ(s.cStat, 102) << s.Msg;
+    const std::string pedido = Pedido();
+    EXPECT_NE(pedido.find("<xJust>Falha &amp; erro &lt;b&gt;grave&lt;/b&gt; no PDV</xJust>"), std::string::npos)
+        << pedido;
+    EXPECT_TRUE(ErrosXsd(pedido, ArquivoXsdNFe("inutNFe_v4.00.xsd")).empty()) << pedido;
+    EXPECT_TRUE(VerificadoPorXmlSec(pedido, "infInut"));
+}
+
+TEST_F(EventoSimulador, VoidedRangesOutliveARestart)
+{
+    const std::string just = "Numero pulado pelo sistema";
+    ASSERT_TRUE(nfe.Inutilizar("11222333000181", just, 2025, 1, 40, 41));
+    sefaz.reset();
+    sefaz = std::make_unique<TSefazDeTeste>(pasta.File("sefaz"));
+    sefaz->Configurar(nfe);
+    TNFeInutilizacao& s = nfe.WebServices().Inutilizacao();
+    EXPECT_NE(OutcomeOf([&] { nfe.Inutilizar("11222333000181", just, 2025, 1, 40, 41); }), "<no exception>");
+    EXPECT_EQ(s.cStat, 563);
+    EXPECT_NE(OutcomeOf([&] { nfe.Inutilizar("11222333000181", just, 2025, 1, 41, 45); }), "<no exception>");
+    EXPECT_EQ(s.cStat, 256);
+    // The authorised notes were kept as well.
+    EXPECT_TRUE(sefaz->Sim().Autorizada(kNota123));
 }
 
 }  // namespace

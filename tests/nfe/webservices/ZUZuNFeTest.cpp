@@ -406,6 +406,51 @@ TEST(ZUZuNFeDANFE, TheLinkIsTwoWayAndLetsGoOnDestruction)
     EXPECT_EQ(danfe->ZUZuNFe(), nullptr);
 }
 
+// A report that fills the event and voiding slots and records each call.
+class TRelatorioEventos : public TDANFERegistrador {
+public:
+    void ImprimirEVENTO(TNFe* NFE) override { chamadas.push_back({"ImprimirEVENTO", NFE, 0}); }
+    void ImprimirEVENTOPDF(TNFe* NFE) override { chamadas.push_back({"ImprimirEVENTOPDF", NFE, 0}); }
+    void ImprimirINUTILIZACAO(TNFe* NFE) override { chamadas.push_back({"ImprimirINUTILIZACAO", NFE, 0}); }
+    void ImprimirINUTILIZACAOPDF(TNFe* NFE) override { chamadas.push_back({"ImprimirINUTILIZACAOPDF", NFE, 0}); }
+};
+
+TEST(ZUZuNFeDANFE, EventAndVoidingPrintsAndMailReachTheReport)
+{
+    TZUZuNFe nfe;
+    nfe.NotasFiscais().Add();
+    std::vector<TStatusZUZuNFe> estados;
+    nfe.OnStatusChange = [&] { estados.push_back(nfe.Status()); };
+    EXPECT_EQ(MessageOf([&] { nfe.ImprimirInutilizacao(); }), "Componente DANFE não associado.");
+    EXPECT_EQ(MessageOf([&] { nfe.EnviarEmailEvento("a@b.com.br", "Evento"); }), "Componente DANFE não associado.");
+
+    TRelatorioEventos danfe;
+    nfe.SetDANFE(&danfe);
+    nfe.ImprimirEvento();
+    nfe.ImprimirEventoPDF();
+    nfe.ImprimirInutilizacao();
+    nfe.ImprimirInutilizacaoPDF();
+    const char* esperadas[] = {"ImprimirEVENTO", "ImprimirEVENTOPDF", "ImprimirINUTILIZACAO",
+                               "ImprimirINUTILIZACAOPDF"};
+    ASSERT_EQ(danfe.chamadas.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(danfe.chamadas[i].op, esperadas[i]);
+        EXPECT_EQ(danfe.chamadas[i].nfe, nullptr);  // the loaded events, not one note
+    }
+
+    // No mail component is linked: the events are printed, then the mail fails
+    // and the component is idle again.
+    TInfEvento& e = nfe.EventoNFe().Evento.New()->InfEvento;
+    e.chNFe = "35251211222333000181650010000001231000001239";
+    e.tpEvento = teCancelamento;
+    EXPECT_EQ(MessageOf([&] { nfe.EnviarEmailEvento("a@b.com.br", "Evento"); }), "Componente ZUZuMail não associado");
+    EXPECT_EQ(danfe.chamadas.back().op, "ImprimirEVENTOPDF");
+    EXPECT_FALSE(nfe.EventoNFe().XmlEnvio.empty());
+    EXPECT_EQ(MessageOf([&] { nfe.EnviarEmail("a@b.com.br", "NFC-e"); }), "Componente ZUZuMail não associado");
+    EXPECT_EQ(nfe.Status(), stIdle);
+    EXPECT_EQ(estados, (std::vector<TStatusZUZuNFe>{stNFeEmail, stIdle, stNFeEmail, stIdle}));
+}
+
 TEST(ZUZuNFeDANFE, PrintingWithAndWithoutAReport)
 {
     TZUZuNFe nfe;

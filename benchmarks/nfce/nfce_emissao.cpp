@@ -1,0 +1,164 @@
+// One paid sale of 20 items issued on an NFC-e terminal through the fiscal
+// proxy and the NFC-e issuer against the tax-authority simulator on
+// loopback: the CF-e input, the mapping onto the NFC-e, numbering and batch
+// counters in the back office, signing, the sale saved at 35, the HTTPS
+// exchange (the simulator checks schema and signature), the send log, the
+// reply line and its reading back into the sale at 40. The databases are
+// embedded with forced writes on, as on a terminal. Goal: under 150 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "../../tests/sale/uBLLVendaTestTerminal.h"
+#include "uBLLNFCe.h"
+#include "uBLLProduto.h"
+#include "uBLLVenda.h"
+#include "uCFe.h"
+#include "uDMConexao.h"
+#include "uDMConexaoFixture.h"
+#include "uDateUtils.h"
+#include "uFiles.h"
+#include "uGlobaisFixture.h"
+#include "uModelCaixaControle.h"
+#include "uModelProduto.h"
+#include "uModelVenda.h"
+#include "uNFCeSefaz.h"
+#include "uPKITeste.h"
+#include "uSatNFCe.h"
+#include "uSatProxy.h"
+#include "uSefazDeTeste.h"
+#include "uTipoSat.h"
+#include "uZUZuNFeAdaptador.h"
+
+namespace {
+
+class TOperadorMudo : public ISatProxyOperador {
+public:
+    bool TentarNovamente(const std::string&) override { return false; }
+    void Atencao(const std::string&) override {}
+    void LiberarTeclado() override {}
+    void BloquearTeclado() override {}
+    void Aguardar(int) override {}
+};
+
+struct TTerminalNFCe {
+    TTestDatabases db{true};
+    TDMConexaoFixture dm;
+    TGlobaisFixture globais;
+    std::shared_ptr<void> saoPaulo = CriarTerminalSaoPaulo();
+    std::string tabela;
+    int timeOutMs = 10000;
+    TTempFolder pasta;
+    std::unique_ptr<TDMTBs> tbs;
+    std::unique_ptr<TBLLVenda> bll;
+    std::unique_ptr<TSefazDeTeste> sefaz;
+    std::shared_ptr<TSatNFCe> emissor;
+    std::unique_ptr<TSatProxy> proxy;
+    TOperadorMudo operador;
+
+    TTerminalNFCe()
+    {
+        dm.WriteIniFor(db, true);
+        CreateDMConexao(false);
+        tbs = SemearRetaguardaDeVenda(db);
+        PrepararTerminalDeVenda();
+        InstalarZUZuNFe();
+        const TCertificadoTeste& cert = TPKITeste::Instancia().Empresa();
+        WriteFileBytes(pasta.File("empresa.pfx"), cert.Pfx);
+        caixaPDV->MODELO_SAT = 11;
+        caixaPDV->H4_NFCE_CERTIFICADO_PATH = pasta.File("empresa.pfx");
+        caixaPDV->H4_NFCE_CERTIFICADO_SENHA = cert.Senha;
+        caixaPDV->H4_NFCE_AMBIENTE = 2;
+        caixaPDV->H4_NFCE_SERIE = 1;
+        caixaPDV->SetH4_NFCE_TPEMIS(1);
+        emitente->EMPCOD = 1;
+        emitente->EMPCGC = "11222333000181";
+        emitente->EMPIE = "110042490114";
+        emitente->EMPNOME = "KIVO COMERCIO DE ALIMENTOS LTDA";
+        emitente->NOMEABREVIADO = "MERCADO KIVO";
+        emitente->EMPFONE = "1133334444";
+        emitente->EMPCEP = "01310100";
+        emitente->EMPEND = "AVENIDA PAULISTA";
+        emitente->EMPENDNR = 1000;
+        emitente->EMPBAIRRO = "BELA VISTA";
+        emitente->CIDNOME = "SAO PAULO";
+        emitente->CIDIBGE = 3550308;
+        emitente->E4_NFCE_HOMOLOGACAO_ID_TOKEN = 1;
+        emitente->E4_NFCE_HOMOLOGACAO_COD_SEG = "0123456789ABCDEF0123456789ABCDEF";
+        MenssagensDoSistema = std::make_shared<TStringList>();
+        TTestDatabases::Exec(db.BackOffice(),
+                             "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, CONTROLAFTROCO, SITREG, MODELO_SAT, "
+                             "H4_NFCE_AMBIENTE, H4_NFCE_NNF, H4_NFCE_SERIE, H4_NFCE_TPEMIS) "
+                             "VALUES (3, 'CAIXA 3', 'N', 'F', 11, 2, 0, 1, 1);"
+                             "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) "
+                             "VALUES (500, 'Inicio IBS/CBS', 1, '', 'x', 1);");
+        auto s = std::make_unique<TCaixaControle>();
+        s->S1_ID = 1;
+        s->S1_SITUACAO = "A";
+        s->S1_DATA_ABERTURA = Date();
+        s->S1_NRCAIXA = 3;
+        configuracao->CaixaAberto = true;
+        configuracao->SetCaixaControle(std::move(s));
+
+        sefaz = std::make_unique<TSefazDeTeste>();
+        tabela = sefaz->ArquivoTabela();
+        ApontarParaSefaz(*sefaz, &tabela, &timeOutMs);
+        emissor = std::make_shared<TSatNFCe>();
+        MarcarSatNFCe(emissor);
+        sat = emissor;
+        bll = std::make_unique<TBLLVenda>(DMConexao->GetLocalSatConnection(), DMConexao->GetZIRADoduConnection());
+        proxy = std::make_unique<TSatProxy>(bll.get(), &operador);
+    }
+    ~TTerminalNFCe()
+    {
+        proxy.reset();
+        MarcarSatNFCe(nullptr);
+        sat.reset();
+        emissor.reset();
+        TBLLNFCe::LiberarInstancia();
+        TSatNFCe::SetAjusteComponente(nullptr);
+        sefaz.reset();
+        bll.reset();
+        DMTBs = nullptr;
+        tbs.reset();
+    }
+
+    std::unique_ptr<TVenda> VendaPaga(int itens)
+    {
+        std::unique_ptr<TVenda> v = bll->NovaVenda(1);
+        for (int k = 0; k < itens; ++k) {
+            std::unique_ptr<TProduto> p = bll->BLLProduto().LoadProduto(1);
+            bll->AdicionaItem(p, 1, 0, v.get(), 25.90, "");
+        }
+        bll->Save(v.get());
+        bll->AdicionaPagamento(v.get(), 1, v->VALTOTAL);
+        v->STCOD = 25;
+        bll->Save(v.get());
+        TDBConnection* local = DMConexao->GetLocalSatConnection();
+        const int t = local->StarTransaction();
+        bll->FinalizarVenda(v.get());
+        local->Commit(t);
+        return v;
+    }
+};
+
+void BM_NFCeEmissaoVenda20Itens(benchmark::State& state)
+{
+    TTerminalNFCe t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TVenda> v = t.VendaPaga(20);
+        state.ResumeTiming();
+        std::string xml;
+        std::unique_ptr<TCFe> cfe = t.proxy->EnviarDadosVenda(*v, xml);
+        if (v->STCOD != 40 || v->CHAVE_ACESSO.size() != 44) state.SkipWithError("sale not issued");
+        benchmark::DoNotOptimize(cfe.get());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_NFCeEmissaoVenda20Itens)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK_MAIN();

@@ -1,0 +1,265 @@
+#include "uBLLNFCe.h"
+
+#include "uDBCommand.h"
+#include "uDBConnection.h"
+#include "uFactorySQL.h"
+#include "uModelCadEmp.h"
+#include "uModelCaixaPDV.h"
+#include "uModelVenda.h"
+#include "uModelVendaNfce.h"
+#include "uSysUtils.h"
+#include "uVariaveisGlobais.h"
+
+namespace {
+
+std::unique_ptr<TBLLNFCe> GInstancia;
+
+const char* const kCR = "\r";
+
+// Rolls the transaction back when the work did not reach its commit.
+class TTransacao {
+public:
+    explicit TTransacao(TDBConnection& c) : FConn(c), FId(c.StarTransaction()) {}
+    ~TTransacao()
+    {
+        if (FAberta) {
+            try {
+                FConn.Rollback(FId);
+            } catch (...) {
+            }
+        }
+    }
+    void Commit()
+    {
+        FConn.Commit(FId);
+        FAberta = false;
+    }
+    void Rollback()
+    {
+        FAberta = false;
+        FConn.Rollback(FId);
+    }
+
+private:
+    TDBConnection& FConn;
+    int FId;
+    bool FAberta = true;
+};
+
+TDBConnection& Exigir(TDBConnection* c)
+{
+    if (!c) throw Exception("Conexão do objeto de negócio da NFC-e não informada");
+    return *c;
+}
+
+}  // namespace
+
+TBLLNFCe& TBLLNFCe::GetInstance(TDBConnection* pConnectionZIRADodu, TDBConnection* pConnectionLocalSat)
+{
+    if (!GInstancia) GInstancia.reset(new TBLLNFCe(pConnectionZIRADodu, pConnectionLocalSat));
+    return *GInstancia;
+}
+
+void TBLLNFCe::LiberarInstancia()
+{
+    if (GInstancia && ContingenciaNFCe() == GInstancia.get()) SetContingenciaNFCe(nullptr);
+    GInstancia.reset();
+}
+
+bool TBLLNFCe::Existe() { return GInstancia != nullptr; }
+
+TBLLNFCe::TBLLNFCe(TDBConnection* pConnectionZIRADodu, TDBConnection* pConnectionLocalSat)
+    : FConnectionZIRADodu(pConnectionZIRADodu), FConnectionLocalSat(pConnectionLocalSat)
+{
+}
+
+TBLLNFCe::~TBLLNFCe() = default;
+
+int TBLLNFCe::NumeroDoCaixa()
+{
+    if (!caixaPDV) throw Exception("Configuração do caixa (CAIXAPDV) não carregada");
+    return caixaPDV->NrCaixa;
+}
+
+// ------------------------------------------------------------ counters
+
+int TBLLNFCe::ProximoNumero()
+{
+    TDBConnection& conn = Exigir(FConnectionZIRADodu);
+    const int caixa = NumeroDoCaixa();
+    const int numero = caixaPDV->H4_NFCE_NNF + 1;
+    {
+        TTransacao t(conn);
+        ICommandPtr cmd = conn.CreateCommand();
+        cmd->SetCommandText("UPDATE CAIXAPDV SET H4_NFCE_NNF = :NNF WHERE NRCAIXA = :NRCAIXA");
+        cmd->Params().ParamByName("NNF").SetAsInteger(numero);
+        cmd->Params().ParamByName("NRCAIXA").SetAsInteger(caixa);
+        cmd->ExecuteCommand();
+        t.Commit();
+    }
+    caixaPDV->H4_NFCE_NNF = numero;
+    return numero;
+}
+
+int TBLLNFCe::ProximoLote()
+{
+    TDBConnection& conn = Exigir(FConnectionZIRADodu);
+    const int empresa = emitente ? emitente->EMPCOD : 0;
+    TTransacao t(conn);
+    try {
+        ICommandPtr sel = conn.CreateCommand();
+        sel->SetCommandText("Select NFCE_LOTE + 1 as LOTE FROM CADEMP_CONTADOR WHERE EMPCOD = :EMPCOD");
+        sel->Params().ParamByName("EMPCOD").SetAsInteger(empresa);
+        const OleVariant dados = sel->ExecuteReader();
+        int lote = 1;
+        if (dados.Rows.empty() || dados.Rows[0][0].IsNull()) {
+            // A company that never sent a batch has no counter row yet: its
+            // first batch starts the counter instead of failing every send.
+            ICommandPtr ins = conn.CreateCommand();
+            ins->SetCommandText("INSERT INTO CADEMP_CONTADOR (EMPCOD, NFCE_LOTE) VALUES (:EMPCOD, 1)");
+            ins->Params().ParamByName("EMPCOD").SetAsInteger(empresa);
+            ins->ExecuteCommand();
+        } else {
+            lote = dados.Rows[0][0].AsInteger();
+            ICommandPtr up = conn.CreateCommand();
+            up->SetCommandText("UPDATE CADEMP_CONTADOR SET NFCE_LOTE = NFCE_LOTE + 1 WHERE EMPCOD = :EMPCOD");
+            up->Params().ParamByName("EMPCOD").SetAsInteger(empresa);
+            up->ExecuteCommand();
+        }
+        t.Commit();
+        return lote;
+    } catch (const std::exception& e) {
+        try {
+            t.Rollback();
+        } catch (...) {
+        }
+        throw Exception(std::string("Erro ao criar tabela de controle de códigos: ") + kCR + e.what());
+    }
+}
+
+// ------------------------------------------------------------ terminal switch
+
+void TBLLNFCe::LigarContingencia()
+{
+    const int caixa = NumeroDoCaixa();
+    if (caixaPDV->H4_NFCE_TPEMIS() == 9) return;
+    TDBConnection& conn = Exigir(FConnectionZIRADodu);
+    caixaPDV->SetH4_NFCE_TPEMIS(9);
+    caixaPDV->H4_NFCE_DH_CONTINGENCIA = conn.getCurrentDate() + conn.GetCurrentTime();
+    ICommandPtr cmd = conn.CreateCommand();
+    cmd->SetCommandText(
+        "Update CAIXAPDV set H4_NFCE_TPEMIS = 9, H4_NFCE_DH_CONTINGENCIA = CURRENT_TIMESTAMP where NRCAIXA = :NRCAIXA");
+    cmd->Params().ParamByName("NRCAIXA").SetAsInteger(caixa);
+    cmd->ExecuteCommand();
+}
+
+void TBLLNFCe::DesligarContingencia()
+{
+    const int caixa = NumeroDoCaixa();
+    if (caixaPDV->H4_NFCE_TPEMIS() == 1) return;
+    TDBConnection& conn = Exigir(FConnectionZIRADodu);
+    caixaPDV->SetH4_NFCE_TPEMIS(1);
+    ICommandPtr cmd = conn.CreateCommand();
+    cmd->SetCommandText("Update CAIXAPDV set H4_NFCE_TPEMIS = 1 where NRCAIXA = :NRCAIXA");
+    cmd->Params().ParamByName("NRCAIXA").SetAsInteger(caixa);
+    cmd->ExecuteCommand();
+}
+
+void TBLLNFCe::AtualizarDataHoraContingencia()
+{
+    const int caixa = NumeroDoCaixa();
+    TDBConnection& conn = Exigir(FConnectionZIRADodu);
+    caixaPDV->H4_NFCE_DH_CONTINGENCIA = conn.getCurrentDate() + conn.GetCurrentTime();
+    ICommandPtr cmd = conn.CreateCommand();
+    cmd->SetCommandText(
+        "Update CAIXAPDV set H4_NFCE_TPEMIS = 9, H4_NFCE_DH_CONTINGENCIA = CURRENT_TIMESTAMP where NRCAIXA = :NRCAIXA");
+    cmd->Params().ParamByName("NRCAIXA").SetAsInteger(caixa);
+    cmd->ExecuteCommand();
+}
+
+void TBLLNFCe::AtualizarParametrosNFCe_CaixaPDV()
+{
+    const int caixa = NumeroDoCaixa();
+    TDBConnection& conn = Exigir(FConnectionZIRADodu);
+    ICommandPtr cmd = conn.CreateCommand();
+    cmd->SetCommandText(
+        "Select H4_NFCE_AMBIENTE, H4_NFCE_NNF, H4_NFCE_SERIE From CAIXAPDV WHERE NRCAIXA = :NRCAIXA");
+    cmd->Params().ParamByName("NRCAIXA").SetAsInteger(caixa);
+    const OleVariant dados = cmd->ExecuteReader();
+    if (dados.Rows.empty()) return;
+    const auto& r = dados.Rows[0];
+    caixaPDV->H4_NFCE_AMBIENTE = r[0].IsNull() ? 0 : r[0].AsInteger();
+    caixaPDV->H4_NFCE_NNF = r[1].IsNull() ? 0 : r[1].AsInteger();
+    caixaPDV->H4_NFCE_SERIE = r[2].IsNull() ? 0 : r[2].AsInteger();
+}
+
+// ------------------------------------------------------------ send log
+
+void TBLLNFCe::GravarLog(const TVenda& pVenda, int lote, int numero, int serie, const std::string& status,
+                         const std::string& mensagem)
+{
+    TVendaNfce log;
+    log.NVENDA = pVenda.NVENDA;
+    log.NCAIXA = pVenda.NCAIXA;
+    log.EVENTO = "ENVIO";
+    log.LOTE = lote;
+    log.NUMERO = numero;
+    log.SERIE = serie;
+    log.STATUS = status;
+    // The column holds 1000 characters; a longer message keeps its start.
+    log.MENSAGEM = mensagem.size() > 1000 ? mensagem.substr(0, 1000) : mensagem;
+    TFactorySQL::Save(&log, FConnectionLocalSat);
+}
+
+void TBLLNFCe::EnviouComSucesso(const TVenda& pVenda, int lote, int numero, int serie)
+{
+    TTransacao t(Exigir(FConnectionLocalSat));
+    GravarLog(pVenda, lote, numero, serie, "SUCESSO", "");
+    t.Commit();
+}
+
+void TBLLNFCe::EnviouEmContingenica(const TVenda& pVenda, int lote, int numero, int serie)
+{
+    TTransacao t(Exigir(FConnectionLocalSat));
+    GravarLog(pVenda, lote, numero, serie, "CONTINGENCIA", "");
+    t.Commit();
+}
+
+void TBLLNFCe::ErroAoEnviar(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem)
+{
+    TDBConnection& conn = Exigir(FConnectionLocalSat);
+    TTransacao t(conn);
+    ICommandPtr sel = conn.CreateCommand();
+    sel->SetCommandText("SELECT COUNT(*) FROM VEND v WHERE v.C2_NFCE_SERIE = :SERIE AND NRCUPFISCAL = :NUMERO");
+    sel->Params().ParamByName("SERIE").SetAsInteger(serie);
+    sel->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    const OleVariant dados = sel->ExecuteReader();
+    const bool temVenda = !dados.Rows.empty() && !dados.Rows[0][0].IsNull() && dados.Rows[0][0].AsInteger() > 0;
+    if (!temVenda) {
+        const int64_t id = TFactorySQL::GetID("NFCE_NUMERO_PULADO", "ID", &conn);
+        ICommandPtr ins = conn.CreateCommand();
+        ins->SetCommandText(
+            "Insert Into NFCE_NUMERO_PULADO (ID, NUMERO, SERIE, DATA, HORA) Values (:ID, :NUMERO, :SERIE, "
+            "CURRENT_DATE, CURRENT_TIME)");
+        ins->Params().ParamByName("ID").SetAsLargeInt(id);
+        ins->Params().ParamByName("NUMERO").SetAsInteger(numero);
+        ins->Params().ParamByName("SERIE").SetAsInteger(serie);
+        ins->ExecuteCommand();
+    }
+    GravarLog(pVenda, lote, numero, serie, "ERRO", mensagem);
+    t.Commit();
+}
+
+int TBLLNFCe::GetLoteEnvioComSucesso(int nvenda, int ncaixa)
+{
+    TDBConnection& conn = Exigir(FConnectionLocalSat);
+    ICommandPtr cmd = conn.CreateCommand();
+    cmd->SetCommandText(
+        "SELECT FIRST 1 a.LOTE FROM VEND_NFCE a WHERE a.EVENTO = 'ENVIO'   AND a.STATUS = 'SUCESSO'   AND "
+        "a.NVENDA = :NVENDA AND a.NCAIXA = :NCAIXA ORDER BY a.ID DESC");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(ncaixa);
+    const OleVariant dados = cmd->ExecuteReader();
+    if (dados.Rows.empty() || dados.Rows[0][0].IsNull()) return 0;
+    return dados.Rows[0][0].AsInteger();
+}

@@ -1,0 +1,228 @@
+#include "uControllerCancelarVenda.h"
+
+#include "printing/uIDMFastReport.h"
+#include "printing/uImpressoraProxy.h"
+#include "tef/uTEFProxy.h"
+#include "uAguarde.h"
+#include "uAutorizacaoSupervisor.h"
+#include "uBLLVenTef.h"
+#include "uBLLVenda.h"
+#include "uBLLVendaArquivo.h"
+#include "uCFeCanc.h"
+#include "uDMConexao.h"
+#include "uDialogs.h"
+#include "uEncoding.h"
+#include "uFuncoesUteis.h"
+#include "uIDispositivos.h"
+#include "uKivoSatUtils.h"
+#include "uModelUsuario.h"
+#include "uModelVenTef.h"
+#include "uModelVenda.h"
+#include "uSatProxy.h"
+#include "uSysUtils.h"
+#include "uVariaveisGlobais.h"
+
+namespace {
+
+// The fiscal proxy's cancellation as the sale logic runs it inside the
+// screen's local transaction; keeps the document and its XML for the
+// archive and the receipt.
+class TCancelamentoFiscalDaTela : public ICancelamentoFiscal {
+public:
+    explicit TCancelamentoFiscalDaTela(TSatProxy& pSat) : FSat(pSat) {}
+    void CancelarVenda(TVenda* pVenda) override
+    {
+        XML.clear();
+        Documento = FSat.CancelarVenda(*pVenda, XML);
+    }
+    std::unique_ptr<TCFeCanc> Documento;
+    std::string XML;
+
+private:
+    TSatProxy& FSat;
+};
+
+std::string Causa(const std::exception& e) { return e.what(); }
+
+// A document text as the archive keeps it, in UTF-8: the device's XML may
+// come in either code page, and UTF-8 must not be converted twice.
+std::string TextoUTF8(const std::string& s) { return IsValidUtf8(s) ? s : AnsiToUtf8(s); }
+
+}  // namespace
+
+TControllerCancelarVenda::TControllerCancelarVenda(int pNVenda, bool pedirSenha, TSatProxy* /*pSatProxy*/,
+                                                   const TCriadorViewCancelarVenda& criarView,
+                                                   const TCriadorViewLogin& criarLogin)
+{
+    if (pedirSenha) FSupervisor = ExigirAutorizacao(rsSomenteSupervisor, MensagemCancelarVendaSupervisor, criarLogin);
+    FNVenda = pNVenda;
+    if (!DMConexao) throw Exception("Conexão com o banco de dados não criada");
+    FConnectionLocalSat = DMConexao->CreateNewConnectionLocalSat();
+    FConnectionZIRADodu = DMConexao->CreateNewConnectionZiraDodu();
+    FBLLVenda = std::make_unique<TBLLVenda>(FConnectionLocalSat.get(), FConnectionZIRADodu.get());
+    FBLLVendaArquivo = std::make_unique<TBLLVendaArquivo>(FConnectionLocalSat.get(), FConnectionZIRADodu.get());
+    // The caller's proxy saves through the caller's sale logic, on the
+    // shared connection: a cancellation saved there would commit on its own,
+    // outside this screen's transaction, and a failing commit here would
+    // leave the sale cancelled without its reversing movements.
+    FSat = std::make_unique<TSatProxy>(FBLLVenda.get());
+    FTela = criarView(*this);
+    if (FNVenda > 0) BuscarVenda(IntToStr(FNVenda));
+    FTEFProxy = std::make_unique<TTEFProxy>(FConnectionLocalSat.get(), FConnectionZIRADodu.get());
+    FTela->MostrarForm();
+}
+
+TControllerCancelarVenda::~TControllerCancelarVenda()
+{
+    // The view and the business objects go before the connections they use.
+    FTela.reset();
+    FVenda.reset();
+    FTEFProxy.reset();
+    FSat.reset();
+    FBLLVendaArquivo.reset();
+    FBLLVenda.reset();
+    if (FConnectionZIRADodu) FConnectionZIRADodu->Close();
+    if (FConnectionLocalSat) FConnectionLocalSat->Close();
+}
+
+void TControllerCancelarVenda::BuscarVenda(const std::string& pPesquisa)
+{
+    const std::string texto = Trim(pPesquisa);
+    if (texto.empty()) return;
+    std::unique_ptr<TVenda> venda;
+    if (texto.size() == 44) venda = FBLLVenda->GetVendaPorChave(texto);
+    else venda = FBLLVenda->LoadVenda(StrToInt(texto));
+    if (!venda || venda->NVENDA == 0) {
+        FTela->Limpar();
+        FVenda.reset();
+        throw Exception("Venda não localizada");
+    }
+    FVenda = std::move(venda);
+    FTela->MostarVenda(*FVenda);
+}
+
+void TControllerCancelarVenda::LimparBusca()
+{
+    FTela->Limpar();
+    FVenda.reset();
+}
+
+bool TControllerCancelarVenda::CartoesPorCancelar()
+{
+    TBLLVenTEf transacoes(FConnectionLocalSat.get(), FConnectionZIRADodu.get());
+    for (TPagamento* pag : FVenda->Pagamentos) {
+        std::unique_ptr<TVenTef> t = transacoes.LoadFromVenTp_Id(pag->VenTP_ID);
+        // What the card step would still try: neither cancelled nor undone.
+        if (t && !t->W1_CANCELADO && t->W1_AI_ID != stfNaoConfirmada) return true;
+    }
+    return false;
+}
+
+void TControllerCancelarVenda::CancelarCartoesEEnviar(std::vector<std::string>& pFalhas)
+{
+    try {
+        if (FBLLVenda->TemComprovantesTEF(FVenda.get())) {
+            TImpressoraProxy* proxy = impressoraProxy.get();
+            std::unique_ptr<TImpressoraProxy> proprio;
+            if (!proxy) {
+                proprio = std::make_unique<TImpressoraProxyPadrao>();
+                proxy = proprio.get();
+            }
+            FTEFProxy->CancelarPagamentos(FVenda.get(), proxy);
+        }
+    } catch (const std::exception& e) {
+        pFalhas.push_back("Cancelamento dos pagamentos TEF: " + Causa(e));
+    }
+    // A sale already posted as cancelled is not posted again.
+    if (FVenda->STATUS_ENVIADO == 1) return;
+    try {
+        FBLLVenda->EnviaVendaZIRADodu(FVenda.get());
+    } catch (const std::exception& e) {
+        pFalhas.push_back("Envio da venda ao KIVO-Corp: " + Causa(e));
+    }
+}
+
+void TControllerCancelarVenda::RelatarFalhas(const std::vector<std::string>& pFalhas)
+{
+    if (pFalhas.empty()) return;
+    std::string texto = MensagemFalhasAposCancelamento;
+    for (const std::string& f : pFalhas) {
+        GravaLogTXT("Cancelamento de venda: " + f);
+        texto += sLineBreak + f;
+    }
+    throw Exception(texto);
+}
+
+void TControllerCancelarVenda::ConfirmarCancelamento()
+{
+    if (!FVenda) return;
+
+    // A cancelled sale whose card transactions the card program did not
+    // cancel: the customer is still charged, so they are tried again.
+    if (FVenda->SITREG == "*" && CartoesPorCancelar()) {
+        std::vector<std::string> falhas;
+        CancelarCartoesEEnviar(falhas);
+        RelatarFalhas(falhas);
+        FTela->FecharForm();
+        ShowMessageBox("Venda Cancelada com sucesso!", "", mtInformation, mbOK, mbOK);
+        return;
+    }
+    // A sale not finished has taken no money in; the pending-sales screen
+    // finishes it first. The device is not called.
+    if (FVenda->SITREG != "*" && (FVenda->STCOD < StatusVenda::Emitida || FVenda->SITREG == "P"))
+        throw Exception(MensagemVendaNaoFinalizada);
+
+    std::vector<std::string> falhas;
+    std::unique_ptr<TCFeCanc> canc;
+    {
+        TAguarde espera("Cancelando venda...");
+        TCancelamentoFiscalDaTela fiscal(*FSat);
+        try {
+            FBLLVenda->CancelarVendaNoDispositivo(FVenda, fiscal);
+        } catch (...) {
+            // The sale logic has reloaded the sale as stored.
+            if (FVenda) FTela->MostarVenda(*FVenda);
+            throw;
+        }
+        canc = std::move(fiscal.Documento);
+        const std::string xml = fiscal.XML;
+        FTela->MostarVenda(*FVenda);
+
+        const std::string serie = canc ? Trim(canc->infCFe->ide->nserieSAT) : std::string();
+        if (canc && !serie.empty() && serie != "0") {
+            auto guardar = [&](TTipoArquivo tipo, const char* erro, const std::function<std::string()>& conteudo) {
+                TDBConnection* local = FConnectionLocalSat.get();
+                const int id = local->StarTransaction();
+                try {
+                    FBLLVendaArquivo->GuardarArquivo(*FVenda, conteudo(), tipo);
+                    local->Commit(id);
+                } catch (const std::exception& e) {
+                    if (local->HasTransaction(id)) {
+                        try {
+                            local->Rollback(id);
+                        } catch (...) {
+                        }
+                    }
+                    falhas.push_back(std::string(erro) + sLineBreak + Causa(e));
+                }
+            };
+            guardar(XML_CFe_Cancelado, "Erro ao gravar arquivo xml", [&] { return TextoUTF8(xml); });
+            guardar(PDF_CFe_Cancelado, "Erro ao gravar arquivo pdf",
+                    [&] { return ModuloRelatorios().GerarPDFCancelamento(*canc); });
+        }
+
+        try {
+            TKIVOSatUtils::MostraSplash("Imprimindo comprovante de cancelamento..");
+            if (!impressoraProxy) throw Exception("Impressora não configurada");
+            if (!canc) throw Exception("O equipamento fiscal não devolveu o documento de cancelamento");
+            impressoraProxy->ImprimirCancelamento(*canc);
+        } catch (const std::exception& e) {
+            falhas.push_back("Impressão do comprovante de cancelamento: " + Causa(e));
+        }
+    }
+
+    FTela->FecharForm();
+    ShowMessageBox("Venda Cancelada com sucesso!", "", mtInformation, mbOK, mbOK);
+    CancelarCartoesEEnviar(falhas);
+    RelatarFalhas(falhas);
+}
