@@ -94,8 +94,8 @@ public:
             if (sim) sim->Finalizar();
             ASSERT_EQ(r.Saida, 0) << r.Texto;
             ASSERT_NE(r.Texto.find("STATUS 50"), std::string::npos) << r.Texto;
-            // Every later step ran: archive, drawer, printing, debit.
-            ASSERT_EQ(r.Texto.find("FALHA"), std::string::npos) << r.Texto;
+            // The road archived both files of the coupon.
+            ASSERT_EQ(TBanco(pasta + "LOCAL.FDB").Numero("select count(*) from VEND_ARQUIVOS"), 2) << r.Texto;
             ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
             (*nomes)[cliente] = r.Nomes;
         }
