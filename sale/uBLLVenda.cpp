@@ -764,14 +764,19 @@ bool TBLLVenda::TemComprovantesTEF(TVenda* pVenda)
     return !rows.Rows.empty() && rows.Rows[0][0].AsInteger() > 0;
 }
 
+void TBLLVenda::ValidarValorMaximoVenda(const TVenda* pVenda)
+{
+    if (Centavos(ValorMaximoVenda) < Centavos(pVenda->VALTOTAL))
+        throw Exception("Valor máximo da venda excede o máximo permitido que é de [" +
+                        FormatFloat(kMascaraValor, ValorMaximoVenda) + "]");
+}
+
 void TBLLVenda::FinalizarVenda(TVenda* pVenda)
 {
     if (pVenda->STCOD < StatusVenda::Pago) throw Exception("Informe o pagamento para finalizar a digitação");
     Totalizar(pVenda);
     if (Centavos(pVenda->GetFaltaReceber()) > 0) throw Exception("Valor do pagamento diferente do total da venda");
-    if (Centavos(ValorMaximoVenda) < Centavos(pVenda->VALTOTAL))
-        throw Exception("Valor máximo da venda excede o máximo permitido que é de [" +
-                        FormatFloat(kMascaraValor, ValorMaximoVenda) + "]");
+    ValidarValorMaximoVenda(pVenda);
     pVenda->SITREG = "V";
     Calcula_Retrocompatibilidade(pVenda);
 

@@ -83,6 +83,9 @@ public:
     bool TemComprovantesTEF(TVenda* pVenda);
     // Writes inside the caller's local transaction.
     void FinalizarVenda(TVenda* pVenda);
+    // The total within the maximum sale value (parameter 106), with the
+    // finishing's refusal; checked before the fiscal document is issued.
+    static void ValidarValorMaximoVenda(const TVenda* pVenda);
 
     // ---- cancelling, copying and finding sales (uBLLVendaCancelamento.cpp)
     // Cancels the item with that SEQ and saves the sale; answers the item.

@@ -1,7 +1,19 @@
 #include "uControllerPagamento.h"
 
 #include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "uBLLSatLog.h"
 #include "uBLLVenda.h"
+#include "uBLLVendaArquivo.h"
+#include "uCFe.h"
+#include "uDBCommand.h"
+#include "uIde.h"
+#include "uInfCFe.h"
+#include "uKivoSatUtils.h"
+#include "uModelConfiguracao.h"
+#include "uPontosDeParada.h"
+#include "uSatProxy.h"
+#include "uSleep.h"
+#include "uTipoSat.h"
 #include "uControllerChamaSupervisor.h"
 #include "uDMTBs.h"
 #include "uDialogs.h"
@@ -10,6 +22,8 @@
 #include "uIViewVenda.h"
 #include "uModelCaixaPDV.h"
 #include "uModelCarteira.h"
+#include "uModelVendaArquivo.h"
+#include "uEncoding.h"
 #include "uModelPagamento.h"
 #include "uModelUsuario.h"
 #include "uModelVenda.h"
@@ -17,6 +31,7 @@
 #include "uSysUtils.h"
 #include "uTeclado.h"
 #include "uVariaveisGlobais.h"
+#include "printing/uIDMFastReport.h"
 #include "printing/uImpressoraProxy.h"
 #include "tef/uTEFProxy.h"
 
@@ -55,7 +70,206 @@ bool ContemPagamento(const TVenda& venda, const TPagamento* pagamento)
 
 int Parametro(int id) { return parametros ? parametros->GetInteger(id) : 0; }
 
+std::function<void(int)>& Pausa()
+{
+    static std::function<void(int)> pausa;
+    return pausa;
+}
+
+// A message of the road kept on the wait window for a while.
+void Avisar(const std::string& texto, int milissegundos)
+{
+    TKIVOSatUtils::MostraSplash(texto);
+    if (Pausa()) Pausa()(milissegundos);
+    else Sleep(milissegundos);
+}
+
+// The wait window of the confirmation: shown with its first text, closed on
+// every path.
+class TJanelaEspera {
+public:
+    explicit TJanelaEspera(const std::string& texto) { TKIVOSatUtils::MostraSplash(texto); }
+    ~TJanelaEspera() { TKIVOSatUtils::FecharSplash(); }
+    void Mostrar(const std::string& texto) { TKIVOSatUtils::MostraSplash(texto); }
+    TJanelaEspera(const TJanelaEspera&) = delete;
+    TJanelaEspera& operator=(const TJanelaEspera&) = delete;
+};
+
+std::string DescricaoDebito(const TVenda& venda)
+{
+    return "Venda " + IntToStr(venda.NVENDA) + " cx " + IntToStr(venda.NCAIXA);
+}
+
+// Debits already written in the back office for the sale (a road run again
+// after a stop must not debit the customer twice).
+int DebitosGravados(TDBConnection* conn, const TVenda& venda)
+{
+    ICommandPtr cmd = conn->CreateCommand();
+    cmd->SetCommandText("select count(1) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = :CLICOD"
+                        " and DV_DESCRICAO = :DESCRICAO");
+    cmd->Params().ParamByName("CLICOD").SetAsInteger(venda.CODCLIE);
+    cmd->Params().ParamByName("DESCRICAO").SetAsString(DescricaoDebito(venda));
+    TDataPacket rows = cmd->ExecuteReader();
+    return rows.Rows.empty() ? 0 : rows.Rows[0][0].AsInteger();
+}
+
+// Runs one step after the issue; its failure is logged and kept.
+template <class F>
+bool Passo(std::vector<std::string>& falhas, const std::string& prefixoLog, F&& passo)
+{
+    try {
+        passo();
+        return true;
+    } catch (const std::exception& e) {
+        const std::string msg = e.what();
+        GravaLogTXT(prefixoLog + msg);
+        falhas.push_back(msg.empty() ? std::string("Erro desconhecido") : msg);
+        return false;
+    }
+}
+
 }  // namespace
+
+void SetPausaPagamento(std::function<void(int)> pPausa) { Pausa() = std::move(pPausa); }
+
+std::string TextoFalhasAposEmissao(int pNVenda, const std::vector<std::string>& pFalhas)
+{
+    std::string texto = "A venda " + IntToStr(pNVenda) + " foi emitida, mas houve falhas ao concluí-la:";
+    for (const std::string& f : pFalhas) texto += std::string(sLineBreak) + sLineBreak + f;
+    return texto;
+}
+
+void ArquivarVendaEmitida(const TVendaEmitida& p, std::vector<std::string>& falhas)
+{
+    if (!p.CFe) return;
+    const std::string serie = Trim(p.CFe->infCFe->ide->nserieSAT);
+    if (serie.empty() || serie == "0") return;
+    TVenda& venda = *p.Venda;
+    TBLLVendaArquivo& arquivos = p.BLLVendaArquivo ? *p.BLLVendaArquivo : p.BLLVenda->BLLVendaArquivos();
+    TDBConnection* local = p.BLLVenda->ConnectionLocalSat();
+    const std::string log = "Venda " + IntToStr(venda.NVENDA) + ": ";
+    auto guardar = [&](const char* erro, TTipoArquivo tipo, const std::function<std::string()>& conteudo) {
+        Passo(falhas, log, [&] {
+            const int t = local->StarTransaction();
+            try {
+                ICommandPtr cmd = local->CreateCommand();
+                cmd->SetCommandText("select count(1) from VEND_ARQUIVOS where NVENDA = " + IntToStr(venda.NVENDA) +
+                                    " and NCAIXA = " + IntToStr(venda.NCAIXA) +
+                                    " and TIPCOD = " + IntToStr(TipoArquivoToTIPCOD(tipo)));
+                TDataPacket rows = cmd->ExecuteReader();
+                if (rows.Rows.empty() || rows.Rows[0][0].AsInteger() == 0)
+                    arquivos.GuardarArquivo(venda, conteudo(), tipo);
+                local->Commit(t);
+            } catch (const std::exception& e) {
+                if (local->HasTransaction(t)) {
+                    try {
+                        local->Rollback(t);
+                    } catch (...) {
+                    }
+                }
+                throw Exception(std::string(erro) + sLineBreak + e.what());
+            }
+        });
+    };
+    guardar("Erro ao gravar arquivo xml", XML_Cfe_Normal, [&] { return p.XML; });
+    PontoDeParada("pagamento.xml.gravado");
+    guardar("Erro ao gravar arquivo pdf", PDF_CFe_Normal,
+            [&] { return ModuloRelatorios().GerarPDF(*p.CFe, Utf8ToAnsi(p.XML)); });
+    PontoDeParada("pagamento.pdf.gravado");
+}
+
+std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
+{
+    std::vector<std::string> falhas;
+    TVenda& venda = *p.Venda;
+    TBLLVenda& bll = *p.BLLVenda;
+    const std::string log = "Venda " + IntToStr(venda.NVENDA) + ": ";
+    if (p.Arquivar) {
+        TKIVOSatUtils::MostraSplash("Salvando arquivos da venda...");
+        ArquivarVendaEmitida(p, falhas);
+    }
+
+    // The drawer.
+    if (caixaPDV && caixaPDV->H4_GAVETA) {
+        TKIVOSatUtils::MostraSplash("Abrindo gaveta...");
+        const bool aberta = Passo(falhas, log + "Erro ao abrir a graveta -> ", [] {
+            if (!impressoraProxy) throw Exception("Impressora não configurada");
+            impressoraProxy->AbrirGaveta();
+        });
+        if (aberta) {
+            TKIVOSatUtils::MostraSplash("Gaveta aberta");
+        } else {
+            falhas.back() = "Erro ao abrir a graveta" + std::string(sLineBreak) + falhas.back();
+            Avisar("Erro ao abrir a graveta", 2000);
+        }
+    }
+    PontoDeParada("pagamento.gaveta");
+
+    // Printing at the end.
+    if (caixaPDV && caixaPDV->H4_IMPRIME_NO_FIM) {
+        TKIVOSatUtils::MostraSplash("Imprimindo Cupom...");
+        const bool impressa = Passo(falhas, "Erro ao imprimir venda -> ", [&] {
+            if (!impressoraProxy) throw Exception("Impressora não configurada");
+            if (p.NumeroDeSerieSAT != "0") {
+                if (!p.CFe) throw Exception("Documento fiscal da venda não informado");
+                impressoraProxy->ImprimirExtratoSAT(*p.CFe);
+            } else {
+                impressoraProxy->ImprimirExtratoNaoFiscal(venda);
+            }
+            impressoraProxy->ImprimirCupomVinculado(venda);
+            impressoraProxy->ImprimirEtiqueta(venda);
+        });
+        if (!impressa) {
+            falhas.back() = "Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) +
+                            falhas.back();
+            Avisar("Erro ao imprimir, tente reimprimir o ultimo cupom depois", 3000);
+        }
+        Passo(falhas, log, [&] { bll.MudarStatus(&venda, StatusVenda::Impressa); });
+        PontoDeParada("pagamento.impressa");
+    }
+
+    // The card transactions.
+    if (caixaPDV && caixaPDV->H4_V9_ID > 0 && TEFProxy) {
+        bool temCartoes = false;
+        Passo(falhas, log, [&] { temCartoes = bll.TemComprovantesTEF(&venda); });
+        if (temCartoes && caixaPDV->H4_V9_ID == 1) {
+            Passo(falhas, log, [&] { TEFProxy->ConfirmaPagamentos(&venda); });
+            Passo(falhas, log, [&] { TEFProxy->ImprimirComprovantes(&venda, impressoraProxy.get()); });
+        } else if (temCartoes && caixaPDV->H4_V9_ID == 3) {
+            bool aceitos = false;
+            // A printer that raised is a receipt not accepted: the customer
+            // is still at the counter, so the charge is undone at once.
+            Passo(falhas, log, [&] { aceitos = TEFProxy->ImprimirComprovantes(&venda, impressoraProxy.get()); });
+            if (aceitos) Passo(falhas, log, [&] { TEFProxy->ConfirmaPagamentos(&venda); });
+            else Passo(falhas, log, [&] { TEFProxy->NaoConfirmaPagamentos(&venda, impressoraProxy.get()); });
+        }
+        PontoDeParada("pagamento.cartoes");
+    }
+
+    // Store credit.
+    if (p.CarteiraCredito != 0 && p.BLLCredito) {
+        int jaDebitados = -1;
+        int indice = 0;
+        for (TPagamento* pag : venda.Pagamentos) {
+            if (pag->CARCOD != p.CarteiraCredito) continue;
+            const int este = indice++;
+            Passo(falhas, log, [&] {
+                if (jaDebitados < 0) jaDebitados = DebitosGravados(bll.ConnectionZIRADodu(), venda);
+                if (este < jaDebitados) return;
+                p.BLLCredito->Debito(FM(pag->VALOR, 2), DescricaoDebito(venda), venda.CODCLIE, true, true);
+                PontoDeParada("pagamento.credito.debitado");
+            });
+        }
+    }
+
+    // The posting, for the callers that post themselves.
+    if (p.Postar && caixaPDV && caixaPDV->TRANSMITIR_VENDA && venda.STCOD >= StatusVenda::Emitida &&
+        venda.STCOD < StatusVenda::Enviada) {
+        TKIVOSatUtils::MostraSplash("Enviando venda...");
+        Passo(falhas, log, [&] { bll.EnviaVendaZIRADodu(&venda); });
+    }
+    return falhas;
+}
 
 std::unique_ptr<TUsuario> ChamarSupervisorPadrao()
 {
@@ -85,6 +299,7 @@ TControllerPagamento::TControllerPagamento(TVenda* pVenda, TSatProxy* pSatProxy,
     FCarteiraCredito = Parametro(307);
     FSaldoCliente = FBLLCredito->Saldo(FVenda->CODCLIE);
     FNumeroDeSerieSAT = status_sat ? status_sat->NSERIE : std::string();
+    FBLLSatLog = std::make_unique<TBLLSatLog>(FConnectionLocalSat, FConnectionZIRADodu);
 
     FTela = criarView(*this, FVenda, FConnectionZIRADodu);
     if (FVenda->Desconto_Previsto_No_Fechamento > 0)
@@ -199,13 +414,205 @@ void TControllerPagamento::ConfirmaOperacaoPagamento()
     if (!FSatProxy) throw Exception("Variável FSatProxy não instânciada!");
     if (!FBLLVenda) throw Exception("Variável FBLLVenda não instânciada!");
     if (Centavos(FVenda->GetFaltaReceber()) != 0) return;
-    // Issuing, finishing and printing the sale start here; until they are
-    // part of the program the sale stays in payment on this screen.
+    // Issued already (a confirmation that failed after the device signed):
+    // nothing is sent again, the screen only closes.
+    if (FVenda->STCOD >= StatusVenda::Emitida) {
+        Fechar();
+        return;
+    }
+    Confirmar(nullptr);
 }
+
+void TControllerPagamento::Confirmar(const std::string* pResposta)
+{
+    FFalhas.clear();
+    FRetida = false;
+    FMensagemRetida.clear();
+    FRespostaEncontrada = pResposta;
+    struct TLimpar {
+        const std::string*& r;
+        ~TLimpar() { r = nullptr; }
+    } limpar{FRespostaEncontrada};
+
+    TTrava trava;
+    bool fechar = false;
+    {
+        TJanelaEspera espera("Testando comunicação com o SAT-Fiscal...");
+        espera.Mostrar("Finalizando venda...");
+        try {
+            FVenda->STCOD = StatusVenda::Pago;
+            FBLLVenda->SaqueParaTroco(FVenda);
+            if (!FBLLVenda->Save(FVenda)) Abort();
+            FinalizarPagamento();
+        } catch (const std::exception&) {
+            if (FVenda->STCOD < StatusVenda::Emitida) {
+                // Not issued: back to payment with its payments, the cash-back
+                // taken out of the change again.
+                FBLLVenda->TrocoParaSaque(FVenda);
+                try {
+                    FBLLVenda->MudarStatus(FVenda, StatusVenda::EmPagamento);
+                } catch (const std::exception&) {
+                    FVenda->STCOD = StatusVenda::EmPagamento;
+                }
+                FVenda->notityObserves();
+            }
+            throw;
+        }
+        fechar = FVenda->STCOD >= StatusVenda::Emitida;
+    }
+    trava.Liberar();
+    if (FRetida) {
+        ShowMessageBox(FMensagemRetida, "ERRO", mtError, mbOK, mbOK);
+        Fechar();
+        return;
+    }
+    if (!fechar) return;
+    if (!FFalhas.empty())
+        ShowMessageBox(TextoFalhasAposEmissao(FVenda->NVENDA, FFalhas), "ERRO", mtError, mbOK, mbOK);
+    Fechar();
+}
+
+void TControllerPagamento::Fechar()
+{
+    FCanClose = false;
+    FTela->Fechar();
+}
+
+void TControllerPagamento::FinalizarPagamento()
+{
+    if (FVenda->STCOD != StatusVenda::Pago) return;
+    TKIVOSatUtils::MostraSplash("Transmitindo venda...");
+    std::unique_ptr<TCFe> cfe = TransmitirVendaParaSAT();
+    TKIVOSatUtils::MostraSplash("...");
+    if (FRetida) return;
+    if (!cfe) throw Exception("Não foi possível emitir documento fiscal");
+    TVendaEmitida emitida;
+    emitida.Venda = FVenda;
+    emitida.CFe = cfe.get();
+    emitida.BLLVenda = FBLLVenda;
+    emitida.BLLCredito = FBLLCredito.get();
+    emitida.CarteiraCredito = FCarteiraCredito;
+    emitida.NumeroDeSerieSAT = FNumeroDeSerieSAT;
+    // The sale screen posts the sale once this screen has closed.
+    emitida.Postar = false;
+    for (std::string& f : ConcluirVendaEmitida(emitida)) FFalhas.push_back(std::move(f));
+}
+
+bool TControllerPagamento::VendaTransmitida()
+{
+    std::string resposta;
+    return FBLLSatLog->ExisteVendaTransmitida(FVenda->NVENDA, FVenda->NCAIXA, resposta);
+}
+
+std::unique_ptr<TCFe> TControllerPagamento::EmitirEFinalizar(std::string& sXML)
+{
+    TDBConnection* local = FConnectionLocalSat;
+    // The open transaction holds no row of the sale while the device works:
+    // the first write is the issued sale, after the send has returned.
+    const int t = local->StarTransaction();
+    std::unique_ptr<TCFe> cfe;
+    try {
+        if (FRespostaEncontrada) cfe = FSatProxy->TrataRetornoEnviaDadosVenda(*FVenda, *FRespostaEncontrada, sXML);
+        else cfe = FSatProxy->EnviarDadosVenda(*FVenda, sXML);
+        PontoDeParada("pagamento.emitida");
+        try {
+            FBLLVenda->FinalizarVenda(FVenda);
+        } catch (const std::exception& e) {
+            throw Exception(std::string("Erro ao finalizar venda") + sLineBreak + e.what());
+        }
+        PontoDeParada("pagamento.finalizacao.gravada");
+        local->Commit(t);
+    } catch (const std::exception& e) {
+        if (local->HasTransaction(t)) {
+            try {
+                local->Rollback(t);
+            } catch (...) {
+            }
+        }
+        // Issued is what the journal says: a reply the device signed may
+        // have come back although reading or saving it failed.
+        bool emitida = true;
+        try {
+            emitida = VendaTransmitida();
+        } catch (const std::exception&) {
+            // Unknown: kept as issued, so that it is neither sent again nor
+            // its card charges undone from this screen.
+        }
+        if (!emitida) {
+            FVenda->STCOD = StatusVenda::Pago;
+            throw;
+        }
+        // The device issued the sale but its finishing is not written: the
+        // sale is held with its payments and card transactions, and the
+        // recovery of pending sales finishes it from the journal.
+        const std::string causa = e.what();
+        GravaLogTXT("Venda " + IntToStr(FVenda->NVENDA) + " emitida e não finalizada -> " + causa);
+        FVenda->STCOD = StatusVenda::EmPagamento;
+        try {
+            FBLLVenda->MudarStatus(FVenda, StatusVenda::EmPagamento);
+        } catch (const std::exception&) {
+        }
+        FMensagemRetida = causa.rfind("Erro ao finalizar venda", 0) == 0
+                              ? causa
+                              : std::string("Erro ao finalizar venda") + sLineBreak + causa;
+        FRetida = true;
+        return nullptr;
+    }
+    PontoDeParada("pagamento.finalizacao.confirmada");
+    return cfe;
+}
+
+std::unique_ptr<TCFe> TControllerPagamento::TransmitirVendaParaSAT()
+{
+    if (FVenda->STCOD < StatusVenda::Pago) return nullptr;
+    // The maximum sale value is refused before the device signs a sale that
+    // could then not be finished.
+    FBLLVenda->ValidarValorMaximoVenda(FVenda);
+    TKIVOSatUtils::MostraSplash(SatIsTSatNFCe() ? "Enviando dados para Secretaria da Fazenda..."
+                                                : "Enviando dados para o SAT-Fiscal...");
+    std::string sXML;
+    std::unique_ptr<TCFe> cfe = EmitirEFinalizar(sXML);
+    if (FRetida) return nullptr;
+
+    TKIVOSatUtils::MostraSplash("SAT-Fiscal OK");
+    if (caixaPDV && caixaPDV->H4_V9_ID > 0 && TEFProxy)
+        Passo(FFalhas, "Venda " + IntToStr(FVenda->NVENDA) + ": ", [&] { TEFProxy->DocumentoFiscalEmitido(FVenda); });
+
+    TKIVOSatUtils::MostraSplash("Salvando arquivos da venda...");
+    TVendaEmitida emitida;
+    emitida.Venda = FVenda;
+    emitida.CFe = cfe.get();
+    emitida.XML = AnsiToUtf8(sXML);
+    emitida.BLLVenda = FBLLVenda;
+    emitida.BLLVendaArquivo = FBLLVendaArquivos;
+    ArquivarVendaEmitida(emitida, FFalhas);
+    TKIVOSatUtils::MostraSplash("Arquivos da venda salvos com sucesso!");
+    return cfe;
+}
+
 
 void TControllerPagamento::AbortarOperacaoPagamento()
 {
     TTrava trava;
+    // A sale the device may have signed (a send whose reply was lost) is
+    // never undone: the device is asked first, and a sale it issued is
+    // finished from its reply instead of losing its card charges.
+    if (FSatProxy) {
+        std::string resposta;
+        bool emitida = false;
+        try {
+            emitida = FBLLSatLog->ExisteVendaTransmitida(FVenda->NVENDA, FVenda->NCAIXA, resposta) ||
+                      FSatProxy->ResolverEnvioPendente(*FVenda, false, resposta);
+        } catch (const std::exception& e) {
+            throw Exception("Não foi possível confirmar se a venda " + IntToStr(FVenda->NVENDA) +
+                            " foi emitida pelo SAT; o pagamento não foi desfeito." + sLineBreak + e.what());
+        }
+        if (emitida) {
+            trava.Liberar();
+            Confirmar(&resposta);
+            return;
+        }
+    }
     if (FBLLVenda->TemComprovantesTEF(FVenda)) {
         trava.Liberar();
         ShowMessageBox(std::string("Existem transações TEF pendentes para esta venda.") + sLineBreak +

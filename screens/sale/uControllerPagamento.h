@@ -5,18 +5,25 @@
 // whole-sale discount, and giving the payment up. The screen runs modally
 // inside the constructor; the sale is never freed here.
 //
-// Confirming checks that nothing is left to receive; issuing, finishing and
-// printing the sale are not done on this screen yet, so the sale stays in
-// payment until the operator gives it up.
+// Confirming issues the fiscal document, finishes the sale and archives its
+// files, then runs what follows an issued sale (drawer, printing, card
+// transactions, store-credit debit) and closes the screen. The send, the
+// status 40 and the finishing are one local transaction: an issued sale is
+// never sent again and never undone here. A sale the device issued whose
+// finishing could not be committed leaves the screen held, with its payments
+// and card transactions, for the recovery of pending sales.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uIViewPagamento.h"
 
+class TBLLSatLog;
 class TBLLVenda;
 class TBLLVendaArquivo;
+class TCFe;
 class TCli_Credito_MovimBll;
 class TDBConnection;
 class TSatProxy;
@@ -35,6 +42,48 @@ using TChamarSupervisorPagamento = std::function<std::unique_ptr<TUsuario>()>;
 std::unique_ptr<TUsuario> ChamarSupervisorPadrao();
 
 inline constexpr const char* MensagemSomenteSupervisorPagamento = "Operações, somente para usuários supervisor";
+
+// What follows the finishing of an issued sale, in this order: when asked,
+// the archive of its XML and PDF (each only when the sale has none yet), the drawer,
+// the printing at the end (status 50 once it ran), the card transactions
+// (the SiTef client confirms and then prints their receipts; the PayGo
+// client prints first and confirms when they were accepted, otherwise
+// undoes them), the store-credit debit of each payment on the credit wallet
+// and, when asked, the posting to the back office. A failing step is logged
+// and does not keep the later ones from running; the failures come back as
+// the operator's texts, in order. pCFe is the issued document (nullptr on a
+// terminal without fiscal device). Every step may run again on a sale that
+// went through it already (the recovery of a pending sale): card
+// transactions are settled by their state and a debit already written for
+// the sale is not written again.
+struct TVendaEmitida {
+    TVenda* Venda = nullptr;
+    const TCFe* CFe = nullptr;
+    // The document's XML in UTF-8, for the archive.
+    std::string XML;
+    bool Arquivar = false;
+    TBLLVenda* BLLVenda = nullptr;
+    // nullptr: the sale logic's own.
+    TBLLVendaArquivo* BLLVendaArquivo = nullptr;
+    TCli_Credito_MovimBll* BLLCredito = nullptr;
+    int CarteiraCredito = 0;
+    std::string NumeroDeSerieSAT;
+    bool Postar = false;
+};
+std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& pVenda);
+// The archive step alone: the XML and the PDF of the issued document, each
+// in its own local transaction and only when the sale has no file of that
+// kind; a document without device serial is not archived. Failures are
+// appended ("Erro ao gravar arquivo xml" / "... pdf" + line break + cause).
+void ArquivarVendaEmitida(const TVendaEmitida& pVenda, std::vector<std::string>& pFalhas);
+
+// The operator's box listing the failures that followed an issued sale.
+std::string TextoFalhasAposEmissao(int pNVenda, const std::vector<std::string>& pFalhas);
+
+// The pauses that keep a message of the road on the wait window (2 s for
+// the drawer, 3 s for the printing); tests replace it. nullptr restores the
+// program's pause.
+void SetPausaPagamento(std::function<void(int)> pPausa);
 
 class TControllerPagamento : public IControllerPagamento {
 public:
@@ -55,6 +104,13 @@ public:
     void AbortarOperacaoPagamento() override;
     bool TemComprovantesTEF() override;
 
+    // Steps of the confirmation. FinalizarPagamento runs only on a paid sale
+    // (25): it issues it, finishes it and runs what follows. The document
+    // returned by TransmitirVendaParaSAT is the caller's; nullptr when the
+    // sale is not paid.
+    void FinalizarPagamento();
+    std::unique_ptr<TCFe> TransmitirVendaParaSAT();
+
     // The screen's events.
     bool FormClose();
     void FormKeyUp(int& key);
@@ -65,6 +121,15 @@ public:
     const std::string& NumeroDeSerieSAT() const { return FNumeroDeSerieSAT; }
 
 private:
+    // The confirmation from the send, or (pResposta given) from a reply the
+    // device already gave for this sale.
+    void Confirmar(const std::string* pResposta);
+    // The send (or the reply found), status 40 and the finishing in one
+    // local transaction.
+    std::unique_ptr<TCFe> EmitirEFinalizar(std::string& sXML);
+    bool VendaTransmitida();
+    void Fechar();
+
     TVenda* FVenda;
     bool FCanClose = true;
     TBLLVenda* FBLLVenda;
@@ -78,4 +143,12 @@ private:
     std::string FNumeroDeSerieSAT;
     TChamarSupervisorPagamento FChamarSupervisor;
     std::unique_ptr<IViewPagamento> FTela;
+    std::unique_ptr<TBLLSatLog> FBLLSatLog;
+    // A reply of the device found for this sale before the Escape undid it.
+    const std::string* FRespostaEncontrada = nullptr;
+    // What failed after the sale was issued, shown once at the end.
+    std::vector<std::string> FFalhas;
+    // Issued and not finished: the screen closes with the sale held.
+    bool FRetida = false;
+    std::string FMensagemRetida;
 };

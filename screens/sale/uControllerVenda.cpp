@@ -461,6 +461,19 @@ void TControllerVenda::ChamarTelaPagamentos(char pKey)
     TTravaTeclado trava;
     if (!FVenda || !(FVenda->VALTOTAL > 0)) return;
     FTelas.Pagamento(FVenda.get(), FSatProxy.get(), FBLLVendaArquivos.get(), FBLLVenda.get(), pKey);
+    std::string resposta;
+    if (FVenda->STCOD >= StatusVenda::EmPagamento && FVenda->STCOD <= 34 &&
+        FBLLSatLog->ExisteVendaTransmitida(FVenda->NVENDA, FVenda->NCAIXA, resposta)) {
+        // Issued by the device but not finished: held for the recovery of
+        // pending sales, which finishes it from the journal.
+        const int numero = FVenda->NVENDA;
+        FTelaVenda->SetVenda(nullptr);
+        FVenda.reset();
+        FTelaVenda->LimparTela();
+        TKIVOSatUtils::FecharSplash();
+        FTelaVenda->setDisplayPrincipal("Venda número " + IntToStr(numero) + " está pendente");
+        return;
+    }
     if (FVenda->STCOD > 34) {
         const double troco = FVenda->VALTROCO;
         if (caixaPDV && caixaPDV->TRANSMITIR_VENDA && FVenda->STCOD >= StatusVenda::Emitida) {

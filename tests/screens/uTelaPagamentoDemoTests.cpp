@@ -12,8 +12,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "db/uClientDataSet.h"
+#include "uImpressoraGravadora.h"
 #include "uMenu.h"
+#include "uModelCaixaPDV.h"
+#include "uVariaveisGlobais.h"
 #include "uProgramaDemoFixture.h"
 #include "uVendaDemoRoteiro.h"
 #include "uViewLogin.h"
@@ -113,6 +119,72 @@ TEST_F(TelaPagamentoDemo, TwoPaymentsWithChangeThenF8RefusedAndEscape)
     for (const auto& c : caixas->Caixas)
         if (c.titulo == "..:ERRO:.." && c.texto != "Pagamento já iniciado, desconto não permitido")
             ADD_FAILURE() << "error shown: " << c.texto;
+}
+
+}  // namespace
+
+namespace {
+
+// The whole sale as a new operator makes it: F4, two items, "D", a 50 note,
+// "Confirma". The coupon is issued on the demo's SAT simulator and printed
+// on the recording printer, and the sale screen is free again with the
+// change on its display.
+TEST_F(TelaPagamentoDemo, ConfirmaIssuesPrintsAndTheSaleScreenShowsTheChange)
+{
+    auto gravadora = std::make_shared<TImpressoraGravadora>();
+    std::string display, telaVazia, imagem;
+    bool fechou = false;
+    // The report templates installed beside the program: the PDF copy of
+    // the coupon is made from them.
+    const char* binarios = std::getenv("KIVO_BINARY_DIR");
+    ASSERT_TRUE(binarios);
+    for (const auto& f : std::filesystem::directory_iterator(std::string(binarios) + "/app"))
+        if (f.path().filename().string().rfind("frx", 0) == 0)
+            std::filesystem::copy_file(f.path(), Pasta() + "/" + f.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    Rodar([&](TfMenu* menu) {
+        AbrirCaixaDemo();
+        // The demo terminal has no printer: the recording one takes the
+        // receipt, printed at the end of the sale.
+        impressora = gravadora;
+        caixaPDV->H4_IMPRIME_NO_FIM = true;
+        QuandoTela([&](QWidget* modal) {
+            auto* tela = qobject_cast<TfViewVenda3*>(modal);
+            ASSERT_NE(tela, nullptr) << modal->windowTitle().toStdString();
+            tela->setWindowState(Qt::WindowNoState);
+            tela->resize(1280, 720);
+            ProcessEvents();
+            Digitar(tela->edtComando, "7891000100103");  // 24,90
+            Digitar(tela->edtComando, "7891000300305");  // 17,98
+            WhenModal([&](QWidget* m) {
+                auto* p = qobject_cast<TfViewPagamento3*>(m);
+                ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
+                ProcessEvents();
+                Digitar(p->edtValor, "50");
+                ProcessEvents(50);
+                ASSERT_TRUE(p->btnConfirmar->hasFocus()) << "nothing left: the focus on Confirma";
+                SendKey(p->btnConfirmar, Qt::Key_Return);
+                fechou = !p->isVisible();
+            });
+            SendKey(tela->edtComando, Qt::Key_D, Qt::NoModifier, "D");
+            ProcessEvents(50);
+            display = tela->lblDisplayPrincipal->text().toStdString();
+            telaVazia = tela->memCupom->toPlainText().toStdString();
+            imagem = SaveScreenshot(tela, "tela-venda-troco-demo");
+            SendKey(tela->edtComando, Qt::Key_Escape);
+        });
+        SendKey(menu, Qt::Key_F4);
+        SendKey(menu, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(fechou) << "Confirma closes the payment screen";
+    EXPECT_EQ(display, "TROCO 7,12");
+    EXPECT_EQ(telaVazia.find("7891000300305"), std::string::npos) << "the next sale starts empty";
+    EXPECT_FALSE(imagem.empty());
+    const std::string cupom = gravadora->Texto();
+    EXPECT_NE(cupom.find("EXTRATO No."), std::string::npos) << cupom;
+    EXPECT_NE(cupom.find("Corta"), std::string::npos) << cupom;
+    for (const auto& c : caixas->Caixas)
+        if (c.titulo == "..:ERRO:.." || c.titulo == "ERRO") ADD_FAILURE() << c.titulo << ": " << c.texto;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "db/uClientDataSet.h"
@@ -22,15 +23,20 @@
 #include "tef/uTEF_NTK_PayGo_Discado.h"
 #include "tef/uTEFProxy.h"
 #include "tef/uTEF_Helpers.h"
+#include "printing/uDMFastReport.h"
 #include "uBLLVenda.h"
 #include "uControllerPagamento.h"
+#include "uDBCommand.h"
 #include "uDBGrid.h"
 #include "uDMTBs.h"
 #include "uFiles.h"
 #include "uImpressoraGravadora.h"
+#include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
+#include "uClasses.h"
 #include "uModelPagamento.h"
 #include "uModelVenda.h"
+#include "uSatNulo.h"
 #include "uSimuladorTEF.h"
 #include "uTelaVendaFixture.h"
 #include "uVariaveisGlobais.h"
@@ -131,6 +137,7 @@ protected:
     {
         bool aberta = false;
         EXPECT_EQ(Abrir([&](TfViewVenda3& tela, TControllerVenda& c) {
+                      telaVenda = &tela;
                       for (const std::string& item : itens) {
                           const size_t x = item.find('*');
                           if (x != std::string::npos) Digitar(tela, item.substr(0, x), Qt::Key_Asterisk);
@@ -185,9 +192,20 @@ protected:
     {
         return p.cdsCarteiras().FieldByName("CARTIPO").AsString();
     }
+    // Moves the wallet list with Up, then Down, until the wallet shows;
+    // false (and a failure naming where it stopped) when it never does.
+    static bool Escolher(TfViewPagamento3& p, const std::string& carteira)
+    {
+        for (int tecla : {Qt::Key_Up, Qt::Key_Down})
+            for (int i = 0; i < 20 && Carteira(p) != carteira; ++i) SendKey(p.edtValor, tecla);
+        if (Carteira(p) == carteira) return true;
+        ADD_FAILURE() << "wallet " << carteira << " not reached, stopped on " << Carteira(p);
+        return false;
+    }
     int Conta(const std::string& sql) { return TTestDatabases::Valor(db.Local(), sql).AsInteger(); }
 
     TTempFolder pastas;
+    TfViewVenda3* telaVenda = nullptr;
     std::unique_ptr<TSimuladorTEF> sim;
     std::shared_ptr<TImpressoraGravadora> gravadora = std::make_shared<TImpressoraGravadora>();
 };
@@ -275,10 +293,6 @@ TEST_F(TelaPagamento, TheValueBoxKeys)
         EXPECT_TRUE(p.btnConfirmar->hasFocus()) << "nothing left: the confirm button takes the focus";
         EXPECT_TRUE(p.lbTroco->isVisible());
         EXPECT_FALSE(p.lbFaltaPagar->isVisible());
-        // Confirming does not close the screen: the sale stays in payment.
-        SendKey(p.btnConfirmar, Qt::Key_Return);
-        EXPECT_TRUE(p.isVisible());
-        EXPECT_TRUE(p.btnConfirmar->isEnabled());
     });
 }
 
@@ -603,6 +617,485 @@ TEST_F(TelaPagamento, WithoutASaleTheScreenDoesNotOpen)
 {
     EXPECT_EQ(MessageOf([&] { TControllerPagamento c(nullptr, nullptr, nullptr, bll.get(), 'D'); }),
               "Informe a venda para chamar a tela de pagamentos");
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ the confirmation road
+//
+// "Confirma" on the real payment screen over the SAT simulator: issued,
+// finished, archived (the real report module makes the PDF), drawer and
+// receipt on the recording printer, card transactions settled with the card
+// simulator, store credit debited, and the sale posted by the sale screen.
+
+// Writes of one table refused by the database, as a full disk or a broken
+// index would.
+std::string Recusar(const std::string& tabela, const std::string& condicao = "1 = 1")
+{
+    return "CREATE EXCEPTION E_RECUSA_" + tabela + " 'gravação recusada em " + tabela + "';\n"
+           "SET TERM ^ ;\n"
+           "CREATE TRIGGER RECUSA_" + tabela + " FOR " + tabela + " BEFORE INSERT OR UPDATE AS\n"
+           "BEGIN IF (" + condicao + ") THEN EXCEPTION E_RECUSA_" + tabela + "; END^\n"
+           "SET TERM ; ^\n";
+}
+
+class TelaPagamentoConfirma : public TelaPagamento {
+protected:
+    void SetUp() override
+    {
+        TelaPagamento::SetUp();
+        if (IsSkipped()) return;
+        caixaPDV->TRANSMITIR_VENDA = true;
+        impressora = gravadora;
+        // The issuer and the software house the coupon names.
+        emitente->EMPCGC = "61099008000141";
+        emitente->EMPIE = "111111111111";
+        emitente->EMPNOME = "EMPRESA DE TESTE LTDA";
+        caixaPDV->CNPJ_SOFTWAREHOUSE = "16716114000172";
+        caixaPDV->ASSINATURA_SAT = "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT";
+        if (!MenssagensDoSistema) MenssagensDoSistema = std::make_shared<TStringList>();
+        TImpressoraProxyPadrao::SetPausa([](int) {});
+        impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
+        const char* bin = std::getenv("KIVO_BINARY_DIR");
+        DMFastReport = std::make_shared<TDMFastReport>(std::string(bin ? bin : ".") + "/app/");
+        SetPausaPagamento([this](int ms) { pausas.push_back(ms); });
+        ValorMaximoVenda = 100000;
+    }
+    void TearDown() override
+    {
+        SetPausaPagamento(nullptr);
+        DMFastReport.reset();
+        TelaPagamento::TearDown();
+    }
+
+    void Simulador(const std::string& config)
+    {
+        WriteFileBytes(simulador.File("satsim.ini"), "PastaEstado=.\n" + config);
+    }
+    // Coupons the simulator signed.
+    int CuponsAssinados()
+    {
+        const std::string arquivo = simulador.File("satsim-estado.txt");
+        if (!FileExists(arquivo)) return 0;
+        const std::string estado = ReadFileBytes(arquivo);
+        const size_t i = estado.find("NumeroCFe=");
+        return i == std::string::npos ? 0 : std::stoi(estado.substr(i + 10));
+    }
+    int Local(const std::string& sql) { return TTestDatabases::Valor(db.Local(), sql).AsInteger(); }
+    double Retaguarda(const std::string& sql) { return TTestDatabases::Valor(db.BackOffice(), sql).AsDouble(); }
+    // Boxes of one caption shown since the last look.
+    std::vector<std::string> Caixas(const std::string& titulo)
+    {
+        std::vector<std::string> r;
+        for (size_t i = FCaixasVistas; i < caixas->Caixas.size(); ++i)
+            if (caixas->Caixas[i].titulo == titulo) r.push_back(caixas->Caixas[i].texto);
+        return r;
+    }
+    void MarcarCaixas() { FCaixasVistas = caixas->Caixas.size(); }
+
+    // Sells the items, opens the payment screen with the key, runs the
+    // script there and, once the screen has closed or been given up, the
+    // check on the sale screen.
+    void Vender(const std::vector<std::string>& itens, char tecla, std::function<void(TfViewPagamento3&)> roteiro,
+                std::function<void(TfViewVenda3&, TControllerVenda&)> depois)
+    {
+        nvenda = 0;
+        Pagar(itens, tecla, roteiro, [&](TControllerVenda& c) { nvenda = c.Venda()->NVENDA; },
+              [&](TControllerVenda& c) {
+                  if (depois) depois(*telaVenda, c);
+              });
+    }
+
+    std::vector<int> pausas;
+    int nvenda = 0;
+    size_t FCaixasVistas = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// Every status the sale's row took, in order.
+const char* const kHistoricoVend = R"(
+CREATE TABLE VEND_HISTORICO (SEQ INTEGER NOT NULL, NVENDA INTEGER, STCOD INTEGER);
+CREATE GENERATOR GEN_VEND_HISTORICO;
+SET TERM ^ ;
+CREATE TRIGGER VEND_HISTORICO_AIU FOR VEND AFTER INSERT OR UPDATE AS
+BEGIN
+  IF (INSERTING OR NEW.STCOD IS DISTINCT FROM OLD.STCOD) THEN
+    INSERT INTO VEND_HISTORICO VALUES (GEN_ID(GEN_VEND_HISTORICO, 1), NEW.NVENDA, NEW.STCOD);
+END^
+SET TERM ; ^
+)";
+
+class TelaPagamentoRoad : public TelaPagamentoConfirma {
+protected:
+    void SetUp() override
+    {
+        TelaPagamentoConfirma::SetUp();
+        if (IsSkipped()) return;
+        TTestDatabases::Exec(db.Local(), kHistoricoVend);
+    }
+    std::string Historico()
+    {
+        ICommandPtr cmd = db.Local().CreateCommand();
+        cmd->SetCommandText("SELECT STCOD FROM VEND_HISTORICO WHERE NVENDA = " + std::to_string(nvenda) +
+                            " ORDER BY SEQ");
+        std::string h;
+        for (const auto& r : cmd->ExecuteReader().Rows) h += (h.empty() ? "" : " ") + r[0].AsString();
+        return h;
+    }
+    int DaVenda(const std::string& sql) { return Local(sql + std::to_string(nvenda)); }
+};
+
+// What each failure on the road leaves: the sale's statuses, the journal,
+// the cash movements, the card transactions at the card simulator, the
+// store credit, the archive and the screens. Cash sales pay 51,80 with a
+// 60,00 note; card sales pay it all on the card wallet.
+TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
+{
+    enum TPagto { Dinheiro, Cartao, Credito };
+    struct TCaso {
+        const char* nome;
+        int cliente;     // card client (0: none)
+        TPagto pagto;
+        std::function<void()> preparar;
+        const char* historico;
+        bool fechou;
+        const char* mensagem;   // part of the application error or of the "ERRO" box ("" none)
+        int sucessos;           // successes in the journal (= coupons signed)
+        int movimentos;         // cash movements of the sale
+        int arquivos;           // archive rows of the sale
+        int confirmadas, desfeitas, pendentes;  // at the card simulator
+        int debitos;            // store-credit debits
+        const char* display;    // the sale screen's display afterwards ("" not looked at)
+        // Run on the payment screen once the payments are taken, just
+        // before "Confirma" (the rest is prepared before the sale: a
+        // trigger only fires for statements prepared after it).
+        std::function<void()> naTela = nullptr;
+    };
+    const TCaso casos[] = {
+        {"cash: issued, finished, archived, posted", 0, Dinheiro, nullptr, "10 20 25 40 90", true, "", 1, 1, 2, 0, 0, 0,
+         0, "TROCO 8,20"},
+        {"printing at the end", 0, Dinheiro, [this] { caixaPDV->H4_IMPRIME_NO_FIM = true; },
+         "10 20 25 40 50 90", true, "", 1, 1, 2, 0, 0, 0, 0, "TROCO 8,20"},
+        {"the status-25 save refused", 1, Cartao,
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("VEND", "NEW.STCOD = 25")); }, "10 20",
+         false, "gravação recusada em VEND", 0, 0, 0, 0, 0, 1, 0, ""},
+        {"a refusal of the device, journalled", 1, Cartao,
+         [this] { Simulador("EnviarDadosVenda=06010\n"); }, "10 20 25 20", false, "Erro de validação do conteúdo", 0, 0,
+         0, 0, 0, 1, 0, ""},
+        {"above the maximum sale value", 1, Cartao, [] { ValorMaximoVenda = 50; }, "10 20 25 20",
+         false, "Valor máximo da venda excede o máximo permitido que é de [50,00]", 0, 0, 0, 0, 0, 1, 0, ""},
+        {"the send raised without a readable reply", 1, Cartao,
+         [this] { Simulador("RespostaVazia=EnviarDadosVenda\n"); }, "10 20 25 20", false, "", 0,
+         0, 0, 0, 0, 1, 0, ""},
+        {"issued, finishing not committed (SiTef)", 1, Cartao,
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20",
+         true, "Erro ao finalizar venda\r\n", 1, 0, 0, 0, 0, 1, 0, "está pendente"},
+        {"issued, finishing not committed (PayGo)", 3, Cartao,
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20",
+         true, "Erro ao finalizar venda\r\n", 1, 0, 0, 0, 0, 1, 0, "está pendente"},
+        {"archive refused", 0, Dinheiro,
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("VEND_ARQUIVOS")); },
+         "10 20 25 40 90", true, "Erro ao gravar arquivo xml\r\n", 1, 1, 0, 0, 0, 0, 0, ""},
+        {"drawer raised", 0, Dinheiro,
+         [this] {
+             caixaPDV->H4_GAVETA = true;
+             gravadora->FalharEm = "AbrirGaveta";
+         },
+         "10 20 25 40 90", true, "Erro ao abrir a graveta", 1, 1, 2, 0, 0, 0, 0, ""},
+        {"SiTef: confirmed, then its receipts", 1, Cartao, nullptr, "10 20 25 40 90", true, "", 1, 1, 2, 1, 0, 0, 0,
+         ""},
+        {"PayGo: receipts accepted, then confirmed", 3, Cartao, nullptr, "10 20 25 40 90", true, "", 1, 1, 2, 1, 0, 0,
+         0, ""},
+        {"PayGo: the printer raised, undone at once", 3, Cartao,
+         [this] { gravadora->FalharEm = "Preparar"; }, "10 20 25 40 90", true,
+         "Impressora sem papel", 1, 1, 2, 0, 1, 0, 0, ""},
+        {"store credit debited", 0, Credito, nullptr, "10 20 25 40 90", true, "", 1, 2, 2, 0, 0, 0, 1, ""},
+        {"store credit short at the debit", 0, Credito, nullptr, "10 20 25 40 90", true, "Saldo insuficiente!", 1, 2, 2,
+         0, 0, 0, 0, "",
+         [this] { TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICREDITO = 5 WHERE CLICOD = 1;"); }},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.cliente) CartaoCliente(c.cliente);
+        if (c.cliente == 1) sim->Padrao("CRT", RoteiroSiTef::Aprovada());
+        if (c.cliente == 3) sim->Padrao("CRT", RoteiroPayGo::Aprovada());
+        impressora = gravadora;
+        if (!impressoraProxy) impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
+        if (c.preparar) c.preparar();
+        const int cuponsAntes = CuponsAssinados();
+        MarcarCaixas();
+        Erros();
+        bool fechou = false, conferido = false;
+        // Looked at once the road has ended: on the payment screen when it
+        // stayed open (before the test gives it up), on the sale screen
+        // (after its posting) when it closed.
+        auto conferir = [&](const std::vector<std::string>& erros, const std::string& display) {
+            conferido = true;
+            EXPECT_EQ(fechou, c.fechou);
+            EXPECT_EQ(Historico(), c.historico);
+            std::vector<std::string> vistas = erros;
+            for (const std::string& e : Caixas("ERRO")) vistas.push_back(e);
+            if (*c.mensagem) {
+                bool achou = false;
+                for (const std::string& v : vistas) achou = achou || v.find(c.mensagem) != std::string::npos;
+                EXPECT_TRUE(achou) << ::testing::PrintToString(vistas);
+            } else if (c.fechou) {
+                EXPECT_EQ(vistas, std::vector<std::string>{});
+            }
+            EXPECT_EQ(DaVenda("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'EnviarDadosVenda'"
+                              " AND RESPOSTA LIKE '%|06000|%' AND NVENDA = "),
+                      c.sucessos);
+            // The lost reply is a coupon the device signed: the journal does
+            // not know it yet (the next confirmation or Escape asks).
+            const bool perdida = std::string(c.nome).find("readable") != std::string::npos;
+            EXPECT_EQ(CuponsAssinados() - cuponsAntes, c.sucessos + (perdida ? 1 : 0)) << "coupons signed";
+            EXPECT_EQ(DaVenda("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE S2_DESCRICAO LIKE 'VENDA N%MERO ' || "),
+                      c.movimentos);
+            EXPECT_EQ(DaVenda("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE NVENDA = "), c.arquivos);
+            if (c.cliente) {
+                EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), c.confirmadas);
+                EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsDesfeita), c.desfeitas);
+                EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), c.pendentes);
+                // No approved charge without its record.
+                EXPECT_EQ(Local("SELECT COUNT(*) FROM VENTEF"), 1);
+                if (c.fechou && c.desfeitas) {
+                    const std::vector<std::string> atencao = Caixas("ATENÇÃO");
+                    EXPECT_NE(std::find(atencao.begin(), atencao.end(), "Transação não foi efetuada. Favor reter o Cupom."),
+                              atencao.end());
+                }
+            }
+            if (c.pagto == Credito) {
+                EXPECT_EQ(Retaguarda("SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_TIPO = 'D' AND DV_DESCRICAO = "
+                                     "'Venda " + std::to_string(nvenda) + " cx 3'"),
+                          c.debitos);
+                if (c.debitos) EXPECT_NEAR(Retaguarda("SELECT CLICREDITO FROM CADCLI WHERE CLICOD = 1"), 20, 1e-9);
+            }
+            const bool pendente = std::string(c.display).find("está pendente") != std::string::npos;
+            if (pendente) {
+                EXPECT_EQ(display, "Venda número " + std::to_string(nvenda) + " está pendente");
+                EXPECT_EQ(DaVenda("SELECT COUNT(*) FROM VENTP WHERE NVENDA = "), 1) << "payments kept";
+            } else if (*c.display) {
+                EXPECT_EQ(display, c.display);
+            }
+            if (c.fechou && !pendente)
+                EXPECT_EQ(DaVenda("SELECT COALESCE(STATUS_ENVIADO, 0) FROM VEND WHERE NVENDA = "), 1) << "posted";
+        };
+        std::vector<std::string> erros;
+        Vender(
+            {kArroz, kArroz}, c.pagto == Cartao ? 'C' : 'D',
+            [&](TfViewPagamento3& p) {
+                if (c.pagto == Credito) {
+                    ASSERT_TRUE(Escolher(p, "CREDITO LOJA"));
+                    Valor(p, "20");
+                    ASSERT_TRUE(Escolher(p, "DINHEIRO"));
+                    Valor(p, "31,80");
+                } else if (c.pagto == Cartao) {
+                    // The whole sale on the card wallet: Enter charges it
+                    // and moves the focus to "Confirma".
+                    Valor(p, "51,80");
+                } else {
+                    Valor(p, "60");
+                }
+                ASSERT_TRUE(p.btnConfirmar->isEnabled());
+                if (c.naTela) c.naTela();
+                SendKey(p.btnConfirmar, Qt::Key_Return);
+                fechou = !p.isVisible();
+                erros = Erros();
+                if (!fechou) {
+                    EXPECT_TRUE(p.btnConfirmar->isEnabled()) << "enabled again after the failure";
+                    EXPECT_EQ(Linhas(p).size(), c.pagto == Credito ? 2u : 1u) << "the payments stay";
+                    conferir(erros, "");
+                    Simulador("");
+                    if (std::string(c.nome).find("readable") != std::string::npos) {
+                        // Escape asks the device, which signed: the sale is
+                        // finished instead of its charge undone.
+                        SendKey(p.edtValor, Qt::Key_Escape);
+                        EXPECT_FALSE(p.isVisible());
+                        EXPECT_EQ(Historico(), "10 20 25 20 25 40");
+                        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1);
+                        EXPECT_EQ(CuponsAssinados() - cuponsAntes, 1) << "never signed twice";
+                    }
+                }
+            },
+            [&](TfViewVenda3& tela, TControllerVenda& ctl) {
+                if (!fechou) return;
+                EXPECT_FALSE(ctl.Venda()) << "the sale screen is free for the next sale";
+                conferir(erros, tela.lblDisplayPrincipal->text().toStdString());
+            });
+        EXPECT_TRUE(conferido);
+
+        // Whatever was left on the screen's way is cleared for the next case.
+        Simulador("");
+        ValorMaximoVenda = 100000;
+        caixaPDV->H4_IMPRIME_NO_FIM = false;
+        caixaPDV->H4_GAVETA = false;
+        caixaPDV->H4_V9_ID = 0;
+        gravadora->FalharEm.clear();
+        TTestDatabases::Exec(db.Local(), "DELETE FROM VENTEF;");
+        TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICREDITO = 40 WHERE CLICOD = 1;");
+        for (const char* t : {"VEND", "CAIXA_MOVIMENTO", "VEND_ARQUIVOS"}) {
+            const std::string tabela = t;
+            if (Local("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'RECUSA_" + tabela + "'"))
+                TTestDatabases::Exec(db.Local(), "DROP TRIGGER RECUSA_" + tabela + ";\nDROP EXCEPTION E_RECUSA_" +
+                                                     tabela + ";");
+        }
+        TEFProxy.reset();
+        TEF.reset();
+        sim.reset();
+        TTEF_Helpers::SetPausa(nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A send whose reply was lost is never sent again: the next "Confirma"
+// finishes the sale from the device's session, and so does Escape instead
+// of undoing the card charge; a session the device cannot tell about keeps
+// everything as it is.
+TEST_F(TelaPagamentoRoad, ALostReplyIsSettledWithTheDeviceNeverSentAgain)
+{
+    enum TDepois { ConfirmaDeNovo, Escape, EscapeSemResposta };
+    struct TCaso {
+        const char* nome;
+        TDepois depois;
+        bool fechou;
+        const char* historico;
+        int confirmadas, desfeitas;
+    };
+    const TCaso casos[] = {
+        {"Confirma again", ConfirmaDeNovo, true, "10 20 25 20 25 40 90", 1, 0},
+        {"Escape", Escape, true, "10 20 25 20 25 40 90", 1, 0},
+        {"Escape, the device does not tell", EscapeSemResposta, false, "10 20 25 20 25 40 90", 1, 0},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CartaoCliente(1);
+        sim->Padrao("CRT", RoteiroSiTef::Aprovada());
+        const int cuponsAntes = CuponsAssinados();
+        Simulador("RespostaVazia=EnviarDadosVenda\n");
+        bool fechou = false;
+        std::vector<std::string> primeira, segunda;
+        Vender(
+            {kArroz, kArroz}, 'C',
+            [&](TfViewPagamento3& p) {
+                Valor(p, "51,80");
+                Erros();
+                SendKey(p.btnConfirmar, Qt::Key_Return);
+                primeira = Erros();
+                ASSERT_TRUE(p.isVisible());
+                Simulador(c.depois == EscapeSemResposta ? "ConsultarNumeroSessao=11098\n" : "");
+                if (c.depois == ConfirmaDeNovo) SendKey(p.btnConfirmar, Qt::Key_Return);
+                else SendKey(p.edtValor, Qt::Key_Escape);
+                segunda = Erros();
+                fechou = !p.isVisible();
+                if (!fechou) {
+                    EXPECT_EQ(Linhas(p).size(), 1u) << "the payment stays";
+                    EXPECT_EQ(Historico(), "10 20 25 20");
+                    EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), 1) << "the charge kept";
+                    // Once the device answers, Escape finishes the sale.
+                    Simulador("");
+                    SendKey(p.edtValor, Qt::Key_Escape);
+                    EXPECT_FALSE(p.isVisible());
+                }
+            },
+            nullptr);
+        ASSERT_EQ(primeira.size(), 1u);
+        EXPECT_EQ(fechou, c.fechou);
+        EXPECT_EQ(Historico(), c.historico);
+        EXPECT_EQ(CuponsAssinados() - cuponsAntes, 1) << "signed once";
+        EXPECT_EQ(DaVenda("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'EnviarDadosVenda' AND NVENDA = "), 1)
+            << "one request: never sent again";
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), c.confirmadas);
+        // The Escape the test makes to close a screen left open asks the
+        // device again and finishes the sale: its charge is never undone.
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsDesfeita), c.desfeitas);
+        EXPECT_EQ(DaVenda("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE NVENDA = "), 2);
+        if (c.fechou) {
+            EXPECT_EQ(segunda, std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(segunda.size(), 1u);
+            EXPECT_EQ(segunda[0].rfind("Não foi possível confirmar se a venda " + std::to_string(nvenda) +
+                                           " foi emitida pelo SAT; o pagamento não foi desfeito.\r\n",
+                                       0),
+                      0u)
+                << segunda[0];
+        }
+        TTestDatabases::Exec(db.Local(), "DELETE FROM VENTEF;");
+        TEFProxy.reset();
+        TEF.reset();
+        sim.reset();
+        caixaPDV->H4_V9_ID = 0;
+    }
+}
+
+// A terminal without fiscal device (serial "0"): the non-fiscal receipt is
+// printed and nothing is archived; a printer that raises there is logged,
+// shown for a while and in the box at the end, and the sale is posted.
+TEST_F(TelaPagamentoRoad, WithoutFiscalDeviceTheNonFiscalReceiptAndNoArchive)
+{
+    TTestDatabases::Exec(db.BackOffice(), "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, "
+                                          "M6_EXPLICACAO, M6_M5_ID) VALUES (210, 'Separacao', 1, 'N', 'x', 1);");
+    for (bool falha : {false, true}) {
+        SCOPED_TRACE(falha ? "printer raised" : "printed");
+        sat = std::make_shared<TSatNulo>();
+        caixaPDV->H4_IMPRIME_NO_FIM = true;
+        gravadora->Chamadas.clear();
+        gravadora->FalharEm = falha ? "Preparar" : "";
+        pausas.clear();
+        MarcarCaixas();
+        std::string serie;
+        Vender(
+            {kArroz}, 'D',
+            [&](TfViewPagamento3& p) {
+                Valor(p, "30");
+                SendKey(p.btnConfirmar, Qt::Key_Return);
+                EXPECT_FALSE(p.isVisible());
+            },
+            [&](TfViewVenda3&, TControllerVenda&) { serie = status_sat ? status_sat->NSERIE : "?"; });
+        EXPECT_EQ(serie, "0");
+        EXPECT_EQ(Historico(), "10 20 25 40 50 90");
+        EXPECT_EQ(DaVenda("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE NVENDA = "), 0);
+        const std::string impresso = gravadora->Texto();
+        if (!falha) {
+            EXPECT_NE(impresso.find("Preparar"), std::string::npos);
+            EXPECT_EQ(Caixas("ERRO"), std::vector<std::string>{});
+            EXPECT_EQ(pausas, std::vector<int>{});
+        } else {
+            const std::vector<std::string> erro = Caixas("ERRO");
+            ASSERT_EQ(erro.size(), 1u);
+            EXPECT_EQ(erro[0], "A venda " + std::to_string(nvenda) +
+                                   " foi emitida, mas houve falhas ao concluí-la:\r\n\r\n"
+                                   "Erro ao imprimir, tente reimprimir o ultimo cupom depois\r\nImpressora sem papel");
+            EXPECT_EQ(pausas, std::vector<int>{3000});
+        }
+    }
+    gravadora->FalharEm.clear();
+}
+
+// What is left to receive keeps "Confirma" from doing anything.
+TEST_F(TelaPagamentoRoad, OneCentLeftDoesNothing)
+{
+    Vender(
+        {kArroz}, 'D',
+        [&](TfViewPagamento3& p) {
+            Valor(p, "25,89");
+            EXPECT_EQ(Texto(p.lbFaltaPagar), "0,01");
+            EXPECT_FALSE(p.btnConfirmar->isEnabled());
+            SendKey(p.btnConfirmar, Qt::Key_Return);
+            p.btnConfirmar->click();
+            EXPECT_TRUE(p.isVisible());
+        },
+        nullptr);
+    // Given up by the test's Escape afterwards.
+    EXPECT_EQ(Historico(), "10 20 10");
+    EXPECT_EQ(CuponsAssinados(), 0);
 }
 
 }  // namespace

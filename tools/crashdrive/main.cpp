@@ -2,6 +2,7 @@
 // kivo-crash-driver terminal <folder> <server host/port> <back-office file> <terminal>
 // kivo-crash-driver vender <folder> <sales>
 // kivo-crash-driver cartao|recuperar-cartao <folder> <card client>
+// kivo-crash-driver pagamento|recuperar-pagamento <folder> <card client, 0 none>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
     // The card road shows the wait windows of the card-payment proxy.
     std::unique_ptr<QApplication> app;
     int qargc = 1;
-    if (acao == "cartao" || acao == "recuperar-cartao") {
+    if (acao == "cartao" || acao == "recuperar-cartao" || acao == "pagamento" || acao == "recuperar-pagamento") {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app = std::make_unique<QApplication>(qargc, argv);
     }
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         else if (acao == "vender" && argc == 4) Roteiro::Vender(argv[2], std::atoi(argv[3]));
         else if (acao == "cartao" && argc == 4) Roteiro::PercorrerCartao(argv[2], std::atoi(argv[3]));
         else if (acao == "recuperar-cartao" && argc == 4) Roteiro::RecuperarCartao(argv[2], std::atoi(argv[3]));
+        else if (acao == "pagamento" && argc == 4) Roteiro::PercorrerPagamento(argv[2], std::atoi(argv[3]));
+        else if (acao == "recuperar-pagamento" && argc == 4) Roteiro::RecuperarPagamento(argv[2], std::atoi(argv[3]));
         else if (acao == "preparar") Roteiro::Preparar(argv[2]);
         else if (acao == "percorrer") Roteiro::Percorrer(argv[2]);
         else if (acao == "recuperar") Roteiro::Recuperar(argv[2]);

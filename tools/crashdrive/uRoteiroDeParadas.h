@@ -52,4 +52,14 @@ void PercorrerCartao(const std::string& pPasta, int pCliente);
 // settlement it runs.
 void RecuperarCartao(const std::string& pPasta, int pCliente);
 
+// The payment road: a sale of the credit customer paid with store credit
+// and the rest in cash (pCliente 0) or by card through the client
+// pCliente, confirmed on the payment controller with its screen scripted:
+// issued, finished, archived, drawer, printing, card step and credit debit.
+void PercorrerPagamento(const std::string& pPasta, int pCliente);
+// The restart after it: the start-up's settlements, the pending sale taken
+// back to its payment screen, and the later steps of an issued sale run
+// again where they did not happen; then the posting.
+void RecuperarPagamento(const std::string& pPasta, int pCliente);
+
 }  // namespace Roteiro
