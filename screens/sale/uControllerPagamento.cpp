@@ -190,7 +190,7 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
     }
 
     // The drawer.
-    if (caixaPDV && caixaPDV->H4_GAVETA) {
+    if (p.AbrirGaveta && caixaPDV && caixaPDV->H4_GAVETA) {
         TKIVOSatUtils::MostraSplash("Abrindo gaveta...");
         const bool aberta = Passo(falhas, log + "Erro ao abrir a graveta -> ", [] {
             if (!impressoraProxy) throw Exception("Impressora não configurada");
@@ -206,7 +206,7 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
     PontoDeParada("pagamento.gaveta");
 
     // Printing at the end.
-    if (caixaPDV && caixaPDV->H4_IMPRIME_NO_FIM) {
+    if (p.Imprimir ? *p.Imprimir : caixaPDV && caixaPDV->H4_IMPRIME_NO_FIM) {
         TKIVOSatUtils::MostraSplash("Imprimindo Cupom...");
         const bool impressa = Passo(falhas, "Erro ao imprimir venda -> ", [&] {
             if (!impressoraProxy) throw Exception("Impressora não configurada");
