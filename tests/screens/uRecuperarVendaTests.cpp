@@ -12,7 +12,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "db/uClientDataSet.h"
+#include "printing/uImpressoraProxy.h"
+#include "tef/uTEFClientSiTefDiscado.h"
+#include "tef/uTEFProxy.h"
+#include "tef/uTEF_Helpers.h"
+#include "tef/uTEF_NTK_PayGo_Discado.h"
 #include "uControllerVenda.h"
+#include "uSimuladorTEF.h"
+#include "uViewPagamento3.h"
 #include "uFiles.h"
 #include "uModelCaixaPDV.h"
 #include "uModelUsuario.h"
@@ -360,6 +368,144 @@ TEST_F(RecuperarVenda, F2ReprintsTheLastSale)
         } else {
             EXPECT_EQ(erros, std::vector<std::string>{});
         }
+    }
+}
+
+// A sale held by the payment screen after the device signed it (its cash
+// movement refused), per card client, with the program started again
+// between the hold and the recovery: the card transaction is confirmed once
+// and its receipt printed, the store credit debited once, the sale posted.
+class RecuperarVendaCartao : public RecuperarVenda {
+protected:
+    void SetUp() override
+    {
+        RecuperarVenda::SetUp();
+        if (IsSkipped()) return;
+        TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCAR SET TECLAPDV = 'C' WHERE CARCOD = 2;"
+                                              "UPDATE CADCLI SET CLICREDITO = 40 WHERE CLICOD = 1;");
+        DMTBs = nullptr;
+        tbs = std::make_unique<TDMTBs>(&db.BackOffice());
+        tbs->DataModuleCreate();
+        DMTBs = tbs.get();
+        TImpressoraProxyPadrao::SetPausa([](int) {});
+    }
+    void TearDown() override
+    {
+        TEFProxy.reset();
+        TEF.reset();
+        TTEF_Helpers::SetPausa(nullptr);
+        sim.reset();
+        RecuperarVenda::TearDown();
+    }
+    // The card program's client of the terminal, as a start of the program
+    // makes it; the simulator (the card program) keeps its ledger.
+    void IniciarCartoes(int cliente)
+    {
+        const std::string req = pastas.Path() + "req", resp = pastas.Path() + "resp";
+        ForceDirectories(req);
+        ForceDirectories(resp);
+        caixaPDV->H4_V9_ID = cliente;
+        caixaPDV->H4_TEF_PASTA_REQ = req;
+        caixaPDV->H4_TEF_PASTA_RESP = resp;
+        if (!sim) {
+            sim = std::make_unique<TSimuladorTEF>(req, resp);
+            sim->Padrao("CRT", cliente == 1 ? RoteiroSiTef::Aprovada() : RoteiroPayGo::Aprovada());
+        }
+        TTEF_Helpers::SetPausa([this](int ms) { sim->Avancar(ms); });
+        TEFProxy.reset();
+        TEF.reset();
+        if (cliente == 1) {
+            TEF = std::make_shared<TTEFClientSiTefDiscado>(&db.Local(), &db.BackOffice());
+        } else {
+            const std::string ini = pastas.File("KIVOSat.ini");
+            WriteFileBytes(ini, "[TEF_PAYGO]\nRAZAO_SOCIAL=LOJA TESTE\nNOME_AUTOMACAO=KIVOSAT\n"
+                                "REGISTRO_CERTIFICACAO=123\n");
+            TEF = std::make_shared<TTEF_NTK_PayGo_Discado>(&db.Local(), &db.BackOffice(), ini);
+        }
+        TEFProxy = std::make_shared<TTEFProxy>(&db.Local(), &db.BackOffice());
+    }
+    static std::string Carteira(TfViewPagamento3& p) { return p.cdsCarteiras().FieldByName("CARTIPO").AsString(); }
+    static void Ir(TfViewPagamento3& p, const std::string& carteira)
+    {
+        for (int i = 0; i < 10 && Carteira(p) != carteira; ++i) SendKey(p.edtValor, Qt::Key_Up);
+        for (int i = 0; i < 10 && Carteira(p) != carteira; ++i) SendKey(p.edtValor, Qt::Key_Down);
+        ASSERT_EQ(Carteira(p), carteira);
+    }
+    TTempFolder pastas;
+    std::unique_ptr<TSimuladorTEF> sim;
+};
+
+TEST_F(RecuperarVendaCartao, AHeldSaleIsFinishedAfterARestartWithItsCardAndCreditSettledOnce)
+{
+    for (int cliente : {1, 3}) {
+        SCOPED_TRACE("card client " + std::to_string(cliente));
+        sim.reset();
+        IniciarCartoes(cliente);
+        TTestDatabases::Exec(db.Local(), "CREATE EXCEPTION E_RECUSA 'gravação recusada';\n"
+                                         "SET TERM ^ ;\n"
+                                         "CREATE TRIGGER RECUSA FOR CAIXA_MOVIMENTO BEFORE INSERT AS\n"
+                                         "BEGIN EXCEPTION E_RECUSA; END^\n"
+                                         "SET TERM ; ^\n");
+        telas.PagamentoReal = true;
+        int n = 0;
+        std::string display;
+        const size_t desde = caixas->Caixas.size();
+        EXPECT_EQ(Abrir([&](TfViewVenda3& tela, TControllerVenda& c) {
+                      Digitar(tela, "7890000000011");
+                      Digitar(tela, "7890000000011");
+                      ASSERT_TRUE(c.Venda());
+                      n = c.Venda()->NVENDA;
+                      WhenModal([&](QWidget* m) {
+                          auto* p = qobject_cast<TfViewPagamento3*>(m);
+                          ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
+                          ProcessEvents();
+                          Ir(*p, "CREDITO CLIENTE");
+                          p->edtValor->setFocus();
+                          SendKey(p->edtValor, Qt::Key_Delete);
+                          TypeText(p->edtValor, "20");
+                          SendKey(p->edtValor, Qt::Key_Return);
+                          Ir(*p, "CARTAO");
+                          SendKey(p->edtValor, Qt::Key_Return);
+                          SendKey(p->edtValor, Qt::Key_Return);
+                          SendKey(p->btnConfirmar, Qt::Key_Return);
+                          EXPECT_FALSE(p->isVisible()) << "held: the screen closed";
+                      });
+                      SendKey(tela.edtComando, Qt::Key_C, Qt::NoModifier, "C");
+                      display = Display(tela);
+                      Sair(tela, c, telas);
+                  }),
+                  "");
+        telas.PagamentoReal = false;
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(display, "Venda número " + std::to_string(n) + " está pendente");
+        const std::vector<std::string> erros = CaixasDe("ERRO", desde);
+        ASSERT_EQ(erros.size(), 1u);
+        EXPECT_EQ(erros[0].rfind("Erro ao finalizar venda", 0), 0u) << erros[0];
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), 1);
+        TTestDatabases::Exec(db.Local(), "DROP TRIGGER RECUSA;\nDROP EXCEPTION E_RECUSA;");
+
+        // The program starts again: new card client and proxy.
+        IniciarCartoes(cliente);
+        imp->Chamadas.clear();
+        caixas->Respostas["ATENÇÃO"] = {mrYes};
+        const size_t antes = caixas->Caixas.size();
+        const int cupons = CuponsAssinados();
+        EXPECT_EQ(Recuperar(bll->LoadVenda(n)), "");
+        EXPECT_EQ(CuponsAssinados(), cupons);
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1);
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), 0);
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsDesfeita), 0);
+        const std::string impresso = imp->Texto();
+        EXPECT_NE(impresso.find(cliente == 1 ? "LINHA 01" : "COMPROVANTE"), std::string::npos) << impresso;
+        EXPECT_NE(impresso.find("EXTRATO No."), std::string::npos);
+        EXPECT_EQ(TTestDatabases::Valor(db.BackOffice(), "SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_TIPO = 'D'"
+                                                         " AND DV_DESCRICAO = 'Venda " + std::to_string(n) + " cx 3'")
+                      .AsInteger(),
+                  1);
+        EXPECT_EQ(Movimentos(n), 2) << "credit and card";
+        EXPECT_EQ(Estado(n), "90|V|1;|");
+        EXPECT_EQ(CaixasDe("ERRO", antes), std::vector<std::string>{});
+        TTestDatabases::Exec(db.Local(), "DELETE FROM VENTEF;");
     }
 }
 
