@@ -133,21 +133,6 @@ public:
     // The same condition for a statement over VEND under the alias given
     // ("A" gives "(A.STCOD <= 30 OR (A.STCOD = 40 AND A.SITREG = 'P'))").
     static std::string CondicaoVendaPendente(const std::string& pAlias);
-    // ---- the contingency copy of an NFC-e (uBLLVendaContingencia.cpp)
-    // A sale whose note could not reach the tax authority is issued again as
-    // a copy in contingency: the first row keeps status 35 and its items and
-    // is marked with the copy's number (VEND.C2_NVENDA_COPIA_CONTINGENCIA);
-    // the copy takes the first row's payment rows with their ids, so that
-    // card records and the card program's replies stay with them.
-    // Inside the caller's transaction: drops the copy's own payment rows,
-    // moves the first row's ones to the copy and marks the first row. The
-    // copy's payments in memory take the first row's ids (pIdsPrimeira, in
-    // the order of pCopia->Pagamentos).
-    void TransferirParaCopiaContingencia(int pNVendaPrimeira, TVenda* pCopia, const std::vector<int>& pIdsPrimeira);
-    // The copy a first row was marked with (0: not marked).
-    int NVendaCopiaContingencia(int pNVenda);
-    // The first row of which the sale is the contingency copy (0: none).
-    int NVendaPrimeiraDaCopia(int pNVenda);
     // "Venda não localizada" when the open session has no valid sale.
     std::unique_ptr<TVenda> UltimaVendaValida(const std::string& pNSerieSat);
     bool ExisteCupNumDia(int pCupNumDia);

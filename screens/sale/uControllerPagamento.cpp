@@ -29,6 +29,7 @@
 #include "uModelVenda.h"
 #include "uModelVendaItem.h"
 #include "uIContingenciaNFCe.h"
+#include "uVendaCopiaContingencia.h"
 #include "uParametro.h"
 #include "uSysUtils.h"
 #include "uTeclado.h"
@@ -731,7 +732,7 @@ std::unique_ptr<TCFe> TControllerPagamento::EmitirCopiaEmContingencia(std::strin
         v.STCOD = StatusVenda::Pago;
         FBLLVenda->Duplicar(FVenda);
         PontoDeParada("pagamento.copia.gravada");
-        FBLLVenda->TransferirParaCopiaContingencia(primeira, FVenda, ids);
+        TransferirParaCopiaContingencia(local, primeira, FVenda, ids);
         local->Commit(t);
     } catch (const std::exception& e) {
         if (local->HasTransaction(t)) {
@@ -800,7 +801,7 @@ void TControllerPagamento::AbortarOperacaoPagamento()
     // The copy of a note sent in contingency carries the payments and card
     // transactions of a sale whose first note may be authorised: it leaves
     // this screen only issued.
-    if (const int primeira = FBLLVenda->NVendaPrimeiraDaCopia(FVenda->NVENDA))
+    if (const int primeira = NVendaPrimeiraDaCopia(FConnectionLocalSat, FVenda->NVENDA))
         throw Exception(MensagemCopiaContingencia(FVenda->NVENDA, primeira));
     if (FBLLVenda->TemComprovantesTEF(FVenda)) {
         trava.Liberar();

@@ -13,6 +13,7 @@
 #include "uIImpressoraProxy.h"
 #include "uIViewVenda.h"
 #include "uControllerPagamento.h"
+#include "uVendaCopiaContingencia.h"
 #include "uModelUsuario.h"
 #include "uModelVenda.h"
 #include "uSatProxy.h"
@@ -116,7 +117,7 @@ void TControllerPendente::Excluir()
     if (!venda) throw Exception("Venda " + IntToStr(nvenda) + " não localizada");
     // The contingency copy of a sale leaves only issued.
     if (venda->STCOD < StatusVenda::Emitida)
-        if (const int primeira = FBllVenda->NVendaPrimeiraDaCopia(nvenda))
+        if (const int primeira = NVendaPrimeiraDaCopia(FConnectionLocalSat, nvenda))
             throw Exception(MensagemCopiaContingencia(nvenda, primeira));
 
     TBuscaRapida& motivos = *DMPesquisas->brMotivo_Desistencia;

@@ -1,6 +1,8 @@
 #include <stdexcept>
 
-#include "uBLLVenda.h"
+#include "uVendaCopiaContingencia.h"
+
+#include "uDBConnection.h"
 #include "uDBCommand.h"
 #include "uModelPagamento.h"
 #include "uModelVenda.h"
@@ -28,18 +30,18 @@ int Inteiro(TDBConnection* conn, const std::string& sql, int valor)
 
 }  // namespace
 
-void TBLLVenda::TransferirParaCopiaContingencia(int pNVendaPrimeira, TVenda* pCopia,
-                                                const std::vector<int>& pIdsPrimeira)
+void TransferirParaCopiaContingencia(TDBConnection* conn, int pNVendaPrimeira, TVenda* pCopia,
+                                     const std::vector<int>& pIdsPrimeira)
 {
     if (!pCopia || pCopia->NVENDA <= 0 || pNVendaPrimeira <= 0 || pCopia->NVENDA == pNVendaPrimeira)
         throw Exception("Cópia da venda em contingência não informada");
     if (pIdsPrimeira.size() != size_t(pCopia->Pagamentos.Count()))
         throw Exception("Pagamentos da venda " + IntToStr(pNVendaPrimeira) + " não conferem com os da cópia");
     const int copia = pCopia->NVENDA;
-    Executar(FConnectionLocalSat, "delete from VENTP where NVENDA = :COPIA", {{"COPIA", copia}});
-    Executar(FConnectionLocalSat, "update VENTP set NVENDA = :COPIA where NVENDA = :PRIMEIRA",
+    Executar(conn, "delete from VENTP where NVENDA = :COPIA", {{"COPIA", copia}});
+    Executar(conn, "update VENTP set NVENDA = :COPIA where NVENDA = :PRIMEIRA",
              {{"COPIA", copia}, {"PRIMEIRA", pNVendaPrimeira}});
-    Executar(FConnectionLocalSat, "update VEND set C2_NVENDA_COPIA_CONTINGENCIA = :COPIA where NVENDA = :PRIMEIRA",
+    Executar(conn, "update VEND set C2_NVENDA_COPIA_CONTINGENCIA = :COPIA where NVENDA = :PRIMEIRA",
              {{"COPIA", copia}, {"PRIMEIRA", pNVendaPrimeira}});
     int i = 0;
     for (TPagamento* pag : pCopia->Pagamentos) {
@@ -48,14 +50,14 @@ void TBLLVenda::TransferirParaCopiaContingencia(int pNVendaPrimeira, TVenda* pCo
     }
 }
 
-int TBLLVenda::NVendaCopiaContingencia(int pNVenda)
+int NVendaCopiaContingencia(TDBConnection* conn, int pNVenda)
 {
-    return Inteiro(FConnectionLocalSat, "select C2_NVENDA_COPIA_CONTINGENCIA from VEND where NVENDA = :NVENDA", pNVenda);
+    return Inteiro(conn, "select C2_NVENDA_COPIA_CONTINGENCIA from VEND where NVENDA = :NVENDA", pNVenda);
 }
 
-int TBLLVenda::NVendaPrimeiraDaCopia(int pNVenda)
+int NVendaPrimeiraDaCopia(TDBConnection* conn, int pNVenda)
 {
-    return Inteiro(FConnectionLocalSat,
+    return Inteiro(conn,
                    "select first 1 NVENDA from VEND where C2_NVENDA_COPIA_CONTINGENCIA = :NVENDA order by NVENDA",
                    pNVenda);
 }
