@@ -479,4 +479,36 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
     }
 }
 
+// A rejected note keeps its number: the next "Confirma" sends the same
+// number again and the sale is issued under it, one note for the sale.
+TEST_F(TelaPagamentoNFCe, ARejectedNoteIsSentAgainUnderItsNumber)
+{
+    emissor->Roteiro = {TDesfecho::Rejeitar, TDesfecho::Autorizar};
+    const int numero = emissor->ProximoNumero;
+    std::vector<std::string> primeira, segunda;
+    bool fechou = false;
+    Vender(
+        false, nullptr,
+        [&](TfViewPagamento3& p) {
+            primeira = Erros();
+            ASSERT_TRUE(p.isVisible());
+            SendKey(p.btnConfirmar, Qt::Key_Return);
+            segunda = Erros();
+            fechou = !p.isVisible();
+        },
+        nullptr);
+    ASSERT_EQ(primeira.size(), 1u);
+    EXPECT_NE(primeira[0].find(TSatNFCeRoteirizado::TextoRejeicao), std::string::npos) << primeira[0];
+    EXPECT_EQ(segunda, std::vector<std::string>{});
+    EXPECT_TRUE(fechou);
+    ASSERT_EQ(emissor->Envios.size(), 2u);
+    EXPECT_EQ(emissor->Envios[0].Numero, numero);
+    EXPECT_EQ(emissor->Envios[1].Numero, numero);
+    EXPECT_EQ(emissor->ProximoNumero, numero + 1) << "no second number drawn";
+    const std::string n = std::to_string(nvenda);
+    EXPECT_EQ(Historico(nvenda), "10 20 25 35 20 25 35 40");
+    EXPECT_EQ(Local("SELECT NRCUPFISCAL FROM VEND WHERE NVENDA = " + n), numero);
+    EXPECT_EQ(Local("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE S2_DESCRICAO LIKE 'VENDA N%MERO ' || " + n), 1);
+}
+
 }  // namespace
