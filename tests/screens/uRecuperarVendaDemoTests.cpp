@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "uDBGrid.h"
 #include "uDMConexao.h"
 #include "uDialogosOperador.h"
 #include "uImpressoraGravadora.h"

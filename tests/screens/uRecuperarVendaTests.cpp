@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,12 @@
 #include "tef/uTEF_Helpers.h"
 #include "tef/uTEF_NTK_PayGo_Discado.h"
 #include "uControllerVenda.h"
+#include "uBLLNFCe.h"
+#include "uIContingenciaNFCe.h"
+#include "uModelCadEmp.h"
+#include "uSatNFCeRoteirizado.h"
 #include "uSimuladorTEF.h"
+#include "uTipoSat.h"
 #include "uViewPagamento3.h"
 #include "uFiles.h"
 #include "uModelCaixaPDV.h"
@@ -46,9 +52,7 @@ protected:
         TVendasListasTest::SetUp();
         if (IsSkipped()) return;
         // The cash wallet a sale without payment is paid on.
-        TTestDatabases::Exec(db.BackOffice(),
-                             "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID)"
-                             " VALUES (55, 'Carteira dinheiro', 1, '1', 'x', 1);");
+        TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '1' WHERE M6_ID = 55;");
     }
 
     // Opens the sale screen, hands the sale to the recovery as the pending
@@ -83,7 +87,7 @@ protected:
         return i == std::string::npos ? 0 : std::stoi(estado.substr(i + 10));
     }
     int Local(const std::string& sql) { return TTestDatabases::Valor(db.Local(), sql).AsInteger(); }
-    // "STCOD SITREG STATUS_ENVIADO" of the sale.
+    // "STCOD;SITREG;STATUS_ENVIADO;|" of the sale.
     std::string Estado(int nvenda)
     {
         return Linhas(db.Local(), "select STCOD, SITREG, COALESCE(STATUS_ENVIADO, 0) from VEND where NVENDA = " +
@@ -158,12 +162,13 @@ TEST_F(RecuperarVenda, AnIssuedSaleIsFinishedFromTheJournalWithoutANewSend)
         imp->Chamadas.clear();
         const size_t desde = caixas->Caixas.size();
         caixas->Respostas["ATENÇÃO"] = {c.imprimir ? mrYes : mrNo};
-        std::string display;
+        std::string display, estado;
         bool livre = false;
         EXPECT_EQ(Recuperar(bll->LoadVenda(n),
                             [&](TfViewVenda3& tela, TControllerVenda& ctl) {
                                 display = Display(tela);
                                 livre = !ctl.Venda();
+                                estado = Estado(n);
                             }),
                   "");
         EXPECT_TRUE(livre) << "the sale left the screen";
@@ -172,9 +177,11 @@ TEST_F(RecuperarVenda, AnIssuedSaleIsFinishedFromTheJournalWithoutANewSend)
         EXPECT_EQ(CuponsAssinados(), cupons) << "not sent again";
         EXPECT_EQ(Envios(n), 1);
         auto relida = bll->LoadVenda(n);
-        if (!chave.empty()) EXPECT_EQ(relida->CHAVE_ACESSO, chave);
+        if (!chave.empty()) {
+            EXPECT_EQ(relida->CHAVE_ACESSO, chave);
+        }
         EXPECT_GT(relida->NRCUPFISCAL, 0);
-        EXPECT_EQ(Estado(n), "90|V|1;|") << "finished and posted";
+        EXPECT_EQ(estado, "90;V;1;|") << "finished and posted by the recovery";
         ASSERT_EQ(relida->Pagamentos.Count(), 1);
         EXPECT_NEAR(relida->Pagamentos[0]->VALOR, total, 0.001) << "one payment of the document's total";
         EXPECT_EQ(Movimentos(n), 1);
@@ -199,11 +206,11 @@ TEST_F(RecuperarVenda, WithoutJournalTheStatusDecidesWhatFollows)
         const char* estado;
     };
     const TCaso casos[] = {
-        {"typing", 10, mrNone, true, "Venda recuperada", "", "10|P|0;|"},
-        {"in payment", 20, mrNone, true, "Venda recuperada", "Pagamento J", "20|P|0;|"},
-        {"paid", 25, mrNone, true, "Venda recuperada", "Pagamento J", "25|P|0;|"},
-        {"finished, not issued: No", 30, mrNo, false, "", "", "30|P|0;|"},
-        {"finished, not issued: Yes", 30, mrYes, false, "", "", "90|V|1;|"},
+        {"typing", 10, mrNone, true, "Venda recuperada", "", "10;P;0;|"},
+        {"in payment", 20, mrNone, true, "Venda recuperada", "Pagamento J", "20;P;0;|"},
+        {"paid", 25, mrNone, true, "Venda recuperada", "Pagamento J", "25;P;0;|"},
+        {"finished, not issued: No", 30, mrNo, false, "", "", "30;P;0;|"},
+        {"finished, not issued: Yes", 30, mrYes, false, "", "", "90;V;1;|"},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -219,27 +226,30 @@ TEST_F(RecuperarVenda, WithoutJournalTheStatusDecidesWhatFollows)
         const size_t desde = caixas->Caixas.size();
         if (c.resposta != mrNone) caixas->Respostas["Atenção"] = {c.resposta};
         telas.Chamadas.clear();
-        std::string display;
+        std::string display, estado;
         int naTela = 0;
         EXPECT_EQ(Recuperar(bll->LoadVenda(n),
                             [&](TfViewVenda3& tela, TControllerVenda& ctl) {
                                 display = Display(tela);
                                 naTela = ctl.Venda() ? ctl.Venda()->NVENDA : 0;
+                                estado = Estado(n);
                             }),
                   "");
         EXPECT_EQ(naTela, c.naTela ? n : 0);
-        if (*c.display) EXPECT_EQ(display, c.display);
+        if (*c.display) {
+            EXPECT_EQ(display, c.display);
+        }
         const bool pagou = std::find(telas.Chamadas.begin(), telas.Chamadas.end(), "Pagamento J") != telas.Chamadas.end();
         EXPECT_EQ(pagou, *c.pagamento != 0);
         const std::vector<std::string> atencao = CaixasDe("Atenção", desde);
-        if (c.stcod == 30)
+        if (c.stcod == 30) {
             EXPECT_EQ(atencao, std::vector<std::string>{"A venda número " + N(*v) +
                                                         " teve problemas ao ser transmitida, deseja retransmiti-la?"});
-        else
+        } else {
             EXPECT_EQ(atencao, std::vector<std::string>{});
+        }
         EXPECT_EQ(CaixasDe("ERRO", desde), std::vector<std::string>{});
-        // The screen's own exit holds a sale left on it.
-        if (!c.naTela) EXPECT_EQ(Estado(n), c.estado);
+        EXPECT_EQ(estado, c.estado);
         const bool emitida = c.resposta == mrYes;
         EXPECT_EQ(CuponsAssinados() - cupons, emitida ? 1 : 0);
         if (emitida) {
@@ -294,7 +304,7 @@ TEST_F(RecuperarVenda, AJournalledCancellationIsRecordedOrLeavesTheSaleAsItWas)
     const std::string erro = Recuperar(bll->LoadVenda(n));
     EXPECT_NE(erro.find("gravação recusada no commit"), std::string::npos) << erro;
     EXPECT_EQ(CaixasDe("ATENÇÃO", desde), (std::vector<std::string>{kTransmitida, kCancelada}));
-    EXPECT_EQ(Estado(n), "90|V|1;|") << "finished and posted, not cancelled";
+    EXPECT_EQ(Estado(n), "90;V;1;|") << "finished and posted, not cancelled";
     EXPECT_EQ(Movimentos(n), 1);
     EXPECT_EQ(Impresso().find("CANCELAMENTO"), std::string::npos);
 
@@ -305,7 +315,8 @@ TEST_F(RecuperarVenda, AJournalledCancellationIsRecordedOrLeavesTheSaleAsItWas)
     EXPECT_EQ(Recuperar(bll->LoadVenda(n)), "");
     EXPECT_EQ(CaixasDe("ATENÇÃO", desde), std::vector<std::string>{kCancelada}) << "the issue is not asked again";
     EXPECT_EQ(CaixasDe("ERRO", desde), std::vector<std::string>{});
-    EXPECT_EQ(Linhas(db.Local(), "select STCOD, SITREG from VEND where NVENDA = " + N(*v)), "60|*;|");
+    // Posted by the screen's exit, as every cancelled sale is.
+    EXPECT_EQ(Linhas(db.Local(), "select STCOD, SITREG from VEND where NVENDA = " + N(*v)), "90;*;|");
     EXPECT_EQ(Local("select count(*) from CAIXA_MOVIMENTO where S2_DESCRICAO like '%" + N(*v) + "%'"), 2)
         << "the sale's movement and its reversal";
     EXPECT_EQ(Arquivos(n), 4) << "the sale's and the cancellation's XML and PDF";
@@ -358,9 +369,14 @@ TEST_F(RecuperarVenda, F2ReprintsTheLastSale)
         const bool pediu = std::find(telas.Chamadas.begin(), telas.Chamadas.end(), "Supervisor") != telas.Chamadas.end();
         EXPECT_EQ(pediu, c.pediu);
         const std::string impresso = Impresso();
-        if (*c.marca) EXPECT_NE(impresso.find(c.marca), std::string::npos) << impresso;
-        else EXPECT_EQ(impresso.find("EXTRATO"), std::string::npos) << impresso;
-        if (c.cancelada) EXPECT_EQ(impresso.find("EXTRATO No."), std::string::npos);
+        if (*c.marca) {
+            EXPECT_NE(impresso.find(c.marca), std::string::npos) << impresso;
+        } else {
+            EXPECT_EQ(impresso.find("EXTRATO"), std::string::npos) << impresso;
+        }
+        if (c.cancelada) {
+            EXPECT_EQ(impresso.find("EXTRATO No."), std::string::npos);
+        }
         const std::vector<std::string> erros = Erros();
         if (*c.erro) {
             ASSERT_EQ(erros.size(), 1u);
@@ -503,10 +519,83 @@ TEST_F(RecuperarVendaCartao, AHeldSaleIsFinishedAfterARestartWithItsCardAndCredi
                       .AsInteger(),
                   1);
         EXPECT_EQ(Movimentos(n), 2) << "credit and card";
-        EXPECT_EQ(Estado(n), "90|V|1;|");
+        EXPECT_EQ(Estado(n), "90;V;1;|");
         EXPECT_EQ(CaixasDe("ERRO", antes), std::vector<std::string>{});
         TTestDatabases::Exec(db.Local(), "DELETE FROM VENTEF;");
     }
+}
+
+// On an NFC-e terminal (the scripted issuer): a paid sale at 30 is issued
+// again with one note and finished once, the issuer's own save of the
+// sale at 35 neither waiting on nor failing against the recovery's
+// transaction; a note the journal holds for a sale at 40 "P" whose payment
+// went away is finished with one cash payment of the note's total.
+class RecuperarVendaNFCe : public RecuperarVenda {
+protected:
+    void SetUp() override
+    {
+        RecuperarVenda::SetUp();
+        if (IsSkipped()) return;
+        emitente->EMPCGC = "11222333000181";
+        emissor = std::make_shared<TSatNFCeRoteirizado>(&db.Local(), &db.BackOffice());
+        sat = emissor;
+        MarcarSatNFCe(emissor);
+        caixaPDV->SetH4_NFCE_TPEMIS(1);
+        SetContingenciaNFCe(&TBLLNFCe::GetInstance(&db.BackOffice(), &db.Local()));
+    }
+    void TearDown() override
+    {
+        SetContingenciaNFCe(nullptr);
+        TBLLNFCe::LiberarInstancia();
+        MarcarSatNFCe(nullptr);
+        emissor.reset();
+        RecuperarVenda::TearDown();
+    }
+    std::shared_ptr<TSatNFCeRoteirizado> emissor;
+};
+
+TEST_F(RecuperarVendaNFCe, ASaleAt30IsIssuedOnceAndAHeldNoteIsFinishedWithItsTotal)
+{
+    // At 30, paid: issued again with Yes.
+    auto v = Venda({1, 8});
+    bll->MudarStatus(v.get(), StatusVenda::EmPagamento);
+    bll->AdicionaPagamento(v.get(), 1, v->VALTOTAL);
+    TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = 30 WHERE NVENDA = " + N(*v) + ";");
+    caixas->Respostas["Atenção"] = {mrYes};
+    size_t desde = caixas->Caixas.size();
+    int naTela = -1;
+    EXPECT_EQ(Recuperar(bll->LoadVenda(v->NVENDA),
+                        [&](TfViewVenda3&, TControllerVenda& c) { naTela = c.Venda() ? c.Venda()->NVENDA : 0; }),
+              "");
+    EXPECT_EQ(naTela, 0);
+    ASSERT_EQ(emissor->Envios.size(), 1u);
+    EXPECT_EQ(emissor->Envios[0].NVenda, v->NVENDA);
+    EXPECT_EQ(emissor->Envios[0].Desfecho, TSatNFCeRoteirizado::TDesfecho::Autorizar);
+    EXPECT_EQ(CaixasDe("ERRO", desde), std::vector<std::string>{});
+    EXPECT_EQ(Estado(v->NVENDA), "90;V;1;|");
+    EXPECT_EQ(Movimentos(v->NVENDA), 1);
+    auto relida = bll->LoadVenda(v->NVENDA);
+    EXPECT_EQ(relida->MODELO_DOC, "65");
+    EXPECT_EQ(relida->CHAVE_ACESSO, emissor->Envios[0].Chave);
+
+    // Authorised, held at 40 "P", its payment gone: one cash payment of the
+    // note's total, no new note.
+    auto w = Venda({1, 1, 8});
+    EmitirSemFinalizar(*bll, *w);
+    TTestDatabases::Exec(db.Local(), "DELETE FROM VENTP WHERE NVENDA = " + N(*w) + ";"
+                                     "UPDATE VEND SET STCOD = 40, SITREG = 'P' WHERE NVENDA = " + N(*w) + ";");
+    ASSERT_EQ(emissor->Envios.size(), 2u);
+    caixas->Respostas["ATENÇÃO"] = {mrNo};
+    desde = caixas->Caixas.size();
+    EXPECT_EQ(Recuperar(bll->LoadVenda(w->NVENDA)), "");
+    EXPECT_EQ(emissor->Envios.size(), 2u) << "no new note";
+    EXPECT_EQ(CaixasDe("ATENÇÃO", desde), std::vector<std::string>{kTransmitida});
+    EXPECT_EQ(CaixasDe("ERRO", desde), std::vector<std::string>{});
+    EXPECT_EQ(Estado(w->NVENDA), "90;V;1;|");
+    auto finalizada = bll->LoadVenda(w->NVENDA);
+    ASSERT_EQ(finalizada->Pagamentos.Count(), 1);
+    EXPECT_EQ(finalizada->Pagamentos[0]->CARCOD, 1);
+    EXPECT_NEAR(finalizada->Pagamentos[0]->VALOR, w->VALTOTAL, 0.001);
 }
 
 }  // namespace

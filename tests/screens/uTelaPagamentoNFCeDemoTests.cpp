@@ -16,6 +16,7 @@
 #include "uDMConexao.h"
 #include "uDialogosOperador.h"
 #include "uIContingenciaNFCe.h"
+#include "uMenu.h"
 #include "uModelCaixaPDV.h"
 #include "uProgramaDemoFixture.h"
 #include "uSatNFCeRoteirizado.h"
