@@ -230,6 +230,9 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
             impressoraProxy->ImprimirCupomVinculado(venda);
             impressoraProxy->ImprimirEtiqueta(venda);
         });
+        // The printer marked the stored row; the save of the status below
+        // must not write the flag back.
+        if (impressa) venda.C2_IMPRESSO = true;
         if (!impressa) {
             falhas.back() = "Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) +
                             falhas.back();

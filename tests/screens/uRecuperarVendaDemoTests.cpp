@@ -86,6 +86,21 @@ void Senha(const char* codSenha, std::function<void(QWidget*)> depois)
     });
 }
 
+// The script on the program's message window once it shows (the list and
+// the prompt before it are passed over).
+void QuandoMensagem(std::function<void(QWidget*, TfViewMensagemForm*)> script)
+{
+    WhenModal([script](QWidget* modal) {
+        auto* form = qobject_cast<TfViewMensagemForm*>(modal);
+        if (!form) form = modal->findChild<TfViewMensagemForm*>();
+        if (!form) {
+            QuandoMensagem(script);
+            return;
+        }
+        script(modal, form);
+    });
+}
+
 // "D", a 50 note and Enter on "Confirma".
 void PagarEmDinheiro(TfViewVenda3* tela)
 {
@@ -164,11 +179,9 @@ TEST_F(RecuperarVendaDemo, ASalePrintedAndReprintedThenAHeldSaleTakenUpFromTheJo
                 auto* lista = qobject_cast<TfViewPendente*>(m);
                 ASSERT_NE(lista, nullptr) << m->windowTitle().toStdString();
                 ProcessEvents(20);
-                Senha("029999", [&](QWidget* caixa) {
+                Senha("029999", nullptr);
+                QuandoMensagem([&](QWidget* caixa, TfViewMensagemForm* form) {
                     ProcessEvents(20);
-                    auto* form = caixa->findChild<TfViewMensagemForm*>();
-                    if (!form) form = qobject_cast<TfViewMensagemForm*>(caixa);
-                    ASSERT_NE(form, nullptr) << caixa->windowTitle().toStdString();
                     pergunta = form->lbTexto->text().toStdString();
                     imagem = SaveScreenshot(caixa, "recuperar-venda-demo");
                     SendKey(form->btnSim2, Qt::Key_Return);
