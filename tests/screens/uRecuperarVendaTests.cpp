@@ -260,6 +260,65 @@ TEST_F(RecuperarVenda, WithoutJournalTheStatusDecidesWhatFollows)
     }
 }
 
+// Issued again at 30 but its finishing refused (the cash movement): held,
+// off the screen, the cause named; the next recovery finishes it from the
+// journal without a second coupon. Not issued (the device refused): back
+// at 25 on the screen with the cause.
+TEST_F(RecuperarVenda, ARetransmissionThatFailsHoldsTheSaleOrPutsItBackAt25)
+{
+    auto v = Venda({1});
+    bll->MudarStatus(v.get(), StatusVenda::EmPagamento);
+    bll->AdicionaPagamento(v.get(), 1, v->VALTOTAL);
+    TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = 30 WHERE NVENDA = " + N(*v) + ";");
+    const int n = v->NVENDA;
+    TTestDatabases::Exec(db.Local(), "CREATE EXCEPTION E_RECUSA 'gravação recusada';\n"
+                                     "SET TERM ^ ;\n"
+                                     "CREATE TRIGGER RECUSA FOR CAIXA_MOVIMENTO BEFORE INSERT AS\n"
+                                     "BEGIN EXCEPTION E_RECUSA; END^\n"
+                                     "SET TERM ; ^\n");
+    const int cupons = CuponsAssinados();
+    caixas->Respostas["Atenção"] = {mrYes};
+    std::string display;
+    int naTela = -1;
+    const std::string erro = Recuperar(bll->LoadVenda(n), [&](TfViewVenda3& tela, TControllerVenda& c) {
+        display = Display(tela);
+        naTela = c.Venda() ? c.Venda()->NVENDA : 0;
+    });
+    EXPECT_EQ(erro.rfind("Erro ao finalizar venda\r\n", 0), 0u) << erro;
+    EXPECT_NE(erro.find("gravação recusada"), std::string::npos) << erro;
+    EXPECT_EQ(naTela, 0);
+    EXPECT_EQ(display, "Venda número " + N(*v) + " está pendente");
+    EXPECT_EQ(CuponsAssinados() - cupons, 1);
+    EXPECT_EQ(Estado(n), "30;P;0;|");
+    EXPECT_EQ(Movimentos(n), 0);
+
+    TTestDatabases::Exec(db.Local(), "DROP TRIGGER RECUSA;\nDROP EXCEPTION E_RECUSA;");
+    caixas->Respostas["ATENÇÃO"] = {mrNo};
+    EXPECT_EQ(Recuperar(bll->LoadVenda(n)), "");
+    EXPECT_EQ(CuponsAssinados() - cupons, 1) << "never signed twice";
+    EXPECT_EQ(Envios(n), 1);
+    EXPECT_EQ(Estado(n), "90;V;1;|");
+    EXPECT_EQ(Movimentos(n), 1);
+
+    // The device refuses the sale: nothing issued, back at 25 on the screen.
+    auto w = Venda({8});
+    bll->MudarStatus(w.get(), StatusVenda::EmPagamento);
+    bll->AdicionaPagamento(w.get(), 1, w->VALTOTAL);
+    TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = 30 WHERE NVENDA = " + N(*w) + ";");
+    WriteFileBytes(simulador.File("satsim.ini"), "PastaEstado=.\nEnviarDadosVenda=06010\n");
+    caixas->Respostas["Atenção"] = {mrYes};
+    int stcodNaTela = 0;
+    const std::string recusa = Recuperar(bll->LoadVenda(w->NVENDA), [&](TfViewVenda3&, TControllerVenda& c) {
+        naTela = c.Venda() ? c.Venda()->NVENDA : 0;
+        stcodNaTela = c.Venda() ? c.Venda()->STCOD : 0;
+    });
+    WriteFileBytes(simulador.File("satsim.ini"), "PastaEstado=.\n");
+    EXPECT_EQ(recusa.rfind("Erro ao finalizar venda\r\n", 0), 0u) << recusa;
+    EXPECT_EQ(naTela, w->NVENDA);
+    EXPECT_EQ(stcodNaTela, StatusVenda::Pago);
+    EXPECT_EQ(Movimentos(w->NVENDA), 0);
+}
+
 // A second sale is not taken up over an open one, which stays as it was.
 TEST_F(RecuperarVenda, AnOpenSaleRefusesTheRecovery)
 {
