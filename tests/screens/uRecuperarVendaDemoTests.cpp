@@ -182,7 +182,7 @@ TEST_F(RecuperarVendaDemo, ASalePrintedAndReprintedThenAHeldSaleTakenUpFromTheJo
                 Senha("029999", nullptr);
                 QuandoMensagem([&](QWidget* caixa, TfViewMensagemForm* form) {
                     ProcessEvents(20);
-                    pergunta = form->lbTexto->text().toStdString();
+                    pergunta = caixas->Caixas.empty() ? "" : caixas->Caixas.back().texto;
                     imagem = SaveScreenshot(caixa, "recuperar-venda-demo");
                     SendKey(form->btnSim2, Qt::Key_Return);
                 });
