@@ -15,6 +15,7 @@
 #include "uBLLNFCe.h"
 #include "uDMConexao.h"
 #include "uDialogosOperador.h"
+#include "uMenu.h"
 #include "uIContingenciaNFCe.h"
 #include "uMenu.h"
 #include "uModelCaixaPDV.h"
