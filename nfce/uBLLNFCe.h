@@ -86,6 +86,18 @@ public:
     // that number and series voided (STCOD 55, transmitted 'I').
     void InutilizarNumero(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa);
 
+    // Status code of the note under the key at the tax authority (100 =
+    // authorised). The key of a pending sale without one raises "Chave "..."
+    // inválida." before anything is sent; a consultation without an answer
+    // raises and changes nothing. A pending sale holding the key is settled
+    // by the answer: an authorised note is recorded for the sale recovery,
+    // a contingency copy's first row authorised is withdrawn once the copy
+    // holds its own authorised note.
+    int Consultar(const std::string& chave);
+    // Requests the note by key from the national distribution service; the
+    // reply is not stored and the sale number is not used.
+    void BaixarXML(int nvenda, const std::string& chave);
+
     // The object's own NF-e component (made on first use, configured as the
     // issuer's).
     TZUZuNFe& ZUZuNFe();
@@ -126,6 +138,13 @@ private:
     std::string Inutilizar(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa);
     void InserirInutilizacao(int nvenda, int serie, int numero, const std::string& justificativa,
                              const std::string& protocolo);
+
+    // A pending sale (status 35, no contingency copy's first row) holding
+    // the key, found authorised: journalled, stored and set to 40 "P".
+    void RegistrarPendenteAutorizada(const std::string& chave);
+    // The sale's signed note under the key: the issuer's file of the last
+    // notes, else the note of a journalled sale reply.
+    std::string NotaAssinadaPendente(const TVenda& pVenda, const std::string& chave);
 
     TDBConnection* FConnectionZIRADodu;
     TDBConnection* FConnectionLocalSat;

@@ -1,0 +1,156 @@
+// Consultation of a note's status by key, which settles a pending sale
+// holding that key, and the download of a note by key from the national
+// distribution service.
+//
+// A sale left at status 35 after an unknown outcome (the send got no
+// answer) whose note the authority holds is recorded as the issuer records
+// a send: its reply "06000" is journalled first (own transaction), then the
+// authorised note (nfeProc) is stored and the sale goes to status 40 with
+// record state "P" in one local transaction, so the sale recovery finishes
+// it once. A failure on the way leaves the sale at 35 for the next
+// consultation.
+
+#include <memory>
+#include <string>
+
+#include "ZUZuDFeUtil.h"
+#include "ZUZuNFe.h"
+#include "uBLLNFCe.h"
+#include "uBase64.h"
+#include "uBase64Codec.h"
+#include "uBLLSatLog.h"
+#include "uBLLVenda.h"
+#include "uBLLVendaArquivo.h"
+#include "uDBCommand.h"
+#include "uDBConnection.h"
+#include "uEncoding.h"
+#include "uFiles.h"
+#include "uFuncoesUteis.h"
+#include "uISat.h"
+#include "uModelVenda.h"
+#include "uSysUtils.h"
+#include "uTransacaoNFCe.h"
+#include "uVariaveisGlobais.h"
+#include "uVendaCopiaContingencia.h"
+
+namespace {
+
+std::string Digitos(const std::string& s)
+{
+    std::string d;
+    for (char c : s)
+        if (c >= '0' && c <= '9') d += c;
+    return d;
+}
+
+// The key of a note as given (44 digits, optionally after "NFe").
+bool ChaveValida(const std::string& chave)
+{
+    const std::string resto = chave.rfind("NFe", 0) == 0 ? chave.substr(3) : chave;
+    return resto.size() == 44 && Digitos(resto) == resto && ValidarChave(resto);
+}
+
+std::string Texto2(double v) { return FormatFloat("0.00", v); }
+
+}  // namespace
+
+int TBLLNFCe::Consultar(const std::string& chave)
+{
+    if (!ChaveValida(chave)) throw Exception("Chave \"" + chave + "\" inválida.");
+    const std::string digitos = Digitos(chave.rfind("NFe", 0) == 0 ? chave.substr(3) : chave);
+
+    TZUZuNFe& nfe = ZUZuNFe();
+    nfe.NotasFiscais().Clear();
+    TNFeConsulta& consulta = nfe.WebServices().Consulta();
+    consulta.SetNFeChave("NFe" + digitos);
+    consulta.Executar();
+    const int cStat = consulta.cStat;
+    if (cStat == 100) RegistrarPendenteAutorizada(digitos);
+    return cStat;
+}
+
+std::string TBLLNFCe::NotaAssinadaPendente(const TVenda& pVenda, const std::string& chave)
+{
+    // The issuer signs every note into the folder of the last notes under
+    // its key before it sends it.
+    const std::string arquivo = IncludeTrailingPathDelimiter(ProgramFolder() + "Ultima_NFCe") + chave + "-nfe.xml";
+    if (FileExists(arquivo)) return ReadFileBytes(arquivo);
+    // Else the note the issuer answered with (field 7 of a journalled sale
+    // reply, whatever its code).
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "SELECT RESPOSTA FROM SATLOG WHERE NVENDA = :NVENDA AND NCAIXA = :NCAIXA AND FUNCAO = 'EnviarDadosVenda' "
+        "AND RESPOSTA IS NOT NULL ORDER BY ID DESC");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(pVenda.NCAIXA);
+    const OleVariant d = cmd->ExecuteReader();
+    for (const auto& linha : d.Rows) {
+        const std::vector<std::string> campos = SplitString(linha[0].AsString(), '|');
+        if (campos.size() < 7 || campos[6].empty()) continue;
+        const std::string xml = DecodeBase64(campos[6]);
+        if (xml.find(chave) != std::string::npos) return IsValidUtf8(xml) ? xml : AnsiToUtf8(xml);
+    }
+    throw Exception("Nota assinada da chave " + chave + " não encontrada");
+}
+
+void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
+{
+    std::unique_ptr<TVenda> venda = BLLVenda().GetVendaPorChave(chave);
+    if (!venda || venda->STCOD != 35) return;
+    // A contingency copy's first row is never recorded as issued.
+    if (NVendaCopiaContingencia(FConnectionLocalSat, venda->NVENDA) != 0) return;
+
+    // The signed note with the protocol the authority holds (the digest of
+    // the protocol must be the note's own).
+    TZUZuNFe& nfe = ZUZuNFe();
+    TNotasFiscais& notas = nfe.NotasFiscais();
+    notas.Clear();
+    if (!notas.LoadFromString(NotaAssinadaPendente(*venda, chave), false) || notas.Count() != 1)
+        throw Exception("Nota assinada da chave " + chave + " ilegível");
+    NotaFiscal& nota = notas[0];
+    if (Digitos(nota.NFe().infNFe.ID) != chave) throw Exception("Nota assinada da chave " + chave + " não confere");
+    TNFeConsulta& consulta = nfe.WebServices().Consulta();
+    consulta.SetNFeChave("NFe" + chave);
+    consulta.Executar();
+    if (consulta.cStat != 100 || nota.NFe().procNFe.nProt.empty() ||
+        UpperCase(consulta.protNFe.digVal) != UpperCase(nota.NFe().signature.DigestValue))
+        throw Exception("A NFC-e da chave " + chave + " autorizada não é a nota assinada da venda " +
+                        IntToStr(venda->NVENDA));
+    const std::string xml = nota.XMLOriginal();
+    const TNFe& n = nota.NFe();
+
+    // The journal first: from here on the sale reads as issued.
+    {
+        const int sessao = NovoNumeroSessaoSat();
+        const std::string resposta = IntToStr(sessao) + "|06000|0000|||" + IntToStr(venda->C2_NFCE_LOTE) + "|" +
+                                     Base64EncodeString(Utf8ToAnsi(xml)) + "|" +
+                                     FormatDateTime("yyyymmddhhnnss", Now()) + "|" + chave + "|" +
+                                     Texto2(n.Total.ICMSTot.vNF.ToDouble()) + "|||";
+        TBLLSatLog journal(FConnectionLocalSat, FConnectionZIRADodu);
+        std::unique_ptr<TSatLog> req = journal.Requisita_EnviarDadosVenda(*venda, "", sessao, "");
+        journal.Responde_EnviarDadosVenda(*req, resposta);
+    }
+
+    TDBConnection& local = *FConnectionLocalSat;
+    TTransacaoNFCe t(local);
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText("Delete From Vend_Arquivos where TIPCOD = :TIPCOD and nvenda = :NVENDA");
+    cmd->Params().ParamByName("TIPCOD").SetAsInteger(TipoArquivoToTIPCOD(XML_Cfe_Normal));
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(venda->NVENDA);
+    cmd->ExecuteCommand();
+    BLLVendaArquivo().GuardarArquivo(*venda, xml, XML_Cfe_Normal);
+    cmd = local.CreateCommand();
+    cmd->SetCommandText(
+        "Update Vend Set STCOD = 40, SITREG = 'P', C2_NFCE_TRANSMITIDO = 'S' Where NVENDA = :NVENDA And STCOD = 35");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(venda->NVENDA);
+    cmd->ExecuteCommand();
+    GravarLog(*venda, venda->C2_NFCE_LOTE, n.Ide.nNF, n.Ide.serie, "SUCESSO", "");
+    t.Commit();
+}
+
+void TBLLNFCe::BaixarXML(int /*nvenda*/, const std::string& chave)
+{
+    if (!emitente) throw Exception("Emitente não carregado");
+    const int cUF = chave.size() >= 2 ? StrToIntDef(chave.substr(0, 2), 0) : 0;
+    ZUZuNFe().DistribuicaoDFePorChaveNFe(cUF, emitente->EMPCGC, chave);
+}
