@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,7 +42,9 @@ public:
         if (text.find("Deseja emitir este cupom em contingência?") == std::string::npos)
             return TCaixasRoteiro::MessageBox(text, caption, type, buttons, defaultButton);
         Caixas.push_back({text, caption, type, buttons});
+        fprintf(stderr, "M5\n");
         WhenModal([this](QWidget* janela) {
+            fprintf(stderr, "M6\n");
             ProcessEvents(50);
             Titulo = janela->windowTitle().toStdString();
             if (QWidget* f = janela->focusWidget()) Foco = f->objectName().toStdString();
@@ -82,7 +86,9 @@ TEST_F(TelaPagamentoNFCeDemo, A12002FailureThenYesIssuesTheCopyInContingency)
     bool fechou = false;
     int nvenda = 0;
     Rodar([&](TfMenu* menu) {
+        fprintf(stderr, "M1\n");
         AbrirCaixaDemo();
+        fprintf(stderr, "M2\n");
         // The terminal's fiscal driver becomes the scripted NFC-e issuer,
         // with the NFC-e business object as the contingency switch.
         TDBConnection* local = DMConexao->GetLocalSatConnection();
@@ -96,12 +102,14 @@ TEST_F(TelaPagamentoNFCeDemo, A12002FailureThenYesIssuesTheCopyInContingency)
         QuandoTela([&](QWidget* modal) {
             auto* tela = qobject_cast<TfViewVenda3*>(modal);
             ASSERT_NE(tela, nullptr) << modal->windowTitle().toStdString();
+            fprintf(stderr, "M3\n");
             ProcessEvents();
             Digitar(tela->edtComando, "7891000100103");  // 24,90
             Digitar(tela->edtComando, "7891000300305");  // 17,98
             WhenModal([&](QWidget* m) {
                 auto* p = qobject_cast<TfViewPagamento3*>(m);
                 ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
+                fprintf(stderr, "M4\n");
                 ProcessEvents();
                 Digitar(p->edtValor, "50");
                 ProcessEvents(50);
