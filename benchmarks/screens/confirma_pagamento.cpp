@@ -53,8 +53,10 @@ public:
         resize(820, 560);
         show();
         ProcessEvents();
+        // Enter proposes what is left, Enter takes it in cash.
         edtValor->setFocus();
-        edtValor->setText("500,00");
+        edtValor->clear();
+        SendKey(edtValor, Qt::Key_Return);
         SendKey(edtValor, Qt::Key_Return);
         repaint();
         const auto inicio = std::chrono::steady_clock::now();

@@ -346,7 +346,7 @@ void TfViewPagamento3::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         FController.AbortarOperacaoPagamento();
         return;
     }
-    if (edtValor->hasFocus()) {
+    if (focusWidget() == edtValor) {
         TClientDataSet& cds = *FCarteiras;
         switch (key) {
         case Qt::Key_Up:
@@ -370,29 +370,29 @@ void TfViewPagamento3::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 void TfViewPagamento3::FormKeyPress(QChar& key)
 {
     if (key == '\r') {
-        if (edtValor->hasFocus()) {
+        if (focusWidget() == edtValor) {
             key = QChar();
             EnterNoValor();
             return;
         }
-        if (edtDesconto->hasFocus()) {
+        if (focusWidget() == edtDesconto) {
             key = QChar();
             FController.ConfirmaDesconto();
             return;
         }
-        if (btnConfirmar->hasFocus()) {
+        if (focusWidget() == btnConfirmar) {
             key = QChar();
             if (btnConfirmar->isEnabled()) Confirmar();
             return;
         }
     }
-    if (edtDesconto->hasFocus() && (key == '%' || key == '/' || key == 'J' || key == 'j')) {
+    if (focusWidget() == edtDesconto && (key == '%' || key == '/' || key == 'J' || key == 'j')) {
         key = QChar();
         PercentualNoDesconto();
         return;
     }
-    if (edtValor->hasFocus() && !Filtrar(edtValor, key)) return;
-    if (edtDesconto->hasFocus() && !Filtrar(edtDesconto, key)) return;
+    if (focusWidget() == edtValor && !Filtrar(edtValor, key)) return;
+    if (focusWidget() == edtDesconto && !Filtrar(edtDesconto, key)) return;
     TForm::FormKeyPress(key);
 }
 
@@ -446,14 +446,21 @@ void TfViewPagamento3::PercentualNoDesconto()
 
 void TfViewPagamento3::Confirmar()
 {
+    // Disabling the focused button moves the focus on: it comes back, so
+    // that Enter confirms again after a failure.
+    const bool comFoco = focusWidget() == btnConfirmar;
+    auto reabilitar = [&] {
+        btnConfirmar->setEnabled(true);
+        if (comFoco && isVisible()) btnConfirmar->setFocus();
+    };
     btnConfirmar->setEnabled(false);
     try {
         FController.ConfirmaOperacaoPagamento();
     } catch (...) {
-        btnConfirmar->setEnabled(true);
+        reabilitar();
         throw;
     }
-    btnConfirmar->setEnabled(true);
+    reabilitar();
 }
 
 void TfViewPagamento3::TrazerParaFrente()

@@ -94,6 +94,8 @@ public:
             if (sim) sim->Finalizar();
             ASSERT_EQ(r.Saida, 0) << r.Texto;
             ASSERT_NE(r.Texto.find("STATUS 50"), std::string::npos) << r.Texto;
+            // The road archived both files of the coupon.
+            ASSERT_EQ(TBanco(pasta + "LOCAL.FDB").Numero("select count(*) from VEND_ARQUIVOS"), 2) << r.Texto;
             ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
             (*nomes)[cliente] = r.Nomes;
         }
@@ -135,7 +137,17 @@ protected:
         EXPECT_EQ(CuponsDoSimulador(pasta), total) << "cupons do equipamento x sucessos no diário";
 
         TDataPacket vendas = local.Linhas("select NVENDA, STCOD, coalesce(STATUS_ENVIADO, 0) from VEND where CODCLIE = 2");
-        ASSERT_EQ(vendas.Rows.size(), 1u);
+        ASSERT_LE(vendas.Rows.size(), 1u);
+        if (vendas.Rows.empty()) {
+            // Stopped before the sale was written: nothing of it anywhere.
+            EXPECT_EQ(total, 0);
+            EXPECT_EQ(ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = 2"), 0);
+            EXPECT_NEAR(ret.Numero("select CLICREDITO from CADCLI where CLICOD = 2"), 100, 1e-6);
+            if (livro)
+                for (const auto& t : livro->Transacoes)
+                    EXPECT_NE(t.Estado, TTransacaoSimulada::tsConfirmada) << "cobrança confirmada sem venda";
+            return;
+        }
         const int n = vendas.Rows[0][0].AsInteger(), stcod = vendas.Rows[0][1].AsInteger();
         const bool emitida = sucessos.count(n) > 0;
         const std::string venda = std::to_string(n);

@@ -192,6 +192,16 @@ protected:
     {
         return p.cdsCarteiras().FieldByName("CARTIPO").AsString();
     }
+    // Moves the wallet list with Up, then Down, until the wallet shows;
+    // false (and a failure naming where it stopped) when it never does.
+    static bool Escolher(TfViewPagamento3& p, const std::string& carteira)
+    {
+        for (int tecla : {Qt::Key_Up, Qt::Key_Down})
+            for (int i = 0; i < 20 && Carteira(p) != carteira; ++i) SendKey(p.edtValor, tecla);
+        if (Carteira(p) == carteira) return true;
+        ADD_FAILURE() << "wallet " << carteira << " not reached, stopped on " << Carteira(p);
+        return false;
+    }
     int Conta(const std::string& sql) { return TTestDatabases::Valor(db.Local(), sql).AsInteger(); }
 
     TTempFolder pastas;
@@ -880,13 +890,14 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
             {kArroz, kArroz}, c.pagto == Cartao ? 'C' : 'D',
             [&](TfViewPagamento3& p) {
                 if (c.pagto == Credito) {
-                    while (Carteira(p) != "CREDITO LOJA") SendKey(p.edtValor, Qt::Key_Down);
+                    ASSERT_TRUE(Escolher(p, "CREDITO LOJA"));
                     Valor(p, "20");
-                    while (Carteira(p) != "DINHEIRO") SendKey(p.edtValor, Qt::Key_Up);
+                    ASSERT_TRUE(Escolher(p, "DINHEIRO"));
                     Valor(p, "31,80");
                 } else if (c.pagto == Cartao) {
-                    SendKey(p.edtValor, Qt::Key_Return);
-                    SendKey(p.edtValor, Qt::Key_Return);
+                    // The whole sale on the card wallet: Enter charges it
+                    // and moves the focus to "Confirma".
+                    Valor(p, "51,80");
                 } else {
                     Valor(p, "60");
                 }
@@ -974,8 +985,7 @@ TEST_F(TelaPagamentoRoad, ALostReplyIsSettledWithTheDeviceNeverSentAgain)
         Vender(
             {kArroz, kArroz}, 'C',
             [&](TfViewPagamento3& p) {
-                SendKey(p.edtValor, Qt::Key_Return);
-                SendKey(p.edtValor, Qt::Key_Return);
+                Valor(p, "51,80");
                 Erros();
                 SendKey(p.btnConfirmar, Qt::Key_Return);
                 primeira = Erros();

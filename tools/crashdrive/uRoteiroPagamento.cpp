@@ -44,6 +44,7 @@
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
 #include "printer/uImpressoraNula.h"
+#include "printing/uDMFastReport.h"
 #include "printing/uImpressoraProxy.h"
 #include "tef/uTEFClientSiTefDiscado.h"
 #include "tef/uTEFProxy.h"
@@ -153,6 +154,9 @@ struct TTerminal {
         MenssagensDoSistema = std::make_shared<TStringList>();
         impressora = std::make_shared<TImpressoraNula>();
         impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
+        // The report templates lie beside the driver (the program folder
+        // here is the installation's).
+        DMFastReport = std::make_shared<TDMFastReport>(ExtractFilePath(ProgramPath()));
         sat = std::make_shared<TSatEmuladorOffLine>(PathCombine(pPasta, "libsatsim.so"));
         caixaPDV->H4_IMPRIME_NO_FIM = true;
         caixaPDV->H4_GAVETA = true;
@@ -179,6 +183,7 @@ struct TTerminal {
         TEF.reset();
         TTEF_Helpers::SetPausa(nullptr);
         sat.reset();
+        DMFastReport.reset();
         impressoraProxy.reset();
         impressora.reset();
         delete DMTBs;
