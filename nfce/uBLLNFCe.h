@@ -145,6 +145,12 @@ private:
     // The sale's signed note under the key: the issuer's file of the last
     // notes, else the note of a journalled sale reply.
     std::string NotaAssinadaPendente(const TVenda& pVenda, const std::string& chave);
+    // A pending re-issue (status 35, old number kept) whose new note the
+    // authority does not hold: back on the contingency list as it was.
+    void DevolverReemissaoPendente(const std::string& chave);
+    // Series of the sale's contingency note of that number (its send-log
+    // row), else the sale's.
+    int SerieDaContingencia(const TVenda& pVenda, int numero);
 
     TDBConnection* FConnectionZIRADodu;
     TDBConnection* FConnectionLocalSat;

@@ -23,6 +23,7 @@
 #include "uBLLVendaArquivo.h"
 #include "uDBCommand.h"
 #include "uDBConnection.h"
+#include "uDateUtils.h"
 #include "uEncoding.h"
 #include "uFiles.h"
 #include "uFuncoesUteis.h"
@@ -52,6 +53,17 @@ bool ChaveValida(const std::string& chave)
 
 std::string Texto2(double v) { return FormatFloat("0.00", v); }
 
+// The sale left at status 35 holding the key (0: none). A contingency copy
+// not yet issued may hold its first row's key as well.
+int VendaPendenteDaChave(TDBConnection& local, const std::string& chave)
+{
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText("SELECT FIRST 1 NVENDA FROM VEND WHERE CHAVE_ACESSO = :CHAVE AND STCOD = 35 ORDER BY NVENDA");
+    cmd->Params().ParamByName("CHAVE").SetAsString(chave);
+    const OleVariant d = cmd->ExecuteReader();
+    return d.Rows.empty() ? 0 : d.Rows[0][0].AsInteger();
+}
+
 }  // namespace
 
 int TBLLNFCe::Consultar(const std::string& chave)
@@ -65,7 +77,10 @@ int TBLLNFCe::Consultar(const std::string& chave)
     consulta.SetNFeChave("NFe" + digitos);
     consulta.Executar();
     const int cStat = consulta.cStat;
-    if (cStat == 100) RegistrarPendenteAutorizada(digitos);
+    if (cStat == 100)
+        RegistrarPendenteAutorizada(digitos);
+    else if (cStat == 217)
+        DevolverReemissaoPendente(digitos);
     return cStat;
 }
 
@@ -95,8 +110,9 @@ std::string TBLLNFCe::NotaAssinadaPendente(const TVenda& pVenda, const std::stri
 
 void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
 {
-    std::unique_ptr<TVenda> venda = BLLVenda().GetVendaPorChave(chave);
-    if (!venda || venda->STCOD != 35) return;
+    const int nvenda = VendaPendenteDaChave(*FConnectionLocalSat, chave);
+    if (nvenda == 0) return;
+    std::unique_ptr<TVenda> venda = CarregarVenda(nvenda);
     // A contingency copy's first row is never recorded as issued.
     if (NVendaCopiaContingencia(FConnectionLocalSat, venda->NVENDA) != 0) return;
 
@@ -145,6 +161,66 @@ void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
     cmd->Params().ParamByName("NVENDA").SetAsInteger(venda->NVENDA);
     cmd->ExecuteCommand();
     GravarLog(*venda, venda->C2_NFCE_LOTE, n.Ide.nNF, n.Ide.serie, "SUCESSO", "");
+    t.Commit();
+
+    // A re-issued contingency sale: now that its new note stands, the old
+    // number is voided (a failure is an "ERRO" row of the send log).
+    if (venda->C2_NRCUPFISCAL_CONTINGENCIA > 0) {
+        venda->STCOD = 40;
+        venda->C2_NFCE_TRANSMITIDO = true;
+        InutilizarAntigo(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA,
+                         SerieDaContingencia(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA));
+    }
+}
+
+int TBLLNFCe::SerieDaContingencia(const TVenda& pVenda, int numero)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "SELECT FIRST 1 SERIE FROM VEND_NFCE WHERE NVENDA = :NVENDA AND NCAIXA = :NCAIXA AND NUMERO = :NUMERO AND "
+        "STATUS = 'CONTINGENCIA' ORDER BY ID DESC");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(pVenda.NCAIXA);
+    cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    const OleVariant d = cmd->ExecuteReader();
+    if (!d.Rows.empty() && !d.Rows[0][0].IsNull()) return d.Rows[0][0].AsInteger();
+    return pVenda.C2_NFCE_SERIE;
+}
+
+void TBLLNFCe::DevolverReemissaoPendente(const std::string& chave)
+{
+    const int nvenda = VendaPendenteDaChave(*FConnectionLocalSat, chave);
+    if (nvenda == 0) return;
+    std::unique_ptr<TVenda> venda = CarregarVenda(nvenda);
+    if (venda->C2_NRCUPFISCAL_CONTINGENCIA <= 0) return;
+
+    // The new note never reached the authority: the sale goes back on the
+    // contingency list under its stored contingency note, and the new
+    // number is recorded as skipped (no sale holds it any more).
+    TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
+    notas.Clear();
+    if (!notas.LoadFromString(BLLVendaArquivo().GetXML(venda->NVENDA), false) || notas.Count() != 1)
+        throw Exception("Nota em contingência da venda " + IntToStr(venda->NVENDA) + " ilegível");
+    const TNFe& antiga = notas[0].NFe();
+    if (antiga.Ide.nNF != venda->C2_NRCUPFISCAL_CONTINGENCIA)
+        throw Exception("Nota em contingência da venda " + IntToStr(venda->NVENDA) + " não confere");
+    const int numeroNovo = venda->NRCUPFISCAL;
+    const int serieNova = venda->C2_NFCE_SERIE;
+
+    TTransacaoNFCe t(*FConnectionLocalSat);
+    venda->NRCUPFISCAL = antiga.Ide.nNF;
+    venda->C2_NFCE_SERIE = antiga.Ide.serie;
+    venda->CHAVE_ACESSO = Digitos(antiga.infNFe.ID);
+    venda->DTVENDA = DateOf(antiga.Ide.dEmi);
+    venda->HRVENDA = TimeOf(antiga.Ide.dEmi);
+    venda->C2_NFCE_TPEMIS = 9;
+    venda->C2_NFCE_TRANSMITIDO = false;
+    venda->STCOD = 40;
+    venda->C2_NFCE_INFO_ADICIONAL.clear();
+    venda->C2_NRCUPFISCAL_CONTINGENCIA = 0;
+    BLLVenda().SaveObrigatorio(venda.get());
+    RegistrarErro(*venda, 0, numeroNovo, serieNova,
+                  "NFC-e da chave " + chave + " não consta na SEFAZ: venda devolvida à contingência");
     t.Commit();
 }
 
