@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "uBLLVendaArquivo.h"
 #include "uCFe.h"
 #include "uEncoding.h"
+#include "uFiles.h"
+#include "uPKITeste.h"
+#include "uProcess.h"
 #include "uNFCeSefaz.h"
 #include "uNFCeTerminal.h"
 #include "uSatNFCe.h"
@@ -188,6 +192,129 @@ TEST_F(BLLNFCeConsulta, APendingReissueTheAuthorityNeverSawGoesBackToContingency
     Bll().EnviarContingencia(v->NVENDA);
     EXPECT_TRUE(sefaz->Sim().Autorizada(lida->CHAVE_ACESSO));
 }
+
+// ------------------------------------------------------------ first row of a contingency copy
+
+enum class TOrdem { AchadaAntesDoEnvioDaCopia, AchadaDepoisDoEnvioDaCopia, RecusadaERepetida };
+
+struct TCasoPrimeira {
+    const char* nome;
+    TOrdem ordem;
+};
+
+class BLLNFCePrimeiraDaCopia : public BLLNFCeConsulta, public ::testing::WithParamInterface<TCasoPrimeira> {
+protected:
+    // The copy: another paid sale issued in offline contingency (stored as
+    // the payment screen leaves it), the terminal back in normal emission.
+    std::unique_ptr<TVenda> CopiaEmContingencia()
+    {
+        Terminal(2, 9, caixaPDV->H4_NFCE_NNF);
+        std::unique_ptr<TVenda> v = VendaPaga();
+        std::unique_ptr<TSatProxy> proxy = Proxy();
+        std::string xml;
+        EXPECT_EQ(Falha([&] { Emitir(*proxy, *v, xml); }), "");
+        TBLLVendaArquivo(Local(), BackOffice()).GuardarArquivo(*Lida(*v), AnsiToUtf8(xml), XML_Cfe_Normal);
+        Bll().DesligarContingencia();
+        return Lida(*v);
+    }
+    void Marcar(const TVenda& primeira, const TVenda& copia)
+    {
+        TTestDatabases::Exec(*Local(), "UPDATE VEND SET C2_NVENDA_COPIA_CONTINGENCIA = " + IntToStr(copia.NVENDA) +
+                                           " WHERE NVENDA = " + IntToStr(primeira.NVENDA) + ";");
+    }
+    int Arquivos(const TVenda& v, int tipcod)
+    {
+        return Conta("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE TIPCOD = " + IntToStr(tipcod) +
+                     " AND NVENDA = " + IntToStr(v.NVENDA));
+    }
+    std::string Erros(const TVenda& v)
+    {
+        return Linhas("SELECT MENSAGEM FROM VEND_NFCE WHERE STATUS = 'ERRO' AND NVENDA = " + IntToStr(v.NVENDA) +
+                      " ORDER BY ID");
+    }
+    bool VerificadoPorXmlSec(const std::string& arquivo, const std::string& ca, std::string& saida)
+    {
+        const TProcessResult r = RunProcess(
+            {"xmlsec1", "--verify", "--id-attr:Id", "infEvento", "--trusted-pem", ca, arquivo}, "",
+            std::chrono::seconds(30));
+        saida = r.output;
+        return r.exitCode == 0;
+    }
+};
+
+TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
+{
+    const TOrdem ordem = GetParam().ordem;
+    std::unique_ptr<TVenda> primeira = PendenteAutorizada();
+    const std::string chave = primeira->CHAVE_ACESSO;
+    std::unique_ptr<TVenda> copia = CopiaEmContingencia();
+    const std::string estadoCopia = "40;" + copia->SITREG + ";";
+
+    if (ordem == TOrdem::AchadaAntesDoEnvioDaCopia) {
+        Marcar(*primeira, *copia);
+        // The copy is not sent yet: the first row's note is kept, not withdrawn.
+        EXPECT_EQ(Bll().Consultar(chave), 100);
+        EXPECT_EQ(Estado(*primeira), "35;" + primeira->SITREG + ";N;|");
+        EXPECT_EQ(Arquivos(*primeira, 1), 1);
+        EXPECT_EQ(Arquivos(*primeira, 3), 0);
+        // The copy's later send withdraws it once the copy stands.
+        Bll().EnviarContingencia(copia->NVENDA);
+    } else if (ordem == TOrdem::AchadaDepoisDoEnvioDaCopia) {
+        Bll().EnviarContingencia(copia->NVENDA);
+        Marcar(*primeira, *copia);
+        EXPECT_EQ(Bll().Consultar(chave), 100);
+    } else {
+        // The copy reads as sent but the authority never saw it: the
+        // substitution is refused, logged, and retried after the real send.
+        Marcar(*primeira, *copia);
+        TTestDatabases::Exec(*Local(), "UPDATE VEND SET C2_NFCE_TRANSMITIDO = 'S' WHERE NVENDA = " +
+                                           IntToStr(copia->NVENDA) + ";");
+        EXPECT_EQ(Bll().Consultar(chave), 100);
+        EXPECT_EQ(Estado(*primeira), "35;" + primeira->SITREG + ";N;|");
+        EXPECT_NE(Erros(*primeira), "") << "the refusal is logged";
+        EXPECT_EQ(Arquivos(*primeira, 3), 0);
+        Bll().EnviarContingencia(copia->NVENDA);
+    }
+
+    ASSERT_TRUE(sefaz->Sim().Autorizada(Lida(*copia)->CHAVE_ACESSO));
+    EXPECT_EQ(Linhas("SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + IntToStr(primeira->NVENDA)), "60;*;|");
+    EXPECT_EQ(Sucessos(*primeira), 0) << "never journalled as issued";
+    EXPECT_EQ(Arquivos(*primeira, 3), 1);
+    const std::string xmlEvento = TBLLVendaArquivo(Local(), BackOffice()).GetXMLCancelamento(primeira->NVENDA);
+    ASSERT_NE(xmlEvento.find("<procEventoNFe"), std::string::npos) << xmlEvento;
+    EXPECT_NE(xmlEvento.find("<tpEvento>110112</tpEvento>"), std::string::npos);
+    EXPECT_NE(xmlEvento.find("<chNFeRef>" + Lida(*copia)->CHAVE_ACESSO + "</chNFeRef>"), std::string::npos);
+    EXPECT_NE(xmlEvento.find("<nProt>" + sefaz->Sim().ProtocoloDe(chave) + "</nProt>"), std::string::npos);
+    EXPECT_EQ(ErrosEsquema(xmlEvento, "procEventoCancSubst_v1.00.xsd"), std::vector<std::string>{});
+
+    // The copy is the sale: untouched apart from its own send.
+    EXPECT_EQ(Linhas("SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + IntToStr(copia->NVENDA)), estadoCopia + "|");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENTP WHERE NVENDA = " + IntToStr(copia->NVENDA)), 1);
+
+    // Consulted again the withdrawn row stays as it is.
+    Bll().Consultar(chave);
+    EXPECT_EQ(Arquivos(*primeira, 3), 1);
+
+    const std::string artefatos = ArtifactDir() + "nfce/";
+    ForceDirectories(artefatos);
+    const std::string arquivo = pasta.File("procEventoNFe-substituicao.xml");
+    WriteFileBytes(arquivo, xmlEvento);
+    const std::string ca = pasta.File("ca-empresa.pem");
+    TPKITeste::Instancia().GravarCA(ca);
+    std::string saida;
+    EXPECT_TRUE(VerificadoPorXmlSec(arquivo, ca, saida)) << saida;
+    if (ordem == TOrdem::AchadaAntesDoEnvioDaCopia) {
+        WriteFileBytes(artefatos + "procEventoNFe-substituicao.xml", xmlEvento);
+        TPKITeste::Instancia().GravarCA(artefatos + "procEventoNFe-substituicao-ca.pem");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, BLLNFCePrimeiraDaCopia,
+    ::testing::Values(TCasoPrimeira{"FoundBeforeTheCopysSend", TOrdem::AchadaAntesDoEnvioDaCopia},
+                      TCasoPrimeira{"FoundAfterTheCopysSend", TOrdem::AchadaDepoisDoEnvioDaCopia},
+                      TCasoPrimeira{"RefusedThenRetried", TOrdem::RecusadaERepetida}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 struct TCasoNadaMuda {
     const char* nome;
