@@ -30,6 +30,7 @@
 #include "uModelVendaArquivo.h"
 #include "pcnEventoNFe.h"
 #include "uISat.h"
+#include "uModelCadEmp.h"
 #include "uModelVenda.h"
 #include "uSysUtils.h"
 #include "uTransacaoNFCe.h"
@@ -75,6 +76,8 @@ int TBLLNFCe::Consultar(const std::string& chave)
     if (!ChaveValida(chave)) throw Exception("Chave \"" + chave + "\" inválida.");
     const std::string digitos = Digitos(chave.rfind("NFe", 0) == 0 ? chave.substr(3) : chave);
 
+    // The notes are read and the replies written as the issuer does.
+    TDecimalSeparatorScope ponto('.');
     TZUZuNFe& nfe = ZUZuNFe();
     nfe.NotasFiscais().Clear();
     TNFeConsulta& consulta = nfe.WebServices().Consulta();

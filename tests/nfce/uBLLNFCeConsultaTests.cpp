@@ -248,13 +248,14 @@ TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
     std::unique_ptr<TVenda> primeira = PendenteAutorizada();
     const std::string chave = primeira->CHAVE_ACESSO;
     std::unique_ptr<TVenda> copia = CopiaEmContingencia();
+    const std::string pendente = Estado(*primeira);
     const std::string estadoCopia = "40;" + copia->SITREG + ";";
 
     if (ordem == TOrdem::AchadaAntesDoEnvioDaCopia) {
         Marcar(*primeira, *copia);
         // The copy is not sent yet: the first row's note is kept, not withdrawn.
         EXPECT_EQ(Bll().Consultar(chave), 100);
-        EXPECT_EQ(Estado(*primeira), "35;" + primeira->SITREG + ";N;|");
+        EXPECT_EQ(Estado(*primeira), pendente);
         EXPECT_EQ(Arquivos(*primeira, 1), 1);
         EXPECT_EQ(Arquivos(*primeira, 3), 0);
         // The copy's later send withdraws it once the copy stands.
@@ -270,7 +271,7 @@ TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
         TTestDatabases::Exec(*Local(), "UPDATE VEND SET C2_NFCE_TRANSMITIDO = 'S' WHERE NVENDA = " +
                                            IntToStr(copia->NVENDA) + ";");
         EXPECT_EQ(Bll().Consultar(chave), 100);
-        EXPECT_EQ(Estado(*primeira), "35;" + primeira->SITREG + ";N;|");
+        EXPECT_EQ(Estado(*primeira), pendente);
         EXPECT_NE(Erros(*primeira), "") << "the refusal is logged";
         EXPECT_EQ(Arquivos(*primeira, 3), 0);
         Bll().EnviarContingencia(copia->NVENDA);
@@ -345,7 +346,9 @@ TEST_P(BLLNFCeConsultaNadaMuda, LeavesThePendingSaleAsItWas)
         EXPECT_EQ(erro, "");
         EXPECT_EQ(cStat, c.cStat);
     }
-    if (std::string(c.nome) == "BadKey") EXPECT_EQ(sefaz->Sim().Requisicoes(), requisicoes) << "nothing sent";
+    if (std::string(c.nome) == "BadKey") {
+        EXPECT_EQ(sefaz->Sim().Requisicoes(), requisicoes) << "nothing sent";
+    }
     EXPECT_EQ(Estado(*v), antes);
     EXPECT_EQ(Sucessos(*v), 0);
     EXPECT_EQ(Arquivos(*v), 0);
