@@ -156,11 +156,15 @@ TEST_F(BLLNFCeConsulta, APendingReissueFoundAuthorisedVoidsTheOldNumber)
     std::unique_ptr<TVenda> v = ReemissaoPendente(true);
     const std::string chave = v->CHAVE_ACESSO;
     ASSERT_EQ(Inutilizados(), "");
+    const int sucessos = Sucessos(*v);  // the contingency note's own reply
 
     EXPECT_EQ(Bll().Consultar(chave), 100);
 
     EXPECT_EQ(Estado(*v), "40;P;S;|");
-    EXPECT_EQ(Sucessos(*v), 1);
+    EXPECT_EQ(Sucessos(*v), sucessos + 1);
+    std::string resposta;
+    ASSERT_TRUE(TBLLSatLog(Local(), BackOffice()).ExisteVendaTransmitida(v->NVENDA, v->NCAIXA, resposta));
+    EXPECT_NE(resposta.find("|" + chave + "|"), std::string::npos) << "the newest reply is the new note's";
     EXPECT_EQ(Inutilizados(), IntToStr(v->NVENDA) + ";1;1;|") << "the old number voided once";
     const std::string xml = Xml(*v);
     EXPECT_NE(xml.find("<nProt>" + sefaz->Sim().ProtocoloDe(chave) + "</nProt>"), std::string::npos);
@@ -175,6 +179,7 @@ TEST_F(BLLNFCeConsulta, APendingReissueTheAuthorityNeverSawGoesBackToContingency
     std::unique_ptr<TVenda> v = ReemissaoPendente(false);
     const std::string chaveNova = v->CHAVE_ACESSO;
     const std::string xmlAntigo = Xml(*v);
+    const int sucessos = Sucessos(*v);
 
     EXPECT_EQ(Bll().Consultar(chaveNova), 217);
 
@@ -187,7 +192,7 @@ TEST_F(BLLNFCeConsulta, APendingReissueTheAuthorityNeverSawGoesBackToContingency
     EXPECT_NE(xmlAntigo.find(lida->CHAVE_ACESSO), std::string::npos) << "the stored contingency note's key";
     EXPECT_EQ(Pulados(), "1;2;|") << "the new number is held by no sale";
     EXPECT_EQ(Inutilizados(), "");
-    EXPECT_EQ(Sucessos(*v), 0);
+    EXPECT_EQ(Sucessos(*v), sucessos);
     // Back on the contingency list, the later send takes it as before.
     Bll().EnviarContingencia(v->NVENDA);
     EXPECT_TRUE(sefaz->Sim().Autorizada(lida->CHAVE_ACESSO));
