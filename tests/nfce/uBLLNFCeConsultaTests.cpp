@@ -207,7 +207,7 @@ struct TCasoPrimeira {
     TOrdem ordem;
 };
 
-class BLLNFCePrimeiraDaCopia : public BLLNFCeConsulta, public ::testing::WithParamInterface<TCasoPrimeira> {
+class BLLNFCeCopia : public BLLNFCeConsulta {
 protected:
     // The copy: another paid sale issued in offline contingency (stored as
     // the payment screen leaves it), the terminal back in normal emission.
@@ -246,6 +246,8 @@ protected:
         return r.exitCode == 0;
     }
 };
+
+class BLLNFCePrimeiraDaCopia : public BLLNFCeCopia, public ::testing::WithParamInterface<TCasoPrimeira> {};
 
 TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
 {
@@ -321,6 +323,28 @@ INSTANTIATE_TEST_SUITE_P(
                       TCasoPrimeira{"FoundAfterTheCopysSend", TOrdem::AchadaDepoisDoEnvioDaCopia},
                       TCasoPrimeira{"RefusedThenRetried", TOrdem::RecusadaERepetida}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(BLLNFCeCopia, CancellingTheCopyCancelsTheFirstRowsStandingNoteFirst)
+{
+    std::unique_ptr<TVenda> primeira = PendenteAutorizada();
+    const std::string chave = primeira->CHAVE_ACESSO;
+    std::unique_ptr<TVenda> copia = CopiaEmContingencia();
+    Bll().EnviarContingencia(copia->NVENDA);
+    // Marked only now: the copy's send did not withdraw the first note.
+    Marcar(*primeira, *copia);
+    const std::string chaveCopia = Lida(*copia)->CHAVE_ACESSO;
+    ASSERT_TRUE(sefaz->Sim().Autorizada(chaveCopia));
+
+    std::string retorno;
+    EXPECT_EQ(Falha([&] { retorno = Emissor().CancelarUltimaVenda(7, "", "CFe" + chaveCopia, ""); }), "");
+    EXPECT_NE(retorno.find("|07000|"), std::string::npos) << retorno;
+
+    EXPECT_EQ(Linhas("SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + IntToStr(primeira->NVENDA)), "60;*;|");
+    const std::string evento = TBLLVendaArquivo(Local(), BackOffice()).GetXMLCancelamento(primeira->NVENDA);
+    EXPECT_NE(evento.find("<tpEvento>110111</tpEvento>"), std::string::npos) << evento;
+    EXPECT_NE(Bll().Consultar(chave), 100) << "the first note no longer stands";
+    EXPECT_NE(Bll().Consultar(chaveCopia), 100) << "the copy's note is cancelled as well";
+}
 
 struct TCasoNadaMuda {
     const char* nome;
