@@ -54,6 +54,7 @@ protected:
         EXPECT_NE(erro, "");
         sefaz->Sim().DefinirFalha(TFalhaSefaz::Nenhuma);
         DefinirTimeOut(Bll().ZUZuNFe(), 5000);
+        DefinirTimeOut(Emissor(), 5000);
         std::unique_ptr<TVenda> lida = Lida(*v);
         EXPECT_EQ(lida->STCOD, 35);
         EXPECT_EQ(lida->CHAVE_ACESSO.size(), 44u);
