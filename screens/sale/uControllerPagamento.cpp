@@ -27,6 +27,9 @@
 #include "uModelPagamento.h"
 #include "uModelUsuario.h"
 #include "uModelVenda.h"
+#include "uModelVendaItem.h"
+#include "uIContingenciaNFCe.h"
+#include "uVendaCopiaContingencia.h"
 #include "uParametro.h"
 #include "uSysUtils.h"
 #include "uTeclado.h"
@@ -34,6 +37,8 @@
 #include "printing/uIDMFastReport.h"
 #include "printing/uImpressoraProxy.h"
 #include "tef/uTEFProxy.h"
+
+#include <tuple>
 
 namespace {
 
@@ -131,6 +136,12 @@ bool Passo(std::vector<std::string>& falhas, const std::string& prefixoLog, F&& 
 }  // namespace
 
 void SetPausaPagamento(std::function<void(int)> pPausa) { Pausa() = std::move(pPausa); }
+
+std::string MensagemCopiaContingencia(int pNVendaCopia, int pNVendaPrimeira)
+{
+    return "A venda " + IntToStr(pNVendaCopia) + " é a cópia em contingência da venda " + IntToStr(pNVendaPrimeira) +
+           " e não pode ser desfeita nem excluída." + sLineBreak + "Confirme o pagamento para emitir a NFC-e.";
+}
 
 std::string TextoFalhasAposEmissao(int pNVenda, const std::vector<std::string>& pFalhas)
 {
@@ -428,6 +439,8 @@ void TControllerPagamento::Confirmar(const std::string* pResposta)
     FFalhas.clear();
     FRetida = false;
     FMensagemRetida.clear();
+    FIndefinida = false;
+    FMensagemIndefinida.clear();
     FRespostaEncontrada = pResposta;
     struct TLimpar {
         const std::string*& r;
@@ -445,7 +458,7 @@ void TControllerPagamento::Confirmar(const std::string* pResposta)
             if (!FBLLVenda->Save(FVenda)) Abort();
             FinalizarPagamento();
         } catch (const std::exception&) {
-            if (FVenda->STCOD < StatusVenda::Emitida) {
+            if (FVenda->STCOD < StatusVenda::Emitida && !FIndefinida) {
                 // Not issued: back to payment with its payments, the cash-back
                 // taken out of the change again.
                 FBLLVenda->TrocoParaSaque(FVenda);
@@ -461,6 +474,13 @@ void TControllerPagamento::Confirmar(const std::string* pResposta)
         fechar = FVenda->STCOD >= StatusVenda::Emitida;
     }
     trava.Liberar();
+    if (FIndefinida) {
+        // The note may be authorised: nothing of the sale is undone; the
+        // sale screen lets it go, and the pending notes settle it.
+        if (!FMensagemIndefinida.empty()) ShowMessageBox(FMensagemIndefinida, "ERRO", mtError, mbOK, mbOK);
+        Fechar();
+        return;
+    }
     if (FRetida) {
         ShowMessageBox(FMensagemRetida, "ERRO", mtError, mbOK, mbOK);
         Fechar();
@@ -484,7 +504,7 @@ void TControllerPagamento::FinalizarPagamento()
     TKIVOSatUtils::MostraSplash("Transmitindo venda...");
     std::unique_ptr<TCFe> cfe = TransmitirVendaParaSAT();
     TKIVOSatUtils::MostraSplash("...");
-    if (FRetida) return;
+    if (FRetida || FIndefinida) return;
     if (!cfe) throw Exception("Não foi possível emitir documento fiscal");
     TVendaEmitida emitida;
     emitida.Venda = FVenda;
@@ -568,11 +588,15 @@ std::unique_ptr<TCFe> TControllerPagamento::TransmitirVendaParaSAT()
     // The maximum sale value is refused before the device signs a sale that
     // could then not be finished.
     FBLLVenda->ValidarValorMaximoVenda(FVenda);
-    TKIVOSatUtils::MostraSplash(SatIsTSatNFCe() ? "Enviando dados para Secretaria da Fazenda..."
-                                                : "Enviando dados para o SAT-Fiscal...");
+    const bool nfce = SatIsTSatNFCe();
+    // A terminal already in offline contingency issues in contingency only
+    // when the operator says so.
+    if (nfce && caixaPDV && caixaPDV->H4_NFCE_TPEMIS() == 9 && !PerguntarContingencia()) return nullptr;
+    TKIVOSatUtils::MostraSplash(nfce ? "Enviando dados para Secretaria da Fazenda..."
+                                     : "Enviando dados para o SAT-Fiscal...");
     std::string sXML;
-    std::unique_ptr<TCFe> cfe = EmitirEFinalizar(sXML);
-    if (FRetida) return nullptr;
+    std::unique_ptr<TCFe> cfe = nfce ? EmitirNFCe(sXML) : EmitirEFinalizar(sXML);
+    if (FRetida || FIndefinida) return nullptr;
 
     TKIVOSatUtils::MostraSplash("SAT-Fiscal OK");
     if (caixaPDV && caixaPDV->H4_V9_ID > 0 && TEFProxy)
@@ -590,6 +614,167 @@ std::unique_ptr<TCFe> TControllerPagamento::TransmitirVendaParaSAT()
     return cfe;
 }
 
+bool TControllerPagamento::PerguntarContingencia()
+{
+    TKIVOSatUtils::FecharSplash();
+    if (Teclado) Teclado->Desbloquear();
+    TModalResult resposta = mrNo;
+    try {
+        resposta = ShowMessageBox(std::string("Falha na comunicação com a SEFAZ,") + sLineBreak +
+                                      "Deseja emitir este cupom em contingência?",
+                                  "ATENÇÃO", mtConfirmation, mbYesNo, mbNo);
+    } catch (...) {
+        if (Teclado) Teclado->Bloquear();
+        throw;
+    }
+    if (Teclado) Teclado->Bloquear();
+    return resposta == mrYes;
+}
+
+int TControllerPagamento::StatusGravado()
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText("select STCOD from VEND where NVENDA = :NVENDA");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(FVenda->NVENDA);
+    TDataPacket rows = cmd->ExecuteReader();
+    if (rows.Rows.empty() || rows.Rows[0][0].IsNull()) return 0;
+    return rows.Rows[0][0].AsInteger();
+}
+
+void TControllerPagamento::MarcarIndefinida(const std::string& pMensagem)
+{
+    GravaLogTXT("Venda " + IntToStr(FVenda->NVENDA) + ": NFC-e " + IntToStr(FVenda->NRCUPFISCAL) +
+                " assinada sem retorno da Sefaz" + (pMensagem.empty() ? std::string() : " -> " + pMensagem));
+    FVenda->STCOD = StatusVenda::NFCeAssinada;
+    FIndefinida = true;
+    FMensagemIndefinida = pMensagem;
+}
+
+namespace {
+
+bool Contem(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
+
+}  // namespace
+
+std::unique_ptr<TCFe> TControllerPagamento::EmitirNFCe(std::string& sXML)
+{
+    // A send that raised leaves its request without a reply in the journal:
+    // then nobody knows what the tax authority received.
+    const int semRespostaAntes =
+        FBLLSatLog->RequisicoesSemResposta(FVenda->NVENDA, FVenda->NCAIXA, false).Count();
+    try {
+        return EmitirEFinalizar(sXML);
+    } catch (const std::exception& e) {
+        const std::string mensagem = e.what();
+        int status = 0;
+        int semResposta = semRespostaAntes;
+        try {
+            status = StatusGravado();
+            semResposta = FBLLSatLog->RequisicoesSemResposta(FVenda->NVENDA, FVenda->NCAIXA, false).Count();
+        } catch (const std::exception&) {
+            // Unreadable: the note signed at 35 is assumed, never dropped.
+            status = FVenda->STCOD == StatusVenda::NFCeAssinada ? StatusVenda::NFCeAssinada : 0;
+            semResposta = semRespostaAntes + 1;
+        }
+        const bool assinada = status == StatusVenda::NFCeAssinada;
+        FVenda->STCOD = assinada ? StatusVenda::NFCeAssinada : StatusVenda::Pago;
+        if (Contem(mensagem, "Erro Interno: 12002") || Contem(mensagem, "Erro Interno: 12007")) {
+            if (PerguntarContingencia()) return EmitirCopiaEmContingencia(sXML);
+            // No: the note may still be authorised; the screen closes
+            // without a word and the sale keeps what the send left.
+            if (assinada) {
+                MarcarIndefinida("");
+                return nullptr;
+            }
+            throw;
+        }
+        // A connection lost after the request went, or a raise after the
+        // note was signed: the note may have arrived.
+        if (assinada && (Contem(mensagem, "Erro Interno: 12030") || Contem(mensagem, "Erro Interno: 12031") ||
+                         semResposta > semRespostaAntes)) {
+            MarcarIndefinida(mensagem);
+            return nullptr;
+        }
+        // Rejected (the note keeps its number) or failed before signing.
+        throw;
+    }
+}
+
+std::unique_ptr<TCFe> TControllerPagamento::EmitirCopiaEmContingencia(std::string& sXML)
+{
+    IContingenciaNFCe* contingencia = ContingenciaNFCe();
+    const int primeira = FVenda->NVENDA;
+    if (!contingencia) {
+        MarcarIndefinida("Contingência da NFC-e não disponível neste terminal");
+        return nullptr;
+    }
+
+    // The copy, its payments being the first row's own rows and the first
+    // row marked with it, all in one local transaction: card records and the
+    // card program's replies keep following the payment ids.
+    TVenda& v = *FVenda;
+    struct TAntes {
+        int NVENDA, NRCUPFISCAL, C2_NFCE_SERIE, C2_NFCE_AMBIENTE, C2_NFCE_LOTE, C2_NFCE_TPEMIS;
+        std::string CHAVE_ACESSO, MODELO_DOC, NUM_SERIE_EQUIP;
+        bool C2_NFCE_TRANSMITIDO;
+        std::vector<std::pair<int, int>> itens, pagamentos;
+    } antes{v.NVENDA, v.NRCUPFISCAL, v.C2_NFCE_SERIE, v.C2_NFCE_AMBIENTE, v.C2_NFCE_LOTE, v.C2_NFCE_TPEMIS,
+            v.CHAVE_ACESSO, v.MODELO_DOC, v.NUM_SERIE_EQUIP, v.C2_NFCE_TRANSMITIDO, {}, {}};
+    std::vector<int> ids;
+    for (TVendaItem* item : v.Itens) antes.itens.emplace_back(item->C3_ID, item->NVENDA);
+    for (TPagamento* pag : v.Pagamentos) {
+        antes.pagamentos.emplace_back(pag->VenTP_ID, pag->NVENDA);
+        ids.push_back(pag->VenTP_ID);
+    }
+    TDBConnection* local = FConnectionLocalSat;
+    const int t = local->StarTransaction();
+    try {
+        v.STCOD = StatusVenda::Pago;
+        FBLLVenda->Duplicar(FVenda);
+        PontoDeParada("pagamento.copia.gravada");
+        TransferirParaCopiaContingencia(local, primeira, FVenda, ids);
+        local->Commit(t);
+    } catch (const std::exception& e) {
+        if (local->HasTransaction(t)) {
+            try {
+                local->Rollback(t);
+            } catch (...) {
+            }
+        }
+        v.NVENDA = antes.NVENDA;
+        v.NRCUPFISCAL = antes.NRCUPFISCAL;
+        v.C2_NFCE_SERIE = antes.C2_NFCE_SERIE;
+        v.C2_NFCE_AMBIENTE = antes.C2_NFCE_AMBIENTE;
+        v.C2_NFCE_LOTE = antes.C2_NFCE_LOTE;
+        v.C2_NFCE_TPEMIS = antes.C2_NFCE_TPEMIS;
+        v.CHAVE_ACESSO = antes.CHAVE_ACESSO;
+        v.MODELO_DOC = antes.MODELO_DOC;
+        v.NUM_SERIE_EQUIP = antes.NUM_SERIE_EQUIP;
+        v.C2_NFCE_TRANSMITIDO = antes.C2_NFCE_TRANSMITIDO;
+        size_t i = 0;
+        for (TVendaItem* item : v.Itens) std::tie(item->C3_ID, item->NVENDA) = antes.itens[i++];
+        i = 0;
+        for (TPagamento* pag : v.Pagamentos) std::tie(pag->VenTP_ID, pag->NVENDA) = antes.pagamentos[i++];
+        // The first note stays as the send left it: signed, outcome unknown.
+        MarcarIndefinida(std::string("Erro ao gerar a cópia da venda em contingência") + sLineBreak + e.what());
+        v.notityObserves();
+        return nullptr;
+    }
+    PontoDeParada("pagamento.copia.confirmada");
+
+    // The copy goes in contingency; a failing send leaves the terminal in
+    // contingency.
+    contingencia->LigarContingencia();
+    TKIVOSatUtils::MostraSplash("Enviando dados para Secretaria da Fazenda...");
+    std::unique_ptr<TCFe> cfe = EmitirEFinalizar(sXML);
+    try {
+        contingencia->DesligarContingencia();
+    } catch (const std::exception& e) {
+        GravaLogTXT("Venda " + IntToStr(FVenda->NVENDA) + ": erro ao desligar a contingência -> " + e.what());
+        FFalhas.push_back(e.what());
+    }
+    return cfe;
+}
 
 void TControllerPagamento::AbortarOperacaoPagamento()
 {
@@ -613,6 +798,11 @@ void TControllerPagamento::AbortarOperacaoPagamento()
             return;
         }
     }
+    // The copy of a note sent in contingency carries the payments and card
+    // transactions of a sale whose first note may be authorised: it leaves
+    // this screen only issued.
+    if (const int primeira = NVendaPrimeiraDaCopia(FConnectionLocalSat, FVenda->NVENDA))
+        throw Exception(MensagemCopiaContingencia(FVenda->NVENDA, primeira));
     if (FBLLVenda->TemComprovantesTEF(FVenda)) {
         trava.Liberar();
         ShowMessageBox(std::string("Existem transações TEF pendentes para esta venda.") + sLineBreak +

@@ -77,6 +77,10 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& pVenda);
 // appended ("Erro ao gravar arquivo xml" / "... pdf" + line break + cause).
 void ArquivarVendaEmitida(const TVendaEmitida& pVenda, std::vector<std::string>& pFalhas);
 
+// The refusal of giving up or deleting the contingency copy of a sale
+// before it is issued.
+std::string MensagemCopiaContingencia(int pNVendaCopia, int pNVendaPrimeira);
+
 // The operator's box listing the failures that followed an issued sale.
 std::string TextoFalhasAposEmissao(int pNVenda, const std::vector<std::string>& pFalhas);
 
@@ -129,6 +133,15 @@ private:
     std::unique_ptr<TCFe> EmitirEFinalizar(std::string& sXML);
     bool VendaTransmitida();
     void Fechar();
+    // The NFC-e send: the contingency question when the tax authority was
+    // not reached, the copy in contingency, and the sale of unknown outcome
+    // (its note signed at 35 and maybe authorised) kept as it is.
+    std::unique_ptr<TCFe> EmitirNFCe(std::string& sXML);
+    std::unique_ptr<TCFe> EmitirCopiaEmContingencia(std::string& sXML);
+    bool PerguntarContingencia();
+    // The sale's status as the database holds it (the issuer saves on its own).
+    int StatusGravado();
+    void MarcarIndefinida(const std::string& pMensagem);
 
     TVenda* FVenda;
     bool FCanClose = true;
@@ -151,4 +164,8 @@ private:
     // Issued and not finished: the screen closes with the sale held.
     bool FRetida = false;
     std::string FMensagemRetida;
+    // The NFC-e's outcome is unknown: the sale stays at 35 with its payments
+    // and the screen closes (with the message, when there is one).
+    bool FIndefinida = false;
+    std::string FMensagemIndefinida;
 };

@@ -12,6 +12,8 @@
 #include "uDMPesquisas.h"
 #include "uIImpressoraProxy.h"
 #include "uIViewVenda.h"
+#include "uControllerPagamento.h"
+#include "uVendaCopiaContingencia.h"
 #include "uModelUsuario.h"
 #include "uModelVenda.h"
 #include "uSatProxy.h"
@@ -113,6 +115,10 @@ void TControllerPendente::Excluir()
     ExigirSupervisor();
     std::unique_ptr<TVenda> venda = FBllVenda->LoadVenda(nvenda);
     if (!venda) throw Exception("Venda " + IntToStr(nvenda) + " não localizada");
+    // The contingency copy of a sale leaves only issued.
+    if (venda->STCOD < StatusVenda::Emitida)
+        if (const int primeira = NVendaPrimeiraDaCopia(FConnectionLocalSat, nvenda))
+            throw Exception(MensagemCopiaContingencia(nvenda, primeira));
 
     TBuscaRapida& motivos = *DMPesquisas->brMotivo_Desistencia;
     if (!motivos.showFormBusca()) return;
