@@ -26,6 +26,8 @@ std::unique_ptr<TCFe> TSatProxy::LerNFCe(TVenda& pVenda, const std::string& sXML
     const TNFe& nfe = notas.Items(0).NFe();
     auto cfe = std::make_unique<TCFe>();
     cfe->PreencherComNFe(nfe);
+    // The note's total is the document's: recovery pays what it lacks.
+    cfe->infCFe->total->vCFe = nfe.Total.ICMSTot.vNF.ToDouble();
 
     pVenda.C2_NFCE_SERIE = nfe.Ide.serie;
     pVenda.C2_NFCE_AMBIENTE = nfe.Ide.tpAmb == taProducao ? 1 : 2;

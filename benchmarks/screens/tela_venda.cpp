@@ -52,7 +52,6 @@ public:
     bool ImportarVendaRapida(std::unique_ptr<TVenda>&, int, TBLLVenda*) override { return false; }
     void ImportarPedido(std::unique_ptr<TVenda>&) override {}
     void ImportarPedidos(std::unique_ptr<TVenda>&, TBLLVenda*) override {}
-    void ReimprimirUltimoCupom(TSatProxy*) override {}
 };
 
 // The real view; instead of a modal loop it runs the measurement.

@@ -201,7 +201,7 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
     }
 
     // The drawer.
-    if (caixaPDV && caixaPDV->H4_GAVETA) {
+    if (p.AbrirGaveta && caixaPDV && caixaPDV->H4_GAVETA) {
         TKIVOSatUtils::MostraSplash("Abrindo gaveta...");
         const bool aberta = Passo(falhas, log + "Erro ao abrir a graveta -> ", [] {
             if (!impressoraProxy) throw Exception("Impressora não configurada");
@@ -217,7 +217,7 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
     PontoDeParada("pagamento.gaveta");
 
     // Printing at the end.
-    if (caixaPDV && caixaPDV->H4_IMPRIME_NO_FIM) {
+    if (p.Imprimir ? *p.Imprimir : caixaPDV && caixaPDV->H4_IMPRIME_NO_FIM) {
         TKIVOSatUtils::MostraSplash("Imprimindo Cupom...");
         const bool impressa = Passo(falhas, "Erro ao imprimir venda -> ", [&] {
             if (!impressoraProxy) throw Exception("Impressora não configurada");
@@ -230,6 +230,9 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
             impressoraProxy->ImprimirCupomVinculado(venda);
             impressoraProxy->ImprimirEtiqueta(venda);
         });
+        // The printer marked the stored row; the save of the status below
+        // must not write the flag back.
+        if (impressa) venda.C2_IMPRESSO = true;
         if (!impressa) {
             falhas.back() = "Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) +
                             falhas.back();

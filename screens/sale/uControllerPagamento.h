@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ struct TVendaEmitida {
     int CarteiraCredito = 0;
     std::string NumeroDeSerieSAT;
     bool Postar = false;
+    // The drawer opens (when the terminal has one).
+    bool AbrirGaveta = true;
+    // The printing at the end: unset follows the terminal's setting; the
+    // recovery of a sale asks the operator instead.
+    std::optional<bool> Imprimir;
 };
 std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& pVenda);
 // The archive step alone: the XML and the PDF of the issued document, each

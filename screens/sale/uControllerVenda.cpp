@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "uBLLCaixaControle.h"
 #include "uBLLCaixaMovimento.h"
 #include "uBLLProduto.h"
@@ -9,18 +10,27 @@
 #include "uBLLVenda.h"
 #include "uBLLVendaArquivo.h"
 #include "uBuscaRapida.h"
+#include "uCFe.h"
+#include "uCFeCanc.h"
+#include "uControllerPagamento.h"
 #include "uDBCommand.h"
 #include "uDBConnection.h"
 #include "uDMConexao.h"
 #include "uDMPesquisas.h"
 #include "uDateUtils.h"
 #include "uDialogs.h"
+#include "uEncoding.h"
 #include "uFuncoesUteis.h"
 #include "uIDispositivos.h"
 #include "uISat.h"
+#include "uIde.h"
+#include "uInfCFe.h"
+#include "uTotal.h"
 #include "uKivoSatUtils.h"
 #include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
+#include "uModelPagamento.h"
+#include "uModelVendaArquivo.h"
 #include "uModelConfiguracao.h"
 #include "uModelProduto.h"
 #include "uModelUsuario.h"
@@ -32,6 +42,7 @@
 #include "uTeclado.h"
 #include "uTipoSat.h"
 #include "uVariaveisGlobais.h"
+#include "printing/uIDMFastReport.h"
 #include "printing/uImpressoraProxy.h"
 #include "tef/uTEFProxy.h"
 
@@ -48,6 +59,11 @@ public:
         if (Teclado) Teclado->Bloquear();
     }
     ~TTravaTeclado() { Liberar(); }
+    void Travar()
+    {
+        if (!FTravado && Teclado) Teclado->Bloquear();
+        FTravado = true;
+    }
     void Liberar()
     {
         if (FTravado && Teclado) Teclado->Desbloquear();
@@ -86,6 +102,10 @@ int ComoInteiro(const std::string& texto, int padrao)
 }
 
 std::string QTDTexto(double q) { return FormatFloat("0.#######", q); }
+
+// A document's text as the archive keeps it, in UTF-8: the device's XML may
+// come in either code page, and UTF-8 must not be converted twice.
+std::string TextoUTF8(const std::string& s) { return IsValidUtf8(s) ? s : AnsiToUtf8(s); }
 
 }  // namespace
 
@@ -663,15 +683,333 @@ void TControllerVenda::ListarPendentes()
     FTelas.VendasPendentes(*this);
 }
 
+void TControllerVenda::LiberarTela(const std::string& pDisplay)
+{
+    FTelaVenda->SetVenda(nullptr);
+    FVenda.reset();
+    FTelaVenda->LimparTela();
+    TKIVOSatUtils::FecharSplash();
+    if (!pDisplay.empty()) FTelaVenda->setDisplayPrincipal(pDisplay);
+}
+
+namespace {
+
+void InformarDocumentoEmitido(TVenda& pVenda, std::vector<std::string>& falhas)
+{
+    if (!caixaPDV || caixaPDV->H4_V9_ID <= 0 || !TEFProxy) return;
+    {
+        try {
+            TEFProxy->DocumentoFiscalEmitido(&pVenda);
+        } catch (const std::exception& e) {
+            GravaLogTXT("Venda " + IntToStr(pVenda.NVENDA) + ": " + e.what());
+            falhas.push_back(e.what());
+        }
+    }
+}
+
+}  // namespace
+
+void TControllerVenda::ConcluirEmitida(TVenda& pVenda, const TCFe* pCFe, const std::string& pXML, bool pImprimir)
+{
+    std::vector<std::string> falhas = std::move(FFalhasEmissao);
+    FFalhasEmissao.clear();
+    // TransmitirVenda has told the card program already.
+    if (!FDocumentoInformado) InformarDocumentoEmitido(pVenda, falhas);
+    FDocumentoInformado = false;
+    TCli_Credito_MovimBll credito(FConnectionZIRADodu, usuarioLogado ? usuarioLogado->USUNAME : std::string());
+    TVendaEmitida emitida;
+    emitida.Venda = &pVenda;
+    emitida.CFe = pCFe;
+    emitida.XML = pXML;
+    emitida.Arquivar = true;
+    emitida.BLLVenda = FBLLVenda.get();
+    emitida.BLLVendaArquivo = FBLLVendaArquivos.get();
+    emitida.BLLCredito = &credito;
+    emitida.CarteiraCredito = parametros ? parametros->GetInteger(307) : 0;
+    emitida.NumeroDeSerieSAT = FNumeroDeSerieSAT;
+    emitida.Postar = true;
+    emitida.AbrirGaveta = false;
+    emitida.Imprimir = pImprimir;
+    for (std::string& f : ConcluirVendaEmitida(emitida)) falhas.push_back(std::move(f));
+    TKIVOSatUtils::FecharSplash();
+    if (!falhas.empty())
+        ShowMessageBox(TextoFalhasAposEmissao(pVenda.NVENDA, falhas), "ERRO", mtError, mbOK, mbOK);
+}
+
+bool TControllerVenda::FinalizarVendaEmitida(TVenda& pVenda)
+{
+    // A send whose reply never came is settled with the device first: what
+    // it signed is journalled, so that the look-up below finds it.
+    std::string resposta;
+    FSatProxy->ResolverEnvioPendente(pVenda, false, resposta);
+    if (!FBLLSatLog->ExisteVendaTransmitida(pVenda.NVENDA, pVenda.NCAIXA, resposta)) return false;
+
+    const bool imprimir = ShowMessageBox(std::string("Está venda já foi transmitida para o equipamento SAT, e será "
+                                                     "finalizada automaticamente") +
+                                             sLineBreak + sLineBreak + "Deseja imprimir o \"Extrato\"?",
+                                         "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) == mrYes;
+    TTravaTeclado trava;
+    std::unique_ptr<TCFe> cfe;
+    std::string sXML;
+    TDBConnection* local = FConnectionLocalSat;
+    const int t = local->StarTransaction();
+    try {
+        if (pVenda.STCOD < StatusVenda::Pago) pVenda.STCOD = StatusVenda::Pago;
+        // The document comes from the logged reply (on an NFC-e terminal the
+        // note the issuer journalled): its key, number and status 40.
+        cfe = FSatProxy->TrataRetornoEnviaDadosVenda(pVenda, resposta, sXML);
+        // What the payments leave short of the document's total (no payment
+        // at all, or a card payment removed when it was undone) is taken on
+        // the cash wallet.
+        FBLLVenda->Totalizar(&pVenda);
+        double pagos = 0;
+        for (const TPagamento* pag : pVenda.Pagamentos) pagos += pag->VALOR - pag->TROCO;
+        const double falta = FM(cfe->infCFe->total->vCFe - pagos, 2);
+        if (Centavos(falta) > 0) {
+            FBLLVenda->AdicionaPagamento(&pVenda, parametros ? parametros->GetInteger(55) : 0, falta);
+            FBLLVenda->Totalizar(&pVenda);
+            pVenda.STCOD = StatusVenda::Emitida;
+        }
+        FBLLVenda->FinalizarVenda(&pVenda);
+        local->Commit(t);
+    } catch (const std::exception& e) {
+        if (local->HasTransaction(t)) {
+            try {
+                local->Rollback(t);
+            } catch (...) {
+            }
+        }
+        throw Exception(e.what());
+    }
+    trava.Liberar();
+    ConcluirEmitida(pVenda, cfe.get(), TextoUTF8(sXML), imprimir);
+    return true;
+}
+
+namespace {
+
+// The journalled cancellation applied inside the sale logic's transaction;
+// keeps the document and its XML for the archive and the receipt.
+class TCancelamentoDoJornal : public ICancelamentoFiscal {
+public:
+    TCancelamentoDoJornal(TSatProxy& pSat, const std::string& pResposta) : FSat(pSat), FResposta(pResposta) {}
+    void CancelarVenda(TVenda* pVenda) override
+    {
+        XML.clear();
+        Documento = FSat.TrataRetonroCancelarVenda(*pVenda, FResposta, XML);
+    }
+    std::unique_ptr<TCFeCanc> Documento;
+    std::string XML;
+
+private:
+    TSatProxy& FSat;
+    const std::string& FResposta;
+};
+
+}  // namespace
+
+bool TControllerVenda::CancelarVendaCancelada(std::unique_ptr<TVenda>& pVenda)
+{
+    std::string resposta;
+    FSatProxy->ResolverEnvioPendente(*pVenda, true, resposta);
+    if (!FBLLSatLog->ExisteCancelamentoTransmitido(pVenda->NVENDA, pVenda->NCAIXA, resposta)) return false;
+
+    const bool imprimir =
+        ShowMessageBox(std::string("Está venda já foi cancelada no equipamento SAT.") + sLineBreak + sLineBreak +
+                           "Deseja imprimir o \"Extrato de cancelamento\"?",
+                       "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) == mrYes;
+    TTravaTeclado trava;
+    TCancelamentoDoJornal fiscal(*FSatProxy, resposta);
+    // Cancelled with its reversing movements and what it owes in one local
+    // transaction; the credit refund and the quick-sale release follow the
+    // commit. A failure leaves the sale as it was loaded.
+    FBLLVenda->CancelarVendaNoDispositivo(pVenda, fiscal);
+
+    std::vector<std::string> falhas;
+    const TCFeCanc* canc = fiscal.Documento.get();
+    const std::string serie = canc ? Trim(canc->infCFe->ide->nserieSAT) : std::string();
+    if (canc && !serie.empty() && serie != "0") {
+        const std::string xml = TextoUTF8(fiscal.XML);
+        auto guardar = [&](TTipoArquivo tipo, const char* erro, const std::function<std::string()>& conteudo) {
+            const int t = FConnectionLocalSat->StarTransaction();
+            try {
+                if (ContarLocal(FConnectionLocalSat, "select count(1) from VEND_ARQUIVOS where NVENDA = " +
+                                                         IntToStr(pVenda->NVENDA) + " and TIPCOD = " +
+                                                         IntToStr(TipoArquivoToTIPCOD(tipo))) == 0)
+                    FBLLVendaArquivos->GuardarArquivo(*pVenda, conteudo(), tipo);
+                FConnectionLocalSat->Commit(t);
+            } catch (const std::exception& e) {
+                if (FConnectionLocalSat->HasTransaction(t)) {
+                    try {
+                        FConnectionLocalSat->Rollback(t);
+                    } catch (...) {
+                    }
+                }
+                GravaLogTXT("Venda " + IntToStr(pVenda->NVENDA) + ": " + e.what());
+                falhas.push_back(std::string(erro) + sLineBreak + e.what());
+            }
+        };
+        guardar(XML_CFe_Cancelado, "Erro ao gravar arquivo xml", [&] { return xml; });
+        guardar(PDF_CFe_Cancelado, "Erro ao gravar arquivo pdf",
+                [&] { return ModuloRelatorios().GerarPDFCancelamento(*canc); });
+    }
+    if (imprimir) {
+        try {
+            if (!impressoraProxy) throw Exception("Impressora não configurada");
+            if (!canc) throw Exception("O equipamento fiscal não devolveu o documento de cancelamento");
+            impressoraProxy->ImprimirCancelamento(*canc);
+        } catch (const std::exception& e) {
+            GravaLogTXT("Venda " + IntToStr(pVenda->NVENDA) + ": " + e.what());
+            falhas.push_back("Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) +
+                             e.what());
+        }
+    }
+    trava.Liberar();
+    if (!falhas.empty()) {
+        std::string texto = "A venda " + IntToStr(pVenda->NVENDA) + " foi cancelada, mas houve falhas ao concluí-la:";
+        for (const std::string& f : falhas) texto += std::string(sLineBreak) + sLineBreak + f;
+        ShowMessageBox(texto, "ERRO", mtError, mbOK, mbOK);
+    }
+    return true;
+}
+
 void TControllerVenda::RecuperarVenda(std::unique_ptr<TVenda> pVenda)
 {
     if (!pVenda) return;
-    if (FVenda) throw Exception("Existe uma venda em andamento não é possível listar as vendas pendentes");
-    FVenda = std::move(pVenda);
-    MostrarVenda();
+    if (FVenda) throw Exception("Existe uma venda em andamento, não é possível recuperar outra venda");
+    TTravaTeclado trava;
+    // Issued by the device and never finished here (held after the issue,
+    // or an NFC-e found authorised after a send whose answer was lost).
+    if (TBLLVenda::VendaPendente(*pVenda)) {
+        trava.Liberar();
+        FinalizarVendaEmitida(*pVenda);
+        trava.Travar();
+    }
+    // Cancelled by the device and not recorded here.
+    if (pVenda->SITREG != "*") {
+        trava.Liberar();
+        CancelarVendaCancelada(pVenda);
+        trava.Travar();
+    }
+
+    const int status = pVenda->STCOD;
+    if (status == StatusVenda::Digitando) {
+        FVenda = std::move(pVenda);
+        MostrarVenda();
+        FTelaVenda->setDisplayPrincipal("Venda recuperada");
+    } else if (status == StatusVenda::EmPagamento || status == StatusVenda::Pago) {
+        FVenda = std::move(pVenda);
+        MostrarVenda();
+        FTelaVenda->setDisplayPrincipal("Venda recuperada");
+        trava.Liberar();
+        ChamarTelaPagamentos('J');
+    } else if (status == StatusVenda::Finalizada) {
+        trava.Liberar();
+        if (ShowMessageBox("A venda número " + IntToStr(pVenda->NVENDA) +
+                               " teve problemas ao ser transmitida, deseja retransmiti-la?",
+                           "Atenção", mtConfirmation, mbYesNo, mbNo) != mrYes)
+            return;
+        trava.Travar();
+        FVenda = std::move(pVenda);
+        MostrarVenda();
+        FTelaVenda->setDisplayPrincipal("Venda recuperada devido a problemas técnicos");
+        std::unique_ptr<TCFe> cfe = TransmitirVenda();
+        trava.Liberar();
+        if (!FVenda) return;  // issued but not finished: held again
+        const std::string xml = cfe ? TextoUTF8(cfe->xml) : std::string();
+        ConcluirEmitida(*FVenda, cfe.get(), xml, false);
+        LiberarTela("");
+    }
 }
 
-void TControllerVenda::ReimprimirUltimoCupom() { FTelas.ReimprimirUltimoCupom(FSatProxy.get()); }
+std::unique_ptr<TCFe> TControllerVenda::TransmitirVenda()
+{
+    if (!FVenda || FVenda->STCOD < StatusVenda::Pago) return nullptr;
+    // Refused before the device signs a sale that could then not be
+    // finished.
+    TBLLVenda::ValidarValorMaximoVenda(FVenda.get());
+    std::unique_ptr<TCFe> cfe;
+    {
+        TSplash splash(SatIsTSatNFCe() ? "Enviando dados para Secretaria da Fazenda..."
+                                       : "Enviando dados para o SAT-Fiscal...");
+        std::string sXML;
+        TDBConnection* local = FConnectionLocalSat;
+        // Nothing writes the sale's rows before the send has returned: the
+        // NFC-e issuer saves the sale on its own while it works.
+        const int t = local->StarTransaction();
+        try {
+            cfe = FSatProxy->EnviarDadosVenda(*FVenda, sXML);
+            FBLLVenda->FinalizarVenda(FVenda.get());
+            local->Commit(t);
+        } catch (const std::exception& e) {
+            if (local->HasTransaction(t)) {
+                try {
+                    local->Rollback(t);
+                } catch (...) {
+                }
+            }
+            const std::string causa = std::string("Erro ao finalizar venda") + sLineBreak + e.what();
+            bool emitida = true;
+            try {
+                std::string resposta;
+                emitida = FBLLSatLog->ExisteVendaTransmitida(FVenda->NVENDA, FVenda->NCAIXA, resposta);
+            } catch (const std::exception&) {
+                // Unknown: kept as issued, never sent again from here.
+            }
+            if (!emitida) {
+                FVenda->STCOD = StatusVenda::Pago;
+                try {
+                    FBLLVenda->MudarStatus(FVenda.get(), StatusVenda::Pago);
+                } catch (const std::exception&) {
+                }
+                FVenda->notityObserves();
+                throw Exception(causa);
+            }
+            // Signed by the device, not finished here: held for the next
+            // recovery, which finishes it from the journal.
+            GravaLogTXT("Venda " + IntToStr(FVenda->NVENDA) + " emitida e não finalizada -> " + e.what());
+            const int numero = FVenda->NVENDA;
+            LiberarTela("Venda número " + IntToStr(numero) + " está pendente");
+            throw Exception(causa);
+        }
+    }
+    TSplash splash("SAT-Fiscal OK");
+    FFalhasEmissao.clear();
+    InformarDocumentoEmitido(*FVenda, FFalhasEmissao);
+    FDocumentoInformado = true;
+    TKIVOSatUtils::MostraSplash("Salvando arquivos da venda...");
+    TVendaEmitida emitida;
+    emitida.Venda = FVenda.get();
+    emitida.CFe = cfe.get();
+    emitida.XML = TextoUTF8(cfe->xml);
+    emitida.BLLVenda = FBLLVenda.get();
+    emitida.BLLVendaArquivo = FBLLVendaArquivos.get();
+    ArquivarVendaEmitida(emitida, FFalhasEmissao);
+    TKIVOSatUtils::MostraSplash("Arquivos da venda salvos com sucesso!");
+    return cfe;
+}
+
+void TControllerVenda::ReimprimirUltimoCupom()
+{
+    std::unique_ptr<TVenda> venda = FBLLVenda->UltimaVendaValida(FNumeroDeSerieSAT);
+    if (venda->C2_IMPRESSO) {
+        std::unique_ptr<TUsuario> u = FTelas.Supervisor();
+        if (!u) return;
+        if (!u->SUPPDV) throw Exception("Só um supervisor pode reimprimir um cupom");
+    }
+    TSplash splash("Reimprimindo Cupom...");
+    if (!impressoraProxy) throw Exception("Impressora não configurada");
+    if (FNumeroDeSerieSAT == "0") {
+        impressoraProxy->ImprimirExtratoNaoFiscal(*venda);
+    } else if (venda->SITREG != "*") {
+        std::unique_ptr<TCFe> cfe = FBLLVendaArquivos->GetCFeNormal(*venda);
+        impressoraProxy->ImprimirExtratoSAT(*cfe);
+    } else {
+        std::unique_ptr<TCFeCanc> canc = FBLLVendaArquivos->GetCFeCanc(*venda);
+        impressoraProxy->ImprimirCancelamento(*canc);
+    }
+    impressoraProxy->ImprimirCupomVinculado(*venda);
+}
 
 void TControllerVenda::ExibirVendasEfetuadas() { FTelas.VendasEfetuadas(); }
 

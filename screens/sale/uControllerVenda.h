@@ -7,11 +7,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uIViewVenda.h"
 #include "uITelasVenda.h"
 
 class TBLLCaixaControle;
+class TCFe;
 class TBLLCaixaMovimento;
 class TBLLProduto;
 class TBLLSatLog;
@@ -59,6 +61,9 @@ public:
     void ListarPendentes() override;
     void RecuperarVenda(std::unique_ptr<TVenda> pVenda) override;
     void ReimprimirUltimoCupom() override;
+    // Issues and finishes the open paid sale whose earlier issue failed; the
+    // issued document, or nullptr when the sale is not paid (below 25).
+    std::unique_ptr<TCFe> TransmitirVenda();
     void ExibirVendasEfetuadas() override;
     void TEF_FuncoesADM() override;
     void GerarVendaRapida(bool cancelar) override;
@@ -89,6 +94,18 @@ private:
     void AbrirVendaPadrao();
     void MostrarVenda();
     std::unique_ptr<TUsuario> ExigirSupervisor(const std::string& recusa);
+    // The recovery's steps over the journal: a sale the device issued is
+    // finished from its reply, one it cancelled is cancelled from it. Each
+    // is all or nothing and raises its cause; true when it applied.
+    bool FinalizarVendaEmitida(TVenda& pVenda);
+    bool CancelarVendaCancelada(std::unique_ptr<TVenda>& pVenda);
+    // What follows an issued sale off the payment screen: the later steps
+    // of the road (archive of what is missing, card transactions, store
+    // credit, the printing when asked) and the posting, the failures shown
+    // in one box.
+    void ConcluirEmitida(TVenda& pVenda, const TCFe* pCFe, const std::string& pXML, bool pImprimir);
+    // Frees the screen of its sale, with that text on the main display.
+    void LiberarTela(const std::string& pDisplay);
     int TabelaDoCliente() const;
 
     TDBConnection* FConnectionLocalSat;
@@ -111,6 +128,10 @@ private:
     bool FPrimeira = true;
     std::string FNumeroDeSerieSAT;
     std::unique_ptr<TUsuario> FSupervisor;
+    // What failed after TransmitirVenda issued the sale, shown with the
+    // later steps' failures.
+    std::vector<std::string> FFalhasEmissao;
+    bool FDocumentoInformado = false;
 };
 
 // The main menu's entry: opens the sale screen with the program's screens.

@@ -44,7 +44,6 @@ public:
     virtual bool ImportarVendaRapida(std::unique_ptr<TVenda>& pVenda, int pNumero, TBLLVenda* pBLLVenda) = 0;
     virtual void ImportarPedido(std::unique_ptr<TVenda>& pVenda) = 0;
     virtual void ImportarPedidos(std::unique_ptr<TVenda>& pVenda, TBLLVenda* pBLLVenda) = 0;
-    virtual void ReimprimirUltimoCupom(TSatProxy* pSatProxy) = 0;
 };
 
 // The program's screens. The ones not part of the program yet open nothing.

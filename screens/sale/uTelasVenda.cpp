@@ -97,7 +97,6 @@ public:
     }
     // The screens below are not part of the program yet: their keys open
     // nothing and the sale stays as it was.
-    void ReimprimirUltimoCupom(TSatProxy*) override {}
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "uDialogosOperador.h"
 #include "uMenu.h"
 #include "uIContingenciaNFCe.h"
+#include "uMenu.h"
 #include "uModelCaixaPDV.h"
 #include "uProgramaDemoFixture.h"
 #include "uSatNFCeRoteirizado.h"

@@ -43,7 +43,6 @@ public:
     bool ImportarVendaRapida(std::unique_ptr<TVenda>&, int pNumero, TBLLVenda*) override;
     void ImportarPedido(std::unique_ptr<TVenda>&) override { Chamadas.push_back("ImportarPedido"); }
     void ImportarPedidos(std::unique_ptr<TVenda>&, TBLLVenda*) override { Chamadas.push_back("ImportarPedidos"); }
-    void ReimprimirUltimoCupom(TSatProxy*) override { Chamadas.push_back("ReimprimirUltimoCupom"); }
 
     std::vector<std::string> Chamadas;
     // The supervisor prompt answers this user (none: given up).

@@ -1,0 +1,45 @@
+#include "uRecuperarVendaRoteiro.h"
+
+#include <memory>
+
+#include "uBLLVenda.h"
+#include "uCFe.h"
+#include "uCFeCanc.h"
+#include "uDBConnection.h"
+#include "uModelVenda.h"
+#include "uSatProxy.h"
+
+namespace {
+
+template <class F>
+void DesfeitoNoFim(TDBConnection* pLocal, F&& f)
+{
+    const int t = pLocal->StarTransaction();
+    try {
+        f();
+    } catch (...) {
+        pLocal->Rollback(t);
+        throw;
+    }
+    pLocal->Rollback(t);
+}
+
+}  // namespace
+
+void EmitirSemFinalizar(TBLLVenda& pBLL, TVenda& pVenda)
+{
+    pBLL.MudarStatus(&pVenda, StatusVenda::EmPagamento);
+    pBLL.AdicionaPagamento(&pVenda, 1, pVenda.VALTOTAL);
+    pVenda.STCOD = StatusVenda::Pago;
+    pBLL.Save(&pVenda);
+    TSatProxy proxy(&pBLL);
+    std::string xml;
+    DesfeitoNoFim(pBLL.ConnectionLocalSat(), [&] { proxy.EnviarDadosVenda(pVenda, xml); });
+}
+
+void CancelarSemRegistrar(TBLLVenda& pBLL, TVenda& pVenda)
+{
+    TSatProxy proxy(&pBLL);
+    std::string xml;
+    DesfeitoNoFim(pBLL.ConnectionLocalSat(), [&] { proxy.CancelarVenda(pVenda, xml); });
+}
