@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,17 +81,24 @@ void Digitar(QLineEdit* box, const char* texto, int tecla = Qt::Key_Return)
 
 TEST_F(TelaPagamentoNFCeDemo, A12002FailureThenYesIssuesTheCopyInContingency)
 {
-    std::shared_ptr<TSatNFCeRoteirizado> emissor;
+    std::vector<TSatNFCeRoteirizado::TEnvio> envios;
+    size_t emContingencia = 0;
+    int tpEmisDepois = 0;
     std::string display;
     bool fechou = false;
     int nvenda = 0;
+    // The NFC-e receipt's template beside the program (its PDF copy).
+    const char* binarios = std::getenv("KIVO_BINARY_DIR");
+    ASSERT_TRUE(binarios);
+    std::filesystem::copy_file(std::string(binarios) + "/app/DANFeNFCe5_00.fr3", Pasta() + "/DANFeNFCe5_00.fr3",
+                               std::filesystem::copy_options::overwrite_existing);
     Rodar([&](TfMenu* menu) {
         AbrirCaixaDemo();
         // The terminal's fiscal driver becomes the scripted NFC-e issuer,
         // with the NFC-e business object as the contingency switch.
         TDBConnection* local = DMConexao->GetLocalSatConnection();
         TDBConnection* retaguarda = DMConexao->GetZIRADoduConnection();
-        emissor = std::make_shared<TSatNFCeRoteirizado>(local, retaguarda);
+        auto emissor = std::make_shared<TSatNFCeRoteirizado>(local, retaguarda);
         emissor->Roteiro = {TSatNFCeRoteirizado::TDesfecho::Sefaz12002};
         sat = emissor;
         MarcarSatNFCe(emissor);
@@ -116,21 +126,29 @@ TEST_F(TelaPagamentoNFCeDemo, A12002FailureThenYesIssuesTheCopyInContingency)
             SendKey(tela->edtComando, Qt::Key_Escape);
         });
         SendKey(menu, Qt::Key_F4);
+        envios = emissor->Envios;
+        emContingencia = emissor->EmContingencia.size();
+        tpEmisDepois = caixaPDV->H4_NFCE_TPEMIS();
+        // Gone before the program's connections.
+        SetContingenciaNFCe(nullptr);
+        TBLLNFCe::LiberarInstancia();
+        MarcarSatNFCe(nullptr);
+        sat.reset();
+        emissor.reset();
         SendKey(menu, Qt::Key_Escape);
     });
-    ASSERT_TRUE(emissor);
-    ASSERT_EQ(emissor->Envios.size(), 2u);
-    nvenda = emissor->Envios[0].NVenda;
+    ASSERT_EQ(envios.size(), 2u);
+    nvenda = envios[0].NVenda;
     EXPECT_EQ(janela->Titulo, "ATENÇÃO");
     EXPECT_EQ(janela->Foco, "btnNao2") << "No by default";
     EXPECT_FALSE(janela->Imagem.empty());
     EXPECT_TRUE(fechou) << "the copy issued closes the payment screen";
     EXPECT_EQ(display, "TROCO 7,12");
-    EXPECT_EQ(emissor->Envios[0].Desfecho, TSatNFCeRoteirizado::TDesfecho::Sefaz12002);
-    EXPECT_EQ(emissor->Envios[1].TpEmis, 9) << "the copy in contingency";
-    EXPECT_NE(emissor->Envios[1].NVenda, nvenda);
-    EXPECT_EQ(emissor->EmContingencia.size(), 1u);
-    EXPECT_EQ(caixaPDV->H4_NFCE_TPEMIS(), 1) << "back to normal emission";
+    EXPECT_EQ(envios[0].Desfecho, TSatNFCeRoteirizado::TDesfecho::Sefaz12002);
+    EXPECT_EQ(envios[1].TpEmis, 9) << "the copy in contingency";
+    EXPECT_NE(envios[1].NVenda, nvenda);
+    EXPECT_EQ(emContingencia, 1u);
+    EXPECT_EQ(tpEmisDepois, 1) << "back to normal emission";
     for (const auto& c : caixas->Caixas)
         if (c.titulo == "..:ERRO:.." || c.titulo == "ERRO") ADD_FAILURE() << c.titulo << ": " << c.texto;
 }

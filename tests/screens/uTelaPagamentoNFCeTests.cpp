@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "db/uClientDataSet.h"
@@ -32,6 +33,8 @@
 #include "uDMTBs.h"
 #include "uFiles.h"
 #include "uIContingenciaNFCe.h"
+#include "uInstalarZUZuNFeDANFCEFR.h"
+#include "uZUZuNFeAdaptador.h"
 #include "uIVendasPendentes.h"
 #include "uImpressoraGravadora.h"
 #include "uModelCadEmp.h"
@@ -50,16 +53,20 @@ namespace {
 
 using TDesfecho = TSatNFCeRoteirizado::TDesfecho;
 
-// The sale screen's keys of cash ("D") and card ("C", calls the card
-// program).
+// Parameters 303 (rule of the whole-sale discount) and 307 (the credit
+// wallet), and the sale screen's keys of cash ("D") and card ("C", calls
+// the card program).
 const char* const kCarteiras = R"(
+INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (303, 'Desconto no fechamento', 1, '1', 'x', 1);
+INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (307, 'Carteira credito', 1, '9', 'x', 1);
 UPDATE CADCAR SET TECLAPDV = 'D' WHERE CARCOD = 1;
 UPDATE CADCAR SET TECLAPDV = 'C' WHERE CARCOD = 2;
 )";
 
 const char* const kArroz = "7890000000011";  // 25,90
 
-// Every status a sale's row took, in order.
+// Every status a sale's row took, in order, and every payment row
+// inserted with its sale.
 const char* const kHistoricoVend = R"(
 CREATE TABLE VEND_HISTORICO (SEQ INTEGER NOT NULL, NVENDA INTEGER, STCOD INTEGER);
 CREATE GENERATOR GEN_VEND_HISTORICO;
@@ -68,6 +75,11 @@ CREATE TRIGGER VEND_HISTORICO_AIU FOR VEND AFTER INSERT OR UPDATE AS
 BEGIN
   IF (INSERTING OR NEW.STCOD IS DISTINCT FROM OLD.STCOD) THEN
     INSERT INTO VEND_HISTORICO VALUES (GEN_ID(GEN_VEND_HISTORICO, 1), NEW.NVENDA, NEW.STCOD);
+END^
+CREATE TABLE VENTP_HISTORICO (VENTP_ID INTEGER, NVENDA INTEGER)^
+CREATE TRIGGER VENTP_HISTORICO_AI FOR VENTP AFTER INSERT AS
+BEGIN
+  INSERT INTO VENTP_HISTORICO VALUES (NEW.VENTP_ID, NEW.NVENDA);
 END^
 SET TERM ; ^
 )";
@@ -86,12 +98,36 @@ const std::string kPergunta = "Falha na comunicação com a SEFAZ,\r\nDeseja emi
 
 int TeclaQt(char c) { return Qt::Key_A + (c - 'A'); }
 
+// The contingency question answered from a queue of its own (the card
+// programs' notices share its caption); every other box as the sale
+// screen's tests answer it.
+class TCaixasNFCe : public TCaixasVenda {
+public:
+    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
+                            TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) override
+    {
+        if (text != kPergunta) return TCaixasVenda::MessageBox(text, caption, type, buttons, defaultButton);
+        Caixas.push_back({text, caption, type, buttons});
+        Padroes.push_back(defaultButton == mbNo && buttons == mbYesNo && type == mtConfirmation);
+        if (Contingencia.empty()) return defaultButton == mbYes ? mrYes : mrNo;
+        const TModalResult r = Contingencia.front();
+        Contingencia.erase(Contingencia.begin());
+        return r;
+    }
+    std::vector<TModalResult> Contingencia;
+    // Per question: Yes/No, question icon, No by default.
+    std::vector<bool> Padroes;
+};
+
 class TelaPagamentoNFCe : public TTelaVendaTest {
 protected:
     void SetUp() override
     {
         TTelaVendaTest::SetUp();
         if (IsSkipped()) return;
+        caixasVenda = caixasNFCe;
+        caixas = caixasNFCe;
+        SetOperatorDialogs(caixas);
         TTestDatabases::Exec(db.BackOffice(), kCarteiras);
         TTestDatabases::Exec(db.Local(), kHistoricoVend);
         DMTBs = nullptr;
@@ -109,9 +145,17 @@ protected:
         impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
         const char* bin = std::getenv("KIVO_BINARY_DIR");
         DMFastReport = std::make_shared<TDMFastReport>(std::string(bin ? bin : ".") + "/app/");
+        // The NFC-e receipt's template beside the program.
+        std::filesystem::copy_file(std::string(bin ? bin : ".") + "/app/DANFeNFCe5_00.fr3",
+                                   ProgramFolder() + "DANFeNFCe5_00.fr3",
+                                   std::filesystem::copy_options::overwrite_existing);
         SetPausaPagamento([](int) {});
         ValorMaximoVenda = 100000;
 
+        // The NF-e component reads the issuer's notes; the report module's
+        // NFC-e receipt makes their PDF.
+        InstalarZUZuNFe();
+        InstalarZUZuNFeDANFCEFR();
         emissor = std::make_shared<TSatNFCeRoteirizado>(&db.Local(), &db.BackOffice());
         sat = emissor;
         MarcarSatNFCe(emissor);
@@ -124,6 +168,8 @@ protected:
         TBLLNFCe::LiberarInstancia();
         MarcarSatNFCe(nullptr);
         emissor.reset();
+        SetZUZuNFeFactory(nullptr);
+        SetZUZuNFeDANFCEFRFactory(nullptr);
         SetPausaPagamento(nullptr);
         DMFastReport.reset();
         TEFProxy.reset();
@@ -213,7 +259,7 @@ protected:
                       Sair(tela, c, telas);
                   }),
                   "");
-        EXPECT_TRUE(aberta) << "the payment screen did not open";
+        EXPECT_TRUE(aberta) << "the payment screen did not open: " << ::testing::PrintToString(Caixas("..:ERRO:..", 0));
     }
 
     int Local(const std::string& sql) { return TTestDatabases::Valor(db.Local(), sql).AsInteger(); }
@@ -243,6 +289,7 @@ protected:
     std::unique_ptr<TSimuladorTEF> sim;
     std::shared_ptr<TImpressoraGravadora> gravadora = std::make_shared<TImpressoraGravadora>();
     std::shared_ptr<TSatNFCeRoteirizado> emissor;
+    std::shared_ptr<TCaixasNFCe> caixasNFCe = std::make_shared<TCaixasNFCe>();
     int nvenda = 0;
 };
 
@@ -326,7 +373,7 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
         else SemCartao();
         caixaPDV->SetH4_NFCE_TPEMIS(c.tpEmisAntes);
         emissor->Roteiro.assign(c.roteiro.begin(), c.roteiro.end());
-        caixas->Respostas["ATENÇÃO"] = c.respostas;
+        caixasNFCe->Contingencia = c.respostas;
         if (c.recusarFinalizacao) TTestDatabases::Exec(db.Local(), Recusar("CAIXA_MOVIMENTO"));
         const int numero = emissor->ProximoNumero;
         const size_t desde = caixas->Caixas.size();
@@ -338,6 +385,10 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
         auto conferir = [&](const std::vector<std::string>& erros) {
             conferido = true;
             copia = NVendaCopiaContingencia(&db.Local(), nvenda);
+            // The payment rows written for the sale before the send.
+            idsAntes = Linhas("SELECT VENTP_ID FROM VENTP_HISTORICO WHERE NVENDA = " + std::to_string(nvenda) +
+                              " ORDER BY VENTP_ID");
+            EXPECT_FALSE(idsAntes.empty());
             EXPECT_EQ(fechou, c.fechou);
             int perguntas = 0;
             for (const std::string& q : Caixas("ATENÇÃO", desde))
@@ -345,6 +396,7 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
                     ++perguntas;
                     EXPECT_EQ(q, kPergunta);
                 }
+            for (bool padrao : caixasNFCe->Padroes) EXPECT_TRUE(padrao) << "Yes/No, question, No by default";
             EXPECT_EQ(perguntas, c.perguntas);
             std::vector<std::string> vistas = erros;
             for (const std::string& e : Caixas("ERRO", desde)) vistas.push_back(e);
@@ -364,6 +416,10 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
                 EXPECT_EQ(Historico(copia), c.historicoCopia);
                 EXPECT_EQ(Local("SELECT COUNT(*) FROM VENPR WHERE NVENDA = " + n), 2) << "the first row keeps its items";
                 EXPECT_EQ(Pagamentos(copia), idsAntes) << "the copy holds the first row's payment rows";
+                EXPECT_EQ(Local("SELECT COUNT(*) FROM VENTP p JOIN VENTP_HISTORICO h ON h.VENTP_ID = p.VENTP_ID"
+                                " WHERE h.NVENDA = " + std::to_string(copia)),
+                          0)
+                    << "the copy's own new payment rows are gone";
                 EXPECT_EQ(Local("SELECT STCOD FROM VEND WHERE NVENDA = " + n), 35);
             }
             if (c.tpEmisNota) {
@@ -393,7 +449,7 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
         };
 
         Vender(
-            c.cliente != 0, [&] { idsAntes = Pagamentos(nvenda); },
+            c.cliente != 0, nullptr,
             [&](TfViewPagamento3& p) {
                 fechou = !p.isVisible();
                 conferir(Erros());
@@ -407,8 +463,10 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
                     EXPECT_EQ(Erros(), std::vector<std::string>{MensagemCopiaContingencia(copia, nvenda)});
                     ASSERT_TRUE(p.isVisible());
                     EXPECT_EQ(Local("SELECT COUNT(*) FROM VENTEF"), 1) << "nothing undone";
-                    caixas->Respostas["ATENÇÃO"] = {mrYes};
-                    SendKey(p.btnConfirmar, Qt::Key_Return);
+                    caixasNFCe->Contingencia = {mrYes};
+                    // After a failure the focus is elsewhere: the
+                    // operator clicks "Confirma".
+                    p.btnConfirmar->click();
                     EXPECT_FALSE(p.isVisible());
                     EXPECT_EQ(Erros(), std::vector<std::string>{});
                     EXPECT_EQ(Historico(copia), std::string(c.historicoCopia) + " 25 35 40");
@@ -425,7 +483,7 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
             },
             [&](TfViewVenda3& tela, TControllerVenda& ctl) {
                 display = tela.lblDisplayPrincipal->text().toStdString();
-                EXPECT_FALSE(ctl.Venda()) << "the sale screen lets the sale go";
+                if (fechou) EXPECT_FALSE(ctl.Venda()) << "the sale screen lets the sale go";
             });
         ASSERT_TRUE(conferido);
         if (*c.display) EXPECT_NE(display.find(c.display), std::string::npos) << display;
@@ -475,7 +533,7 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
             TTestDatabases::Exec(db.Local(),
                                  "DROP TRIGGER RECUSA_CAIXA_MOVIMENTO;\nDROP EXCEPTION E_RECUSA_CAIXA_MOVIMENTO;");
         TTestDatabases::Exec(db.Local(), "DELETE FROM VENTEF;\nUPDATE VEND SET STCOD = 95 WHERE STCOD < 90;");
-        caixas->Respostas["ATENÇÃO"].clear();
+        caixasNFCe->Contingencia.clear();
     }
 }
 
@@ -492,7 +550,8 @@ TEST_F(TelaPagamentoNFCe, ARejectedNoteIsSentAgainUnderItsNumber)
         [&](TfViewPagamento3& p) {
             primeira = Erros();
             ASSERT_TRUE(p.isVisible());
-            SendKey(p.btnConfirmar, Qt::Key_Return);
+            // After a failure the operator clicks "Confirma".
+            p.btnConfirmar->click();
             segunda = Erros();
             fechou = !p.isVisible();
         },

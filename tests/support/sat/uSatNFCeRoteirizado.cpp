@@ -179,7 +179,13 @@ std::string TSatNFCeRoteirizado::EnviarDadosVendaV2(const std::string&, int nume
 
 std::string TSatNFCeRoteirizado::ConsultarStatusOperacional(int sessao, const std::string&)
 {
-    return IntToStr(sessao) + "|10000|Resposta com Sucesso.|||9999||||||||||||||0.06||||||||";
+    // A terminal in operation: connected, unblocked, its last note and
+    // communication just now.
+    const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
+    return IntToStr(sessao) + "|10000||||9999|DHCP|127.127.127.100|22:d9:d0:45:17:02|255.255.000.000|"
+                              "127.127.127.100|127.127.127.100|127.127.127.100|CONECTADO|ALTO|1000.00|10.00|" +
+           agora + "|00.00.03|0.06|" + Chave(1, 1, 1) + "|" + Chave(1, 1, 1) + "|" + agora + "|" + agora + "|" + agora +
+           "|20180327|" + FormatDateTime("yyyymmdd", Now() + 365) + "|0";
 }
 
 std::string TSatNFCeRoteirizado::ConsultarSAT(int sessao) { return IntToStr(sessao) + "|08000|NFC-e em operação.||"; }
