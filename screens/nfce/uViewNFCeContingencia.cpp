@@ -157,7 +157,8 @@ TfViewNFCeContingencia::TfViewNFCeContingencia(IControllerNFCeContingencia& cont
     connect(btnRefazerXMLNovoNumero, &QPushButton::clicked, this,
             [this] { Comando(btnRefazerXMLNovoNumero, &IControllerNFCeContingencia::NovoXML); });
     connect(grupo, &QButtonGroup::idClicked, this, [this] { Protegido([&] { TipoEmissaoClicado(); }); });
-    FVendas->AfterScroll = [this] { AbrirItens(); };
+    FSeguir = std::make_unique<TSeguirVenda>(*this);
+    FVendas->AddLink(FSeguir.get());
 
     AtualizarVendas();
     UpdateCaixaPDV();
@@ -167,6 +168,7 @@ TfViewNFCeContingencia::TfViewNFCeContingencia(IControllerNFCeContingencia& cont
 TfViewNFCeContingencia::~TfViewNFCeContingencia()
 {
     if (caixaPDV) caixaPDV->RemoveObserver(this);
+    FVendas->RemoveLink(FSeguir.get());
     DBGrid1->SetDataSet(nullptr);
     DBGrid2->SetDataSet(nullptr);
 }
@@ -189,14 +191,22 @@ void TfViewNFCeContingencia::TipoEmissaoClicado()
 
 void TfViewNFCeContingencia::AtualizarVendas()
 {
+    FMarcando = true;
     CarregarDataSet(*FVendas, DMConexao->GetLocalSatConnection(), SqlVendas);
+    FMarcando = false;
     MostrarMarcas();
     AbrirItens();
 }
 
-void TfViewNFCeContingencia::AbrirItens()
+void TfViewNFCeContingencia::SeguirVenda()
 {
     if (FMarcando) return;
+    const int nvenda = FVendas->IsEmpty() ? 0 : FVendas->FieldByName("NVENDA").AsInteger();
+    if (nvenda != FItensDe) AbrirItens();
+}
+
+void TfViewNFCeContingencia::AbrirItens()
+{
     const int nvenda = FVendas->IsEmpty() ? 0 : FVendas->FieldByName("NVENDA").AsInteger();
     CarregarDataSet(*FItens, DMConexao->GetLocalSatConnection(), SqlItens, nvenda);
     FItensDe = nvenda;

@@ -5,7 +5,10 @@
 // emission type. The view follows the terminal row while it exists and
 // leaves the row's observers when it is freed.
 
+#include <memory>
 #include <vector>
+
+#include "db/uClientDataSet.h"
 
 #include "uForms.h"
 #include "uIViewNFCeContingencia.h"
@@ -66,5 +69,16 @@ private:
     std::vector<int> FMarcados;
     bool FclickCBXHabilitado = true;
     bool FMarcando = false;
+    // The sale whose items are open (-1: none yet).
     int FItensDe = -1;
+    // Opens the items of the sale the cursor moved to.
+    struct TSeguirVenda : IDataSetLink {
+        TfViewNFCeContingencia& view;
+        explicit TSeguirVenda(TfViewNFCeContingencia& v) : view(v) {}
+        void DataSetChanged() override { view.SeguirVenda(); }
+        void RecordMoved() override { view.SeguirVenda(); }
+        void DataSetDestroyed() override {}
+    };
+    void SeguirVenda();
+    std::unique_ptr<TSeguirVenda> FSeguir;
 };

@@ -100,7 +100,7 @@ void TNFCeTelas::SetUp()
     InserirUsuarioTeste(*BackOffice(), 57, "SUP", "JOAO SUPERVISOR", true, "9999");
     InserirUsuarioTeste(*BackOffice(), 58, "OPE", "PEDRO CAIXA", false, "1111");
     Teclado = new TTeclado();
-    FObservador = std::make_unique<TObservador>(teclado);
+    FObservador = std::make_shared<TObservador>(teclado);
     Teclado->RegisterObserver(FObservador.get());
     dialogos = std::make_shared<TDialogosRoteiro>();
     SetOperatorDialogs(dialogos);

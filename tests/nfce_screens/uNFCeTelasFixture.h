@@ -70,6 +70,6 @@ protected:
 
 private:
     struct TObservador;
-    std::unique_ptr<TObservador> FObservador;
+    std::shared_ptr<TObservador> FObservador;
     std::shared_ptr<void> FRelatorio;
 };

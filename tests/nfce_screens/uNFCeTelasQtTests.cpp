@@ -255,7 +255,7 @@ TEST_F(NFCeTelasQt, TheVoidingDialogChecksAsksAndVoids)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         dialogos->caixas.clear();
-        dialogos->respostas = {c.respostas.begin(), c.respostas.end()};
+        dialogos->respostas.assign(c.respostas.begin(), c.respostas.end());
         TfViewNFCe_InutilizarNumero dialogo;
         EXPECT_EQ(dialogo.windowTitle().toStdString(), "Inutilizar Número de NFCe");
         dialogo.edtInicial->setText(c.inicial);
