@@ -15,6 +15,7 @@
 #include <string>
 
 #include "uIContingenciaNFCe.h"
+#include "uModelVendaArquivo.h"
 
 class TDBConnection;
 class TVenda;
@@ -132,6 +133,9 @@ private:
     // transaction. A failure is written to the program log; the sale's
     // state does not depend on its files.
     void SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe* pCFe);
+    // The consultation of a copy's first row still pending; never raises
+    // (a failure is an "ERRO" row of the first row).
+    void ConsultarPrimeiraDaCopia(int nvendaCopia) noexcept;
     // Voids one number of the old note of a re-issued sale and records it.
     void InutilizarAntigo(const TVenda& pVenda, int numero, int serie);
     // The voiding at the tax authority; answers the protocol.
@@ -145,6 +149,22 @@ private:
     // The sale's signed note under the key: the issuer's file of the last
     // notes, else the note of a journalled sale reply.
     std::string NotaAssinadaPendente(const TVenda& pVenda, const std::string& chave);
+    // The signed note of the pending sale with the authority's protocol
+    // joined (the list's one note), as the nfeProc text.
+    std::string NotaAutorizadaPendente(const TVenda& pVenda, const std::string& chave);
+    // Deletes the sale's file of the kind and stores the text (inside the
+    // caller's local transaction).
+    void GuardarXml(const TVenda& pVenda, const std::string& xmlUtf8, TTipoArquivo tipo);
+    // A contingency copy's first row found authorised: its note stored, and,
+    // once the copy holds an authorised note, withdrawn by a cancellation by
+    // substitution (status 60, "*", the event as kind 3). Raises a refusal.
+    void RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const std::string& chave);
+    // A pending re-issue (status 35, old number kept) whose new note the
+    // authority does not hold: back on the contingency list as it was.
+    void DevolverReemissaoPendente(const std::string& chave);
+    // Series of the sale's contingency note of that number (its send-log
+    // row), else the sale's.
+    int SerieDaContingencia(const TVenda& pVenda, int numero);
 
     TDBConnection* FConnectionZIRADodu;
     TDBConnection* FConnectionLocalSat;

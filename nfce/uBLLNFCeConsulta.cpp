@@ -23,10 +23,14 @@
 #include "uBLLVendaArquivo.h"
 #include "uDBCommand.h"
 #include "uDBConnection.h"
+#include "uDateUtils.h"
 #include "uEncoding.h"
 #include "uFiles.h"
 #include "uFuncoesUteis.h"
+#include "uModelVendaArquivo.h"
+#include "pcnEventoNFe.h"
 #include "uISat.h"
+#include "uModelCadEmp.h"
 #include "uModelVenda.h"
 #include "uSysUtils.h"
 #include "uTransacaoNFCe.h"
@@ -50,7 +54,20 @@ bool ChaveValida(const std::string& chave)
     return resto.size() == 44 && Digitos(resto) == resto && ValidarChave(resto);
 }
 
+const char* const kJustificativaSubstituicao = "NFC-e substituida pela emitida em contingencia para a mesma venda";
+
 std::string Texto2(double v) { return FormatFloat("0.00", v); }
+
+// The sale left at status 35 holding the key (0: none). A contingency copy
+// not yet issued may hold its first row's key as well.
+int VendaPendenteDaChave(TDBConnection& local, const std::string& chave)
+{
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText("SELECT FIRST 1 NVENDA FROM VEND WHERE CHAVE_ACESSO = :CHAVE AND STCOD = 35 ORDER BY NVENDA");
+    cmd->Params().ParamByName("CHAVE").SetAsString(chave);
+    const OleVariant d = cmd->ExecuteReader();
+    return d.Rows.empty() ? 0 : d.Rows[0][0].AsInteger();
+}
 
 }  // namespace
 
@@ -59,13 +76,18 @@ int TBLLNFCe::Consultar(const std::string& chave)
     if (!ChaveValida(chave)) throw Exception("Chave \"" + chave + "\" inválida.");
     const std::string digitos = Digitos(chave.rfind("NFe", 0) == 0 ? chave.substr(3) : chave);
 
+    // The notes are read and the replies written as the issuer does.
+    TDecimalSeparatorScope ponto('.');
     TZUZuNFe& nfe = ZUZuNFe();
     nfe.NotasFiscais().Clear();
     TNFeConsulta& consulta = nfe.WebServices().Consulta();
     consulta.SetNFeChave("NFe" + digitos);
     consulta.Executar();
     const int cStat = consulta.cStat;
-    if (cStat == 100) RegistrarPendenteAutorizada(digitos);
+    if (cStat == 100)
+        RegistrarPendenteAutorizada(digitos);
+    else if (cStat == 217)
+        DevolverReemissaoPendente(digitos);
     return cStat;
 }
 
@@ -93,19 +115,14 @@ std::string TBLLNFCe::NotaAssinadaPendente(const TVenda& pVenda, const std::stri
     throw Exception("Nota assinada da chave " + chave + " não encontrada");
 }
 
-void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
+std::string TBLLNFCe::NotaAutorizadaPendente(const TVenda& pVenda, const std::string& chave)
 {
-    std::unique_ptr<TVenda> venda = BLLVenda().GetVendaPorChave(chave);
-    if (!venda || venda->STCOD != 35) return;
-    // A contingency copy's first row is never recorded as issued.
-    if (NVendaCopiaContingencia(FConnectionLocalSat, venda->NVENDA) != 0) return;
-
     // The signed note with the protocol the authority holds (the digest of
-    // the protocol must be the note's own).
+    // the protocol must be the note's own); it stays the list's one note.
     TZUZuNFe& nfe = ZUZuNFe();
     TNotasFiscais& notas = nfe.NotasFiscais();
     notas.Clear();
-    if (!notas.LoadFromString(NotaAssinadaPendente(*venda, chave), false) || notas.Count() != 1)
+    if (!notas.LoadFromString(NotaAssinadaPendente(pVenda, chave), false) || notas.Count() != 1)
         throw Exception("Nota assinada da chave " + chave + " ilegível");
     NotaFiscal& nota = notas[0];
     if (Digitos(nota.NFe().infNFe.ID) != chave) throw Exception("Nota assinada da chave " + chave + " não confere");
@@ -115,9 +132,110 @@ void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
     if (consulta.cStat != 100 || nota.NFe().procNFe.nProt.empty() ||
         UpperCase(consulta.protNFe.digVal) != UpperCase(nota.NFe().signature.DigestValue))
         throw Exception("A NFC-e da chave " + chave + " autorizada não é a nota assinada da venda " +
-                        IntToStr(venda->NVENDA));
-    const std::string xml = nota.XMLOriginal();
-    const TNFe& n = nota.NFe();
+                        IntToStr(pVenda.NVENDA));
+    return nota.XMLOriginal();
+}
+
+void TBLLNFCe::GuardarXml(const TVenda& pVenda, const std::string& xmlUtf8, TTipoArquivo tipo)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText("Delete From Vend_Arquivos where TIPCOD = :TIPCOD and nvenda = :NVENDA");
+    cmd->Params().ParamByName("TIPCOD").SetAsInteger(TipoArquivoToTIPCOD(tipo));
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->ExecuteCommand();
+    BLLVendaArquivo().GuardarArquivo(pVenda, xmlUtf8, tipo);
+}
+
+void TBLLNFCe::RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const std::string& chave)
+{
+    TDBConnection& local = *FConnectionLocalSat;
+    TZUZuNFe& nfe = ZUZuNFe();
+    const std::string xml = NotaAutorizadaPendente(pPrimeira, chave);
+    {
+        TTransacaoNFCe t(local);
+        GuardarXml(pPrimeira, xml, XML_Cfe_Normal);
+        t.Commit();
+    }
+    // Withdrawn only in favour of an authorised copy; until then the first
+    // row waits (the copy's later send consults it again).
+    std::unique_ptr<TVenda> copia = CarregarVenda(nvendaCopia);
+    if (copia->STCOD < 40 || copia->STCOD >= 55 || !copia->C2_NFCE_TRANSMITIDO || copia->CHAVE_ACESSO.size() != 44)
+        return;
+
+    const TNFe& n = nfe.NotasFiscais()[0].NFe();
+    const int cUF = StrToIntDef(chave.substr(0, 2), 0);
+    TEventoNFe& eventos = nfe.EventoNFe();
+    eventos.Evento.Clear();
+    TInfEventoCollectionItem& item = *eventos.Evento.New();
+    TInfEvento& e = item.InfEvento;
+    e.CNPJ = n.Emit.CNPJCPF;
+    e.chNFe = chave;
+    e.cOrgao = cUF;
+    e.dhEvento = Now();
+    e.tpEvento = teCancSubst;
+    e.nSeqEvento = 1;
+    e.detEvento.nProt = n.procNFe.nProt;
+    e.detEvento.xJust = kJustificativaSubstituicao;
+    e.detEvento.cOrgaoAutor = cUF;
+    e.detEvento.tpAutor = taEmpresaEmitente;
+    e.detEvento.verAplic = n.Ide.verProc.empty() ? std::string("KIVO") : n.Ide.verProc;
+    e.detEvento.chNFeRef = copia->CHAVE_ACESSO;
+    nfe.EnviarEvento(pPrimeira.C2_NFCE_LOTE);
+    const TRetInfEvento& r = item.RetInfEvento;
+    if (r.cStat != 135 && r.cStat != 155)
+        throw Exception(r.xMotivo.empty() ? nfe.WebServices().EnvEvento().xMotivo : r.xMotivo);
+
+    // Nothing is reversed: the first row holds no payments or movements.
+    TTransacaoNFCe t(local);
+    GuardarXml(pPrimeira, r.XML, XML_CFe_Cancelado);
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText("Update Vend Set STCOD = 60, SITREG = '*' Where NVENDA = :NVENDA And STCOD = 35");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pPrimeira.NVENDA);
+    cmd->ExecuteCommand();
+    t.Commit();
+}
+
+void TBLLNFCe::ConsultarPrimeiraDaCopia(int nvendaCopia) noexcept
+{
+    try {
+        const int primeira = NVendaPrimeiraDaCopia(FConnectionLocalSat, nvendaCopia);
+        if (primeira == 0) return;
+        std::unique_ptr<TVenda> v = CarregarVenda(primeira);
+        if (v->STCOD != 35 || v->CHAVE_ACESSO.size() != 44) return;
+        try {
+            Consultar(v->CHAVE_ACESSO);
+        } catch (const std::exception& e) {
+            RegistrarFalha(*v, 0, v->NRCUPFISCAL, v->C2_NFCE_SERIE, e.what());
+        }
+    } catch (const std::exception& e) {
+        try {
+            GravaLogTXT("Erro ao consultar a primeira NFC-e da cópia " + IntToStr(nvendaCopia) + " -> " + e.what());
+        } catch (...) {
+        }
+    }
+}
+
+void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
+{
+    const int nvenda = VendaPendenteDaChave(*FConnectionLocalSat, chave);
+    if (nvenda == 0) return;
+    std::unique_ptr<TVenda> venda = CarregarVenda(nvenda);
+    // A contingency copy's first row is never recorded as issued: its note
+    // is withdrawn in favour of the copy's.
+    const int copia = NVendaCopiaContingencia(FConnectionLocalSat, venda->NVENDA);
+    if (copia != 0) {
+        try {
+            RetirarPrimeiraLinha(*venda, copia, chave);
+        } catch (const std::exception& e) {
+            // Retried at the next consultation of the row.
+            RegistrarFalha(*venda, 0, venda->NRCUPFISCAL, venda->C2_NFCE_SERIE, e.what());
+        }
+        return;
+    }
+
+    const std::string xml = NotaAutorizadaPendente(*venda, chave);
+    const TNFe& n = ZUZuNFe().NotasFiscais()[0].NFe();
+
 
     // The journal first: from here on the sale reads as issued.
     {
@@ -133,18 +251,73 @@ void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
 
     TDBConnection& local = *FConnectionLocalSat;
     TTransacaoNFCe t(local);
+    GuardarXml(*venda, xml, XML_Cfe_Normal);
     ICommandPtr cmd = local.CreateCommand();
-    cmd->SetCommandText("Delete From Vend_Arquivos where TIPCOD = :TIPCOD and nvenda = :NVENDA");
-    cmd->Params().ParamByName("TIPCOD").SetAsInteger(TipoArquivoToTIPCOD(XML_Cfe_Normal));
-    cmd->Params().ParamByName("NVENDA").SetAsInteger(venda->NVENDA);
-    cmd->ExecuteCommand();
-    BLLVendaArquivo().GuardarArquivo(*venda, xml, XML_Cfe_Normal);
-    cmd = local.CreateCommand();
     cmd->SetCommandText(
         "Update Vend Set STCOD = 40, SITREG = 'P', C2_NFCE_TRANSMITIDO = 'S' Where NVENDA = :NVENDA And STCOD = 35");
     cmd->Params().ParamByName("NVENDA").SetAsInteger(venda->NVENDA);
     cmd->ExecuteCommand();
     GravarLog(*venda, venda->C2_NFCE_LOTE, n.Ide.nNF, n.Ide.serie, "SUCESSO", "");
+    t.Commit();
+
+    // A re-issued contingency sale: now that its new note stands, the old
+    // number is voided (a failure is an "ERRO" row of the send log).
+    if (venda->C2_NRCUPFISCAL_CONTINGENCIA > 0) {
+        venda->STCOD = 40;
+        venda->C2_NFCE_TRANSMITIDO = true;
+        InutilizarAntigo(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA,
+                         SerieDaContingencia(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA));
+    }
+}
+
+int TBLLNFCe::SerieDaContingencia(const TVenda& pVenda, int numero)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "SELECT FIRST 1 SERIE FROM VEND_NFCE WHERE NVENDA = :NVENDA AND NCAIXA = :NCAIXA AND NUMERO = :NUMERO AND "
+        "STATUS = 'CONTINGENCIA' ORDER BY ID DESC");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(pVenda.NCAIXA);
+    cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    const OleVariant d = cmd->ExecuteReader();
+    if (!d.Rows.empty() && !d.Rows[0][0].IsNull()) return d.Rows[0][0].AsInteger();
+    return pVenda.C2_NFCE_SERIE;
+}
+
+void TBLLNFCe::DevolverReemissaoPendente(const std::string& chave)
+{
+    const int nvenda = VendaPendenteDaChave(*FConnectionLocalSat, chave);
+    if (nvenda == 0) return;
+    std::unique_ptr<TVenda> venda = CarregarVenda(nvenda);
+    if (venda->C2_NRCUPFISCAL_CONTINGENCIA <= 0) return;
+
+    // The new note never reached the authority: the sale goes back on the
+    // contingency list under its stored contingency note, and the new
+    // number is recorded as skipped (no sale holds it any more).
+    TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
+    notas.Clear();
+    if (!notas.LoadFromString(BLLVendaArquivo().GetXML(venda->NVENDA), false) || notas.Count() != 1)
+        throw Exception("Nota em contingência da venda " + IntToStr(venda->NVENDA) + " ilegível");
+    const TNFe& antiga = notas[0].NFe();
+    if (antiga.Ide.nNF != venda->C2_NRCUPFISCAL_CONTINGENCIA)
+        throw Exception("Nota em contingência da venda " + IntToStr(venda->NVENDA) + " não confere");
+    const int numeroNovo = venda->NRCUPFISCAL;
+    const int serieNova = venda->C2_NFCE_SERIE;
+
+    TTransacaoNFCe t(*FConnectionLocalSat);
+    venda->NRCUPFISCAL = antiga.Ide.nNF;
+    venda->C2_NFCE_SERIE = antiga.Ide.serie;
+    venda->CHAVE_ACESSO = Digitos(antiga.infNFe.ID);
+    venda->DTVENDA = DateOf(antiga.Ide.dEmi);
+    venda->HRVENDA = TimeOf(antiga.Ide.dEmi);
+    venda->C2_NFCE_TPEMIS = 9;
+    venda->C2_NFCE_TRANSMITIDO = false;
+    venda->STCOD = 40;
+    venda->C2_NFCE_INFO_ADICIONAL.clear();
+    venda->C2_NRCUPFISCAL_CONTINGENCIA = 0;
+    BLLVenda().SaveObrigatorio(venda.get());
+    RegistrarErro(*venda, 0, numeroNovo, serieNova,
+                  "NFC-e da chave " + chave + " não consta na SEFAZ: venda devolvida à contingência");
     t.Commit();
 }
 

@@ -189,6 +189,9 @@ void TBLLNFCe::InserirInutilizacao(int nvenda, int serie, int numero, const std:
 
 void TBLLNFCe::EnviarContingencia(int nvenda)
 {
+    // A contingency copy's first row is consulted before the copy goes and
+    // once the copy stands, so that one sale never keeps two notes.
+    ConsultarPrimeiraDaCopia(nvenda);
     std::unique_ptr<TVenda> venda;
     int lote = 0;
     try {
@@ -220,7 +223,9 @@ void TBLLNFCe::EnviarContingencia(int nvenda)
             RegistrarFalha(*venda, lote, venda->NRCUPFISCAL, venda->C2_NFCE_SERIE, e.what());
         else
             RegistrarFalha(*VendaDoLog(nvenda), lote, 0, 0, e.what());
+        return;
     }
+    ConsultarPrimeiraDaCopia(nvenda);
 }
 
 // ------------------------------------------------------------ rebuild
@@ -308,6 +313,7 @@ void TBLLNFCe::InutilizarAntigo(const TVenda& pVenda, int numero, int serie)
 
 void TBLLNFCe::NovoXMLEnviar(int nvenda)
 {
+    ConsultarPrimeiraDaCopia(nvenda);
     std::unique_ptr<TVenda> venda, antes;
     try {
         venda = CarregarVenda(nvenda);
@@ -437,6 +443,7 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
     // only now is the old number voided.
     SubstituirArquivos(*venda, xmlNovo, cfe.get());
     InutilizarAntigo(*venda, numeroAntigo, serieAntiga);
+    ConsultarPrimeiraDaCopia(nvenda);
 }
 
 // ------------------------------------------------------------ voiding

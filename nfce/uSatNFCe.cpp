@@ -22,6 +22,7 @@
 #include "uSleep.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
+#include "uVendaCopiaContingencia.h"
 #include "uXMLUtils.h"
 
 namespace {
@@ -438,6 +439,59 @@ std::string TSatNFCe::ConsultarNFCe(int numeroSessao, TVenda& pVenda)
            FormatFloat("0.00", pVenda.VALTOTAL) + "|||";
 }
 
+void TSatNFCe::CancelarPrimeiraDaCopia(const TVenda& pCopia)
+{
+    TDBConnection* local = FBllNFce->ConexaoLocal();
+    const int nPrimeira = NVendaPrimeiraDaCopia(local, pCopia.NVENDA);
+    if (nPrimeira == 0) return;
+    std::unique_ptr<TVenda> primeira = FBLLVenda->LoadVenda(nPrimeira);
+    if (!primeira || primeira->STCOD != 35 || primeira->CHAVE_ACESSO.size() != 44) return;
+    const std::string chave = primeira->CHAVE_ACESSO;
+    TNotasFiscais& notas = FZUZuNFe->NotasFiscais();
+    notas.Clear();
+    TNFeConsulta& consulta = FZUZuNFe->WebServices().Consulta();
+    consulta.SetNFeChave("NFe" + chave);
+    consulta.Executar();
+    // Only an authorised note stands: one never received, cancelled or
+    // withdrawn already leaves nothing to do.
+    if (consulta.cStat != 100 || consulta.protNFe.nProt.empty()) return;
+
+    const int lote = primeira->C2_NFCE_LOTE;
+    TEventoNFe& eventos = FZUZuNFe->EventoNFe();
+    eventos.Evento.Clear();
+    eventos.idLote = lote;
+    TInfEventoCollectionItem& item = *eventos.Evento.New();
+    TInfEvento& e = item.InfEvento;
+    e.CNPJ = emitente ? emitente->EMPCGC : std::string();
+    e.chNFe = chave;
+    e.cOrgao = StrToIntDef(chave.substr(0, 2), 0);
+    e.dhEvento = Now();
+    e.tpEvento = teCancelamento;
+    e.nSeqEvento = 1;
+    e.detEvento.nProt = consulta.protNFe.nProt;
+    e.detEvento.xJust = "Venda desfeita: cancelada junto com a NFC-e emitida em contingencia";
+    FZUZuNFe->EnviarEvento(lote);
+    TNFeEnvEvento& envio = FZUZuNFe->WebServices().EnvEvento();
+    const int cStat = item.RetInfEvento.cStat != 0 ? item.RetInfEvento.cStat : envio.cStat;
+    if (!FZUZuNFe->CstatCancelada(cStat))
+        throw Exception(!item.RetInfEvento.xMotivo.empty() ? item.RetInfEvento.xMotivo : envio.xMotivo);
+
+    // The first row holds no payments or movements: nothing is reversed.
+    const int t = local->StarTransaction();
+    try {
+        if (!item.RetInfEvento.XML.empty())
+            FBLLVendaArquivo->GuardarArquivo(*primeira, item.RetInfEvento.XML, XML_CFe_Cancelado);
+        ICommandPtr cmd = local->CreateCommand();
+        cmd->SetCommandText("Update Vend Set STCOD = 60, SITREG = '*' Where NVENDA = :NVENDA And STCOD = 35");
+        cmd->Params().ParamByName("NVENDA").SetAsInteger(nPrimeira);
+        cmd->ExecuteCommand();
+        local->Commit(t);
+    } catch (...) {
+        local->Rollback(t);
+        throw;
+    }
+}
+
 std::string TSatNFCe::CancelarUltimaVenda(int numeroSessao, const std::string&, const std::string& chave,
                                           const std::string&)
 {
@@ -445,6 +499,10 @@ std::string TSatNFCe::CancelarUltimaVenda(int numeroSessao, const std::string&, 
     const std::string chaveNFe = chave.size() > 3 ? chave.substr(3) : chave;
     std::unique_ptr<TVenda> venda = FBLLVenda->GetVendaPorChave(chaveNFe);
     if (!venda) throw Exception("Venda não encontrada para a chave " + chaveNFe);
+    // A contingency copy whose first row's note still stands: that note is
+    // cancelled first (the sale is undone, so no note of it may stay valid);
+    // its refusal refuses the copy's cancellation.
+    CancelarPrimeiraDaCopia(*venda);
     const std::string xml = FBLLVendaArquivo->GetXML(venda->NVENDA);
     TNotasFiscais& notas = FZUZuNFe->NotasFiscais();
     notas.Clear();

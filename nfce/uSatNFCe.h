@@ -119,6 +119,10 @@ private:
     // cancellation's retEvento (the consultation's reply when it carries
     // none), false for an authorised note; any other status raises.
     bool CancelamentoRegistrado(const std::string& chaveNFe, std::string& retEvento);
+    // The copy's first row still at 35 whose note the authority holds
+    // authorised: cancelled by an ordinary cancellation event and set to 60
+    // "*" with the event as kind 3. A refusal raises its xMotivo.
+    void CancelarPrimeiraDaCopia(const TVenda& pCopia);
     static std::string RespostaCancelamento(int numeroSessao, const std::string& retorno, double valor);
 
     std::unique_ptr<TZUZuNFe> FZUZuNFe;
