@@ -13,6 +13,8 @@
 #include "db/uClientDataSet.h"
 #include "uApplicationErrors.h"
 #include "uBLLNFCe.h"
+#include "uCheckDigit.h"
+#include "uTeclado.h"
 #include "uDBGrid.h"
 #include "uMenuNFCe.h"
 #include "uNFCePendenteSefaz.h"
@@ -152,9 +154,26 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
     ShowAndActivate(&tela);
     SaveScreenshot(&tela, "NFCePendenteSefaz");
 
-    // The note the authority never got: 217, nothing changes.
+    // A rejected send left no key: the consultation fails and reaches the
+    // handler, the button enabled again and the keyboard released.
     ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
-    const std::string chave = tela.cdsPendentes().FieldByName("CHAVE_ACESSO").AsString();
+    EXPECT_EQ(tela.cdsPendentes().FieldByName("CHAVE_ACESSO").AsString(), "");
+    tela.btnConsultar->click();
+    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Chave \"\" inválida.")});
+    EXPECT_TRUE(tela.btnConsultar->isEnabled());
+    EXPECT_EQ(Teclado->GetEstado(), teDesbloqueado);
+
+    // A key the authority never got (the authorised one with another
+    // code): 217, nothing changes.
+    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(autorizada)));
+    std::string chave = tela.cdsPendentes().FieldByName("CHAVE_ACESSO").AsString().substr(0, 43);
+    ASSERT_EQ(chave.size(), 43u);
+    chave[40] = chave[40] == '9' ? '1' : char(chave[40] + 1);
+    chave += char('0' + Modulo11CheckDigit(chave));
+    TTestDatabases::Exec(*Local(), "UPDATE VEND SET CHAVE_ACESSO = '" + chave + "' WHERE NVENDA = " + IntToStr(recusada));
+    tela.AtualizarLista();
+    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
+    dialogos->caixas.clear();
     tela.btnConsultar->click();
     EXPECT_EQ(dialogos->caixas,
               std::vector<std::string>{"ATENÇÃO|A Chave '" + chave + "' está com a situação 217 na sefaz"});
@@ -174,7 +193,7 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
     EXPECT_EQ(dialogos->caixas[0], "ATENÇÃO|Tem certeza que deseja inutilizar o número " + numero + " ?");
     EXPECT_EQ(dialogos->caixas[1], "ATENÇÃO|Informe a Justificativa:");
     EXPECT_EQ(dialogos->propostas, std::vector<std::string>{"ERRO DE EMISSÃO"});
-    EXPECT_NE(dialogos->caixas[2].find("241"), std::string::npos) << dialogos->caixas[2];
+    EXPECT_NE(dialogos->caixas[2].find("Um número da faixa já foi utilizado"), std::string::npos) << dialogos->caixas[2];
     EXPECT_EQ(dialogos->caixas[2].rfind(ApplicationErrorCaption, 0), 0u);
     EXPECT_EQ(Inutilizados(), "");
     EXPECT_TRUE(tela.btnInutilizar->isEnabled());
@@ -249,7 +268,7 @@ TEST_F(NFCeTelasQt, TheVoidingDialogChecksAsksAndVoids)
           "quantidade de números?",
           "Sucesso!|Números inutilizados com sucesso!"},
          21, false},
-        {"final abaixo do inicial", "40", "30", "NUMERACAO PULADA POR FALHA", {}, {}, 21, true},
+        {"final abaixo do inicial", "40", "30", "NUMERACAO PULADA POR FALHA", {}, {}, 21, false},
     };
     bool foto = false;
     for (const auto& c : casos) {
@@ -274,8 +293,8 @@ TEST_F(NFCeTelasQt, TheVoidingDialogChecksAsksAndVoids)
         }
         dialogo.btnOKClick();
         if (std::string(c.nome) == "final abaixo do inicial") {
-            // Sent unchanged: nothing recorded, success or a refusal shown.
-            ASSERT_EQ(dialogos->caixas.size(), 1u);
+            // Sent unchanged: the authority takes it, nothing is recorded.
+            EXPECT_EQ(dialogos->caixas, std::vector<std::string>{"Sucesso!|Números inutilizados com sucesso!"});
         } else {
             ASSERT_EQ(dialogos->caixas.size(), c.caixas.size());
             for (size_t i = 0; i < c.caixas.size(); ++i)
