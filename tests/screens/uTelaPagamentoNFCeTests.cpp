@@ -235,15 +235,12 @@ protected:
                           ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
                           aberta = true;
                           ProcessEvents();
-                          if (cartao) {
-                              SendKey(p->edtValor, Qt::Key_Return);
-                              SendKey(p->edtValor, Qt::Key_Return);
-                          } else {
-                              p->edtValor->setFocus();
-                              SendKey(p->edtValor, Qt::Key_Delete);
-                              TypeText(p->edtValor, "60");
-                              SendKey(p->edtValor, Qt::Key_Return);
-                          }
+                          // The whole sale on the card, or a 60,00 note: Enter
+                          // takes it and moves the focus to "Confirma".
+                          p->edtValor->setFocus();
+                          SendKey(p->edtValor, Qt::Key_Delete);
+                          TypeText(p->edtValor, cartao ? "51,80" : "60");
+                          SendKey(p->edtValor, Qt::Key_Return);
                           ASSERT_TRUE(p->btnConfirmar->isEnabled());
                           if (antesDeConfirmar) antesDeConfirmar();
                           SendKey(p->btnConfirmar, Qt::Key_Return);
