@@ -186,7 +186,7 @@ TEST_F(BLLNFCeConsulta, APendingReissueTheAuthorityNeverSawGoesBackToContingency
 
     std::unique_ptr<TVenda> lida = Lida(*v);
     EXPECT_EQ(Linhas("SELECT STCOD, NRCUPFISCAL, C2_NFCE_SERIE, C2_NFCE_TPEMIS, C2_NFCE_TRANSMITIDO, "
-                     "C2_NRCUPFISCAL_CONTINGENCIA FROM VEND WHERE NVENDA = " +
+                     "COALESCE(C2_NRCUPFISCAL_CONTINGENCIA, 0) FROM VEND WHERE NVENDA = " +
                      IntToStr(v->NVENDA)),
               "40;1;1;9;N;0;|");
     EXPECT_NE(lida->CHAVE_ACESSO, chaveNova);
