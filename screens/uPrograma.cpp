@@ -14,6 +14,7 @@
 #include "uControllerConsultaPreco.h"
 #include "uControllerVenda.h"
 #include "uMenuControleCaixa.h"
+#include "uMenuNFCe.h"
 #include "uControllerChamaSupervisor.h"
 #include "uControllerConsultaStatusOperacional.h"
 #include "uControllerManutencaoSat.h"
@@ -95,6 +96,7 @@ void RegistrarServicosDoPrograma()
     RegistrarEntradaMenu(acConsultaPreco, [] { AbrirConsultaPreco(); });
     RegistrarEntradaMenu(acTelaVenda, [] { AbrirTelaVenda(); });
     RegistrarEntradaMenu(acTodasOperacoesCX, [] { AbrirMenuControleCaixa(); });
+    RegistrarEntradaMenu(acNFCes, [] { AbrirMenuNFCe(); });
     RegistrarServicosTEF();
 }
 

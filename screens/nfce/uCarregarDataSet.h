@@ -1,0 +1,11 @@
+#pragma once
+// Fills an in-memory dataset of the NFC-e screens with the rows of a query
+// on a connection; the fields are the dataset's own, matched by name.
+
+#include <string>
+
+class TClientDataSet;
+class TDBConnection;
+class TParams;
+
+void CarregarDataSet(TClientDataSet& cds, TDBConnection* conn, const std::string& sql, int nvenda = -1);

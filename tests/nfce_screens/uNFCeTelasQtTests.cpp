@@ -1,0 +1,310 @@
+// The NFC-e menu, the contingency view, the pending-notes screen and the
+// voiding dialog as Qt windows, offscreen, on the NFC-e issuer's test
+// terminal and the tax-authority simulator; each leaves a picture in the
+// artifacts folder.
+
+#include "uNFCeTelasFixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "db/uClientDataSet.h"
+#include "uApplicationErrors.h"
+#include "uBLLNFCe.h"
+#include "uCheckDigit.h"
+#include "uTeclado.h"
+#include "uDBGrid.h"
+#include "uMenuNFCe.h"
+#include "uNFCePendenteSefaz.h"
+#include "uQtTestSupport.h"
+#include "uSysUtils.h"
+#include "uVariant.h"
+#include "uViewNFCeContingencia.h"
+#include "uViewNFCeInutilizarNumero.h"
+
+namespace {
+
+std::string Texto(const QAbstractButton* b) { return b->text().toStdString(); }
+
+class NFCeTelasQt : public TNFCeTelas {
+protected:
+    void SetUp() override
+    {
+        QtApp();
+        TNFCeTelas::SetUp();
+    }
+    void TearDown() override
+    {
+        CancelModalScripts();
+        TNFCeTelas::TearDown();
+    }
+    std::string Erro(const std::string& texto) { return std::string(ApplicationErrorCaption) + "|" + texto; }
+};
+
+// ------------------------------------------------------------------ menu
+
+TEST_F(NFCeTelasQt, TheMenuVoidsNumbersForASupervisorOnly)
+{
+    for (const char* codSenha : {"", kOperador}) {
+        SCOPED_TRACE(codSenha);
+        dialogos->caixas.clear();
+        TfMenuNFCe menu(nullptr, Login(codSenha));
+        if (!*codSenha) {
+            EXPECT_EQ(menu.windowTitle().toStdString(), "NFCe");
+            EXPECT_EQ(Texto(menu.btnContingencia), "Contingência");
+            EXPECT_EQ(Texto(menu.btnInutilizar), "Inutilizar Números");
+            EXPECT_EQ(Texto(menu.PngBitBtn1), "NFe Pendentes Sefaz");
+            ShowAndActivate(&menu);
+            SaveScreenshot(&menu, "NFCeMenu");
+        }
+        bool abriu = false;
+        WhenModal([&](QWidget* w) {
+            abriu = true;
+            w->close();
+        });
+        menu.btnInutilizar->click();
+        EXPECT_FALSE(abriu);
+        EXPECT_TRUE(menu.btnInutilizar->isEnabled());
+        if (*codSenha)
+            EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Operação somente para usuários supervisor")});
+        else
+            EXPECT_EQ(dialogos->caixas, std::vector<std::string>{});
+        CancelModalScripts();
+    }
+}
+
+// ------------------------------------------------------- contingency view
+
+class TControllerGravado : public IControllerNFCeContingencia {
+public:
+    void Enviar() override { chamadas.push_back("Enviar"); }
+    void RefazerXML() override { chamadas.push_back("RefazerXML"); }
+    void NovoXML() override { throw Exception("falhou"); }
+    void LigarContingencia() override { chamadas.push_back("Ligar"); }
+    void DesligarContingencia() override { chamadas.push_back("Desligar"); }
+    std::vector<std::string> chamadas;
+};
+
+TEST_F(NFCeTelasQt, TheContingencyViewSelectsSalesAndFollowsTheTerminal)
+{
+    const int a = EmitidaEmContingencia();
+    const int b = EmitidaEmContingencia();
+    TControllerGravado controller;
+    const int observadores = caixaPDV->ObserverCount();
+    {
+        TfViewNFCeContingencia view(controller);
+        EXPECT_EQ(caixaPDV->ObserverCount(), observadores + 1);
+        EXPECT_EQ(view.windowTitle().toStdString(), "NFCe's em Contingência não transmitidas");
+        ASSERT_EQ(view.cdsVendas().RecordCount(), 2);
+        EXPECT_EQ(view.cdsItens().RecordCount(), 1) << "the first sale's items";
+        EXPECT_TRUE(view.rbNormal->isChecked());
+
+        // One by one: the box checks with the last, unchecks with one less.
+        view.cdsVendas().Locate("NVENDA", Variant(b));
+        view.AlternarSelecao();
+        EXPECT_FALSE(view.cbxTodos->isChecked());
+        view.cdsVendas().Locate("NVENDA", Variant(a));
+        view.AlternarSelecao();
+        EXPECT_TRUE(view.cbxTodos->isChecked());
+        EXPECT_EQ(view.GetListaSelecionados(), (std::vector<int>{b, a})) << "the box's change did not act";
+        view.AlternarSelecao();
+        EXPECT_FALSE(view.cbxTodos->isChecked());
+        EXPECT_EQ(view.GetListaSelecionados(), std::vector<int>{b});
+        // The box: all, then none.
+        view.cbxTodos->setChecked(true);
+        EXPECT_EQ(view.GetListaSelecionados(), (std::vector<int>{a, b}));
+        view.cbxTodos->setChecked(false);
+        EXPECT_EQ(view.GetListaSelecionados(), std::vector<int>{});
+        view.cdsVendas().Locate("NVENDA", Variant(a));
+        view.AlternarSelecao();
+        EXPECT_EQ(view.cdsVendas().FieldByName("SELECIONADO").AsString(), "S");
+
+        // Commands: a failure reaches the handler with the button enabled.
+        view.btnEnviarSefaz->click();
+        view.btnRefazerXMLNovoNumero->click();
+        EXPECT_TRUE(view.btnRefazerXMLNovoNumero->isEnabled());
+        EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("falhou")});
+
+        // The terminal row's change shows without a click; a click switches.
+        caixaPDV->SetH4_NFCE_TPEMIS(9);
+        EXPECT_TRUE(view.rbContingencia->isChecked());
+        view.rbNormal->click();
+        EXPECT_EQ(controller.chamadas, (std::vector<std::string>{"Enviar", "Desligar"}));
+        caixaPDV->SetH4_NFCE_TPEMIS(1);
+
+        ShowAndActivate(&view);
+        SaveScreenshot(&view, "NFCeContingencia");
+    }
+    EXPECT_EQ(caixaPDV->ObserverCount(), observadores) << "a freed view no longer follows the terminal";
+}
+
+// -------------------------------------------------------- pending notes
+
+TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
+{
+    const int autorizada = Pendente(true);
+    const int recusada = Pendente(false);
+    ASSERT_EQ(Estado(autorizada).substr(0, 3), "35;");
+    ASSERT_EQ(Estado(recusada).substr(0, 3), "35;");
+    TfNFCePendenteSefaz tela(nullptr, Login(kSupervisor));
+    ASSERT_EQ(tela.cdsPendentes().RecordCount(), 2);
+    EXPECT_FALSE(tela.btnBaixarXML->isVisibleTo(&tela));
+    ShowAndActivate(&tela);
+    SaveScreenshot(&tela, "NFCePendenteSefaz");
+
+    // A rejected send left no key: the consultation fails and reaches the
+    // handler, the button enabled again and the keyboard released.
+    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
+    EXPECT_EQ(tela.cdsPendentes().FieldByName("CHAVE_ACESSO").AsString(), "");
+    tela.btnConsultar->click();
+    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Chave \"\" inválida.")});
+    EXPECT_TRUE(tela.btnConsultar->isEnabled());
+    EXPECT_EQ(Teclado->GetEstado(), teDesbloqueado);
+
+    // A key the authority never got (the authorised one with another
+    // code): 217, nothing changes.
+    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(autorizada)));
+    std::string chave = tela.cdsPendentes().FieldByName("CHAVE_ACESSO").AsString().substr(0, 43);
+    ASSERT_EQ(chave.size(), 43u);
+    chave[40] = chave[40] == '9' ? '1' : char(chave[40] + 1);
+    chave += char('0' + Modulo11CheckDigit(chave));
+    TTestDatabases::Exec(*Local(), "UPDATE VEND SET CHAVE_ACESSO = '" + chave + "' WHERE NVENDA = " + IntToStr(recusada));
+    tela.AtualizarLista();
+    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
+    dialogos->caixas.clear();
+    tela.btnConsultar->click();
+    EXPECT_EQ(dialogos->caixas,
+              std::vector<std::string>{"ATENÇÃO|A Chave '" + chave + "' está com a situação 217 na sefaz"});
+    EXPECT_EQ(tela.cdsPendentes().RecordCount(), 2);
+    EXPECT_TRUE(tela.btnConsultar->isEnabled());
+    EXPECT_EQ(teclado.empty() || teclado.back() == "libera", true);
+
+    // Voiding an authorised number: the refusal reaches the handler and
+    // nothing is recorded.
+    dialogos->caixas.clear();
+    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(autorizada)));
+    const std::string numero = tela.cdsPendentes().FieldByName("NRCUPFISCAL").AsString();
+    dialogos->respostas = {mrYes};
+    dialogos->textos = {{true, ""}};
+    tela.btnInutilizar->click();
+    ASSERT_EQ(dialogos->caixas.size(), 3u);
+    EXPECT_EQ(dialogos->caixas[0], "ATENÇÃO|Tem certeza que deseja inutilizar o número " + numero + " ?");
+    EXPECT_EQ(dialogos->caixas[1], "ATENÇÃO|Informe a Justificativa:");
+    EXPECT_EQ(dialogos->propostas, std::vector<std::string>{"ERRO DE EMISSÃO"});
+    EXPECT_NE(dialogos->caixas[2].find("Um número da faixa já foi utilizado"), std::string::npos) << dialogos->caixas[2];
+    EXPECT_EQ(dialogos->caixas[2].rfind(ApplicationErrorCaption, 0), 0u);
+    EXPECT_EQ(Inutilizados(), "");
+    EXPECT_TRUE(tela.btnInutilizar->isEnabled());
+
+    // The authorised note consulted: 100, recorded, it leaves the list.
+    dialogos->caixas.clear();
+    tela.btnConsultar->click();
+    ASSERT_EQ(dialogos->caixas.size(), 1u);
+    EXPECT_NE(dialogos->caixas[0].find("está com a situação 100 na sefaz"), std::string::npos);
+    EXPECT_EQ(tela.cdsPendentes().RecordCount(), 1);
+    EXPECT_NE(Estado(autorizada).substr(0, 3), "35;");
+
+    // The other note: not a supervisor; Cancel at the justification;
+    // then voided, and it leaves the list.
+    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
+    {
+        TfNFCePendenteSefaz outra(nullptr, Login(kOperador));
+        dialogos->caixas.clear();
+        outra.btnInutilizar->click();
+        EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Operação somente para usuários supervisor")});
+    }
+    dialogos->caixas.clear();
+    dialogos->respostas = {mrYes};
+    dialogos->textos = {{false, ""}};
+    tela.btnInutilizar->click();
+    EXPECT_EQ(dialogos->caixas.size(), 2u);
+    EXPECT_EQ(Inutilizados(), "");
+    EXPECT_EQ(tela.cdsPendentes().RecordCount(), 1);
+
+    dialogos->respostas = {mrYes};
+    dialogos->textos = {{true, "NOTA NUNCA AUTORIZADA"}};
+    const std::string numeroRecusada = tela.cdsPendentes().FieldByName("NRCUPFISCAL").AsString();
+    tela.btnInutilizar->click();
+    EXPECT_EQ(Inutilizados(), "1;" + numeroRecusada + ";NOTA NUNCA AUTORIZADA;|");
+    EXPECT_EQ(tela.cdsPendentes().RecordCount(), 0);
+    EXPECT_EQ(Estado(recusada).substr(0, 3), "55;");
+
+    // An empty list: both buttons do nothing.
+    dialogos->caixas.clear();
+    tela.btnConsultar->click();
+    tela.btnInutilizar->click();
+    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{});
+}
+
+// --------------------------------------------------------- voiding dialog
+
+TEST_F(NFCeTelasQt, TheVoidingDialogChecksAsksAndVoids)
+{
+    Emissor();
+    const std::string pergunta11 =
+        "ATENÇÃO|Você irá inutilizar 11 números da faixa de 1 até 11\r\rTem certeza que deseja inutilzar essa "
+        "quantidade de números?";
+    struct {
+        const char* nome;
+        const char* inicial;
+        const char* final_;
+        const char* justificativa;
+        std::vector<TModalResult> respostas;
+        std::vector<std::string> caixas;
+        int inutilizados;
+        bool aberto;
+    } casos[] = {
+        {"tudo vazio", "", "", "", {}, {"ERRO|Informe o número inicial!"}, 0, true},
+        {"sem final", "1", "", "", {}, {"ERRO|Informe o número Final!"}, 0, true},
+        {"sem justificativa", "1", "2", "", {}, {"ERRO|Informe a justificativa"}, 0, true},
+        {"onze, Não", "1", "11", "NUMERACAO PULADA POR FALHA", {mrNo}, {pergunta11}, 0, false},
+        {"justificativa curta", "1", "1", "CURTA", {}, {"ERRO|"}, 0, true},
+        {"dez sem pergunta", "1", "10", "NUMERACAO PULADA POR FALHA", {}, {"Sucesso!|Números inutilizados com sucesso!"},
+         10, false},
+        {"onze, Sim", "11", "21", "NUMERACAO PULADA POR FALHA", {mrYes},
+         {"ATENÇÃO|Você irá inutilizar 11 números da faixa de 11 até 21\r\rTem certeza que deseja inutilzar essa "
+          "quantidade de números?",
+          "Sucesso!|Números inutilizados com sucesso!"},
+         21, false},
+        {"final abaixo do inicial", "40", "30", "NUMERACAO PULADA POR FALHA", {}, {}, 21, false},
+    };
+    bool foto = false;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos->caixas.clear();
+        dialogos->respostas.assign(c.respostas.begin(), c.respostas.end());
+        TfViewNFCe_InutilizarNumero dialogo;
+        EXPECT_EQ(dialogo.windowTitle().toStdString(), "Inutilizar Número de NFCe");
+        dialogo.edtInicial->setText(c.inicial);
+        dialogo.edtFinal->setText(c.final_);
+        dialogo.edtJustificativa->setText(c.justificativa);
+        if (!foto) {
+            dialogo.edtInicial->setText("1");
+            dialogo.edtFinal->setText("10");
+            dialogo.edtJustificativa->setText("NUMERACAO PULADA POR FALHA");
+            ShowAndActivate(&dialogo);
+            SaveScreenshot(&dialogo, "NFCeInutilizarNumero");
+            dialogo.edtInicial->setText(c.inicial);
+            dialogo.edtFinal->setText(c.final_);
+            dialogo.edtJustificativa->setText(c.justificativa);
+            foto = true;
+        }
+        dialogo.btnOKClick();
+        if (std::string(c.nome) == "final abaixo do inicial") {
+            // Sent unchanged: the authority takes it, nothing is recorded.
+            EXPECT_EQ(dialogos->caixas, std::vector<std::string>{"Sucesso!|Números inutilizados com sucesso!"});
+        } else {
+            ASSERT_EQ(dialogos->caixas.size(), c.caixas.size());
+            for (size_t i = 0; i < c.caixas.size(); ++i)
+                EXPECT_EQ(dialogos->caixas[i].substr(0, c.caixas[i].size()), c.caixas[i]);
+        }
+        const std::string l = Linhas("SELECT COUNT(*) FROM NFCE_INUTILIZACAO", TTestDatabases::dbBackOffice);
+        EXPECT_EQ(l, IntToStr(c.inutilizados) + ";|");
+        EXPECT_EQ(dialogo.ModalResult() == mrNone, c.aberto);
+        EXPECT_TRUE(dialogo.btnOK->isEnabled());
+    }
+}
+
+}  // namespace
