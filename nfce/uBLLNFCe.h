@@ -162,6 +162,12 @@ private:
     // A pending re-issue (status 35, old number kept) whose new note the
     // authority does not hold: back on the contingency list as it was.
     void DevolverReemissaoPendente(const std::string& chave);
+    // The put-back itself, for the pending re-issue `nvenda` (nothing when
+    // the sale is no pending re-issue): the stored contingency note gives
+    // back number, series, key, date and time; the new number gets an
+    // "ERRO" row with the message (and is recorded as skipped unless it is
+    // voided). Inside its own local transaction.
+    void DevolverReemissao(int nvenda, const std::string& mensagem);
     // Series of the sale's contingency note of that number (its send-log
     // row), else the sale's.
     int SerieDaContingencia(const TVenda& pVenda, int numero);

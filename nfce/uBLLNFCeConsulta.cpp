@@ -288,12 +288,17 @@ void TBLLNFCe::DevolverReemissaoPendente(const std::string& chave)
 {
     const int nvenda = VendaPendenteDaChave(*FConnectionLocalSat, chave);
     if (nvenda == 0) return;
-    std::unique_ptr<TVenda> venda = CarregarVenda(nvenda);
-    if (venda->C2_NRCUPFISCAL_CONTINGENCIA <= 0) return;
+    DevolverReemissao(nvenda, "NFC-e da chave " + chave + " não consta na SEFAZ: venda devolvida à contingência");
+}
 
-    // The new note never reached the authority: the sale goes back on the
-    // contingency list under its stored contingency note, and the new
-    // number is recorded as skipped (no sale holds it any more).
+void TBLLNFCe::DevolverReemissao(int nvenda, const std::string& mensagem)
+{
+    std::unique_ptr<TVenda> venda = CarregarVenda(nvenda);
+    if (venda->STCOD != 35 || venda->C2_NRCUPFISCAL_CONTINGENCIA <= 0) return;
+
+    // The new note never stood at the authority: the sale goes back on the
+    // contingency list under its stored contingency note (still the only
+    // note of the sale, never voided while the new one was unsure).
     TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
     notas.Clear();
     if (!notas.LoadFromString(BLLVendaArquivo().GetXML(venda->NVENDA), false) || notas.Count() != 1)
@@ -316,8 +321,7 @@ void TBLLNFCe::DevolverReemissaoPendente(const std::string& chave)
     venda->C2_NFCE_INFO_ADICIONAL.clear();
     venda->C2_NRCUPFISCAL_CONTINGENCIA = 0;
     BLLVenda().SaveObrigatorio(venda.get());
-    RegistrarErro(*venda, 0, numeroNovo, serieNova,
-                  "NFC-e da chave " + chave + " não consta na SEFAZ: venda devolvida à contingência");
+    RegistrarErro(*venda, 0, numeroNovo, serieNova, mensagem);
     t.Commit();
 }
 

@@ -454,6 +454,19 @@ void TBLLNFCe::InutilizarNumero(int serie, int numeroInicial, int numeroFinal, c
     TDBConnection& local = *FConnectionLocalSat;
     for (int numero = numeroInicial; numero <= numeroFinal; ++numero) {
         InserirInutilizacao(0, serie, numero, justificativa, protocolo);
+        // A pending re-issue under this number still holds its contingency
+        // note: it goes back on the contingency list instead of being voided
+        // with the number.
+        ICommandPtr sel = local.CreateCommand();
+        sel->SetCommandText(
+            "SELECT NVENDA FROM VEND WHERE NRCUPFISCAL = :NUMERO AND C2_NFCE_SERIE = :SERIE AND STCOD = 35 AND "
+            "C2_NRCUPFISCAL_CONTINGENCIA > 0");
+        sel->Params().ParamByName("NUMERO").SetAsInteger(numero);
+        sel->Params().ParamByName("SERIE").SetAsInteger(serie);
+        const OleVariant reemitidas = sel->ExecuteReader();
+        for (const auto& linha : reemitidas.Rows)
+            DevolverReemissao(linha[0].AsInteger(), "Número " + IntToStr(numero) + " da série " + IntToStr(serie) +
+                                                        " inutilizado: venda devolvida à contingência");
         ICommandPtr del = local.CreateCommand();
         del->SetCommandText("DELETE FROM NFCE_NUMERO_PULADO nnp WHERE nnp.SERIE = :SERIE AND nnp.NUMERO = :NUMERO");
         del->Params().ParamByName("SERIE").SetAsInteger(serie);

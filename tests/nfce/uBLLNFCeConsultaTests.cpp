@@ -199,6 +199,27 @@ TEST_F(BLLNFCeConsulta, APendingReissueTheAuthorityNeverSawGoesBackToContingency
     EXPECT_TRUE(sefaz->Sim().Autorizada(lida->CHAVE_ACESSO));
 }
 
+TEST_F(BLLNFCeConsulta, VoidingAPendingReissuesNewNumberPutsTheSaleBackOnContingency)
+{
+    std::unique_ptr<TVenda> v = ReemissaoPendente(false);
+    const std::string xmlAntigo = Xml(*v);
+
+    // What the pending-notes screen does with the row's number.
+    Bll().InutilizarNumero(v->C2_NFCE_SERIE, v->NRCUPFISCAL, v->NRCUPFISCAL, "NUMERO NAO UTILIZADO NA EMISSAO");
+
+    std::unique_ptr<TVenda> lida = Lida(*v);
+    EXPECT_EQ(Linhas("SELECT STCOD, NRCUPFISCAL, C2_NFCE_SERIE, C2_NFCE_TPEMIS, C2_NFCE_TRANSMITIDO, "
+                     "COALESCE(C2_NRCUPFISCAL_CONTINGENCIA, 0) FROM VEND WHERE NVENDA = " +
+                     IntToStr(v->NVENDA)),
+              "40;1;1;9;N;0;|")
+        << "the sale keeps its contingency note instead of being voided with the new number";
+    EXPECT_NE(xmlAntigo.find(lida->CHAVE_ACESSO), std::string::npos);
+    EXPECT_EQ(Inutilizados(), "0;1;2;|") << "only the new number voided";
+    EXPECT_EQ(Pulados(), "") << "a voided number is no skipped one";
+    Bll().EnviarContingencia(v->NVENDA);
+    EXPECT_TRUE(sefaz->Sim().Autorizada(lida->CHAVE_ACESSO));
+}
+
 // ------------------------------------------------------------ first row of a contingency copy
 
 enum class TOrdem { AchadaAntesDoEnvioDaCopia, AchadaDepoisDoEnvioDaCopia, RecusadaERepetida };

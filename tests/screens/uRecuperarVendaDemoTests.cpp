@@ -23,6 +23,7 @@
 #include "uModelCaixaPDV.h"
 #include "uProgramaDemoFixture.h"
 #include "uTestDatabases.h"
+#include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
 #include "uVendaDemoRoteiro.h"
 #include "uViewLogin.h"
@@ -204,7 +205,14 @@ TEST_F(RecuperarVendaDemo, ASalePrintedAndReprintedThenAHeldSaleTakenUpFromTheJo
     EXPECT_EQ(pergunta.rfind("Está venda já foi transmitida para o equipamento SAT", 0), 0u) << pergunta;
     EXPECT_FALSE(imagem.empty());
     EXPECT_EQ(Conta(impressoFinal, "EXTRATO No."), 3u) << "the recovered sale's receipt";
-    EXPECT_EQ(estado.find("|P;"), std::string::npos) << estado;
+    // Every sale ended issued or further, none left pending ("STCOD;SITREG;|" rows).
+    for (const std::string& linha : SplitString(estado, '|')) {
+        if (linha.empty()) continue;
+        const std::vector<std::string> campos = SplitString(linha, ';');
+        ASSERT_GE(campos.size(), 2u) << estado;
+        EXPECT_GE(StrToIntDef(campos[0], 0), 40) << estado;
+        EXPECT_NE(campos[1], "P") << estado;
+    }
     std::vector<std::string> erros;
     for (const auto& c : caixas->Caixas)
         if (c.titulo == "..:ERRO:.." || c.titulo == "ERRO") erros.push_back(c.texto);

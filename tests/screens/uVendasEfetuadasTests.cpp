@@ -212,7 +212,9 @@ TEST_F(VendasEfetuadas, F2ReprintsEachKindOfSaleItsOwnWay)
         const std::string impresso = Impresso();
         SCOPED_TRACE("sale " + std::to_string(caso.venda->NVENDA) + "\n" + impresso);
         EXPECT_TRUE(aberta);
-        if (!caso.marca.empty()) EXPECT_NE(impresso.find(caso.marca), std::string::npos);
+        if (!caso.marca.empty()) {
+            EXPECT_NE(impresso.find(caso.marca), std::string::npos);
+        }
         EXPECT_EQ(impresso.find(caso.ausente), std::string::npos);
         EXPECT_EQ(Erros(), caso.erro.empty() ? std::vector<std::string>{} : std::vector<std::string>{caso.erro});
     }
