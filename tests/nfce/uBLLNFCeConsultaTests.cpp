@@ -214,7 +214,7 @@ TEST_F(BLLNFCeConsulta, VoidingAPendingReissuesNewNumberPutsTheSaleBackOnConting
               "40;1;1;9;N;0;|")
         << "the sale keeps its contingency note instead of being voided with the new number";
     EXPECT_NE(xmlAntigo.find(lida->CHAVE_ACESSO), std::string::npos);
-    EXPECT_EQ(Inutilizados(), "0;1;2;|") << "only the new number voided";
+    EXPECT_EQ(Inutilizados(), "null;1;2;|") << "only the new number voided, by no sale";
     EXPECT_EQ(Pulados(), "") << "a voided number is no skipped one";
     Bll().EnviarContingencia(v->NVENDA);
     EXPECT_TRUE(sefaz->Sim().Autorizada(lida->CHAVE_ACESSO));
