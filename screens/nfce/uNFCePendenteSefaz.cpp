@@ -76,11 +76,11 @@ TfNFCePendenteSefaz::TfNFCePendenteSefaz(QWidget* parent, TCriadorViewLogin cria
 
     DBGrid1 = new TDBGrid(this);
     DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->SetColumns({Coluna("DTVENDA", "Data", 80), Coluna("HRVENDA", "Hora", 60),
-                         Coluna("NVENDA", QString::fromUtf8("Número da Venda").toStdString(), 110),
-                         Coluna("NRCUPFISCAL", QString::fromUtf8("Número do Cupom").toStdString(), 110),
+    DBGrid1->SetColumns({Coluna("DTVENDA", "Data", 80), Coluna("HRVENDA", "Hora", 70, "hh:nn:ss"),
+                         Coluna("NVENDA", QString::fromUtf8("Número da Venda").toStdString(), 125),
+                         Coluna("NRCUPFISCAL", QString::fromUtf8("Número do Cupom").toStdString(), 125),
                          Coluna("C2_NFCE_SERIE", QString::fromUtf8("Série").toStdString(), 45),
-                         Coluna("NOMCLIE", "Cliente", 280), Coluna("CHAVE_ACESSO", "Chave de Acesso", 330),
+                         Coluna("NOMCLIE", "Cliente", 230), Coluna("CHAVE_ACESSO", "Chave de Acesso", 375),
                          Coluna("VALTOTAL", "Valor", 100, "R$ ###,###,##0.00")});
     DBGrid1->SetDataSet(FPendentes.get());
 
@@ -105,7 +105,7 @@ TfNFCePendenteSefaz::TfNFCePendenteSefaz(QWidget* parent, TCriadorViewLogin cria
     botoes->addWidget(btnConsultar);
     botoes->addWidget(btnInutilizar);
     raiz->addLayout(botoes);
-    resize(1150, 420);
+    resize(1220, 420);
 
     connect(btnConsultar, &QPushButton::clicked, this, [this] { btnConsultarClick(); });
     connect(btnInutilizar, &QPushButton::clicked, this, [this] { btnInutilizarClick(); });
