@@ -204,6 +204,15 @@ void TDBConnection::Rollback(int pID)
     ListTransactionsDBX.erase(it);
 }
 
+void TDBConnection::RollbackSeAberta(int pID) noexcept
+{
+    if (!HasTransaction(pID)) return;
+    try {
+        Rollback(pID);
+    } catch (...) {
+    }
+}
+
 ICommandPtr TDBConnection::CreateCommand()
 {
     Stamp();

@@ -138,6 +138,10 @@ public:
     int StarTransaction();
     void Commit(int pID);
     void Rollback(int pID);
+    // On a failure path: rolls the transaction back when it is still open and
+    // swallows a failure of the rollback itself, so that the failure being
+    // handled is the one reported.
+    void RollbackSeAberta(int pID) noexcept;
     // Open numbered transactions (diagnostics and tests).
     int TransactionCount() const { return int(ListTransactionsDBX.size()); }
     bool HasTransaction(int pID) const { return ListTransactionsDBX.count(pID) != 0; }

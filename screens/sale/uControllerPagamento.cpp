@@ -150,6 +150,24 @@ std::string TextoFalhasAposEmissao(int pNVenda, const std::vector<std::string>& 
     return texto;
 }
 
+void GuardarArquivoSeFaltar(TDBConnection* local, TBLLVendaArquivo& arquivos, const TVenda& venda, TTipoArquivo tipo,
+                            const char* erro, const std::function<std::string()>& conteudo)
+{
+    const int t = local->StarTransaction();
+    try {
+        ICommandPtr cmd = local->CreateCommand();
+        cmd->SetCommandText("select count(1) from VEND_ARQUIVOS where NVENDA = " + IntToStr(venda.NVENDA) +
+                            " and NCAIXA = " + IntToStr(venda.NCAIXA) +
+                            " and TIPCOD = " + IntToStr(TipoArquivoToTIPCOD(tipo)));
+        TDataPacket rows = cmd->ExecuteReader();
+        if (rows.Rows.empty() || rows.Rows[0][0].AsInteger() == 0) arquivos.GuardarArquivo(venda, conteudo(), tipo);
+        local->Commit(t);
+    } catch (const std::exception& e) {
+        local->RollbackSeAberta(t);
+        throw Exception(std::string(erro) + sLineBreak + e.what());
+    }
+}
+
 void ArquivarVendaEmitida(const TVendaEmitida& p, std::vector<std::string>& falhas)
 {
     if (!p.CFe) return;
@@ -160,27 +178,7 @@ void ArquivarVendaEmitida(const TVendaEmitida& p, std::vector<std::string>& falh
     TDBConnection* local = p.BLLVenda->ConnectionLocalSat();
     const std::string log = "Venda " + IntToStr(venda.NVENDA) + ": ";
     auto guardar = [&](const char* erro, TTipoArquivo tipo, const std::function<std::string()>& conteudo) {
-        Passo(falhas, log, [&] {
-            const int t = local->StarTransaction();
-            try {
-                ICommandPtr cmd = local->CreateCommand();
-                cmd->SetCommandText("select count(1) from VEND_ARQUIVOS where NVENDA = " + IntToStr(venda.NVENDA) +
-                                    " and NCAIXA = " + IntToStr(venda.NCAIXA) +
-                                    " and TIPCOD = " + IntToStr(TipoArquivoToTIPCOD(tipo)));
-                TDataPacket rows = cmd->ExecuteReader();
-                if (rows.Rows.empty() || rows.Rows[0][0].AsInteger() == 0)
-                    arquivos.GuardarArquivo(venda, conteudo(), tipo);
-                local->Commit(t);
-            } catch (const std::exception& e) {
-                if (local->HasTransaction(t)) {
-                    try {
-                        local->Rollback(t);
-                    } catch (...) {
-                    }
-                }
-                throw Exception(std::string(erro) + sLineBreak + e.what());
-            }
-        });
+        Passo(falhas, log, [&] { GuardarArquivoSeFaltar(local, arquivos, venda, tipo, erro, conteudo); });
     };
     guardar("Erro ao gravar arquivo xml", XML_Cfe_Normal, [&] { return p.XML; });
     PontoDeParada("pagamento.xml.gravado");
@@ -546,12 +544,7 @@ std::unique_ptr<TCFe> TControllerPagamento::EmitirEFinalizar(std::string& sXML)
         PontoDeParada("pagamento.finalizacao.gravada");
         local->Commit(t);
     } catch (const std::exception& e) {
-        if (local->HasTransaction(t)) {
-            try {
-                local->Rollback(t);
-            } catch (...) {
-            }
-        }
+        local->RollbackSeAberta(t);
         // Issued is what the journal says: a reply the device signed may
         // have come back although reading or saving it failed.
         bool emitida = true;
@@ -738,12 +731,7 @@ std::unique_ptr<TCFe> TControllerPagamento::EmitirCopiaEmContingencia(std::strin
         TransferirParaCopiaContingencia(local, primeira, FVenda, ids);
         local->Commit(t);
     } catch (const std::exception& e) {
-        if (local->HasTransaction(t)) {
-            try {
-                local->Rollback(t);
-            } catch (...) {
-            }
-        }
+        local->RollbackSeAberta(t);
         v.NVENDA = antes.NVENDA;
         v.NRCUPFISCAL = antes.NRCUPFISCAL;
         v.C2_NFCE_SERIE = antes.C2_NFCE_SERIE;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "uIViewPagamento.h"
+#include "uModelVendaArquivo.h"
 
 class TBLLSatLog;
 class TBLLVenda;
@@ -82,6 +83,11 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& pVenda);
 // kind; a document without device serial is not archived. Failures are
 // appended ("Erro ao gravar arquivo xml" / "... pdf" + line break + cause).
 void ArquivarVendaEmitida(const TVendaEmitida& pVenda, std::vector<std::string>& pFalhas);
+// One file of the sale stored in its own local transaction, only when the
+// sale has no file of that kind yet (a step run again stores nothing twice);
+// a failure rolls back and raises pErro + line break + the cause.
+void GuardarArquivoSeFaltar(TDBConnection* pLocal, TBLLVendaArquivo& pArquivos, const TVenda& pVenda,
+                            TTipoArquivo pTipo, const char* pErro, const std::function<std::string()>& pConteudo);
 
 // The refusal of giving up or deleting the contingency copy of a sale
 // before it is issued.

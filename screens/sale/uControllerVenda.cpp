@@ -773,12 +773,7 @@ bool TControllerVenda::FinalizarVendaEmitida(TVenda& pVenda)
         FBLLVenda->FinalizarVenda(&pVenda);
         local->Commit(t);
     } catch (const std::exception& e) {
-        if (local->HasTransaction(t)) {
-            try {
-                local->Rollback(t);
-            } catch (...) {
-            }
-        }
+        local->RollbackSeAberta(t);
         throw Exception(e.what());
     }
     trava.Liberar();
@@ -831,22 +826,11 @@ bool TControllerVenda::CancelarVendaCancelada(std::unique_ptr<TVenda>& pVenda)
     if (canc && !serie.empty() && serie != "0") {
         const std::string xml = TextoUTF8(fiscal.XML);
         auto guardar = [&](TTipoArquivo tipo, const char* erro, const std::function<std::string()>& conteudo) {
-            const int t = FConnectionLocalSat->StarTransaction();
             try {
-                if (ContarLocal(FConnectionLocalSat, "select count(1) from VEND_ARQUIVOS where NVENDA = " +
-                                                         IntToStr(pVenda->NVENDA) + " and TIPCOD = " +
-                                                         IntToStr(TipoArquivoToTIPCOD(tipo))) == 0)
-                    FBLLVendaArquivos->GuardarArquivo(*pVenda, conteudo(), tipo);
-                FConnectionLocalSat->Commit(t);
+                GuardarArquivoSeFaltar(FConnectionLocalSat, *FBLLVendaArquivos, *pVenda, tipo, erro, conteudo);
             } catch (const std::exception& e) {
-                if (FConnectionLocalSat->HasTransaction(t)) {
-                    try {
-                        FConnectionLocalSat->Rollback(t);
-                    } catch (...) {
-                    }
-                }
                 GravaLogTXT("Venda " + IntToStr(pVenda->NVENDA) + ": " + e.what());
-                falhas.push_back(std::string(erro) + sLineBreak + e.what());
+                falhas.push_back(e.what());
             }
         };
         guardar(XML_CFe_Cancelado, "Erro ao gravar arquivo xml", [&] { return xml; });
@@ -942,12 +926,7 @@ std::unique_ptr<TCFe> TControllerVenda::TransmitirVenda()
             FBLLVenda->FinalizarVenda(FVenda.get());
             local->Commit(t);
         } catch (const std::exception& e) {
-            if (local->HasTransaction(t)) {
-                try {
-                    local->Rollback(t);
-                } catch (...) {
-                }
-            }
+            local->RollbackSeAberta(t);
             const std::string causa = std::string("Erro ao finalizar venda") + sLineBreak + e.what();
             bool emitida = true;
             try {
