@@ -861,6 +861,10 @@ void TControllerVenda::RecuperarVenda(std::unique_ptr<TVenda> pVenda)
 {
     if (!pVenda) return;
     if (FVenda) throw Exception("Existe uma venda em andamento, não é possível recuperar outra venda");
+    // The finishing needs the credit wallet's parameter after its commit; a
+    // terminal without it refuses here, before anything is written, as the
+    // payment screen does when it opens.
+    if (parametros) parametros->GetInteger(307);
     TTravaTeclado trava;
     // Issued by the device and never finished here (held after the issue,
     // or an NFC-e found authorised after a send whose answer was lost).
