@@ -26,6 +26,14 @@
 #include "uSatNFCe.h"
 #include "uSefazDeTeste.h"
 #include "db/uSqlConnection.h"
+#include "printing/uImpressoraProxy.h"
+#include "tef/uTEFClientSiTefDiscado.h"
+#include "tef/uTEFProxy.h"
+#include "tef/uTEF_Helpers.h"
+#include "uDMPesquisas.h"
+#include "uFiles.h"
+#include "uImpressoraGravadora.h"
+#include "uSimuladorTEF.h"
 
 // Qt last: its "emit" macro would meet the fiscal documents' headers.
 #include <QLineEdit>
@@ -91,8 +99,9 @@ private:
 };
 
 // The screens the sale screen opens: only its pending-sales list is real
-// (scripted to take up one sale, authorised by the supervisor); the
-// others are not reached here.
+// (scripted to take up one sale with the supervisor's authorisation; a
+// sale whose card charge waits is taken up by the list itself); the others
+// are not reached here.
 class TTelasVendaRecuperacao : public ITelasVenda {
 public:
     void CancelarItem(TVenda*) override {}
@@ -168,6 +177,25 @@ protected:
         // A session opened as the cash screens open it, so that it can close.
         TBLLCaixaControle(Local(), BackOffice(), DMConexao->GetZIRADoduDestinoConnection())
             .AbrirCaixa(*usuarioLogado, 0);
+        // The receipt printer the card receipts and the closing print on,
+        // the wallets named from the back office's searches.
+        pesquisas = std::make_unique<TDMPesquisas>(BackOffice());
+        pesquisas->DataModuleCreate();
+        DMPesquisas = pesquisas.get();
+        impressora = imp;
+        TImpressoraProxyPadrao::SetPausa([](int) {});
+        impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
+        // The SiTef card program (the simulator) approving every charge.
+        const std::string req = pastaTEF.Path() + "req", resp = pastaTEF.Path() + "resp";
+        ForceDirectories(req);
+        ForceDirectories(resp);
+        caixaPDV->H4_V9_ID = 1;
+        caixaPDV->H4_TEF_PASTA_REQ = req;
+        caixaPDV->H4_TEF_PASTA_RESP = resp;
+        cartoes = std::make_unique<TSimuladorTEF>(req, resp);
+        cartoes->Padrao("CRT", RoteiroSiTef::Aprovada());
+        TTEF_Helpers::SetPausa([this](int ms) { cartoes->Avancar(ms); });
+        IniciarCartoes();
         telas.local = Local();
         telas.retaguarda = BackOffice();
         telas.login = Login(kSupervisor);
@@ -175,12 +203,33 @@ protected:
     void TearDown() override
     {
         CancelModalScripts();
+        TEFProxy.reset();
+        TEF.reset();
+        TTEF_Helpers::SetPausa(nullptr);
+        cartoes.reset();
+        impressoraProxy.reset();
+        impressora.reset();
+        TImpressoraProxyPadrao::SetPausa({});
+        DMPesquisas = nullptr;
+        pesquisas.reset();
         TNFCeTelas::TearDown();
     }
 
-    // A sale paid in cash whose send got no answer while the authority
-    // took the note, nor did the issuer's own consultation: as the payment
-    // screen leaves it, at 35 with its payment and without any movement
+    // The card client and its proxy as a start of the program makes them
+    // (the proxy settles what an earlier run left at the card program).
+    void IniciarCartoes()
+    {
+        TEFProxy.reset();
+        TEF.reset();
+        TEF = std::make_shared<TTEFClientSiTefDiscado>(Local(), BackOffice());
+        TEFProxy = std::make_shared<TTEFProxy>(Local(), BackOffice());
+    }
+    int Transacoes(TTransacaoSimulada::TEstado estado) { return cartoes->Livro().Quantas(estado); }
+
+    // A sale of 51,80 paid 20,00 in cash and the rest by card, whose send
+    // got no answer while the authority took the note, nor did the issuer's
+    // own consultation: as the payment screen leaves it, at 35 with its
+    // payments, the card charge approved and not confirmed, and no movement
     // (its finishing is rolled back with the send).
     int PendenteAutorizadaSemResposta()
     {
@@ -189,7 +238,11 @@ protected:
         std::unique_ptr<TProduto> p = bll->BLLProduto().LoadProduto(1);
         bll->AdicionaItem(p, 2, 0, v.get(), 25.90, "");
         bll->Save(v.get());
-        bll->AdicionaPagamento(v.get(), 1, 60);
+        bll->MudarStatus(v.get(), 20);
+        bll->AdicionaPagamento(v.get(), 1, 20);
+        TPagamento* cartao = bll->AdicionaPagamento(v.get(), 2, 31.80);
+        bll->Save(v.get());
+        TEFProxy->AdicionaPagamento(v.get(), cartao);
         v->STCOD = 25;
         bll->Save(v.get());
         std::unique_ptr<TSatProxy> proxy = Proxy();
@@ -267,11 +320,10 @@ protected:
                      " AND RESPOSTA LIKE '%|06000|%'");
     }
     int Arquivos(int nvenda) { return Conta("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE NVENDA = " + IntToStr(nvenda)); }
-    int NoDestino(int nvenda)
+    // How many times the sale reached the destination database.
+    std::string NoDestino(int nvenda)
     {
-        return StrToInt(Linhas("SELECT COUNT(*) FROM VEND WHERE NVENDA = " + IntToStr(nvenda),
-                               TTestDatabases::dbDestination)
-                            .substr(0, 1));
+        return Linhas("SELECT COUNT(*) FROM VEND WHERE NVENDA = " + IntToStr(nvenda), TTestDatabases::dbDestination);
     }
     std::vector<std::string> Caixas(const std::string& inicio, size_t desde)
     {
@@ -283,6 +335,10 @@ protected:
 
     TTelasVendaRecuperacao telas;
     int naTela = -1;
+    std::shared_ptr<TImpressoraGravadora> imp = std::make_shared<TImpressoraGravadora>();
+    TTempFolder pastaTEF;
+    std::unique_ptr<TSimuladorTEF> cartoes;
+    std::unique_ptr<TDMPesquisas> pesquisas;
 };
 
 TEST_F(NFCeRecuperacao, ANoteFoundAuthorisedKeepsTheClosingRefusedUntilTheRecoveryFinishesItOnce)
@@ -293,6 +349,12 @@ TEST_F(NFCeRecuperacao, ANoteFoundAuthorisedKeepsTheClosingRefusedUntilTheRecove
     ASSERT_TRUE(sefaz->Sim().Autorizada(chave));
     ASSERT_EQ(Estado(n), "35;P;N;0;|");
     ASSERT_EQ(Movimentos(n), 0);
+    ASSERT_EQ(Transacoes(TTransacaoSimulada::tsPendente), 1);
+    // The program starts again while the outcome is unknown: the charge is
+    // left waiting, neither undone nor confirmed.
+    IniciarCartoes();
+    EXPECT_EQ(Transacoes(TTransacaoSimulada::tsPendente), 1);
+    EXPECT_EQ(Linhas("SELECT W1_AI_ID FROM VENTEF"), "10;|");
     // At 35 the outcome is unknown: the recovery passes over it, and the
     // closing waits for the consultation.
     EXPECT_FALSE(NaLista(n));
@@ -308,10 +370,13 @@ TEST_F(NFCeRecuperacao, ANoteFoundAuthorisedKeepsTheClosingRefusedUntilTheRecove
     EXPECT_TRUE(NaLista(n));
     EXPECT_EQ(Fechamento(), "Existem vendas pendentes. Não é possível realizar o fechamento deste caixa");
     EXPECT_TRUE(configuracao->CaixaAberto);
+    bll->EnviarVendasPendentes();
+    EXPECT_EQ(NoDestino(n), "0;|") << "posting passes over a pending sale";
 
     // The sale screen opens, posts what is due (not this pending sale),
     // reviews the pending sales and the list hands this one to the
-    // recovery, which finishes it from the journalled reply.
+    // recovery, which finishes it from the journalled reply: its movements,
+    // the card charge confirmed and its receipt printed, the posting.
     const int requisicoes = sefaz->Sim().Requisicoes();
     size_t desde = dialogos->caixas.size();
     telas.escolhida = n;
@@ -326,13 +391,19 @@ TEST_F(NFCeRecuperacao, ANoteFoundAuthorisedKeepsTheClosingRefusedUntilTheRecove
     EXPECT_EQ(sefaz->Sim().Requisicoes(), requisicoes) << "nothing sent or consulted again";
 
     EXPECT_EQ(Estado(n), "90;V;S;1;|") << "finished and posted";
-    EXPECT_EQ(Movimentos(n), 1) << "one cash movement of the one payment";
-    EXPECT_EQ(NoDestino(n), 1);
+    EXPECT_EQ(Movimentos(n), 2) << "one movement per payment";
+    EXPECT_EQ(NoDestino(n), "1;|");
     EXPECT_EQ(Sucessos(n), 1);
+    EXPECT_EQ(Transacoes(TTransacaoSimulada::tsConfirmada), 1);
+    EXPECT_EQ(Transacoes(TTransacaoSimulada::tsPendente), 0);
+    EXPECT_EQ(Transacoes(TTransacaoSimulada::tsDesfeita), 0);
+    EXPECT_EQ(Linhas("SELECT W1_AI_ID, W1_IMPRESSO FROM VENTEF"), "30;S;|") << "confirmed, its receipt printed";
     std::unique_ptr<TVenda> finalizada = bll->LoadVenda(n);
     EXPECT_EQ(finalizada->CHAVE_ACESSO, chave);
-    ASSERT_EQ(finalizada->Pagamentos.Count(), 1);
-    EXPECT_NEAR(finalizada->Pagamentos[0]->VALOR - finalizada->Pagamentos[0]->TROCO, 51.80, 0.001);
+    ASSERT_EQ(finalizada->Pagamentos.Count(), 2);
+    double pago = 0;
+    for (const TPagamento* pag : finalizada->Pagamentos) pago += pag->VALOR - pag->TROCO;
+    EXPECT_NEAR(pago, 51.80, 0.001);
     const int arquivos = Arquivos(n);
     EXPECT_EQ(arquivos, 2) << "the authorised note and its PDF";
     EXPECT_FALSE(NaLista(n));
@@ -349,10 +420,12 @@ TEST_F(NFCeRecuperacao, ANoteFoundAuthorisedKeepsTheClosingRefusedUntilTheRecove
     EXPECT_EQ(Caixas("ERRO|", desde), std::vector<std::string>{});
     EXPECT_EQ(Bll().Consultar(chave), 100);
     EXPECT_EQ(Estado(n), "90;V;S;1;|");
-    EXPECT_EQ(Movimentos(n), 1);
+    EXPECT_EQ(Movimentos(n), 2);
     EXPECT_EQ(Sucessos(n), 1);
+    EXPECT_EQ(Transacoes(TTransacaoSimulada::tsConfirmada), 1);
+    EXPECT_EQ(cartoes->Livro().Falhas, std::vector<std::string>{});
     EXPECT_EQ(Arquivos(n), arquivos);
-    EXPECT_EQ(NoDestino(n), 1);
+    EXPECT_EQ(NoDestino(n), "1;|");
 
     // The session now closes.
     EXPECT_EQ(Fechamento(), "");
