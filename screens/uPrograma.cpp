@@ -162,8 +162,12 @@ struct TModulos {
         DMPesquisas = nullptr;
         // Its business objects hold the connections.
         TEFProxy.reset();
-        FreeDMConexao();
+        // So do the devices made by the start-up after the connections (an
+        // NFC-e terminal's fiscal driver keeps sale objects on them) and the
+        // NFC-e business object: both go before the connections.
         LiberarDispositivosGlobais();
+        TBLLNFCe::LiberarInstancia();
+        FreeDMConexao();
     }
     QPointer<TfMenu> menu;
 };

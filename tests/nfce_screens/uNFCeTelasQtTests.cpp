@@ -5,6 +5,7 @@
 
 #include "uNFCeTelasFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +74,77 @@ TEST_F(NFCeTelasQt, TheMenuVoidsNumbersForASupervisorOnly)
             EXPECT_EQ(dialogos->caixas, std::vector<std::string>{});
         CancelModalScripts();
     }
+}
+
+// Each screen the menu leads to opens over it with its button disabled, lists
+// the sales it is about, and Escape brings the operator back to the menu with
+// the button enabled again and the screen gone.
+TEST_F(NFCeTelasQt, TheMenuOpensItsScreensAndEscapeComesBack)
+{
+    const int emContingencia = EmitidaEmContingencia();
+    const int pendente = Pendente(false);
+    const std::string antes[] = {Estado(emContingencia), Estado(pendente)};
+    const int observadores = caixaPDV->ObserverCount();
+    struct {
+        const char* nome;
+        const char* codSenha;
+        QPushButton* TfMenuNFCe::*botao;
+        const char* titulo;  // "" when nothing may open
+        int venda;
+        std::vector<std::string> caixas;
+    } casos[] = {
+        {"Contingência, supervisor", kSupervisor, &TfMenuNFCe::btnContingencia,
+         "NFCe's em Contingência não transmitidas", emContingencia, {}},
+        {"Contingência, operador", kOperador, &TfMenuNFCe::btnContingencia, "", 0,
+         {Erro("Operação somente para usuários supervisor")}},
+        {"Contingência, desistência", "", &TfMenuNFCe::btnContingencia, "", 0, {}},
+        {"Pendentes, sem supervisor", "", &TfMenuNFCe::PngBitBtn1, "NFCe", pendente, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos->caixas.clear();
+        TfMenuNFCe menu(nullptr, Login(c.codSenha));
+        ShowAndActivate(&menu);
+        QPushButton* botao = menu.*c.botao;
+        bool abriu = false, desabilitado = false, doMenu = false;
+        std::string titulo;
+        std::vector<int> vendas;
+        WhenModal([&](QWidget* tela) {
+            abriu = true;
+            titulo = tela->windowTitle().toStdString();
+            desabilitado = !botao->isEnabled();
+            ProcessEvents();
+            if (auto* v = dynamic_cast<TfViewNFCeContingencia*>(tela)) {
+                for (v->cdsVendas().First(); !v->cdsVendas().Eof(); v->cdsVendas().Next())
+                    vendas.push_back(v->cdsVendas().FieldByName("NVENDA").AsInteger());
+            } else if (auto* p = dynamic_cast<TfNFCePendenteSefaz*>(tela)) {
+                doMenu = p->parentWidget() == &menu;
+                for (p->cdsPendentes().First(); !p->cdsPendentes().Eof(); p->cdsPendentes().Next())
+                    vendas.push_back(p->cdsPendentes().FieldByName("NVENDA").AsInteger());
+            }
+            SendKey(tela, Qt::Key_Escape);
+        });
+        botao->click();
+        ProcessEvents();
+        EXPECT_EQ(abriu, *c.titulo != 0);
+        if (*c.titulo) {
+            EXPECT_EQ(titulo, c.titulo);
+            EXPECT_TRUE(desabilitado) << "the button is disabled while its screen runs";
+            EXPECT_EQ(vendas, std::vector<int>{c.venda});
+        }
+        if (c.botao == &TfMenuNFCe::PngBitBtn1) EXPECT_TRUE(doMenu) << "the pending screen belongs to the menu";
+        EXPECT_TRUE(botao->isEnabled());
+        EXPECT_TRUE(menu.isVisible());
+        EXPECT_EQ(dialogos->caixas, c.caixas);
+        EXPECT_EQ(caixaPDV->ObserverCount(), observadores) << "the closed contingency view no longer follows the terminal";
+        EXPECT_TRUE(menu.findChildren<TfNFCePendenteSefaz*>().isEmpty()) << "the pending screen is freed on closing";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_EQ(dynamic_cast<TfViewNFCeContingencia*>(w), nullptr) << "the contingency view is freed on closing";
+        EXPECT_EQ(Teclado->GetEstado(), teDesbloqueado);
+        CancelModalScripts();
+    }
+    EXPECT_EQ(Estado(emContingencia), antes[0]) << "looking is not acting";
+    EXPECT_EQ(Estado(pendente), antes[1]);
 }
 
 // ------------------------------------------------------- contingency view
@@ -206,15 +278,31 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
     EXPECT_EQ(tela.cdsPendentes().RecordCount(), 1);
     EXPECT_NE(Estado(autorizada).substr(0, 3), "35;");
 
-    // The other note: not a supervisor; Cancel at the justification;
-    // then voided, and it leaves the list.
+    // The other note: the authorisation given up, then not a supervisor:
+    // nothing is asked further and nothing voided; Cancel at the
+    // justification; then voided, and it leaves the list.
     ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
-    {
-        TfNFCePendenteSefaz outra(nullptr, Login(kOperador));
+    for (const char* codSenha : {"", kOperador}) {
+        SCOPED_TRACE(*codSenha ? "operador" : "desistiu");
+        TfNFCePendenteSefaz outra(nullptr, Login(codSenha));
+        ASSERT_EQ(outra.cdsPendentes().RecordCount(), 1);
         dialogos->caixas.clear();
+        dialogos->propostas.clear();
+        // Were the check skipped, these would void the number.
+        dialogos->respostas = {mrYes};
+        dialogos->textos = {{true, "NAO DEVERIA SER PERGUNTADO"}};
         outra.btnInutilizar->click();
-        EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Operação somente para usuários supervisor")});
+        if (*codSenha)
+            EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Operação somente para usuários supervisor")});
+        else
+            EXPECT_EQ(dialogos->caixas, std::vector<std::string>{}) << "giving up is silent";
+        EXPECT_EQ(dialogos->propostas, std::vector<std::string>{}) << "no justification asked";
+        EXPECT_EQ(Inutilizados(), "");
+        EXPECT_EQ(outra.cdsPendentes().RecordCount(), 1);
+        EXPECT_EQ(Estado(recusada).substr(0, 3), "35;");
+        EXPECT_TRUE(outra.btnInutilizar->isEnabled());
     }
+    dialogos->propostas.clear();
     dialogos->caixas.clear();
     dialogos->respostas = {mrYes};
     dialogos->textos = {{false, ""}};

@@ -3,6 +3,7 @@
 // operator's keys, with screenshots of the login and the menu.
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "uAppTerminate.h"
+#include "uBLLNFCe.h"
+#include "uIContingenciaNFCe.h"
+#include "uMenuNFCe.h"
+#include "uTipoSat.h"
 #include "uDialogs.h"
 #include "uForms.h"
 #include "uControllerMenu.h"
@@ -372,5 +377,84 @@ TEST_F(TMenuPrincipalTest, FiscalDeviceStatusScreenOpensFromItsButtonOnTheSimula
     EXPECT_EQ(linhas, 28) << "the simulator answers the 28 status fields";
     for (const auto& c : caixas->Caixas) ADD_FAILURE() << c.titulo << ": " << c.texto;
 }
+
+// F10 with the program's own menu entries: on an NFC-e terminal it opens
+// the NFC-e menu, whose window closes back to the main menu (it has no key
+// of its own to close it); on a SAT terminal the key does nothing. Either
+// way the program then ends with no access to a connection already freed.
+struct TCasoF10 {
+    const char* nome;
+    int modelo;
+    bool nfce;
+};
+
+class TMenuF10Test : public TProgramaDemoTest, public ::testing::WithParamInterface<TCasoF10> {
+protected:
+    void TearDown() override
+    {
+        LiberarNFCe();
+        TProgramaDemoTest::TearDown();
+    }
+    // Whatever a run that went wrong left of the NFC-e start-up.
+    static void LiberarNFCe()
+    {
+        SetContingenciaNFCe(nullptr);
+        TBLLNFCe::LiberarInstancia();
+        MarcarSatNFCe(nullptr);
+    }
+};
+
+TEST_P(TMenuF10Test, F10OpensTheNFCeMenuOnAnNFCeTerminalOnly)
+{
+    const auto& c = GetParam();
+    Sql("ZIRADODU.FDB", "UPDATE CAIXAPDV SET MODELO_SAT = " + IntToStr(c.modelo));
+    bool botaoVisivel = !c.nfce, habilitada = !c.nfce, abriu = false, entreAsJanelas = false, fechou = false;
+    bool livre = false, menuVisivel = false;
+    std::string titulo;
+    std::vector<std::string> botoes;
+    const int codigo = Rodar([&](TfMenu* menu) {
+        botaoVisivel = menu->btnNFCes->isVisible();
+        habilitada = menu->Controller().AcaoHabilitada(acNFCes);
+        QuandoTela([&](QWidget* modal) {
+            abriu = true;
+            titulo = modal->windowTitle().toStdString();
+            auto* nfce = qobject_cast<TfMenuNFCe*>(modal);
+            ASSERT_NE(nfce, nullptr) << titulo;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w == nfce && w->isVisible()) entreAsJanelas = true;
+            for (QPushButton* b : {nfce->btnContingencia, nfce->btnInutilizar, nfce->PngBitBtn1})
+                botoes.push_back(b->text().toStdString());
+            nfce->close();
+            fechou = !nfce->isVisible();
+        });
+        SendKey(menu, Qt::Key_F10);
+        ProcessEvents(50);
+        CancelModalScripts();
+        livre = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfMenuNFCe*>(w)) livre = false;
+        menuVisivel = menu->isVisible();
+        // The program's own end releases what the NFC-e start-up made.
+        SendKey(menu, Qt::Key_Escape);
+    });
+    EXPECT_EQ(codigo, 0);
+    ASSERT_TRUE(menuAberto);
+    EXPECT_EQ(botaoVisivel, c.nfce);
+    EXPECT_EQ(habilitada, c.nfce);
+    EXPECT_EQ(abriu, c.nfce);
+    if (c.nfce) {
+        EXPECT_EQ(titulo, "NFCe");
+        EXPECT_TRUE(entreAsJanelas) << "a window of its own";
+        EXPECT_EQ(botoes, (std::vector<std::string>{"Contingência", "Inutilizar Números", "NFe Pendentes Sefaz"}));
+        EXPECT_TRUE(fechou);
+    }
+    EXPECT_TRUE(livre) << "the NFC-e menu lives for one F10 visit";
+    EXPECT_TRUE(menuVisivel);
+    for (const auto& cx : caixas->Caixas) ADD_FAILURE() << cx.titulo << ": " << cx.texto;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminais, TMenuF10Test,
+                         ::testing::Values(TCasoF10{"Sat", 2, false}, TCasoF10{"NFCe", 11, true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
