@@ -36,6 +36,7 @@
 #include "uVariaveisGlobais.h"
 #include "uVendasListasFixture.h"
 #include "uVendasListasRoteiro.h"
+#include "uZUZuNFeAdaptador.h"
 
 namespace {
 
@@ -446,10 +447,11 @@ TEST_F(RecuperarVenda, F2ReprintsTheLastSale)
     }
 }
 
-// A sale held by the payment screen after the device signed it (its cash
-// movement refused), per card client, with the program started again
-// between the hold and the recovery: the card transaction is confirmed once
-// and its receipt printed, the store credit debited once, the sale posted.
+// A sale held by the payment screen after its document was issued (its cash
+// movement refused), on a SAT and on an NFC-e terminal, per card client,
+// with the program started again between the hold and the recovery: the
+// card transaction is confirmed once and its receipt printed, the store
+// credit debited once, the sale posted; a second recovery does nothing more.
 class RecuperarVendaCartao : public RecuperarVenda {
 protected:
     void SetUp() override
@@ -470,7 +472,47 @@ protected:
         TEF.reset();
         TTEF_Helpers::SetPausa(nullptr);
         sim.reset();
+        LiberarNFCe();
         RecuperarVenda::TearDown();
+    }
+    // The NFC-e terminal as a start of the program makes it: a new scripted
+    // issuer, answering from production so that its notes are posted.
+    void IniciarNFCe()
+    {
+        LiberarNFCe();
+        emitente->EMPCGC = "11222333000181";
+        // The NF-e component reads the issuer's notes.
+        InstalarZUZuNFe();
+        emissor = std::make_shared<TSatNFCeRoteirizado>(&db.Local(), &db.BackOffice());
+        emissor->Ambiente = 1;
+        sat = emissor;
+        MarcarSatNFCe(emissor);
+        caixaPDV->SetH4_NFCE_TPEMIS(1);
+        SetContingenciaNFCe(&TBLLNFCe::GetInstance(&db.BackOffice(), &db.Local()));
+    }
+    void LiberarNFCe()
+    {
+        if (!emissor) return;
+        SetContingenciaNFCe(nullptr);
+        TBLLNFCe::LiberarInstancia();
+        MarcarSatNFCe(nullptr);
+        emissor.reset();
+        SetZUZuNFeFactory(nullptr);
+    }
+    int DanfesImpressos() const
+    {
+        return int(std::count_if(relatorios->Chamadas.begin(), relatorios->Chamadas.end(),
+                                 [](const std::string& c) { return c.rfind("ImprimirDanfeNFCe:", 0) == 0; }));
+    }
+    int Debitos(int nvenda)
+    {
+        return TTestDatabases::Valor(db.BackOffice(), "SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_TIPO = 'D'"
+                                                      " AND DV_DESCRICAO = 'Venda " + std::to_string(nvenda) + " cx 3'")
+            .AsInteger();
+    }
+    double Saldo()
+    {
+        return TTestDatabases::Valor(db.BackOffice(), "SELECT CLICREDITO FROM CADCLI WHERE CLICOD = 1").AsDouble();
     }
     // The card program's client of the terminal, as a start of the program
     // makes it; the simulator (the card program) keeps its ledger.
@@ -508,13 +550,23 @@ protected:
     }
     TTempFolder pastas;
     std::unique_ptr<TSimuladorTEF> sim;
+    std::shared_ptr<TSatNFCeRoteirizado> emissor;
 };
 
 TEST_F(RecuperarVendaCartao, AHeldSaleIsFinishedAfterARestartWithItsCardAndCreditSettledOnce)
 {
-    for (int cliente : {1, 3}) {
-        SCOPED_TRACE("card client " + std::to_string(cliente));
+    struct TCaso {
+        bool nfce;
+        int cliente;
+    };
+    // The SAT terminal first: the NFC-e one is not undone between cases.
+    const TCaso casos[] = {{false, 1}, {false, 3}, {true, 1}, {true, 3}};
+    for (const TCaso& caso : casos) {
+        const int cliente = caso.cliente;
+        SCOPED_TRACE(std::string(caso.nfce ? "NFC-e" : "SAT") + ", card client " + std::to_string(cliente));
         sim.reset();
+        TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICREDITO = 40 WHERE CLICOD = 1;");
+        if (caso.nfce) IniciarNFCe();
         IniciarCartoes(cliente);
         TTestDatabases::Exec(db.Local(), "CREATE EXCEPTION E_RECUSA 'gravação recusada';\n"
                                          "SET TERM ^ ;\n"
@@ -525,6 +577,7 @@ TEST_F(RecuperarVendaCartao, AHeldSaleIsFinishedAfterARestartWithItsCardAndCredi
         int n = 0;
         std::string display;
         const size_t desde = caixas->Caixas.size();
+        const int cuponsAntes = CuponsAssinados();
         EXPECT_EQ(Abrir([&](TfViewVenda3& tela, TControllerVenda& c) {
                       Digitar(tela, "7890000000011");
                       Digitar(tela, "7890000000011");
@@ -556,12 +609,35 @@ TEST_F(RecuperarVendaCartao, AHeldSaleIsFinishedAfterARestartWithItsCardAndCredi
         const std::vector<std::string> erros = CaixasDe("ERRO", desde);
         ASSERT_EQ(erros.size(), 1u);
         EXPECT_EQ(erros[0].rfind("Erro ao finalizar venda", 0), 0u) << erros[0];
+        EXPECT_NE(erros[0].find("gravação recusada"), std::string::npos) << erros[0];
         EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), 1);
+        std::string chave;
+        if (caso.nfce) {
+            // Authorised, the issuer's "06000" journalled; the finishing
+            // was not.
+            ASSERT_EQ(emissor->Envios.size(), 1u);
+            EXPECT_EQ(emissor->Envios[0].NVenda, n);
+            EXPECT_EQ(emissor->Envios[0].Desfecho, TSatNFCeRoteirizado::TDesfecho::Autorizar);
+            chave = emissor->Envios[0].Chave;
+            EXPECT_EQ(Da("select count(*) from SATLOG where FUNCAO = 'EnviarDadosVenda' and RESPOSTA containing"
+                          " '|06000|' and NVENDA = ",
+                          n),
+                      1);
+        } else {
+            EXPECT_EQ(CuponsAssinados() - cuponsAntes, 1);
+        }
+        EXPECT_EQ(Movimentos(n), 0);
+        EXPECT_EQ(Debitos(n), 0);
+        EXPECT_NEAR(Saldo(), 40, 0.001);
         TTestDatabases::Exec(db.Local(), "DROP TRIGGER RECUSA;\nDROP EXCEPTION E_RECUSA;");
 
-        // The program starts again: new card client and proxy.
-        IniciarCartoes(cliente);
+        // The program starts again: new card client and proxy (which settles
+        // the card transaction the journal shows issued), and on the NFC-e
+        // terminal a new issuer.
         imp->Chamadas.clear();
+        relatorios->Chamadas.clear();
+        if (caso.nfce) IniciarNFCe();
+        IniciarCartoes(cliente);
         caixas->Respostas["ATENÇÃO"] = {mrYes};
         const size_t antes = caixas->Caixas.size();
         const int cupons = CuponsAssinados();
@@ -570,16 +646,51 @@ TEST_F(RecuperarVendaCartao, AHeldSaleIsFinishedAfterARestartWithItsCardAndCredi
         EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1);
         EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), 0);
         EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsDesfeita), 0);
+        EXPECT_EQ(sim->Livro().Falhas, std::vector<std::string>{});
         const std::string impresso = imp->Texto();
         EXPECT_EQ(Local("SELECT COUNT(*) FROM VENTEF WHERE W1_IMPRESSO = 'S'"), 1) << "its receipt printed";
-        EXPECT_NE(impresso.find("EXTRATO No."), std::string::npos);
-        EXPECT_EQ(TTestDatabases::Valor(db.BackOffice(), "SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_TIPO = 'D'"
-                                                         " AND DV_DESCRICAO = 'Venda " + std::to_string(n) + " cx 3'")
-                      .AsInteger(),
-                  1);
+        // One printing: SiTef's receipt once, PayGo's as its customer's and
+        // merchant's copies.
+        const std::string linha = cliente == 1 ? "LINHA 01|" : "COMPROVANTE 01|";
+        int vias = 0;
+        for (size_t i = impresso.find(linha); i != std::string::npos; i = impresso.find(linha, i + 1)) ++vias;
+        EXPECT_EQ(vias, cliente == 1 ? 1 : 2) << impresso;
+        if (caso.nfce) {
+            EXPECT_EQ(emissor->Envios.size(), 0u) << "no new note";
+            auto relida = bll->LoadVenda(n);
+            EXPECT_EQ(relida->MODELO_DOC, "65");
+            EXPECT_EQ(relida->CHAVE_ACESSO, chave);
+            EXPECT_EQ(DanfesImpressos(), 1);
+        } else {
+            EXPECT_NE(impresso.find("EXTRATO No."), std::string::npos);
+        }
+        EXPECT_EQ(Debitos(n), 1);
+        EXPECT_NEAR(Saldo(), 20, 0.001);
         EXPECT_EQ(Movimentos(n), 2) << "credit and card";
         EXPECT_EQ(Estado(n), "90;V;1;|");
         EXPECT_EQ(CaixasDe("ERRO", antes), std::vector<std::string>{});
+
+        // Taken up again: finished already, nothing more is done.
+        imp->Chamadas.clear();
+        relatorios->Chamadas.clear();
+        const size_t segunda = caixas->Caixas.size();
+        const size_t transacoes = sim->Livro().Transacoes.size();
+        EXPECT_EQ(Recuperar(bll->LoadVenda(n)), "");
+        EXPECT_EQ(CaixasDe("ATENÇÃO", segunda), std::vector<std::string>{});
+        EXPECT_EQ(CaixasDe("ERRO", segunda), std::vector<std::string>{});
+        EXPECT_EQ(CuponsAssinados(), cupons);
+        if (caso.nfce) {
+            EXPECT_EQ(emissor->Envios.size(), 0u);
+        }
+        EXPECT_EQ(sim->Livro().Transacoes.size(), transacoes);
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1);
+        EXPECT_EQ(sim->Livro().Falhas, std::vector<std::string>{});
+        EXPECT_EQ(Impresso(), "");
+        EXPECT_EQ(relatorios->Chamadas, std::vector<std::string>{});
+        EXPECT_EQ(Debitos(n), 1);
+        EXPECT_NEAR(Saldo(), 20, 0.001);
+        EXPECT_EQ(Movimentos(n), 2);
+        EXPECT_EQ(Estado(n), "90;V;1;|");
         TTestDatabases::Exec(db.Local(), "DELETE FROM VENTEF;");
     }
 }
@@ -596,6 +707,8 @@ protected:
         RecuperarVenda::SetUp();
         if (IsSkipped()) return;
         emitente->EMPCGC = "11222333000181";
+        // The NF-e component reads the issuer's notes.
+        InstalarZUZuNFe();
         emissor = std::make_shared<TSatNFCeRoteirizado>(&db.Local(), &db.BackOffice());
         sat = emissor;
         MarcarSatNFCe(emissor);
@@ -608,6 +721,7 @@ protected:
         TBLLNFCe::LiberarInstancia();
         MarcarSatNFCe(nullptr);
         emissor.reset();
+        SetZUZuNFeFactory(nullptr);
         RecuperarVenda::TearDown();
     }
     std::shared_ptr<TSatNFCeRoteirizado> emissor;

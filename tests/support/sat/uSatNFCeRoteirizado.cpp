@@ -89,7 +89,8 @@ std::string TSatNFCeRoteirizado::XMLNota(const TVenda& venda, const std::string&
            std::to_string(numero) + "</nNF><dhEmi>" + dh +
            "</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>" +
            std::to_string(tpEmis) + "</tpEmis><cDV>" + chave.substr(43) +
-           "</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres><procEmi>0</procEmi>"
+           "</cDV><tpAmb>" + std::to_string(Ambiente) +
+           "</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres><procEmi>0</procEmi>"
            "<verProc>1.0</verProc></ide><emit><CNPJ>" +
            CNPJ +
            "</CNPJ><xNome>LOJA TESTE</xNome><enderEmit><xLgr>RUA A</xLgr><nro>1</nro><xBairro>CENTRO</xBairro>"
@@ -98,7 +99,8 @@ std::string TSatNFCeRoteirizado::XMLNota(const TVenda& venda, const std::string&
            det + "<total><ICMSTot><vProd>" + Valor(venda.VALTOTAL, 2) + "</vProd><vNF>" + Valor(venda.VALTOTAL, 2) +
            "</vNF></ICMSTot></total><transp><modFrete>9</modFrete></transp></infNFe></NFe>";
     if (autorizada)
-        xml += "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE</verAplic><chNFe>" + chave +
+        xml += "<protNFe versao=\"4.00\"><infProt><tpAmb>" + std::to_string(Ambiente) +
+               "</tpAmb><verAplic>SP_NFCE</verAplic><chNFe>" + chave +
                "</chNFe><dhRecbto>" + dh + "</dhRecbto><nProt>135" + Zeros(numero, 12) +
                "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
     return xml;

@@ -61,6 +61,9 @@ public:
     int Serie = 1;
     int ProximoLote = 1;
     std::string CNPJ = "11222333000181";
+    // The environment the authority answers from (tpAmb): 2 homologation,
+    // whose notes are never posted to the back office; 1 production.
+    int Ambiente = 2;
 
     // ---- what happened
     struct TEnvio {
