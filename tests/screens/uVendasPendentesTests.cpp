@@ -3,7 +3,8 @@
 // them), taking one up with the supervisor's password, deleting one with a
 // reason and its slip, the XML import, the sale with card transactions that
 // opens at once, the send whose reply was lost, and the sale screen's F12
-// and its review when it opens.
+// and its review when it opens, with its recovery finishing what the list
+// hands over.
 
 #include <QApplication>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include "uControllerPendente.h"
 #include "uDBGrid.h"
 #include "uFiles.h"
+#include "uRecuperarVendaRoteiro.h"
 #include "uSatMudo.h"
 #include "uVariaveisGlobais.h"
 #include "uVendasListasFixture.h"
@@ -463,6 +465,180 @@ TEST_F(VendasPendentes, TheSaleScreenReviewsPendingSalesAndF12TakesOneUp)
     EXPECT_EQ(std::count(comPendentes.Chamadas.begin(), comPendentes.Chamadas.end(), "VendasPendentes"), 2);
     EXPECT_EQ(vendaNaTela, retida->NVENDA) << naTela;
     EXPECT_EQ(Linhas(db.Local(), "select STCOD from VEND where NVENDA = " + std::to_string(retida->NVENDA)), "10;|");
+}
+
+// The real sale screen's recovery behind the list: a sale the device signed
+// whose reply was lost, the device now unable to tell, finished from its
+// CF-e file imported with the supervisor; and an issued sale never finished
+// (40 "P") taken up with F2. Each is finished as issued once, from the
+// journal and without a new send: the document's key and number, one
+// payment and one cash movement, posted, off the screen and off the list.
+TEST_F(VendasPendentes, TheSaleScreenFinishesAsIssuedWhatTheListHandsOver)
+{
+    // The cash wallet the recovery takes what the payments leave short on.
+    TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '1' WHERE M6_ID = 55;");
+    const auto entre = [](const std::string& s, const std::string& de, const std::string& ate) {
+        const size_t i = s.find(de);
+        if (i == std::string::npos) return std::string();
+        const size_t j = s.find(ate, i + de.size());
+        return s.substr(i + de.size(), j == std::string::npos ? std::string::npos : j - i - de.size());
+    };
+    const auto cupons = [this] {
+        const std::string arquivo = simulador.File("satsim-estado.txt");
+        if (!FileExists(arquivo)) return 0;
+        const std::string estado = ReadFileBytes(arquivo);
+        const size_t i = estado.find("NumeroCFe=");
+        return i == std::string::npos ? 0 : std::stoi(estado.substr(i + 10));
+    };
+    const auto envios = [this](int n) {
+        return Conta(db.Local(),
+                     "select count(*) from SATLOG where FUNCAO = 'EnviarDadosVenda' and NVENDA = " + std::to_string(n));
+    };
+    TTempFolder pasta;
+    for (const bool importar : {true, false}) {
+        SCOPED_TRACE(importar ? "CF-e file imported" : "issued at 40 never finished, F2");
+        std::unique_ptr<TVenda> alvo;
+        std::string chave, arquivo;
+        int numero = 0;
+        if (importar) {
+            // Signed by the device, its reply lost; the file is the CF-e the
+            // device signed.
+            alvo = Venda({8});
+            const std::string cfe = EnviarSemResposta(*bll, *alvo);
+            ASSERT_FALSE(cfe.empty());
+            arquivo = pasta.File("cfe.xml");
+            WriteFileBytes(arquivo, cfe);
+            chave = entre(cfe, "Id=\"CFe", "\"");
+            numero = std::atoi(entre(cfe, "<nCFe>", "</nCFe>").c_str());
+        } else {
+            // Issued, its finishing never written: only the journal has the
+            // reply.
+            alvo = Venda({1, 8});
+            EmitirSemFinalizar(*bll, *alvo);
+            chave = alvo->CHAVE_ACESSO;
+            numero = alvo->NRCUPFISCAL;
+            TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = 40, SITREG = 'P' WHERE NVENDA = " +
+                                                 std::to_string(alvo->NVENDA) + ";");
+        }
+        ASSERT_EQ(chave.size(), 44u);
+        ASSERT_GT(numero, 0);
+        const int n = alvo->NVENDA;
+        const std::string linha = ";" + std::to_string(n) + "|";
+        const double total = alvo->VALTOTAL;
+        const int cuponsAntes = cupons();
+        const int enviosAntes = envios(n);
+        caixas->Respostas["ATENÇÃO"] = {mrNo};
+        const size_t desde = caixas->Caixas.size();
+        Erros();
+
+        TTelasComPendentes comPendentes(db);
+        comPendentes.Usuario = Supervisor();
+        TfViewVenda3* tela = nullptr;
+        TControllerVenda* controller = nullptr;
+        bool revisou = false, listada = false, livre = false;
+        std::string display, depois;
+        const std::shared_ptr<ISat> simuladorSat = sat;
+        auto naTela = [&] {
+            ProcessEvents(20);
+            comPendentes.Roteiros.push_back([&](TfViewPendente* v) {
+                Linha(v, n);
+                if (!importar) {
+                    Autorizar("029999");
+                    SendKey(v->DBGrid1, Qt::Key_F2);
+                    return;
+                }
+                // The device cannot tell what became of the send any more:
+                // only the file can settle it.
+                sat = std::make_shared<TSatMudo>();
+                WhenModal([&](QWidget* m) {
+                    auto* dlg = qobject_cast<QFileDialog*>(m);
+                    ASSERT_NE(dlg, nullptr) << m->windowTitle().toStdString();
+                    WhenModal([](QWidget* l) {
+                        auto* login = qobject_cast<TfViewLogin*>(l);
+                        ASSERT_NE(login, nullptr);
+                        TypeText(login->edtCodSenha, "029999");
+                        SendKey(login->edtCodSenha, Qt::Key_Return);
+                    });
+                    dlg->selectFile(QString::fromStdString(arquivo));
+                    static_cast<QDialog*>(dlg)->accept();
+                });
+                v->btnImportarXML->click();
+            });
+            SendKey(tela->edtComando, Qt::Key_F12);
+            ProcessEvents(20);
+            sat = simuladorSat;
+            display = tela->lblDisplayPrincipal->text().toStdString();
+            livre = controller && !controller->Venda();
+            // F12 again: the list without it.
+            comPendentes.Roteiros.push_back([&](TfViewPendente* v) {
+                depois = Lista(v) + " " + Status(v);
+                SendKey(v->DBGrid1, Qt::Key_Escape);
+            });
+            SendKey(tela->edtComando, Qt::Key_F12);
+            ProcessEvents(20);
+            if (controller && controller->Venda()) {
+                comPendentes.Observacao.reset();
+                SendKey(tela->edtComando, Qt::Key_F11);
+            }
+            SendKey(tela->edtComando, Qt::Key_Escape);
+        };
+        // The review when the screen first shows lists it; Escape, then F12.
+        comPendentes.Roteiros.push_back([&](TfViewPendente* v) {
+            revisou = true;
+            listada = (";" + Lista(v)).find(linha) != std::string::npos;
+            WhenModal([&](QWidget*) { naTela(); });
+            SendKey(v->DBGrid1, Qt::Key_Escape);
+        });
+        auto criar = [&](IControllerVenda& c) {
+            controller = static_cast<TControllerVenda*>(&c);
+            auto v = std::make_unique<TfViewVenda3>(c);
+            tela = v.get();
+            QTimer::singleShot(15000, tela, [&] {
+                if (revisou) return;
+                ADD_FAILURE() << "the screen did not review the pending sales";
+                SendKey(tela->edtComando, Qt::Key_Escape);
+            });
+            return v;
+        };
+        {
+            TControllerVenda c(comPendentes, criar, &db.Local(), &db.BackOffice());
+        }
+        CancelModalScripts();
+        sat = simuladorSat;
+
+        EXPECT_TRUE(revisou);
+        EXPECT_TRUE(listada) << "listed before";
+        EXPECT_EQ(Erros(), std::vector<std::string>{});
+        std::vector<std::string> avisos, falhas;
+        for (size_t i = desde; i < caixas->Caixas.size(); ++i) {
+            if (caixas->Caixas[i].titulo == "ATENÇÃO") avisos.push_back(caixas->Caixas[i].texto);
+            if (caixas->Caixas[i].titulo == "ERRO") falhas.push_back(caixas->Caixas[i].texto);
+        }
+        EXPECT_EQ(falhas, std::vector<std::string>{});
+        EXPECT_EQ(avisos, std::vector<std::string>{
+                              "Está venda já foi transmitida para o equipamento SAT, e será finalizada "
+                              "automaticamente\r\n\r\nDeseja imprimir o \"Extrato\"?"})
+            << "finished once, as issued";
+        EXPECT_TRUE(livre) << display;
+        EXPECT_EQ(cupons(), cuponsAntes) << "not sent to the device again";
+        EXPECT_EQ(envios(n), enviosAntes + (importar ? 1 : 0)) << "only the file journalled";
+        EXPECT_EQ(Linhas(db.Local(), "select STCOD, SITREG, COALESCE(STATUS_ENVIADO, 0) from VEND where NVENDA = " +
+                                         std::to_string(n)),
+                  "90;V;1;|")
+            << "finished and posted";
+        auto relida = bll->LoadVenda(n);
+        ASSERT_NE(relida, nullptr);
+        EXPECT_EQ(relida->CHAVE_ACESSO, chave);
+        EXPECT_EQ(relida->NRCUPFISCAL, numero);
+        ASSERT_EQ(relida->Pagamentos.Count(), 1);
+        EXPECT_NEAR(relida->Pagamentos[0]->VALOR, total, 0.001);
+        EXPECT_EQ(Conta(db.Local(), "select count(*) from CAIXA_MOVIMENTO where S2_DESCRICAO = 'VENDA NÚMERO " +
+                                        std::to_string(n) + "'"),
+                  1);
+        EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ARQUIVOS where NVENDA = " + std::to_string(n)), 2)
+            << "XML and PDF";
+        EXPECT_EQ(depois, " 0 Vendas pendentes") << "off the list";
+    }
 }
 
 }  // namespace
