@@ -20,8 +20,6 @@ std::unique_ptr<TBLLNFCe> GInstancia;
 
 const char* const kCR = "\r";
 
-using TTransacao = TTransacaoNFCe;
-
 TDBConnection& Exigir(TDBConnection* c)
 {
     if (!c) throw Exception("Conexão do objeto de negócio da NFC-e não informada");
@@ -77,7 +75,7 @@ int TBLLNFCe::ProximoNumero()
     const int caixa = NumeroDoCaixa();
     const int numero = caixaPDV->H4_NFCE_NNF + 1;
     {
-        TTransacao t(conn);
+        TTransacaoNFCe t(conn);
         ICommandPtr cmd = conn.CreateCommand();
         cmd->SetCommandText("UPDATE CAIXAPDV SET H4_NFCE_NNF = :NNF WHERE NRCAIXA = :NRCAIXA");
         cmd->Params().ParamByName("NNF").SetAsInteger(numero);
@@ -93,7 +91,7 @@ int TBLLNFCe::ProximoLote()
 {
     TDBConnection& conn = Exigir(FConnectionZIRADodu);
     const int empresa = emitente ? emitente->EMPCOD : 0;
-    TTransacao t(conn);
+    TTransacaoNFCe t(conn);
     try {
         ICommandPtr sel = conn.CreateCommand();
         sel->SetCommandText("Select NFCE_LOTE + 1 as LOTE FROM CADEMP_CONTADOR WHERE EMPCOD = :EMPCOD");
@@ -201,21 +199,21 @@ void TBLLNFCe::GravarLog(const TVenda& pVenda, int lote, int numero, int serie, 
 
 void TBLLNFCe::EnviouComSucesso(const TVenda& pVenda, int lote, int numero, int serie)
 {
-    TTransacao t(Exigir(FConnectionLocalSat));
+    TTransacaoNFCe t(Exigir(FConnectionLocalSat));
     GravarLog(pVenda, lote, numero, serie, "SUCESSO", "");
     t.Commit();
 }
 
 void TBLLNFCe::EnviouEmContingenica(const TVenda& pVenda, int lote, int numero, int serie)
 {
-    TTransacao t(Exigir(FConnectionLocalSat));
+    TTransacaoNFCe t(Exigir(FConnectionLocalSat));
     GravarLog(pVenda, lote, numero, serie, "CONTINGENCIA", "");
     t.Commit();
 }
 
 void TBLLNFCe::ErroAoEnviar(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem)
 {
-    TTransacao t(Exigir(FConnectionLocalSat));
+    TTransacaoNFCe t(Exigir(FConnectionLocalSat));
     RegistrarErro(pVenda, lote, numero, serie, mensagem);
     t.Commit();
 }

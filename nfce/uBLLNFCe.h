@@ -106,6 +106,11 @@ public:
     TDBConnection* ConexaoRetaguarda() const { return FConnectionZIRADodu; }
     TDBConnection* ConexaoLocal() const { return FConnectionLocalSat; }
 
+    // A contingency copy's first row whose note an event withdrew: the
+    // event's reply stored as kind 3 and the row at 60, "*", in one local
+    // transaction (it holds no payments or movements: nothing is reversed).
+    void RegistrarPrimeiraLinhaCancelada(const TVenda& pPrimeira, const std::string& xmlEvento);
+
 private:
     TBLLNFCe(TDBConnection* pConnectionZIRADodu, TDBConnection* pConnectionLocalSat);
     void GravarLog(const TVenda& pVenda, int lote, int numero, int serie, const std::string& status,
@@ -152,6 +157,9 @@ private:
     // The signed note of the pending sale with the authority's protocol
     // joined (the list's one note), as the nfeProc text.
     std::string NotaAutorizadaPendente(const TVenda& pVenda, const std::string& chave);
+    // The sale's stored kind-1 note as the component's one note (raises
+    // when the file holds none).
+    NotaFiscal& CarregarNotaGuardada(int nvenda);
     // Deletes the sale's file of the kind and stores the text (inside the
     // caller's local transaction).
     void GuardarXml(const TVenda& pVenda, const std::string& xmlUtf8, TTipoArquivo tipo);

@@ -39,19 +39,11 @@
 
 namespace {
 
-std::string Digitos(const std::string& s)
-{
-    std::string d;
-    for (char c : s)
-        if (c >= '0' && c <= '9') d += c;
-    return d;
-}
-
 // The key of a note as given (44 digits, optionally after "NFe").
 bool ChaveValida(const std::string& chave)
 {
     const std::string resto = chave.rfind("NFe", 0) == 0 ? chave.substr(3) : chave;
-    return resto.size() == 44 && Digitos(resto) == resto && ValidarChave(resto);
+    return resto.size() == 44 && SomenteNumero(resto) == resto && ValidarChave(resto);
 }
 
 const char* const kJustificativaSubstituicao = "NFC-e substituida pela emitida em contingencia para a mesma venda";
@@ -74,7 +66,7 @@ int VendaPendenteDaChave(TDBConnection& local, const std::string& chave)
 int TBLLNFCe::Consultar(const std::string& chave)
 {
     if (!ChaveValida(chave)) throw Exception("Chave \"" + chave + "\" inválida.");
-    const std::string digitos = Digitos(chave.rfind("NFe", 0) == 0 ? chave.substr(3) : chave);
+    const std::string digitos = chave.rfind("NFe", 0) == 0 ? chave.substr(3) : chave;
 
     // The notes are read and the replies written as the issuer does.
     TDecimalSeparatorScope ponto('.');
@@ -110,7 +102,7 @@ std::string TBLLNFCe::NotaAssinadaPendente(const TVenda& pVenda, const std::stri
         const std::vector<std::string> campos = SplitString(linha[0].AsString(), '|');
         if (campos.size() < 7 || campos[6].empty()) continue;
         const std::string xml = DecodeBase64(campos[6]);
-        if (xml.find(chave) != std::string::npos) return IsValidUtf8(xml) ? xml : AnsiToUtf8(xml);
+        if (xml.find(chave) != std::string::npos) return TextoUTF8(xml);
     }
     throw Exception("Nota assinada da chave " + chave + " não encontrada");
 }
@@ -125,7 +117,7 @@ std::string TBLLNFCe::NotaAutorizadaPendente(const TVenda& pVenda, const std::st
     if (!notas.LoadFromString(NotaAssinadaPendente(pVenda, chave), false) || notas.Count() != 1)
         throw Exception("Nota assinada da chave " + chave + " ilegível");
     NotaFiscal& nota = notas[0];
-    if (Digitos(nota.NFe().infNFe.ID) != chave) throw Exception("Nota assinada da chave " + chave + " não confere");
+    if (SomenteNumero(nota.NFe().infNFe.ID) != chave) throw Exception("Nota assinada da chave " + chave + " não confere");
     TNFeConsulta& consulta = nfe.WebServices().Consulta();
     consulta.SetNFeChave("NFe" + chave);
     consulta.Executar();
@@ -185,9 +177,14 @@ void TBLLNFCe::RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const st
     if (r.cStat != 135 && r.cStat != 155)
         throw Exception(r.xMotivo.empty() ? nfe.WebServices().EnvEvento().xMotivo : r.xMotivo);
 
-    // Nothing is reversed: the first row holds no payments or movements.
+    RegistrarPrimeiraLinhaCancelada(pPrimeira, r.XML);
+}
+
+void TBLLNFCe::RegistrarPrimeiraLinhaCancelada(const TVenda& pPrimeira, const std::string& xmlEvento)
+{
+    TDBConnection& local = *FConnectionLocalSat;
     TTransacaoNFCe t(local);
-    GuardarXml(pPrimeira, r.XML, XML_CFe_Cancelado);
+    if (!xmlEvento.empty()) GuardarXml(pPrimeira, xmlEvento, XML_CFe_Cancelado);
     ICommandPtr cmd = local.CreateCommand();
     cmd->SetCommandText("Update Vend Set STCOD = 60, SITREG = '*' Where NVENDA = :NVENDA And STCOD = 35");
     cmd->Params().ParamByName("NVENDA").SetAsInteger(pPrimeira.NVENDA);
@@ -312,7 +309,7 @@ void TBLLNFCe::DevolverReemissao(int nvenda, const std::string& mensagem)
     TTransacaoNFCe t(*FConnectionLocalSat);
     venda->NRCUPFISCAL = antiga.Ide.nNF;
     venda->C2_NFCE_SERIE = antiga.Ide.serie;
-    venda->CHAVE_ACESSO = Digitos(antiga.infNFe.ID);
+    venda->CHAVE_ACESSO = SomenteNumero(antiga.infNFe.ID);
     venda->DTVENDA = DateOf(antiga.Ide.dEmi);
     venda->HRVENDA = TimeOf(antiga.Ide.dEmi);
     venda->C2_NFCE_TPEMIS = 9;

@@ -37,14 +37,6 @@ namespace {
 
 const char* const kJustificativaReemissao = "ERRO AO EMITIR NFCe";
 
-std::string Digitos(const std::string& s)
-{
-    std::string d;
-    for (char c : s)
-        if (c >= '0' && c <= '9') d += c;
-    return d;
-}
-
 bool Contem(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
 
 TSatNFCe& Emissor()
@@ -127,12 +119,7 @@ void TBLLNFCe::SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUt
     TDBConnection& local = *FConnectionLocalSat;
     auto substituir = [&](TTipoArquivo tipo, const std::string& conteudo) {
         TTransacaoNFCe t(local);
-        ICommandPtr cmd = local.CreateCommand();
-        cmd->SetCommandText("Delete From Vend_Arquivos where TIPCOD = :TIPCOD and nvenda = :NVENDA");
-        cmd->Params().ParamByName("TIPCOD").SetAsInteger(TipoArquivoToTIPCOD(tipo));
-        cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
-        cmd->ExecuteCommand();
-        BLLVendaArquivo().GuardarArquivo(pVenda, conteudo, tipo);
+        GuardarXml(pVenda, conteudo, tipo);
         t.Commit();
     };
     try {
@@ -185,6 +172,15 @@ void TBLLNFCe::InserirInutilizacao(int nvenda, int serie, int numero, const std:
     cmd->ExecuteCommand();
 }
 
+NotaFiscal& TBLLNFCe::CarregarNotaGuardada(int nvenda)
+{
+    TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
+    notas.Clear();
+    if (!notas.LoadFromString(BLLVendaArquivo().GetXML(nvenda), false) || notas.Count() == 0)
+        throw Exception("O XML da venda " + IntToStr(nvenda) + " não contém uma NFC-e");
+    return notas[0];
+}
+
 // ------------------------------------------------------------ later send
 
 void TBLLNFCe::EnviarContingencia(int nvenda)
@@ -197,12 +193,7 @@ void TBLLNFCe::EnviarContingencia(int nvenda)
     try {
         venda = CarregarVenda(nvenda);
         TDecimalSeparatorScope ponto('.');
-        const std::string xml = BLLVendaArquivo().GetXML(nvenda);
-        TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
-        notas.Clear();
-        if (!notas.LoadFromString(xml, false) || notas.Count() == 0)
-            throw Exception("O XML da venda " + IntToStr(nvenda) + " não contém uma NFC-e");
-        NotaFiscal& nota = notas[0];
+        NotaFiscal& nota = CarregarNotaGuardada(nvenda);
         lote = ProximoLote();
         try {
             ZUZuNFe().Enviar(lote, false, true, false);
@@ -270,16 +261,11 @@ void TBLLNFCe::RefazerXML(int nvenda)
     if (xml.empty()) return;
 
     // The stored note and the sale's key go together.
-    const std::string chave = Digitos(emissor.ZUZuNFe().NotasFiscais()[0].NFe().infNFe.ID);
+    const std::string chave = SomenteNumero(emissor.ZUZuNFe().NotasFiscais()[0].NFe().infNFe.ID);
     TDBConnection& local = *FConnectionLocalSat;
     TTransacaoNFCe t(local);
-    ICommandPtr del = local.CreateCommand();
-    del->SetCommandText("Delete From Vend_Arquivos where TIPCOD = :TIPCOD and nvenda = :NVENDA");
-    del->Params().ParamByName("TIPCOD").SetAsInteger(TipoArquivoToTIPCOD(XML_Cfe_Normal));
-    del->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
-    del->ExecuteCommand();
     venda->CHAVE_ACESSO = chave;
-    BLLVendaArquivo().GuardarArquivo(*venda, xml, XML_Cfe_Normal);
+    GuardarXml(*venda, xml, XML_Cfe_Normal);
     ICommandPtr up = local.CreateCommand();
     up->SetCommandText("Update Vend Set CHAVE_ACESSO = :CHAVE Where NVENDA = :NVENDA");
     up->Params().ParamByName("CHAVE").SetAsString(chave);
@@ -294,8 +280,8 @@ void TBLLNFCe::InutilizarAntigo(const TVenda& pVenda, int numero, int serie)
 {
     TDBConnection& local = *FConnectionLocalSat;
     try {
-        TTransacaoNFCe t(local);
         const std::string protocolo = Inutilizar(serie, numero, numero, kJustificativaReemissao);
+        TTransacaoNFCe t(local);
         ICommandPtr cmd = local.CreateCommand();
         cmd->SetCommandText(
             "Update VEND_NFCE Set INUTILIZADO = 'S', PROTOCOLO_INUTILIZACAO = :PROTOCOLO Where NUMERO = :NUMERO And "
@@ -314,17 +300,24 @@ void TBLLNFCe::InutilizarAntigo(const TVenda& pVenda, int numero, int serie)
 void TBLLNFCe::NovoXMLEnviar(int nvenda)
 {
     ConsultarPrimeiraDaCopia(nvenda);
-    std::unique_ptr<TVenda> venda, antes;
+    std::unique_ptr<TVenda> venda;
     try {
         venda = CarregarVenda(nvenda);
-        antes = CarregarVenda(nvenda);
     } catch (const std::exception& e) {
         RegistrarFalha(*VendaDoLog(nvenda), 0, 0, 0, e.what());
         return;
     }
-    const int numeroAntigo = antes->NRCUPFISCAL;
-    const int serieAntiga = antes->C2_NFCE_SERIE;
-    const std::string chaveAntiga = antes->CHAVE_ACESSO;
+    // What a refused re-issue puts back.
+    const struct {
+        int NRCUPFISCAL, C2_NFCE_SERIE, C2_NFCE_LOTE, C2_NRCUPFISCAL_CONTINGENCIA, STATUS_ENVIADO;
+        std::string CHAVE_ACESSO, C2_NFCE_INFO_ADICIONAL;
+        TDateTime DTVENDA, HRVENDA;
+    } antes{venda->NRCUPFISCAL, venda->C2_NFCE_SERIE, venda->C2_NFCE_LOTE,
+            venda->C2_NRCUPFISCAL_CONTINGENCIA, venda->STATUS_ENVIADO, venda->CHAVE_ACESSO,
+            venda->C2_NFCE_INFO_ADICIONAL, venda->DTVENDA, venda->HRVENDA};
+    const int numeroAntigo = antes.NRCUPFISCAL;
+    const int serieAntiga = antes.C2_NFCE_SERIE;
+    const std::string chaveAntiga = antes.CHAVE_ACESSO;
 
     // Only a contingency note never transmitted is replaced, and only by a
     // note sent under normal emission; one the authority holds already (its
@@ -336,20 +329,16 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
             throw Exception("O caixa está em contingência: a venda " + IntToStr(nvenda) +
                             " só é emitida novamente em emissão normal");
         TDecimalSeparatorScope ponto('.');
-        const std::string xml = BLLVendaArquivo().GetXML(nvenda);
-        TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
-        notas.Clear();
-        if (!notas.LoadFromString(xml, false) || notas.Count() == 0)
-            throw Exception("O XML da venda " + IntToStr(nvenda) + " não contém uma NFC-e");
-        if (AutorizadaNaSefaz(notas[0])) {
-            RegistrarEnviada(*venda, notas[0], venda->C2_NFCE_LOTE);
+        NotaFiscal& nota = CarregarNotaGuardada(nvenda);
+        if (AutorizadaNaSefaz(nota)) {
+            RegistrarEnviada(*venda, nota, venda->C2_NFCE_LOTE);
             return;
         }
         TNFeConsulta& consulta = ZUZuNFe().WebServices().Consulta();
         // Anything but "not at the authority" leaves the note as it is.
         if (consulta.cStat != 217) throw Exception(IntToStr(consulta.cStat) + " - " + consulta.XMotivo);
     } catch (const std::exception& e) {
-        RegistrarFalha(*antes, 0, numeroAntigo, serieAntiga, e.what());
+        RegistrarFalha(*venda, 0, numeroAntigo, serieAntiga, e.what());
         return;
     }
 
@@ -364,7 +353,7 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
         const TDateTime hora = FConnectionZIRADodu->GetCurrentTime();
         venda->STCOD = 30;
         venda->C2_NFCE_INFO_ADICIONAL = "Cupom nº " + IntToStr(numeroAntigo) + " (emitido em contingência em " +
-                                        FormatDateTime("dd/mm/yyyy", antes->DTVENDA) + ", chave " + chaveAntiga +
+                                        FormatDateTime("dd/mm/yyyy", antes.DTVENDA) + ", chave " + chaveAntiga +
                                         "). Não foi possível transmitir por problemas técnicos, número inutilizado "
                                         "e substituído.";
         venda->C2_NRCUPFISCAL_CONTINGENCIA = numeroAntigo;
@@ -388,7 +377,7 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
         cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
         cmd->ExecuteCommand();
         t.Commit();
-        xmlNovo = IsValidUtf8(sXML) ? sXML : AnsiToUtf8(sXML);
+        xmlNovo = TextoUTF8(sXML);
     } catch (const std::exception& e) {
         erro = e.what();
     }
@@ -412,29 +401,27 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
         }
         // Refused: the sale goes back on the contingency list as it was, and
         // a number drawn is recorded as skipped (no sale holds it now).
+        const int numeroDoLog = numeroNovo > 0 ? numeroNovo : numeroAntigo;
+        const int serieDoLog = numeroNovo > 0 ? serieNova : serieAntiga;
         try {
             TTransacaoNFCe t(local);
-            venda->NRCUPFISCAL = antes->NRCUPFISCAL;
-            venda->C2_NFCE_SERIE = antes->C2_NFCE_SERIE;
-            venda->CHAVE_ACESSO = antes->CHAVE_ACESSO;
-            venda->C2_NFCE_LOTE = antes->C2_NFCE_LOTE;
-            venda->DTVENDA = antes->DTVENDA;
-            venda->HRVENDA = antes->HRVENDA;
+            venda->NRCUPFISCAL = antes.NRCUPFISCAL;
+            venda->C2_NFCE_SERIE = antes.C2_NFCE_SERIE;
+            venda->CHAVE_ACESSO = antes.CHAVE_ACESSO;
+            venda->C2_NFCE_LOTE = antes.C2_NFCE_LOTE;
+            venda->DTVENDA = antes.DTVENDA;
+            venda->HRVENDA = antes.HRVENDA;
             venda->C2_NFCE_TPEMIS = 9;
             venda->C2_NFCE_TRANSMITIDO = false;
             venda->STCOD = 40;
-            venda->C2_NFCE_INFO_ADICIONAL = antes->C2_NFCE_INFO_ADICIONAL;
-            venda->C2_NRCUPFISCAL_CONTINGENCIA = antes->C2_NRCUPFISCAL_CONTINGENCIA;
-            venda->STATUS_ENVIADO = antes->STATUS_ENVIADO;
+            venda->C2_NFCE_INFO_ADICIONAL = antes.C2_NFCE_INFO_ADICIONAL;
+            venda->C2_NRCUPFISCAL_CONTINGENCIA = antes.C2_NRCUPFISCAL_CONTINGENCIA;
+            venda->STATUS_ENVIADO = antes.STATUS_ENVIADO;
             BLLVenda().SaveObrigatorio(venda.get());
-            if (numeroNovo > 0)
-                RegistrarErro(*venda, 0, numeroNovo, serieNova, erro);
-            else
-                RegistrarErro(*venda, 0, numeroAntigo, serieAntiga, erro);
+            RegistrarErro(*venda, 0, numeroDoLog, serieDoLog, erro);
             t.Commit();
         } catch (const std::exception& e) {
-            RegistrarFalha(*venda, 0, numeroNovo > 0 ? numeroNovo : numeroAntigo,
-                           numeroNovo > 0 ? serieNova : serieAntiga, erro + " / " + e.what());
+            RegistrarFalha(*venda, 0, numeroDoLog, serieDoLog, erro + " / " + e.what());
         }
         return;
     }

@@ -476,20 +476,7 @@ void TSatNFCe::CancelarPrimeiraDaCopia(const TVenda& pCopia)
     if (!FZUZuNFe->CstatCancelada(cStat))
         throw Exception(!item.RetInfEvento.xMotivo.empty() ? item.RetInfEvento.xMotivo : envio.xMotivo);
 
-    // The first row holds no payments or movements: nothing is reversed.
-    const int t = local->StarTransaction();
-    try {
-        if (!item.RetInfEvento.XML.empty())
-            FBLLVendaArquivo->GuardarArquivo(*primeira, item.RetInfEvento.XML, XML_CFe_Cancelado);
-        ICommandPtr cmd = local->CreateCommand();
-        cmd->SetCommandText("Update Vend Set STCOD = 60, SITREG = '*' Where NVENDA = :NVENDA And STCOD = 35");
-        cmd->Params().ParamByName("NVENDA").SetAsInteger(nPrimeira);
-        cmd->ExecuteCommand();
-        local->Commit(t);
-    } catch (...) {
-        local->Rollback(t);
-        throw;
-    }
+    FBllNFce->RegistrarPrimeiraLinhaCancelada(*primeira, item.RetInfEvento.XML);
 }
 
 std::string TSatNFCe::CancelarUltimaVenda(int numeroSessao, const std::string&, const std::string& chave,

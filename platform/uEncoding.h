@@ -11,6 +11,9 @@ std::string Utf8ToAnsi(const std::string& utf8);
 std::string AnsiToUtf8(const std::string& ansi);
 // True when the text is valid UTF-8.
 bool IsValidUtf8(const std::string& s);
+// A device's or the database's text as UTF-8: kept when it already is
+// UTF-8, else read as Windows-1252 (never converted twice).
+inline std::string TextoUTF8(const std::string& s) { return IsValidUtf8(s) ? s : AnsiToUtf8(s); }
 
 // Code page 860, as Windows converts into it with composite check, default
 // character and discarded non-spacing marks: a letter the page lacks is

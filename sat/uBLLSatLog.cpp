@@ -19,8 +19,6 @@ namespace {
 const char* const kEnviarDadosVenda = "EnviarDadosVenda";
 const char* const kCancelarUltimaVenda = "CancelarUltimaVenda";
 
-std::string TextoUTF8(const std::string& s) { return IsValidUtf8(s) ? s : AnsiToUtf8(s); }
-
 std::string UsuarioLogado() { return usuarioLogado ? usuarioLogado->USUOPID : std::string(); }
 
 std::string ModeloSat() { return sat ? sat->GetModelo() : std::string(); }

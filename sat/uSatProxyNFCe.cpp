@@ -20,7 +20,7 @@ std::unique_ptr<TCFe> TSatProxy::LerNFCe(TVenda& pVenda, const std::string& sXML
     INotasFiscais& notas = ZUZuNFe->NotasFiscais();
     notas.Clear();
     // The note list reads UTF-8 text; the issuer's note is ANSI.
-    const std::string texto = IsValidUtf8(sXML) ? sXML : AnsiToUtf8(sXML);
+    const std::string texto = TextoUTF8(sXML);
     if (!notas.LoadFromString(texto, false) || notas.Count() == 0)
         throw Exception("O retorno do emissor de NFC-e não contém uma NFC-e");
     const TNFe& nfe = notas.Items(0).NFe();

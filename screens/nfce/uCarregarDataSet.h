@@ -6,6 +6,5 @@
 
 class TClientDataSet;
 class TDBConnection;
-class TParams;
 
 void CarregarDataSet(TClientDataSet& cds, TDBConnection* conn, const std::string& sql, int nvenda = -1);

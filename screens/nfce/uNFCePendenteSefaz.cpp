@@ -16,7 +16,6 @@
 #include "uKivoSatUtils.h"
 #include "uModelUsuario.h"
 #include "uSysUtils.h"
-#include "uTeclado.h"
 
 namespace {
 

@@ -281,7 +281,6 @@ void TfViewNFCeContingencia::Comando(QPushButton* botao, void (IControllerNFCeCo
         }
         AtualizarVendas();
     });
-    botao->setEnabled(true);
 }
 
 void TfViewNFCeContingencia::FormKeyDown(int& key, Qt::KeyboardModifiers shift)

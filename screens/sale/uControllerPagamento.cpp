@@ -33,6 +33,7 @@
 #include "uParametro.h"
 #include "uSysUtils.h"
 #include "uTeclado.h"
+#include "uTravaTeclado.h"
 #include "uVariaveisGlobais.h"
 #include "printing/uIDMFastReport.h"
 #include "printing/uImpressoraProxy.h"
@@ -41,30 +42,6 @@
 #include <tuple>
 
 namespace {
-
-// The keyboard lock of one operation: released while the operator is asked
-// something or the card program runs, taken again after, and released on
-// every path out.
-class TTrava {
-public:
-    TTrava() { Travar(); }
-    ~TTrava() { Liberar(); }
-    void Travar()
-    {
-        if (!FTravado && Teclado) Teclado->Bloquear();
-        FTravado = true;
-    }
-    void Liberar()
-    {
-        if (FTravado && Teclado) Teclado->Desbloquear();
-        FTravado = false;
-    }
-    TTrava(const TTrava&) = delete;
-    TTrava& operator=(const TTrava&) = delete;
-
-private:
-    bool FTravado = false;
-};
 
 bool ContemPagamento(const TVenda& venda, const TPagamento* pagamento)
 {
@@ -88,17 +65,6 @@ void Avisar(const std::string& texto, int milissegundos)
     if (Pausa()) Pausa()(milissegundos);
     else Sleep(milissegundos);
 }
-
-// The wait window of the confirmation: shown with its first text, closed on
-// every path.
-class TJanelaEspera {
-public:
-    explicit TJanelaEspera(const std::string& texto) { TKIVOSatUtils::MostraSplash(texto); }
-    ~TJanelaEspera() { TKIVOSatUtils::FecharSplash(); }
-    void Mostrar(const std::string& texto) { TKIVOSatUtils::MostraSplash(texto); }
-    TJanelaEspera(const TJanelaEspera&) = delete;
-    TJanelaEspera& operator=(const TJanelaEspera&) = delete;
-};
 
 std::string DescricaoDebito(const TVenda& venda)
 {
@@ -143,11 +109,25 @@ std::string MensagemCopiaContingencia(int pNVendaCopia, int pNVendaPrimeira)
            " e não pode ser desfeita nem excluída." + sLineBreak + "Confirme o pagamento para emitir a NFC-e.";
 }
 
-std::string TextoFalhasAposEmissao(int pNVenda, const std::vector<std::string>& pFalhas)
+namespace {
+
+std::string TextoFalhas(int pNVenda, const char* pFeito, const std::vector<std::string>& pFalhas)
 {
-    std::string texto = "A venda " + IntToStr(pNVenda) + " foi emitida, mas houve falhas ao concluí-la:";
+    std::string texto = "A venda " + IntToStr(pNVenda) + " foi " + pFeito + ", mas houve falhas ao concluí-la:";
     for (const std::string& f : pFalhas) texto += std::string(sLineBreak) + sLineBreak + f;
     return texto;
+}
+
+}  // namespace
+
+std::string TextoFalhasAposEmissao(int pNVenda, const std::vector<std::string>& pFalhas)
+{
+    return TextoFalhas(pNVenda, "emitida", pFalhas);
+}
+
+std::string TextoFalhasAposCancelamento(int pNVenda, const std::vector<std::string>& pFalhas)
+{
+    return TextoFalhas(pNVenda, "cancelada", pFalhas);
 }
 
 void GuardarArquivoSeFaltar(TDBConnection* local, TBLLVendaArquivo& arquivos, const TVenda& venda, TTipoArquivo tipo,
@@ -300,7 +280,7 @@ TControllerPagamento::TControllerPagamento(TVenda* pVenda, TSatProxy* pSatProxy,
       FConnectionZIRADodu(nullptr),
       FChamarSupervisor(chamarSupervisor ? chamarSupervisor : ChamarSupervisorPadrao)
 {
-    TTrava trava;
+    TTravaTeclado trava;
     if (!FVenda) throw Exception("Informe a venda para chamar a tela de pagamentos");
     if (!FBLLVenda) throw Exception("Variável FBLLVenda não instânciada!");
     FCanClose = true;
@@ -350,7 +330,7 @@ void TControllerPagamento::FormKeyUp(int& key)
 void TControllerPagamento::AdicionaPagamento(int pCarCod, double pValor)
 {
     if (!(pValor > 0)) return;
-    TTrava trava;
+    TTravaTeclado trava;
     const bool credito = FCarteiraCredito != 0 && pCarCod == FCarteiraCredito;
     // What the customer may still spend: the balance read on opening less the
     // credit payments already taken on this screen.
@@ -448,7 +428,7 @@ void TControllerPagamento::Confirmar(const std::string* pResposta)
         ~TLimpar() { r = nullptr; }
     } limpar{FRespostaEncontrada};
 
-    TTrava trava;
+    TTravaTeclado trava;
     bool fechar = false;
     {
         TJanelaEspera espera("Testando comunicação com o SAT-Fiscal...");
@@ -769,7 +749,7 @@ std::unique_ptr<TCFe> TControllerPagamento::EmitirCopiaEmContingencia(std::strin
 
 void TControllerPagamento::AbortarOperacaoPagamento()
 {
-    TTrava trava;
+    TTravaTeclado trava;
     // A sale the device may have signed (a send whose reply was lost) is
     // never undone: the device is asked first, and a sale it issued is
     // finished from its reply instead of losing its card charges.

@@ -95,6 +95,8 @@ std::string MensagemCopiaContingencia(int pNVendaCopia, int pNVendaPrimeira);
 
 // The operator's box listing the failures that followed an issued sale.
 std::string TextoFalhasAposEmissao(int pNVenda, const std::vector<std::string>& pFalhas);
+// The same for a sale whose cancellation was recorded.
+std::string TextoFalhasAposCancelamento(int pNVenda, const std::vector<std::string>& pFalhas);
 
 // The pauses that keep a message of the road on the wait window (2 s for
 // the drawer, 3 s for the printing); tests replace it. nullptr restores the

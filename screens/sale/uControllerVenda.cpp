@@ -40,6 +40,7 @@
 #include "uSatProxy.h"
 #include "uSysUtils.h"
 #include "uTeclado.h"
+#include "uTravaTeclado.h"
 #include "uTipoSat.h"
 #include "uVariaveisGlobais.h"
 #include "printing/uIDMFastReport.h"
@@ -50,40 +51,6 @@ namespace {
 
 const char* const kDica = "Selecione o produto ou informe a quantidade";
 const char* const kSomenteSupervisor = "Operações, somente para usuários supervisor";
-
-// The keyboard lock for one operation, released on every path.
-class TTravaTeclado {
-public:
-    TTravaTeclado()
-    {
-        if (Teclado) Teclado->Bloquear();
-    }
-    ~TTravaTeclado() { Liberar(); }
-    void Travar()
-    {
-        if (!FTravado && Teclado) Teclado->Bloquear();
-        FTravado = true;
-    }
-    void Liberar()
-    {
-        if (FTravado && Teclado) Teclado->Desbloquear();
-        FTravado = false;
-    }
-    TTravaTeclado(const TTravaTeclado&) = delete;
-    TTravaTeclado& operator=(const TTravaTeclado&) = delete;
-
-private:
-    bool FTravado = true;
-};
-
-// The wait window, closed on every path.
-class TSplash {
-public:
-    explicit TSplash(const std::string& texto) { TKIVOSatUtils::MostraSplash(texto); }
-    ~TSplash() { TKIVOSatUtils::FecharSplash(); }
-    TSplash(const TSplash&) = delete;
-    TSplash& operator=(const TSplash&) = delete;
-};
 
 int ContarLocal(TDBConnection* conn, const std::string& sql)
 {
@@ -102,10 +69,6 @@ int ComoInteiro(const std::string& texto, int padrao)
 }
 
 std::string QTDTexto(double q) { return FormatFloat("0.#######", q); }
-
-// A document's text as the archive keeps it, in UTF-8: the device's XML may
-// come in either code page, and UTF-8 must not be converted twice.
-std::string TextoUTF8(const std::string& s) { return IsValidUtf8(s) ? s : AnsiToUtf8(s); }
 
 }  // namespace
 
@@ -245,7 +208,7 @@ void TControllerVenda::EnviarPendentes()
     {
         TTravaTeclado trava;
         try {
-            TSplash splash("Enviando controles de caixa");
+            TJanelaEspera splash("Enviando controles de caixa");
             FBLLCaixaControle->EnviarControlesPendentes();
             TKIVOSatUtils::MostraSplash("Enviando vendas pendentes");
             FBLLVenda->EnviarVendasPendentes();
@@ -486,12 +449,7 @@ void TControllerVenda::ChamarTelaPagamentos(char pKey)
         FBLLSatLog->ExisteVendaTransmitida(FVenda->NVENDA, FVenda->NCAIXA, resposta)) {
         // Issued by the device but not finished: held for the recovery of
         // pending sales, which finishes it from the journal.
-        const int numero = FVenda->NVENDA;
-        FTelaVenda->SetVenda(nullptr);
-        FVenda.reset();
-        FTelaVenda->LimparTela();
-        TKIVOSatUtils::FecharSplash();
-        FTelaVenda->setDisplayPrincipal("Venda número " + IntToStr(numero) + " está pendente");
+        LiberarTela("Venda número " + IntToStr(FVenda->NVENDA) + " está pendente");
         return;
     }
     if (FVenda->STCOD > 34) {
@@ -499,7 +457,7 @@ void TControllerVenda::ChamarTelaPagamentos(char pKey)
         if (caixaPDV && caixaPDV->TRANSMITIR_VENDA && FVenda->STCOD >= StatusVenda::Emitida) {
             std::string erro;
             {
-                TSplash splash("Enviando venda...");
+                TJanelaEspera splash("Enviando venda...");
                 try {
                     FBLLVenda->EnviaVendaZIRADodu(FVenda.get());
                 } catch (const std::exception& e) {
@@ -564,7 +522,7 @@ void TControllerVenda::BuscarVendaRapida()
         return;
     }
     TTravaTeclado trava;
-    TSplash splash("Adicionando itens...");
+    TJanelaEspera splash("Adicionando itens...");
     MostrarVenda();
     FTelaVenda->LimpaComando();
 }
@@ -713,15 +671,17 @@ void TControllerVenda::ConcluirEmitida(TVenda& pVenda, const TCFe* pCFe, const s
 {
     std::vector<std::string> falhas = std::move(FFalhasEmissao);
     FFalhasEmissao.clear();
-    // TransmitirVenda has told the card program already.
-    if (!FDocumentoInformado) InformarDocumentoEmitido(pVenda, falhas);
-    FDocumentoInformado = false;
+    // After TransmitirVenda the card program has been told and the files
+    // stored already.
+    const bool transmitida = FTransmitida;
+    FTransmitida = false;
+    if (!transmitida) InformarDocumentoEmitido(pVenda, falhas);
     TCli_Credito_MovimBll credito(FConnectionZIRADodu, usuarioLogado ? usuarioLogado->USUNAME : std::string());
     TVendaEmitida emitida;
     emitida.Venda = &pVenda;
     emitida.CFe = pCFe;
     emitida.XML = pXML;
-    emitida.Arquivar = true;
+    emitida.Arquivar = !transmitida;
     emitida.BLLVenda = FBLLVenda.get();
     emitida.BLLVendaArquivo = FBLLVendaArquivos.get();
     emitida.BLLCredito = &credito;
@@ -850,9 +810,7 @@ bool TControllerVenda::CancelarVendaCancelada(std::unique_ptr<TVenda>& pVenda)
     }
     trava.Liberar();
     if (!falhas.empty()) {
-        std::string texto = "A venda " + IntToStr(pVenda->NVENDA) + " foi cancelada, mas houve falhas ao concluí-la:";
-        for (const std::string& f : falhas) texto += std::string(sLineBreak) + sLineBreak + f;
-        ShowMessageBox(texto, "ERRO", mtError, mbOK, mbOK);
+        ShowMessageBox(TextoFalhasAposCancelamento(pVenda->NVENDA, falhas), "ERRO", mtError, mbOK, mbOK);
     }
     return true;
 }
@@ -918,7 +876,7 @@ std::unique_ptr<TCFe> TControllerVenda::TransmitirVenda()
     TBLLVenda::ValidarValorMaximoVenda(FVenda.get());
     std::unique_ptr<TCFe> cfe;
     {
-        TSplash splash(SatIsTSatNFCe() ? "Enviando dados para Secretaria da Fazenda..."
+        TJanelaEspera splash(SatIsTSatNFCe() ? "Enviando dados para Secretaria da Fazenda..."
                                        : "Enviando dados para o SAT-Fiscal...");
         std::string sXML;
         TDBConnection* local = FConnectionLocalSat;
@@ -956,10 +914,10 @@ std::unique_ptr<TCFe> TControllerVenda::TransmitirVenda()
             throw Exception(causa);
         }
     }
-    TSplash splash("SAT-Fiscal OK");
+    TJanelaEspera splash("SAT-Fiscal OK");
     FFalhasEmissao.clear();
     InformarDocumentoEmitido(*FVenda, FFalhasEmissao);
-    FDocumentoInformado = true;
+    FTransmitida = true;
     TKIVOSatUtils::MostraSplash("Salvando arquivos da venda...");
     TVendaEmitida emitida;
     emitida.Venda = FVenda.get();
@@ -980,7 +938,7 @@ void TControllerVenda::ReimprimirUltimoCupom()
         if (!u) return;
         if (!u->SUPPDV) throw Exception("Só um supervisor pode reimprimir um cupom");
     }
-    TSplash splash("Reimprimindo Cupom...");
+    TJanelaEspera splash("Reimprimindo Cupom...");
     if (!impressoraProxy) throw Exception("Impressora não configurada");
     if (FNumeroDeSerieSAT == "0") {
         impressoraProxy->ImprimirExtratoNaoFiscal(*venda);
@@ -1021,7 +979,7 @@ void TControllerVenda::GerarVendaRapida(bool cancelar)
     std::unique_ptr<TVenda> venda = FBLLVenda->UltimaVendaValida(FNumeroDeSerieSAT);
     int numero = 0;
     {
-        TSplash splash("Gerando venda...");
+        TJanelaEspera splash("Gerando venda...");
         if (!cancelar) {
             numero = FBLLVenda->GerarVendaRapida(venda.get());
         } else {

@@ -131,7 +131,9 @@ private:
     // What failed after TransmitirVenda issued the sale, shown with the
     // later steps' failures.
     std::vector<std::string> FFalhasEmissao;
-    bool FDocumentoInformado = false;
+    // TransmitirVenda told the card program and stored the files: the later
+    // steps do not do it again.
+    bool FTransmitida = false;
 };
 
 // The main menu's entry: opens the sale screen with the program's screens.

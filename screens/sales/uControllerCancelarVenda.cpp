@@ -44,10 +44,6 @@ private:
 
 std::string Causa(const std::exception& e) { return e.what(); }
 
-// A document text as the archive keeps it, in UTF-8: the device's XML may
-// come in either code page, and UTF-8 must not be converted twice.
-std::string TextoUTF8(const std::string& s) { return IsValidUtf8(s) ? s : AnsiToUtf8(s); }
-
 }  // namespace
 
 TControllerCancelarVenda::TControllerCancelarVenda(int pNVenda, bool pedirSenha, TSatProxy* /*pSatProxy*/,
