@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/uSqlConnection.h"
+#include "uFiles.h"
 
 struct TBanco {
     explicit TBanco(const std::string& banco)
@@ -29,3 +30,25 @@ struct TBanco {
     }
     std::unique_ptr<TSQLConnection> c;
 };
+
+// Field n (from 1) of a device reply line, fields separated by "|".
+inline std::string CampoDaResposta(const std::string& linha, int n)
+{
+    size_t ini = 0;
+    for (int i = 1; i < n; ++i) {
+        ini = linha.find('|', ini);
+        if (ini == std::string::npos) return "";
+        ++ini;
+    }
+    const size_t fim = linha.find('|', ini);
+    return linha.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini);
+}
+
+// The coupons the installation's SAT simulator signed (no state yet: none).
+inline long long CuponsDoSimulador(const std::string& pasta)
+{
+    if (!FileExists(pasta + "sat/satsim-estado.txt")) return 0;
+    const std::string estado = ReadFileBytes(pasta + "sat/satsim-estado.txt");
+    const size_t i = estado.find("NumeroCFe=");
+    return i == std::string::npos ? 0 : std::stoll(estado.substr(i + 10));
+}

@@ -1,12 +1,12 @@
 // The payment road stopped (SIGKILL) at every point from the confirmation
-// to the credit debit, with cash and with each card client, then started
-// again: the sale is issued once, finished once, debited once and posted,
-// or not issued at all with nothing of it written; no card charge is
-// confirmed for a sale that was not issued, nor undone for one that was.
+// to the credit debit, then started again: the sale is issued once,
+// finished once, debited once and posted, or not issued at all with nothing
+// of it written. The card clients' own stops between approval and
+// confirmation are the card crash test's.
 //
 // The driver (tools/crashdrive, "pagamento") sells to the credit customer,
-// takes store credit and the rest in cash or by card on the payment
-// controller and confirms; "recuperar-pagamento" is the restart: the
+// takes store credit and the rest in cash on the payment controller and
+// confirms; "recuperar-pagamento" is the restart: the
 // start-up's settlements, the pending sale taken back to its payment screen
 // and the later steps of an issued sale run again where they did not
 // happen, then the posting.
@@ -15,17 +15,14 @@
 
 #include <csignal>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "uBancoDeTeste.h"
 #include "uFiles.h"
 #include "uInstalacaoDemo.h"
 #include "uPilotoDeParadas.h"
-#include "uSimuladorTEF.h"
 #include "uSysUtils.h"
 #include "uTestSupport.h"
 
@@ -38,43 +35,10 @@ namespace {
 #endif
 
 constexpr int kMaxPassos = 24;
-constexpr int kDinheiro = 0, kSiTef = 1, kPayGo = 3;
-// The card clients' own stops between approval and confirmation are the
-// card crash test's; here the road runs in cash with store credit.
-constexpr int kClientes[] = {kDinheiro};
+// The driver's way of paying: cash (card client 0).
+const std::string kDinheiro = "0";
 
-std::unique_ptr<TSimuladorTEF> ProgramaDeCartao(const std::string& pPasta, int pCliente)
-{
-    if (pCliente == kDinheiro) return nullptr;
-    ForceDirectories(pPasta + "tef/req");
-    ForceDirectories(pPasta + "tef/resp");
-    auto sim = std::make_unique<TSimuladorTEF>(pPasta + "tef/req", pPasta + "tef/resp");
-    sim->Padrao("CRT", pCliente == kPayGo ? RoteiroPayGo::Aprovada() : RoteiroSiTef::Aprovada(3));
-    sim->Iniciar(5);
-    return sim;
-}
-
-std::string CampoSat(const std::string& linha, int n)
-{
-    size_t ini = 0;
-    for (int i = 1; i < n; ++i) {
-        ini = linha.find('|', ini);
-        if (ini == std::string::npos) return "";
-        ++ini;
-    }
-    const size_t fim = linha.find('|', ini);
-    return linha.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini);
-}
-
-long long CuponsDoSimulador(const std::string& pasta)
-{
-    if (!FileExists(pasta + "sat/satsim-estado.txt")) return 0;
-    const std::string estado = ReadFileBytes(pasta + "sat/satsim-estado.txt");
-    const size_t i = estado.find("NumeroCFe=");
-    return i == std::string::npos ? 0 : std::stoll(estado.substr(i + 10));
-}
-
-class PagamentoParadasTest : public ::testing::TestWithParam<std::tuple<int, int>> {
+class PagamentoParadasTest : public ::testing::TestWithParam<int> {
 public:
     static void SetUpTestSuite()
     {
@@ -84,21 +48,16 @@ public:
         modelo = pastas->File("modelo") + "/";
         TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "preparar", modelo}, 0);
         ASSERT_EQ(p.Saida, 0) << p.Texto;
-        nomes = new std::map<int, std::vector<std::string>>();
-        // The whole road once per way of paying: its points, and the sale
-        // issued and debited at its end.
-        for (int cliente : kClientes) {
-            const std::string pasta = Copia("inteira" + std::to_string(cliente));
-            auto sim = ProgramaDeCartao(pasta, cliente);
-            TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "pagamento", pasta, std::to_string(cliente)}, 0);
-            if (sim) sim->Finalizar();
-            ASSERT_EQ(r.Saida, 0) << r.Texto;
-            ASSERT_NE(r.Texto.find("STATUS 50"), std::string::npos) << r.Texto;
-            // The road archived both files of the coupon.
-            ASSERT_EQ(TBanco(pasta + "LOCAL.FDB").Numero("select count(*) from VEND_ARQUIVOS"), 2) << r.Texto;
-            ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
-            (*nomes)[cliente] = r.Nomes;
-        }
+        // The whole road once: its points, and the sale issued and debited
+        // at its end.
+        const std::string pasta = Copia("inteira");
+        TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "pagamento", pasta, kDinheiro}, 0);
+        ASSERT_EQ(r.Saida, 0) << r.Texto;
+        ASSERT_NE(r.Texto.find("STATUS 50"), std::string::npos) << r.Texto;
+        // The road archived both files of the coupon.
+        ASSERT_EQ(TBanco(pasta + "LOCAL.FDB").Numero("select count(*) from VEND_ARQUIVOS"), 2) << r.Texto;
+        ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
+        nomes = new std::vector<std::string>(r.Nomes);
     }
     static void TearDownTestSuite()
     {
@@ -117,7 +76,7 @@ protected:
         return destino;
     }
 
-    static void Conferir(const std::string& pasta, int cliente, const TLivroTEF* livro)
+    static void Conferir(const std::string& pasta)
     {
         TBanco local(pasta + "LOCAL.FDB");
         TBanco ret(pasta + "ZIRADODU.FDB");
@@ -128,7 +87,7 @@ protected:
                                        " and RESPOSTA is not null");
         std::map<int, int> sucessos;
         for (const auto& l : log.Rows)
-            if (CampoSat(l[1].AsString(), 2) == "06000") ++sucessos[l[0].AsInteger()];
+            if (CampoDaResposta(l[1].AsString(), 2) == "06000") ++sucessos[l[0].AsInteger()];
         long long total = 0;
         for (const auto& [n, q] : sucessos) {
             EXPECT_EQ(q, 1) << "venda " << n;
@@ -143,9 +102,6 @@ protected:
             EXPECT_EQ(total, 0);
             EXPECT_EQ(ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = 2"), 0);
             EXPECT_NEAR(ret.Numero("select CLICREDITO from CADCLI where CLICOD = 2"), 100, 1e-6);
-            if (livro)
-                for (const auto& t : livro->Transacoes)
-                    EXPECT_NE(t.Estado, TTransacaoSimulada::tsConfirmada) << "cobrança confirmada sem venda";
             return;
         }
         const int n = vendas.Rows[0][0].AsInteger(), stcod = vendas.Rows[0][1].AsInteger();
@@ -170,54 +126,35 @@ protected:
             EXPECT_NEAR(saldo, 100, 1e-6);
             EXPECT_EQ(ret.Numero("select count(*) from VEND where NVENDA = " + venda), 0);
         }
-        if (cliente == kDinheiro || !livro) return;
-        EXPECT_TRUE(livro->Falhas.empty()) << livro->Falhas.front();
-        for (const auto& t : livro->Transacoes) {
-            if (t.Operacao != "CRT") continue;
-            if (emitida) EXPECT_EQ(t.Estado, TTransacaoSimulada::tsConfirmada) << "cobrança de venda emitida";
-            else EXPECT_NE(t.Estado, TTransacaoSimulada::tsConfirmada) << "cobrança confirmada de venda não emitida";
-        }
-        // No approved charge without its record, none left waiting.
-        EXPECT_EQ(local.Numero("select count(*) from VENTEF where W1_CONFIRMADO = 'N' and W1_AI_ID < 70"), 0);
-        if (emitida) EXPECT_EQ(local.Numero("select count(*) from VENTEF"), 1);
     }
 
     static TTempFolder* pastas;
     static std::string modelo;
-    static std::map<int, std::vector<std::string>>* nomes;
+    static std::vector<std::string>* nomes;
 };
 
 TTempFolder* PagamentoParadasTest::pastas = nullptr;
 std::string PagamentoParadasTest::modelo;
-std::map<int, std::vector<std::string>>* PagamentoParadasTest::nomes = nullptr;
+std::vector<std::string>* PagamentoParadasTest::nomes = nullptr;
 
 TEST_P(PagamentoParadasTest, StoppedAtThisPointTheSaleIsIssuedFinishedAndDebitedOnceOrNotAtAll)
 {
     if (std::string(KIVO_CRASH_DRIVER).empty()) GTEST_SKIP() << "driver not built";
     ASSERT_TRUE(nomes);
-    const auto [cliente, k] = GetParam();
-    const std::vector<std::string>& pontos = (*nomes)[cliente];
+    const int k = GetParam();
+    const std::vector<std::string>& pontos = *nomes;
     if (k > int(pontos.size())) GTEST_SKIP() << "the road has " << pontos.size() << " points";
     const std::string ponto = std::to_string(k) + " " + pontos[size_t(k - 1)];
     SCOPED_TRACE("parado em " + ponto);
-    const std::string pasta = Copia("cliente" + std::to_string(cliente) + "-parada" + std::to_string(k));
-    auto sim = ProgramaDeCartao(pasta, cliente);
-    TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "pagamento", pasta, std::to_string(cliente)}, k);
+    const std::string pasta = Copia("parada" + std::to_string(k));
+    TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "pagamento", pasta, kDinheiro}, k);
     ASSERT_TRUE(p.Parado) << p.Texto;
-    TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "recuperar-pagamento", pasta, std::to_string(cliente)}, 0);
-    if (sim) sim->Finalizar();
+    TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "recuperar-pagamento", pasta, kDinheiro}, 0);
     ASSERT_EQ(r.Saida, 0) << r.Texto;
-    TLivroTEF livro;
-    if (sim) livro = sim->Livro();
-    Conferir(pasta, cliente, sim ? &livro : nullptr);
+    Conferir(pasta);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pontos, PagamentoParadasTest,
-                         ::testing::Combine(::testing::ValuesIn(kClientes), ::testing::Range(1, kMaxPassos)),
-                         [](const auto& i) {
-                             const int c = std::get<0>(i.param);
-                             return std::string(c == kPayGo ? "PayGo_" : c == kSiTef ? "SiTef_" : "Dinheiro_") +
-                                    std::to_string(std::get<1>(i.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Pontos, PagamentoParadasTest, ::testing::Range(1, kMaxPassos),
+                         [](const auto& i) { return "Dinheiro_" + std::to_string(i.param); });
 
 }  // namespace

@@ -36,27 +36,6 @@ namespace {
 // More than the road announces; the cases past its end are skipped.
 constexpr int kMaxPassos = 64;
 
-std::string Campo(const std::string& linha, int n)
-{
-    size_t ini = 0;
-    for (int i = 1; i < n; ++i) {
-        ini = linha.find('|', ini);
-        if (ini == std::string::npos) return "";
-        ++ini;
-    }
-    const size_t fim = linha.find('|', ini);
-    return linha.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini);
-}
-
-long long ContadorDoSimulador(const std::string& pasta)
-{
-    // No state yet: the device has issued nothing.
-    if (!FileExists(pasta + "sat/satsim-estado.txt")) return 0;
-    const std::string estado = ReadFileBytes(pasta + "sat/satsim-estado.txt");
-    const size_t i = estado.find("NumeroCFe=");
-    return i == std::string::npos ? 0 : std::stoll(estado.substr(i + 10));
-}
-
 class ParadasTest : public ::testing::TestWithParam<int> {
 public:
     static void SetUpTestSuite()
@@ -105,12 +84,12 @@ protected:
         TDataPacket log = local.Linhas("select NVENDA, FUNCAO, RESPOSTA from SATLOG where FUNCAO in"
                                        " ('EnviarDadosVenda', 'CancelarUltimaVenda') and RESPOSTA is not null");
         for (const auto& l : log.Rows) {
-            const std::string codigo = Campo(l[2].AsString(), 2);
+            const std::string codigo = CampoDaResposta(l[2].AsString(), 2);
             if (codigo != "06000" && codigo != "07000") continue;
             ++sucessos;
             EXPECT_EQ(++porVenda[l[0].AsString() + codigo], 1) << "venda " << l[0].AsString() << " " << codigo;
         }
-        EXPECT_EQ(ContadorDoSimulador(pasta), sucessos) << "cupons do equipamento x sucessos no diário";
+        EXPECT_EQ(CuponsDoSimulador(pasta), sucessos) << "cupons do equipamento x sucessos no diário";
 
         // Every issued sale posted, as it stands locally; nothing else.
         TDataPacket vendas = local.Linhas("select NVENDA, STCOD, SITREG, coalesce(STATUS_ENVIADO, 0), C2_PEDNUM from VEND");

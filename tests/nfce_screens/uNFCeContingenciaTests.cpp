@@ -51,15 +51,24 @@ protected:
     std::string Tela(const std::string& codSenha, TViewContingenciaRoteiro::TRoteiro roteiro)
     {
         vistas = 0;
-        return Falha([&] {
+        // A script that never ran would check nothing: the screen shown is
+        // part of every successful run.
+        bool mostrou = false;
+        TViewContingenciaRoteiro::TRoteiro vigiado = [&](IControllerNFCeContingencia& c, std::vector<int>& l) {
+            mostrou = true;
+            if (roteiro) roteiro(c, l);
+        };
+        const std::string erro = Falha([&] {
             TControllerNFCeContingencia c(
                 [&](IControllerNFCeContingencia& ctl) -> std::unique_ptr<IViewNFCeContingencia> {
                     ++vistas;
-                    return std::make_unique<TViewContingenciaRoteiro>(ctl, roteiro);
+                    return std::make_unique<TViewContingenciaRoteiro>(ctl, vigiado);
                 },
                 Login(codSenha));
             supervisor = c.Supervisor() ? c.Supervisor()->USUNAME : "";
         });
+        if (erro.empty() && !mostrou) ADD_FAILURE() << "the screen was never shown";
+        return erro;
     }
     void Limpar()
     {

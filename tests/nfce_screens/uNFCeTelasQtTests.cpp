@@ -246,12 +246,14 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
     tela.AtualizarLista();
     ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
     dialogos->caixas.clear();
+    teclado.clear();
     tela.btnConsultar->click();
     EXPECT_EQ(dialogos->caixas,
               std::vector<std::string>{"ATENÇÃO|A Chave '" + chave + "' está com a situação 217 na sefaz"});
     EXPECT_EQ(tela.cdsPendentes().RecordCount(), 2);
     EXPECT_TRUE(tela.btnConsultar->isEnabled());
-    EXPECT_EQ(teclado.empty() || teclado.back() == "libera", true);
+    // The consultation leaves the keyboard alone (it shows only the wait window).
+    EXPECT_EQ(teclado, std::vector<std::string>{});
 
     // Voiding an authorised number: the refusal reaches the handler and
     // nothing is recorded.

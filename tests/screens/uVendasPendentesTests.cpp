@@ -4,7 +4,7 @@
 // reason and its slip, the XML import, the sale with card transactions that
 // opens at once, the send whose reply was lost, and the sale screen's F12
 // and its review when it opens, with its recovery finishing what the list
-// hands over.
+// hands over; and an NFC-e sale's contingency copy, never deleted.
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "uBuscaRapidaForm.h"
+#include "uControllerPagamento.h"
 #include "uControllerPendente.h"
 #include "uDBGrid.h"
 #include "uFiles.h"
@@ -639,6 +640,30 @@ TEST_F(VendasPendentes, TheSaleScreenFinishesAsIssuedWhatTheListHandsOver)
             << "XML and PDF";
         EXPECT_EQ(depois, " 0 Vendas pendentes") << "off the list";
     }
+}
+
+// The contingency copy of an NFC-e sale holds the payments and card
+// transactions of a first note that may be authorised: the list refuses to
+// delete it before it is issued, and the marked first row is not listed.
+TEST_F(VendasPendentes, TheCopyIsNotDeletedAndTheMarkedFirstRowIsNotListed)
+{
+    auto primeira = VendaNoStatus({1}, 35);
+    auto copia = VendaNoStatus({1}, 20);
+    const std::string p = std::to_string(primeira->NVENDA), c = std::to_string(copia->NVENDA);
+    TTestDatabases::Exec(db.Local(),
+                         "UPDATE VEND SET C2_NVENDA_COPIA_CONTINGENCIA = " + c + " WHERE NVENDA = " + p + ";");
+    std::string lista;
+    ASSERT_TRUE(Abrir([&](TfViewPendente* v) {
+        for (int r = 0; r < v->DBGrid1->model()->rowCount(); ++r) lista += v->DBGrid1->Texto(r, 0).toStdString() + ";";
+        v->cdsPendentes().Locate("NVENDA", Variant(copia->NVENDA));
+        Autorizar("029999");
+        SendKey(v->DBGrid1, Qt::Key_Delete);
+        SendKey(v->DBGrid1, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(lista, c + ";");
+    EXPECT_EQ(Erros(), std::vector<std::string>{MensagemCopiaContingencia(copia->NVENDA, primeira->NVENDA)});
+    EXPECT_EQ(Linhas(db.Local(), "select STCOD from VEND where NVENDA = " + c), "20;|");
+    EXPECT_EQ(Linhas(db.Local(), "select count(*) from VEND_ABORT"), "0;|");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "uBLLVenda.h"
 #include "uBase64Codec.h"
+#include "uCheckDigit.h"
 #include "uDateUtils.h"
 #include "uModelCaixaPDV.h"
 #include "uModelVenda.h"
@@ -56,14 +57,7 @@ std::string TSatNFCeRoteirizado::Chave(int numero, int tpEmis, int nvenda) const
 {
     const std::string base = "35" + FormatDateTime("yymm", Now()) + CNPJ + "65" + Zeros(Serie, 3) +
                              Zeros(numero, 9) + std::to_string(tpEmis) + Zeros(nvenda, 8);
-    // Check digit: modulo 11 with weights 2..9 from the right.
-    int soma = 0, peso = 2;
-    for (auto it = base.rbegin(); it != base.rend(); ++it) {
-        soma += (*it - '0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    return base + std::to_string(resto < 2 ? 0 : 11 - resto);
+    return base + std::to_string(Modulo11CheckDigit(base));
 }
 
 std::string TSatNFCeRoteirizado::XMLNota(const TVenda& venda, const std::string& chave, int numero, int tpEmis,
@@ -148,7 +142,6 @@ std::string TSatNFCeRoteirizado::EnviarDadosVendaV2(const std::string&, int nume
     };
     switch (desfecho) {
     case TDesfecho::FalharDepoisDe35:
-        if (ChegouNaSefaz && tpEmis == 1) Autorizadas[chave] = pVenda.NVENDA;
         throw Exception(TextoFalhaDepois);
     case TDesfecho::Rejeitar: return falha(TextoRejeicao);
     case TDesfecho::Sefaz12002:
@@ -160,20 +153,17 @@ std::string TSatNFCeRoteirizado::EnviarDadosVendaV2(const std::string&, int nume
         } catch (const std::exception& e) {
             throw Exception(std::string("E001: ") + e.what());
         }
-        if (ChegouNaSefaz) Autorizadas[chave] = pVenda.NVENDA;
         return falha(TextoTransporte(desfecho == TDesfecho::Sefaz12002 ? 12002 : 12007));
     }
     case TDesfecho::Sefaz12030:
     case TDesfecho::Sefaz12031:
-        if (ChegouNaSefaz) Autorizadas[chave] = pVenda.NVENDA;
         return falha(TextoTransporte(desfecho == TDesfecho::Sefaz12030 ? 12030 : 12031));
     case TDesfecho::Autorizar:
     case TDesfecho::FalharAntesDe35: break;
     }
     pVenda.CHAVE_ACESSO = chave;
     const bool normal = tpEmis == 1;
-    if (normal) Autorizadas[chave] = pVenda.NVENDA;
-    else EmContingencia[chave] = pVenda.NVENDA;
+    if (!normal) EmContingencia[chave] = pVenda.NVENDA;
     return inicio + "06000|0000|||" + std::to_string(lote) + "|" +
            EncodeBase64(XMLNota(pVenda, chave, numero, tpEmis, normal)) + "|" +
            FormatDateTime("yyyymmddhhnnss", Now()) + "|" + chave + "|" + Valor(pVenda.VALTOTAL, 2) + "|||";

@@ -18,9 +18,6 @@
 //   number, no key;
 // - a failure before the number ("E001: " raised, nothing saved) or after
 //   the save at 35 ("E001: " raised).
-// Transport failures and the failure after 35 may still have reached the
-// authority: ChegouNaSefaz decides whether the note is then held as
-// authorised there (Autorizadas), for the consultation that settles it.
 
 #include <deque>
 #include <map>
@@ -54,9 +51,6 @@ public:
     // ---- script
     // The outcomes of the next sends, in order; an empty script authorises.
     std::deque<TDesfecho> Roteiro;
-    // A transport failure or a failure after 35 reached the authority anyway
-    // and the note was authorised there.
-    bool ChegouNaSefaz = false;
     int ProximoNumero = 1001;
     int Serie = 1;
     int ProximoLote = 1;
@@ -74,9 +68,6 @@ public:
         std::string Chave;  // 44 digits (empty before the number)
     };
     std::vector<TEnvio> Envios;
-    // Notes the authority holds as authorised (normal emission), by key:
-    // the sale's number.
-    std::map<std::string, int> Autorizadas;
     // Notes issued in offline contingency, by key: the sale's number.
     std::map<std::string, int> EmContingencia;
 
