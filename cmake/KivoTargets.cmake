@@ -70,7 +70,7 @@ function(kivo_test name)
   # shard: one process per test would spend most of the run starting
   # sanitized processes.
   set(env "${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "QT_QPA_PLATFORM=offscreen"
-          "KIVO_SHARED_DIR=${KIVO_SHARED_DIR}" "KIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KIVO_BINARY_DIR=${CMAKE_BINARY_DIR}")
+          "KIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KIVO_BINARY_DIR=${CMAKE_BINARY_DIR}" ${KIVO_TEST_PATHS})
   math(EXPR last "${KIVO_TEST_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}.${i} COMMAND $<TARGET_FILE:${name}> --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

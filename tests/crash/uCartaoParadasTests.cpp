@@ -35,9 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifndef KIVO_CRASH_DRIVER
-#define KIVO_CRASH_DRIVER ""
-#endif
 
 constexpr int kMaxPassos = 24;
 constexpr int kSiTef = 1, kPayGo = 3;
@@ -60,10 +57,10 @@ public:
     static void SetUpTestSuite()
     {
         std::signal(SIGPIPE, SIG_IGN);
-        if (std::string(KIVO_CRASH_DRIVER).empty()) return;
+        if (TestPath("KIVO_CRASH_DRIVER").empty()) return;
         pastas = new TTempFolder();
         modelo = pastas->File("modelo") + "/";
-        TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "preparar", modelo}, 0);
+        TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "preparar", modelo}, 0);
         ASSERT_EQ(p.Saida, 0) << p.Texto;
         nomes = new std::map<int, std::vector<std::string>>();
         // The whole road once per client, to count its points and to see it
@@ -71,7 +68,7 @@ public:
         for (int cliente : {kSiTef, kPayGo}) {
             const std::string pasta = Copia("inteira" + std::to_string(cliente));
             auto sim = ProgramaDeCartao(pasta, cliente);
-            TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "cartao", pasta, std::to_string(cliente)}, 0);
+            TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "cartao", pasta, std::to_string(cliente)}, 0);
             sim->Finalizar();
             ASSERT_EQ(r.Saida, 0) << r.Texto;
             ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
@@ -169,7 +166,7 @@ std::map<int, std::vector<std::string>>* CartaoParadasTest::nomes = nullptr;
 
 TEST_P(CartaoParadasTest, StoppedAtThisPointTheSettlementKeepsChargesAndSalesTogether)
 {
-    if (std::string(KIVO_CRASH_DRIVER).empty()) GTEST_SKIP() << "driver not built";
+    if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
     ASSERT_TRUE(nomes);
     const auto [cliente, k] = GetParam();
     const std::vector<std::string>& pontos = (*nomes)[cliente];
@@ -179,9 +176,9 @@ TEST_P(CartaoParadasTest, StoppedAtThisPointTheSettlementKeepsChargesAndSalesTog
     const std::string pasta = Copia("cliente" + std::to_string(cliente) + "-parada" + std::to_string(k));
     auto sim = ProgramaDeCartao(pasta, cliente);
 
-    TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "cartao", pasta, std::to_string(cliente)}, k);
+    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "cartao", pasta, std::to_string(cliente)}, k);
     ASSERT_TRUE(p.Parado) << p.Texto;
-    TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "recuperar-cartao", pasta, std::to_string(cliente)}, 0);
+    TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-cartao", pasta, std::to_string(cliente)}, 0);
     sim->Finalizar();
     ASSERT_EQ(r.Saida, 0) << r.Texto;
     Conferir(pasta, sim->Livro());

@@ -20,21 +20,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifndef KIVO_CRASH_DRIVER
-#define KIVO_CRASH_DRIVER ""
-#endif
 
 constexpr int kVendasPorTerminal = 100;
 
 TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
 {
-    if (std::string(KIVO_CRASH_DRIVER).empty()) GTEST_SKIP() << "driver not built";
+    if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
     if (!TServidorFirebird::Disponivel()) GTEST_SKIP() << "no Firebird server program on this machine";
     std::signal(SIGPIPE, SIG_IGN);
 
     TTempFolder pastas;
     const std::string t1 = pastas.File("caixa1") + "/", t2 = pastas.File("caixa2") + "/";
-    TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "preparar", t1}, 0);
+    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "preparar", t1}, 0);
     ASSERT_EQ(p.Saida, 0) << p.Texto;
 
     TServidorFirebird servidor;
@@ -49,13 +46,13 @@ TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
     int caixa = 0;
     for (const std::string& t : {t1, t2}) {
         TResultadoPiloto r =
-            RodarPiloto({KIVO_CRASH_DRIVER, "terminal", t, servidor.Host(), banco, std::to_string(++caixa)}, 0);
+            RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "terminal", t, servidor.Host(), banco, std::to_string(++caixa)}, 0);
         ASSERT_EQ(r.Saida, 0) << r.Texto;
     }
 
     TResultadoPiloto v1, v2;
-    std::thread a([&] { v1 = RodarPiloto({KIVO_CRASH_DRIVER, "vender", t1, std::to_string(kVendasPorTerminal)}, 0, 900); });
-    std::thread b([&] { v2 = RodarPiloto({KIVO_CRASH_DRIVER, "vender", t2, std::to_string(kVendasPorTerminal)}, 0, 900); });
+    std::thread a([&] { v1 = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "vender", t1, std::to_string(kVendasPorTerminal)}, 0, 900); });
+    std::thread b([&] { v2 = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "vender", t2, std::to_string(kVendasPorTerminal)}, 0, 900); });
     a.join();
     b.join();
     for (const TResultadoPiloto* v : {&v1, &v2}) {

@@ -30,9 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifndef KIVO_CRASH_DRIVER
-#define KIVO_CRASH_DRIVER ""
-#endif
 
 constexpr int kMaxPassos = 24;
 // The driver's way of paying: cash (card client 0).
@@ -43,15 +40,15 @@ public:
     static void SetUpTestSuite()
     {
         std::signal(SIGPIPE, SIG_IGN);
-        if (std::string(KIVO_CRASH_DRIVER).empty()) return;
+        if (TestPath("KIVO_CRASH_DRIVER").empty()) return;
         pastas = new TTempFolder();
         modelo = pastas->File("modelo") + "/";
-        TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "preparar", modelo}, 0);
+        TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "preparar", modelo}, 0);
         ASSERT_EQ(p.Saida, 0) << p.Texto;
         // The whole road once: its points, and the sale issued and debited
         // at its end.
         const std::string pasta = Copia("inteira");
-        TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "pagamento", pasta, kDinheiro}, 0);
+        TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "pagamento", pasta, kDinheiro}, 0);
         ASSERT_EQ(r.Saida, 0) << r.Texto;
         ASSERT_NE(r.Texto.find("STATUS 50"), std::string::npos) << r.Texto;
         // The road archived both files of the coupon.
@@ -139,7 +136,7 @@ std::vector<std::string>* PagamentoParadasTest::nomes = nullptr;
 
 TEST_P(PagamentoParadasTest, StoppedAtThisPointTheSaleIsIssuedFinishedAndDebitedOnceOrNotAtAll)
 {
-    if (std::string(KIVO_CRASH_DRIVER).empty()) GTEST_SKIP() << "driver not built";
+    if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
     ASSERT_TRUE(nomes);
     const int k = GetParam();
     const std::vector<std::string>& pontos = *nomes;
@@ -147,9 +144,9 @@ TEST_P(PagamentoParadasTest, StoppedAtThisPointTheSaleIsIssuedFinishedAndDebited
     const std::string ponto = std::to_string(k) + " " + pontos[size_t(k - 1)];
     SCOPED_TRACE("parado em " + ponto);
     const std::string pasta = Copia("parada" + std::to_string(k));
-    TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "pagamento", pasta, kDinheiro}, k);
+    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "pagamento", pasta, kDinheiro}, k);
     ASSERT_TRUE(p.Parado) << p.Texto;
-    TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "recuperar-pagamento", pasta, kDinheiro}, 0);
+    TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-pagamento", pasta, kDinheiro}, 0);
     ASSERT_EQ(r.Saida, 0) << r.Texto;
     Conferir(pasta);
 }

@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifndef KIVO_CRASH_DRIVER
-#define KIVO_CRASH_DRIVER ""
-#endif
 
 // More than the road announces; the cases past its end are skipped.
 constexpr int kMaxPassos = 64;
@@ -41,14 +38,14 @@ public:
     static void SetUpTestSuite()
     {
         std::signal(SIGPIPE, SIG_IGN);
-        if (std::string(KIVO_CRASH_DRIVER).empty()) return;
+        if (TestPath("KIVO_CRASH_DRIVER").empty()) return;
         pastas = new TTempFolder();
         modelo = pastas->File("modelo") + "/";
-        TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "preparar", modelo}, 0);
+        TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "preparar", modelo}, 0);
         ASSERT_EQ(p.Saida, 0) << p.Texto;
         // The whole road once, to count its points (and to see it end).
         const std::string inteira = Copia("inteira");
-        TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "percorrer", inteira}, 0);
+        TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "percorrer", inteira}, 0);
         ASSERT_EQ(r.Saida, 0) << r.Texto;
         nomes = new std::vector<std::string>(r.Nomes);
         ASSERT_LT(int(nomes->size()), kMaxPassos) << "raise kMaxPassos";
@@ -181,7 +178,7 @@ std::vector<std::string>* ParadasTest::nomes = nullptr;
 
 TEST_P(ParadasTest, StoppedAtThisPointAndStartedAgainNothingIsLostDoubledOrStuck)
 {
-    if (std::string(KIVO_CRASH_DRIVER).empty()) GTEST_SKIP() << "driver not built";
+    if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
     ASSERT_TRUE(nomes);
     const int k = GetParam();
     if (k == 0) {
@@ -193,9 +190,9 @@ TEST_P(ParadasTest, StoppedAtThisPointAndStartedAgainNothingIsLostDoubledOrStuck
     const std::string ponto = std::to_string(k) + " " + (*nomes)[size_t(k - 1)];
     const std::string pasta = Copia("parada" + std::to_string(k));
 
-    TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "percorrer", pasta}, k);
+    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "percorrer", pasta}, k);
     ASSERT_TRUE(p.Parado) << ponto << "\n" << p.Texto;
-    TResultadoPiloto r = RodarPiloto({KIVO_CRASH_DRIVER, "recuperar", pasta}, 0);
+    TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar", pasta}, 0);
     ASSERT_EQ(r.Saida, 0) << "recuperação depois de " << ponto << ":\n" << r.Texto;
     Conferir(pasta, "parado em " + ponto);
 }

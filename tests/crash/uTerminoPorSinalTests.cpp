@@ -26,12 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifndef KIVO_CRASH_DRIVER
-#define KIVO_CRASH_DRIVER ""
-#endif
-#ifndef KIVO_PROGRAMA
-#define KIVO_PROGRAMA ""
-#endif
 
 // The program holds its local database open: the engine is loaded and has
 // installed its handlers.
@@ -49,10 +43,10 @@ class TerminoPorSinalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(TerminoPorSinalTest, TheProgramEndsInOrderWithStatusZero)
 {
-    if (std::string(KIVO_CRASH_DRIVER).empty() || std::string(KIVO_PROGRAMA).empty()) GTEST_SKIP() << "not built";
+    if (TestPath("KIVO_CRASH_DRIVER").empty() || TestPath("KIVO_PROGRAMA").empty()) GTEST_SKIP() << "not built";
     TTempFolder pastas;
     const std::string pasta = pastas.File("demo") + "/";
-    TResultadoPiloto p = RodarPiloto({KIVO_CRASH_DRIVER, "preparar", pasta}, 0);
+    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "preparar", pasta}, 0);
     ASSERT_EQ(p.Saida, 0) << p.Texto;
 
     std::vector<std::string> ambiente;
@@ -62,7 +56,7 @@ TEST_P(TerminoPorSinalTest, TheProgramEndsInOrderWithStatusZero)
     std::vector<char*> env;
     for (std::string& e : ambiente) env.push_back(e.data());
     env.push_back(nullptr);
-    const std::string programa = KIVO_PROGRAMA;
+    const std::string programa = TestPath("KIVO_PROGRAMA");
     std::vector<char*> argv = {const_cast<char*>(programa.c_str()), const_cast<char*>("--folder"),
                                const_cast<char*>(pasta.c_str()), nullptr};
     posix_spawn_file_actions_t acoes;

@@ -42,7 +42,7 @@
 
 namespace {
 
-const char* const kModelos = KIVO_PASTA_PROGRAMA;
+const std::string kModelos = TestPath("KIVO_PASTA_PROGRAMA");
 
 // ------------------------------------------------ scripted NFC-e components
 

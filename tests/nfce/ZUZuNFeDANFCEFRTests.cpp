@@ -4,6 +4,7 @@
 // the messages of every bad setting.
 
 #include <gtest/gtest.h>
+#include "uTestSupport.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -198,7 +199,7 @@ TEST_F(DANFCETest, ATemplateGivenAsTextAndATemplateWithoutQrCodePrint)
 
 TEST_F(DANFCETest, TheReportModulePrintsContingencyReceiptsTwiceAndKeepsNoPdfBehind)
 {
-    TDMFastReport modulo(KIVO_PASTA_PROGRAMA);
+    TDMFastReport modulo(TestPath("KIVO_PASTA_PROGRAMA"));
     modulo.SetComponentesNFCe(std::make_unique<TZUZuNFeAdaptador>(), CriarZUZuNFeDANFCEFR());
     TNFe n;
     auto w = CriarWriterNFCe(n);

@@ -1,11 +1,12 @@
 #include "uDANFCEFixture.h"
+#include "uTestSupport.h"
 
 #include "uFiles.h"
 #include "uNFeCorpus.h"
 #include "uReportPrintTarget.h"
 
 namespace {
-const char* const kModelos = KIVO_PASTA_PROGRAMA;
+const std::string kModelos = TestPath("KIVO_PASTA_PROGRAMA");
 }
 
 void DANFCETest::SetUp()

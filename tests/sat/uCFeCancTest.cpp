@@ -218,11 +218,8 @@ TEST(TCFeCancXML, BadDateNamesTheProperty)
 
 namespace {
 
-#ifdef SATSIM_LIBRARY
-const char* const kSimulador = SATSIM_LIBRARY;
-#else
-const char* const kSimulador = nullptr;
-#endif
+const std::string kSimuladorCaminho = TestPath("SATSIM_LIBRARY");
+const char* const kSimulador = kSimuladorCaminho.empty() ? nullptr : kSimuladorCaminho.c_str();
 
 using TEnviarDadosVenda = const char* (*)(int, const char*, const char*);
 using TCancelarUltimaVenda = const char* (*)(int, const char*, const char*, const char*);

@@ -6,6 +6,7 @@
 // closed.
 
 #include <gtest/gtest.h>
+#include "uTestSupport.h"
 
 #include <cstdlib>
 #include <functional>
@@ -425,11 +426,7 @@ TEST_F(ConsultaStatusTest, AFailingStatusKeepsTheScreenClosedAndALaterOneRaises)
 
 // ------------------------------------------------------------ simulator
 
-#ifdef SATSIM_LIBRARY
-const std::string kSimulador = SATSIM_LIBRARY;
-#else
-const std::string kSimulador;
-#endif
+const std::string kSimulador = TestPath("SATSIM_LIBRARY");
 
 class ManutencaoSatSimuladorTest : public ManutencaoSatTest {
 protected:

@@ -4,6 +4,7 @@
 // hands them over.
 
 #include <gtest/gtest.h>
+#include "uTestSupport.h"
 
 #include <cstdlib>
 #include <functional>
@@ -29,11 +30,7 @@
 
 namespace {
 
-#ifdef SATSIM_LIBRARY
-const std::string kSimulador = SATSIM_LIBRARY;
-#else
-const std::string kSimulador;
-#endif
+const std::string kSimulador = TestPath("SATSIM_LIBRARY");
 
 struct TDriver {
     const char* nome;

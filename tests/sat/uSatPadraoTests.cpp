@@ -36,16 +36,8 @@
 
 namespace {
 
-#ifdef SATSIM_LIBRARY
-const std::string kSimulador = SATSIM_LIBRARY;
-#else
-const std::string kSimulador;
-#endif
-#ifdef SATSIM_VARIANTES
-const std::string kVariantes = SATSIM_VARIANTES;
-#else
-const std::string kVariantes;
-#endif
+const std::string kSimulador = TestPath("SATSIM_LIBRARY");
+const std::string kVariantes = TestPath("SATSIM_VARIANTES");
 
 const std::string kCodigo = "12345678";
 

@@ -6,6 +6,7 @@
 // answered.
 
 #include <gtest/gtest.h>
+#include "uTestSupport.h"
 
 #include <cstdlib>
 #include <memory>
@@ -25,11 +26,7 @@
 
 namespace {
 
-#ifdef SATSIM_LIBRARY
-const std::string kSimulador = SATSIM_LIBRARY;
-#else
-const std::string kSimulador;
-#endif
+const std::string kSimulador = TestPath("SATSIM_LIBRARY");
 
 enum class TDispositivo { Nulo, Emulador, Padrao };
 

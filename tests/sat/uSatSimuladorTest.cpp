@@ -29,11 +29,8 @@
 
 namespace {
 
-#ifdef SATSIM_LIBRARY
-const char* const kLibrary = SATSIM_LIBRARY;
-#else
-const char* const kLibrary = nullptr;
-#endif
+const std::string kLibraryCaminho = TestPath("SATSIM_LIBRARY");
+const char* const kLibrary = kLibraryCaminho.empty() ? nullptr : kLibraryCaminho.c_str();
 
 using TEnviar = const char* (*)(int, const char*, const char*);
 using TCancelar = const char* (*)(int, const char*, const char*, const char*);

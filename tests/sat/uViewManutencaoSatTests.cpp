@@ -4,6 +4,7 @@
 // and reversed log, and the batch-split form end to end.
 
 #include <QInputDialog>
+#include "uTestSupport.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,11 +35,7 @@
 
 namespace {
 
-#ifdef SATSIM_LIBRARY
-const std::string kSimulador = SATSIM_LIBRARY;
-#else
-const std::string kSimulador;
-#endif
+const std::string kSimulador = TestPath("SATSIM_LIBRARY");
 
 class TCaixas : public IOperatorDialogs {
 public:

@@ -8,6 +8,7 @@
 // completed by the next confirmation exactly once.
 
 #include <gtest/gtest.h>
+#include "uTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -50,11 +51,7 @@
 
 namespace {
 
-#ifdef SATSIM_LIBRARY
-const std::string kSimulador = SATSIM_LIBRARY;
-#else
-const std::string kSimulador;
-#endif
+const std::string kSimulador = TestPath("SATSIM_LIBRARY");
 
 // The customer-credit wallet (9, parameter 307) with 100,00 of credit for
 // the default customer, the fee mode of receivables (320), a supervisor

@@ -1,4 +1,5 @@
 #include "uTelaVendaFixture.h"
+#include "uTestSupport.h"
 
 #include <QLineEdit>
 
@@ -95,11 +96,7 @@ std::unique_ptr<TUsuario> TQuemAutoriza::Usuario() const
 TQuemAutoriza Supervisor(bool supervisor) { return {supervisor ? "JOAO" : "PEDRO", supervisor}; }
 
 namespace {
-#ifdef SATSIM_LIBRARY
-const std::string kSimulador = SATSIM_LIBRARY;
-#else
-const std::string kSimulador;
-#endif
+const std::string kSimulador = TestPath("SATSIM_LIBRARY");
 }  // namespace
 
 void TTelaVendaTest::SetUp()

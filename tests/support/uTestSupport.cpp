@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -29,18 +30,55 @@ TTempFolder::~TTempFolder()
     fs::remove_all(FPath, ec);
 }
 
+namespace {
+// The build folder of a test program started by hand: the first folder
+// above the program that holds CMakeCache.txt.
+std::string PastaDoBuild()
+{
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    for (p = p.parent_path(); !ec && !p.empty() && p != p.root_path(); p = p.parent_path())
+        if (fs::exists(p / "CMakeCache.txt")) return p.string();
+    return {};
+}
+
+// A value of the build folder's CMakeCache.txt ("NAME:TYPE=value").
+std::string ValorDoCache(const std::string& nome)
+{
+    const std::string build = PastaDoBuild();
+    if (build.empty()) return {};
+    std::ifstream cache(build + "/CMakeCache.txt");
+    std::string linha;
+    while (std::getline(cache, linha))
+        if (linha.rfind(nome + ":", 0) == 0) {
+            const auto igual = linha.find('=');
+            if (igual != std::string::npos) return linha.substr(igual + 1);
+        }
+    return {};
+}
+}  // namespace
+
 std::string SourceDir()
 {
     if (const char* e = std::getenv("KIVO_SOURCE_DIR"); e && *e)
         return std::string(e) + "/";
-    return std::string(KIVO_SOURCE_DIR) + "/";
+    const std::string fontes = ValorDoCache("CMAKE_HOME_DIRECTORY");
+    if (fontes.empty()) throw std::runtime_error("KIVO_SOURCE_DIR not set: run the tests through ctest");
+    return fontes + "/";
 }
 
 std::string SharedDir()
 {
     if (const char* e = std::getenv("KIVO_SHARED_DIR"); e && *e)
         return std::string(e) + "/";
-    return std::string(KIVO_SHARED_DIR_DEFAULT) + "/";
+    return SourceDir() + "../shared/";
+}
+
+std::string TestPath(const char* name)
+{
+    if (const char* e = std::getenv(name); e && *e)
+        return e;
+    return {};
 }
 
 std::string ArtifactDir()

@@ -24,8 +24,12 @@ private:
 
 // The source tree (for sql/ and test data).
 std::string SourceDir();
-// The shared folder with the official schemas and tables (../shared).
+// The folder with the official schemas and tables: KIVO_SHARED_DIR when
+// set, otherwise ../shared beside the source tree. It may not exist.
 std::string SharedDir();
+// A path that the build hands the tests through their environment (the
+// SAT simulator library, the program folder ...); empty when not built.
+std::string TestPath(const char* name);
 // Folder where tests write screenshots and other artefacts worth looking at.
 std::string ArtifactDir();
 

@@ -1,4 +1,5 @@
 #include "uImpressoraSimFixture.h"
+#include "uTestSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,9 +11,9 @@
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
 
-std::string Standin(const std::string& arquivo) { return std::string(IMPRESSORASIM_DIR) + "/" + arquivo; }
+std::string Standin(const std::string& arquivo) { return TestPath("IMPRESSORASIM_DIR") + "/" + arquivo; }
 
-std::string Variante(const std::string& arquivo) { return std::string(IMPRESSORASIM_VARIANTES) + "/" + arquivo; }
+std::string Variante(const std::string& arquivo) { return TestPath("IMPRESSORASIM_VARIANTES") + "/" + arquivo; }
 
 TStringList Lista(std::initializer_list<const char*> linhas)
 {

@@ -5,6 +5,7 @@
 // scale.
 
 #include "uAppTerminate.h"
+#include "uTestSupport.h"
 #include "uBalancaNula.h"
 #include "uBalancaTestFixture.h"
 #include "uDialogs.h"
@@ -80,11 +81,11 @@ TEST_F(BalancaInicializacao, ModelsOneAndTwoAreTheScalesAndAnyOtherNone)
 TEST_F(BalancaInicializacao, EachCreationFailureAsksAndYesLeavesNoScale)
 {
     struct TCaso { const char* nome; int modelo; std::string biblioteca; const char* porta; const char* erro; };
-    const std::string semPegaPeso = std::string(P05_VARIANTES) + "/P05-sem-PegaPeso.so";
+    const std::string semPegaPeso = TestPath("P05_VARIANTES") + "/P05-sem-PegaPeso.so";
     const TCaso casos[] = {
         {"library missing", 1, "", "COM3", "Não foi possivel localizar a dll P05.dll"},
         {"function missing", 1, semPegaPeso, "COM3", "Erro ao carregar função PegaPeso da DLL P05.dll"},
-        {"Toledo port without digits", 1, P05_LIBRARY, "ABC",
+        {"Toledo port without digits", 1, TestPath("P05_LIBRARY"), "ABC",
          "Erro ao configurar portar de comunicação com a balança"},
         {"Magna without port", 2, "", "", "Informe a porta de comunicação com a balança"},
     };

@@ -5,6 +5,7 @@
 // stand-in library's port setting at the simulator.
 
 #include <gtest/gtest.h>
+#include "uTestSupport.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -52,7 +53,7 @@ protected:
     // The Toledo driver finds the stand-in library (or the one given) through
     // KIVOSat.ini, and the library finds the simulator as port 3 (and what
     // else the P05.ini text maps).
-    void UsaP05(const std::string& biblioteca = P05_LIBRARY, const std::string& maisPortas = "")
+    void UsaP05(const std::string& biblioteca = TestPath("P05_LIBRARY"), const std::string& maisPortas = "")
     {
         pasta.WriteIni("[BIBLIOTECAS_BALANCA]\nTBalancaToledoPrix=" + biblioteca + "\n");
         WriteFileBytes(pasta.File("P05.ini"), "[P05]\nTempoLimite=1000\n[PORTAS_SERIAIS]\nCOM3=" + sim.Porta() +

@@ -5,6 +5,7 @@
 // the terminal row and the library's loading errors.
 
 #include "scale/uBalancaToledoPrix.h"
+#include "uTestSupport.h"
 #include "uBalancaTestFixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(BalancaToledoPrix, TheFirstReadingGivesTheWeightWithOneBeepAndClosesThePo
     sim.Roteiro("ENQ \"\\x02001234\\x03\"\n");
     TBalancaToledoPrix balanca;
     EXPECT_EQ(balanca.GetModelo(), "Toledo Prix");
-    EXPECT_EQ(balanca.Biblioteca(), P05_LIBRARY);
+    EXPECT_EQ(balanca.Biblioteca(), TestPath("P05_LIBRARY"));
     EXPECT_DOUBLE_EQ(balanca.GetPeso(), 1.234);
     EXPECT_EQ(sim.Recebidos(), kEnq);
     EXPECT_EQ(pausas.Beeps, (std::vector<TPausasGravadas::TBeep>{{3000, 500}}));
@@ -106,7 +107,7 @@ TEST_F(BalancaToledoPrix, ReadingsWithoutWeightCountAsFailedTriesUntilOneGivesIt
 TEST_F(BalancaToledoPrix, APortThatDoesNotOpenRaisesWithoutClosing)
 {
     // Port 9 is mapped to nothing that exists.
-    UsaP05(P05_LIBRARY, "COM9=/dev/nao-existe-balanca\n");
+    UsaP05(TestPath("P05_LIBRARY"), "COM9=/dev/nao-existe-balanca\n");
     caixaPDV->H4_PORTA_BALANCA = "COM9";
     TBalancaToledoPrix balanca;
     EXPECT_EQ(MessageOf([&] { balanca.GetPeso(); }), "Não foi possível abrir porta de comunicação com a balança");
@@ -155,7 +156,7 @@ TEST_F(BalancaToledoPrix, TheLibraryAndEachOfItsFunctionsMustBeThere)
               "Não foi possivel localizar a dll P05.dll");
 
     // The default: P05.so in the program folder.
-    WriteFileBytes(pasta.File("P05.so"), ReadFileBytes(P05_LIBRARY));
+    WriteFileBytes(pasta.File("P05.so"), ReadFileBytes(TestPath("P05_LIBRARY")));
     {
         TBalancaToledoPrix b;
         EXPECT_EQ(b.Biblioteca(), pasta.File("P05.so"));
@@ -168,7 +169,7 @@ TEST_F(BalancaToledoPrix, TheLibraryAndEachOfItsFunctionsMustBeThere)
     }
 
     for (const char* funcao : {"AbrePorta", "FechaPorta", "PegaPeso"}) {
-        const std::string variante = std::string(P05_VARIANTES) + "/P05-sem-" + funcao + ".so";
+        const std::string variante = TestPath("P05_VARIANTES") + "/P05-sem-" + funcao + ".so";
         EXPECT_EQ(MessageOf([&] { TBalancaToledoPrix b(variante); }),
                   std::string("Erro ao carregar função ") + funcao + " da DLL P05.dll");
     }

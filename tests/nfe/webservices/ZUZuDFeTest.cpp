@@ -204,7 +204,7 @@ TEST_F(DFeComponente, GravarWritesIntoTheSaveFolder)
 
 TEST(TabelaServicos, TheToolReproducesTheBuiltInTable)
 {
-    const std::string tabela = GerarTabelaServicos(SharedDir() + "data/sefaz", KIVO_SUPLEMENTO_SERVICOS);
+    const std::string tabela = GerarTabelaServicos(SharedDir() + "data/sefaz", TestPath("KIVO_SUPLEMENTO_SERVICOS"));
     EXPECT_EQ(tabela, LerRecursoRCDATA("ZUZuNFeServicos"));
 }
 
@@ -222,7 +222,7 @@ TEST(TabelaServicos, DataLackingAStatesVoidingAddressFailsNamingTheKey)
     nfce.erase(ini, fim - ini);
     WriteFileBytes(pasta.File("wsnfe_4.00_mod65.xml"), nfce);
     const std::string erro =
-        MessageOf([&] { GerarTabelaServicos(pasta.Path(), KIVO_SUPLEMENTO_SERVICOS); });
+        MessageOf([&] { GerarTabelaServicos(pasta.Path(), TestPath("KIVO_SUPLEMENTO_SERVICOS")); });
     EXPECT_NE(erro.find("NFCe_SP_H"), std::string::npos) << erro;
     EXPECT_NE(erro.find("NfeInutilizacao_4.00"), std::string::npos) << erro;
 }
