@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ZUZuException.h"
 #include "uEncoding.h"
 #include "uSysUtils.h"
 
@@ -211,11 +212,39 @@ Variant ObterConteudoTag(TZUZuXmlNode element, TZUZuTipoCampo Tipo)
     return Variant(text);
 }
 
+namespace {
+
+void ConferirNamespace(TZUZuXmlNode pai, TZUZuXmlNode filho)
+{
+    const std::string ns = filho.NamespaceURI();
+    const std::string esperado = pai.NamespaceURI();
+    if (ns != esperado)
+        throw EZUZuException("O elemento \"" + filho.Name() + "\" de \"" + pai.Name() +
+                             "\" pertence ao namespace \"" + ns + "\" e não ao do seu grupo (\"" + esperado + "\").");
+}
+
+}  // namespace
+
+TZUZuXmlNode ObterFilho(TZUZuXmlNode pai, const std::string& nome)
+{
+    const TZUZuXmlNode filho = pai.FindAnyNs(nome);
+    if (filho && filho.Handle()->ns != pai.Handle()->ns) ConferirNamespace(pai, filho);
+    return filho;
+}
+
+std::vector<TZUZuXmlNode> ObterFilhos(TZUZuXmlNode pai, const std::string& nome)
+{
+    std::vector<TZUZuXmlNode> filhos = pai.FindAllAnyNs(nome);
+    for (TZUZuXmlNode filho : filhos)
+        if (filho.Handle()->ns != pai.Handle()->ns) ConferirNamespace(pai, filho);
+    return filhos;
+}
+
 std::string ObterConteudoTagCNPJCPF(TZUZuXmlNode element)
 {
     if (!element) return {};
-    std::string result = Trim(element.Find("CNPJ").Content());
-    if (result.empty()) result = Trim(element.Find("CPF").Content());
+    std::string result = Trim(ObterFilho(element, "CNPJ").Content());
+    if (result.empty()) result = Trim(ObterFilho(element, "CPF").Content());
     return result;
 }
 
