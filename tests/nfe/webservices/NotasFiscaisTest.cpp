@@ -406,21 +406,17 @@ TEST_F(NotasFiscais, EveryFormOfASignedNoteLoadsTheSameTreeAndKeepsAVerifyingTex
 {
     NotaFiscal& original = NovaNota();
     TNFe& d = original.NFe();
-    d.Retirada.CNPJCPF = "11444777000161";
-    d.Retirada.xLgr = "RUA DO DEPOSITO";
-    d.Retirada.nro = "10";
-    d.Retirada.xBairro = "CENTRO";
-    d.Retirada.cMun = 3550308;
-    d.Retirada.xMun = "SAO PAULO";
-    d.Retirada.UF = "SP";
-    d.Entrega = {};
-    d.Entrega.CNPJCPF = "11144477735";
-    d.Entrega.xLgr = "AVENIDA DO CLIENTE";
-    d.Entrega.nro = "200";
-    d.Entrega.xBairro = "JARDIM";
-    d.Entrega.cMun = 3550308;
-    d.Entrega.xMun = "SAO PAULO";
-    d.Entrega.UF = "SP";
+    const auto local = [](auto& l, const char* numero, const char* rua) {
+        l.CNPJCPF = numero;
+        l.xLgr = rua;
+        l.nro = "10";
+        l.xBairro = "CENTRO";
+        l.cMun = 3550308;
+        l.xMun = "SAO PAULO";
+        l.UF = "SP";
+    };
+    local(d.Retirada, "11444777000161", "RUA DO DEPOSITO");
+    local(d.Entrega, "11144477735", "AVENIDA DO CLIENTE");
     d.autXML.New()->CNPJCPF = "33000167000101";
     d.autXML.New()->CNPJCPF = "71428793860";
     d.Transp.Transporta.CNPJCPF = "60701190000104";
