@@ -8,6 +8,7 @@
 
 #include "ZUZuDFeComum.RetConsReciDFe.h"
 #include "ZUZuNFe.h"
+#include "uTestSupport.h"
 #include "uFiles.h"
 #include "uNFeCorpus.h"
 #include "uPausasGravadas.h"
@@ -66,6 +67,7 @@ protected:
 
 TEST_F(NFeAutorizacaoTest, ASynchronousSendKeepsTheAuthorisedDocumentInTheNote)
 {
+    REQUIRE_OFFICIAL_DATA();
     NotaFiscal& n = NovaNota();
     ASSERT_TRUE(nfe.Enviar(1, false, true));
     const TNFeRecepcao& env = nfe.WebServices().Enviar();
@@ -94,6 +96,7 @@ TEST_F(NFeAutorizacaoTest, ASynchronousSendKeepsTheAuthorisedDocumentInTheNote)
 
 TEST_F(NFeAutorizacaoTest, ARefusedProtocolRaisesItsReasonAndLeavesTheNote)
 {
+    REQUIRE_OFFICIAL_DATA();
     NovaNota();
     nfe.Enviar(1, false, true);
     const std::string primeiro = nfe.NotasFiscais()[0].XMLOriginal();
@@ -111,6 +114,7 @@ TEST_F(NFeAutorizacaoTest, ARefusedProtocolRaisesItsReasonAndLeavesTheNote)
 
 TEST_F(NFeAutorizacaoTest, NotesThatCannotGoAreStoppedBeforeAnythingIsSent)
 {
+    REQUIRE_OFFICIAL_DATA();
     struct Caso {
         const char* nome;
         std::function<void()> preparar;
@@ -152,6 +156,7 @@ TEST_F(NFeAutorizacaoTest, NotesThatCannotGoAreStoppedBeforeAnythingIsSent)
 
 TEST_F(NFeAutorizacaoTest, ABatchForLaterProcessingIsPolledUntilProcessed)
 {
+    REQUIRE_OFFICIAL_DATA();
     TPausasGravadas pausas;
     std::vector<std::string> log;
     nfe.OnGerarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
@@ -201,6 +206,7 @@ TEST_F(NFeAutorizacaoTest, AnNFCeAskedForLaterProcessingIsAuthorisedByItsOneRequ
 
 TEST_F(NFeAutorizacaoTest, RepliesTheServiceCannotTrust)
 {
+    REQUIRE_OFFICIAL_DATA();
     struct Caso {
         const char* nome;
         TFalhaSefaz falha;
@@ -230,6 +236,7 @@ TEST_F(NFeAutorizacaoTest, RepliesTheServiceCannotTrust)
 
 TEST_F(NFeAutorizacaoTest, AReplyThatIsNoXmlIsRefusedWithAnEmptyMessage)
 {
+    REQUIRE_OFFICIAL_DATA();
     NovaNota();
     nfe.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&,
                         std::string& resposta, int& http, int& interno) {
@@ -248,6 +255,7 @@ TEST_F(NFeAutorizacaoTest, AReplyThatIsNoXmlIsRefusedWithAnEmptyMessage)
 
 TEST_F(NFeAutorizacaoTest, WhatTheSimulatorAuthorisedOutlivesItsRun)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string chave = ChaveAutorizada();
     const std::string nProt = sefaz.Sim().ProtocoloDe(chave);
     sefaz.Sim().Parar();
@@ -264,6 +272,7 @@ TEST_F(NFeAutorizacaoTest, WhatTheSimulatorAuthorisedOutlivesItsRun)
 
 TEST_F(NFeAutorizacaoTest, ConsultingAKeyGivesItsCurrentState)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string autorizada = ChaveAutorizada();
     NovaNota(2);
     nfe.Enviar(2, false, true);
@@ -324,6 +333,7 @@ TEST_F(NFeAutorizacaoTest, ANoteWithoutAKeyIsRefusedUnderTheServicesName)
 
 TEST_F(NFeAutorizacaoTest, ConsultingALoadedNoteMakesItsXmlTheAuthorisedDocument)
 {
+    REQUIRE_OFFICIAL_DATA();
     NotaFiscal& n = NovaNota();
     nfe.NotasFiscais().Assinar();
     const std::string assinado = n.XMLAssinado();
@@ -343,6 +353,7 @@ TEST_F(NFeAutorizacaoTest, ConsultingALoadedNoteMakesItsXmlTheAuthorisedDocument
 
 TEST_F(NFeAutorizacaoTest, ConsultedEventsAreSavedUnderTheirIdOnlyWhenItIsAnId)
 {
+    REQUIRE_OFFICIAL_DATA();
     nfe.Configuracoes().Arquivos().SalvarEvento = true;
     nfe.Configuracoes().Arquivos().PathEvento = pasta.File("eventos");
     const std::string boa = ChaveAutorizada();
