@@ -191,6 +191,7 @@ TEST_F(NFeAutorizacaoTest, ABatchForLaterProcessingIsPolledUntilProcessed)
 // with its protocol is the whole send, and no receipt is consulted.
 TEST_F(NFeAutorizacaoTest, AnNFCeAskedForLaterProcessingIsAuthorisedByItsOneRequest)
 {
+    REQUIRE_OFFICIAL_DATA();
     NotaFiscal& n = NovaNota();
     const int antes = sefaz.Sim().Requisicoes();
     ASSERT_TRUE(nfe.Enviar(1, false, false));
