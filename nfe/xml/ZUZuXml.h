@@ -47,7 +47,8 @@ Variant ObterConteudoTag(TZUZuXmlNode element, TZUZuTipoCampo Tipo);
 // with (a note may name its namespace by any prefix, or by several). A child
 // of that name in another namespace than its parent's is no field of the
 // group: it raises EZUZuException naming it, rather than passing for the
-// field or leaving it silently empty. An absent parent gives none.
+// field or leaving it silently empty; so does a child of that name under a
+// prefix never declared. An absent parent gives none.
 TZUZuXmlNode ObterFilho(TZUZuXmlNode pai, const std::string& nome);
 // Every child element of that local name, in document order, checked alike.
 std::vector<TZUZuXmlNode> ObterFilhos(TZUZuXmlNode pai, const std::string& nome);

@@ -200,6 +200,9 @@ TEST(NFeReaderFrame, AnElementOfAnotherNamespaceIsNamed)
               "O elemento \"x:autXML\" de \"infNFe\" pertence ao namespace \"urn:outro" + ns);
     EXPECT_EQ(MensagemAoLer(Documento(nome)),
               "O elemento \"x:xNome\" de \"emit\" pertence ao namespace \"urn:outro" + ns);
+    // A prefix never declared: libxml2 reads on, the reader names it.
+    EXPECT_EQ(MensagemAoLer(Documento("<dest><y:CPF>39053344705</y:CPF></dest>")),
+              "O prefixo \"y\" do elemento \"y:CPF\" de \"dest\" não foi declarado.");
 }
 
 TEST(NFeReaderFrame, AWrapperWithoutTheNoteReadsOnlyTheProtocol)
