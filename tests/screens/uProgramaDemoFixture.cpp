@@ -81,6 +81,9 @@ void TProgramaDemoTest::SetUp()
     // The simulator keeps its state in the test's own folder.
     setenv("SATSIM_CONFIG", (FPasta + "/satsim.ini").c_str(), 1);
     SetProgramFolder(FPasta);
+    // The program's own files (its report templates) beside it, as the
+    // installed or built program finds them.
+    SetExecutableFolder(TestPath("KIVO_PASTA_PROGRAMA"));
     ResetApplicationTerminated();
     InstalaDialogosOperador();
     SetOperatorDialogs(caixas);
@@ -105,6 +108,7 @@ void TProgramaDemoTest::TearDown()
     ResetApplicationTerminated();
     FGlobais.reset();
     SetProgramFolder("");
+    SetExecutableFolder("");
     unsetenv("SATSIM_CONFIG");
     TQtTest::TearDown();
 }

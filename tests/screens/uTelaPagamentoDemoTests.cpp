@@ -134,14 +134,6 @@ TEST_F(TelaPagamentoDemo, ConfirmaIssuesPrintsAndTheSaleScreenShowsTheChange)
     auto gravadora = std::make_shared<TImpressoraGravadora>();
     std::string display, telaVazia, imagem;
     bool fechou = false;
-    // The report templates installed beside the program: the PDF copy of
-    // the coupon is made from them.
-    const char* binarios = std::getenv("KIVO_BINARY_DIR");
-    ASSERT_TRUE(binarios);
-    for (const auto& f : std::filesystem::directory_iterator(std::string(binarios) + "/app"))
-        if (f.path().filename().string().rfind("frx", 0) == 0)
-            std::filesystem::copy_file(f.path(), Pasta() + "/" + f.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
     Rodar([&](TfMenu* menu) {
         AbrirCaixaDemo();
         // The demo terminal has no printer: the recording one takes the
