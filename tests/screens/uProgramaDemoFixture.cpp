@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
 #include <cstdlib>
 #include <filesystem>
 #include <QLineEdit>
@@ -54,6 +55,36 @@ void QuandoTela(std::function<void(QWidget*)> script)
         }
         script(modal);
     });
+}
+
+void DigitarSenhaSupervisor(QWidget* modal)
+{
+    auto* login = qobject_cast<TfViewLogin*>(modal);
+    ASSERT_NE(login, nullptr) << modal->windowTitle().toStdString();
+    TypeText(login->edtCodSenha, "029999");
+    SendKey(login->edtCodSenha, Qt::Key_Return);
+}
+
+void ComoSupervisor(std::function<void(QWidget*)> depois)
+{
+    QuandoTela([depois](QWidget* modal) {
+        QuandoTela(depois);
+        DigitarSenhaSupervisor(modal);
+    });
+}
+
+void ColocarEmEspera(QWidget* comando, const std::string& observacao)
+{
+    WhenModal([observacao](QWidget* login) {
+        WhenModal([observacao](QWidget* m) {
+            auto* obs = qobject_cast<QInputDialog*>(m);
+            ASSERT_NE(obs, nullptr) << m->windowTitle().toStdString();
+            obs->setTextValue(QString::fromStdString(observacao));
+            obs->accept();
+        });
+        DigitarSenhaSupervisor(login);
+    });
+    SendKey(comando, Qt::Key_F11);
 }
 
 namespace {
