@@ -53,7 +53,6 @@ std::vector<std::string> Conteudo(const std::string& pasta)
 }
 
 std::string Schemas() { return SharedDir() + "schemas/nfe/PL_010_V1.30"; }
-bool TemSchemas() { return FileExists(Schemas() + "/nfe_v4.00.xsd"); }
 
 TOpcoesDemo Opcoes(const std::string& pasta, TModoDemo modo)
 {
@@ -91,7 +90,7 @@ TEST(TInstalacaoDemoModosTest, EachModeMakesItsTerminal)
 
 TEST(TInstalacaoDemoModosTest, TheNFCeModeMakesACertificateCscSchemasAndTheTaxAuthoritysSimulator)
 {
-    if (!TemSchemas()) GTEST_SKIP() << "the official NF-e schemas are not at " << Schemas() << " (KIVO_SHARED_DIR)";
+    REQUIRE_OFFICIAL_DATA();
     TTempFolder temp;
     const std::string nfce = temp.Path() + "nfce";
     CriarInstalacaoDemo(Opcoes(nfce, TModoDemo::NFCe));

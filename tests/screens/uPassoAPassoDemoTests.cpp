@@ -222,24 +222,22 @@ class TPassoAPassoNFCeTest : public TPassoAPassoDemoTest {
 protected:
     TPassoAPassoNFCeTest()
     {
-        FSchemas = SharedDir() + "schemas/nfe/PL_010_V1.30";
-        if (FileExists(FSchemas + "/nfe_v4.00.xsd")) FOpcoesSetup = {"--nfce", "--schemas", FSchemas};
+        if (FaltamDadosOficiais().empty())
+            FOpcoesSetup = {"--nfce", "--schemas", SharedDir() + "schemas/nfe/PL_010_V1.30"};
     }
     void PrepararInstalacao(const std::string& pasta) override
     {
         // Without the official schemas no NFC-e installation can be made:
-        // the test skips (below), the folder is left empty.
+        // the test skips (below) and the folder is left empty.
         if (FOpcoesSetup.empty()) return;
         TPassoAPassoDemoTest::PrepararInstalacao(pasta);
     }
-    std::string FSchemas;
 };
 
 TEST_F(TPassoAPassoNFCeTest, ASaleIsAuthorisedArchivedWithItsReceiptAndItsQrCodeReadsBack)
 {
-    if (FOpcoesSetup.empty())
-        GTEST_SKIP() << "the official NF-e schemas are not at " << FSchemas
-                     << " (KIVO_SHARED_DIR or ../shared): an NFC-e demo validates every note against them";
+    // An NFC-e demo validates every note against the official schemas.
+    REQUIRE_OFFICIAL_DATA();
     // As the launcher starts it: on 127.0.0.1, any port, the endpoint table
     // beside the program written for it.
     Simulador({Binarios() + "/tools/sefazsim/kivo-sefaz-sim", "--dados", Pasta() + "/sefaz", "--ca-clientes",
