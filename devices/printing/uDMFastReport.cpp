@@ -158,7 +158,8 @@ TDMFastReport* DMFastReportModulo() { return dynamic_cast<TDMFastReport*>(DMFast
 
 std::string TDMFastReport::ArquivoModelo(const std::string& nome) const
 {
-    return ReportTemplateFile(FPastaModelos.empty() ? ProgramFolder() : FPastaModelos, nome);
+    return FindReportTemplateFile(FPastaModelos.empty() ? ProgramFileFolders() : std::vector<std::string>{FPastaModelos},
+                                  nome);
 }
 
 std::unique_ptr<TReport> TDMFastReport::Carregar(const std::string& nome)

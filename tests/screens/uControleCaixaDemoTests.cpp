@@ -25,18 +25,6 @@ namespace {
 
 class TControleCaixaDemoTest : public TProgramaDemoTest {};
 
-// The supervisor prompt answered, then the script on the screen after it.
-void ComoSupervisor(std::function<void(QWidget*)> depois)
-{
-    QuandoTela([depois](QWidget* modal) {
-        auto* login = qobject_cast<TfViewLogin*>(modal);
-        ASSERT_NE(login, nullptr) << modal->windowTitle().toStdString();
-        QuandoTela(depois);
-        TypeText(login->edtCodSenha, "029999");
-        SendKey(login->edtCodSenha, Qt::Key_Return);
-    });
-}
-
 TEST_F(TControleCaixaDemoTest, AKeyboardWalkThroughFromOpeningToClosing)
 {
     std::vector<std::string> passos;
