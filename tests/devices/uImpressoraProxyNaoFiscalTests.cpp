@@ -143,7 +143,7 @@ protected:
             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, D6_S9_CMP, CUPVINCULADO) VALUES (3, 'CONVENIO', 'C', "
             "'05', 'S');"
             // Outside the wallet search: a debit wallet without fiscal code.
-            "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, CUPVINCULADO) VALUES (4, 'PAGTO FORNECEDOR', 'D', "
+            "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, CUPVINCULADO) VALUES (4, 'DESPESAS', 'D', "
             "'N');"
             "INSERT INTO CADCID (CIDCOD, CIDNOME, CIDIBGE, UF) VALUES (3550308, 'SÃO PAULO', 3550308, 'SP');"
             "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID)"
@@ -411,7 +411,7 @@ TEST_F(TImpressaoNaoFiscal, CashSlipsNameWalletsTheSearchLeavesOut)
     for (const auto& slip : slips) {
         imp->Chamadas.clear();
         EXPECT_NO_THROW(slip());
-        EXPECT_NE(imp->Texto().find("PAGTO FORNECEDOR"), std::string::npos) << imp->Texto();
+        EXPECT_NE(imp->Texto().find("DESPESAS"), std::string::npos) << imp->Texto();
     }
 }
 

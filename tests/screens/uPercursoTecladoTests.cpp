@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <cstdlib>
 #include <filesystem>
@@ -83,12 +84,25 @@ protected:
     // the screen behind it.
     static void ComoSupervisor(std::function<void(QWidget*)> depois)
     {
-        WhenModal([depois](QWidget* modal) {
+        // The screen under the prompt is modal again for a moment before the
+        // one behind the prompt opens: that one is waited for.
+        QPointer<QWidget> atras(QApplication::activeModalWidget());
+        WhenModal([depois, atras](QWidget* modal) {
             auto* login = qobject_cast<TfViewLogin*>(modal);
             ASSERT_NE(login, nullptr) << modal->windowTitle().toStdString();
-            if (depois) WhenModal(depois);
+            if (depois) DepoisDe(atras, depois);
             TypeText(login->edtCodSenha, "029999");
             SendKey(login->edtCodSenha, Qt::Key_Return);
+        });
+    }
+    static void DepoisDe(QPointer<QWidget> atras, std::function<void(QWidget*)> script)
+    {
+        WhenModal([atras, script](QWidget* modal) {
+            if (modal == atras.data()) {
+                DepoisDe(atras, script);
+                return;
+            }
+            script(modal);
         });
     }
     // A screen shown, checked and pictured.
@@ -126,7 +140,8 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                   QuandoTela([&](QWidget* login) {
                       auto* l = qobject_cast<TfViewLogin*>(login);
                       ASSERT_NE(l, nullptr);
-                      WhenModal([&](QWidget* m) {
+                      // The cash menu is a first-level screen too: past the notice.
+                      QuandoTela([&](QWidget* m) {
                           ASSERT_NE(qobject_cast<TfMenuControleCaixa*>(m), nullptr) << m->windowTitle().toStdString();
                           Ver(m, "percurso-controle-caixa");
                           WhenModal([&](QWidget* t) {
@@ -256,7 +271,7 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                   QuandoTela([&](QWidget* login) {
                       auto* l = qobject_cast<TfViewLogin*>(login);
                       ASSERT_NE(l, nullptr);
-                      WhenModal([&](QWidget* m) {
+                      QuandoTela([&](QWidget* m) {
                           WhenModal([&](QWidget* t) {
                               Ver(t, "percurso-fechamento");
                               DigitarEnter("120");
@@ -287,8 +302,8 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                           "Observação Venda", "Vendas Pendentes", "Meios de Pagamentos", "Vendas Efetuadas",
                           "Cancelamento de venda", "Manutenção do Sat-Fiscal", "Consulta Status Sat",
                           "Fechamento do Caixa"}));
-    // The sale was paid, issued and cancelled.
-    EXPECT_EQ(estadoVenda.substr(0, 5), "60;*;") << estadoVenda;
+    // The sale was paid, issued, cancelled and posted as cancelled.
+    EXPECT_EQ(estadoVenda, "90;*;|");
     EXPECT_EQ(situacaoCaixa, "F;|");
 }
 

@@ -211,7 +211,9 @@ TEST_F(TelaVendaItens, AWeighedProductWithoutAScaleAsksForItsWeight)
                       const bool perguntou = std::find(telas.Chamadas.begin(), telas.Chamadas.end(),
                                                        "InputQuery Peso do produto") != telas.Chamadas.end();
                       EXPECT_EQ(perguntou, c.pergunta);
-                      if (c.pergunta) EXPECT_EQ(telas.PromptVisto, "Peso em kg de PESADO: []");
+                      if (c.pergunta) {
+                          EXPECT_EQ(telas.PromptVisto, "Peso em kg de PESADO: []");
+                      }
                       if (c.qtd == 0) {
                           if (*c.erro) {
                               ASSERT_EQ(erros.size(), 1u);

@@ -7,7 +7,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "uApplication.h"
 #include "uForms.h"
+#include "uQtTestSupport.h"
 
 namespace {
 // Qt's own captions, which show when a dialog's texts were never set.
@@ -28,7 +30,7 @@ std::string Texto(const QRect& r)
 }
 }  // namespace
 
-TVigiaJanelas::TVigiaJanelas() { qApp->installEventFilter(this); }
+TVigiaJanelas::TVigiaJanelas() { QtApp().installEventFilter(this); }
 
 TVigiaJanelas::~TVigiaJanelas() { qApp->removeEventFilter(this); }
 
