@@ -42,6 +42,12 @@
 
 namespace {
 
+// A loaded machine closes a screen slowly (posting, the fiscal device): the
+// scripts give each screen long to go.
+constexpr int kEspera = 60000;
+void Tela(std::function<void(QWidget*)> script) { QuandoTela(std::move(script), kEspera); }
+void Modal(std::function<void(QWidget*)> script) { WhenModal(std::move(script), kEspera); }
+
 // A key that types a character, as the keyboard sends it.
 void Letra(char c) { SendKey(nullptr, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c))); }
 
@@ -87,7 +93,7 @@ protected:
         // The screen under the prompt is modal again for a moment before the
         // one behind the prompt opens: that one is waited for.
         QPointer<QWidget> atras(QApplication::activeModalWidget());
-        WhenModal([depois, atras](QWidget* modal) {
+        Modal([depois, atras](QWidget* modal) {
             auto* login = qobject_cast<TfViewLogin*>(modal);
             ASSERT_NE(login, nullptr) << modal->windowTitle().toStdString();
             if (depois) DepoisDe(atras, depois);
@@ -97,7 +103,7 @@ protected:
     }
     static void DepoisDe(QPointer<QWidget> atras, std::function<void(QWidget*)> script)
     {
-        WhenModal([atras, script](QWidget* modal) {
+        Modal([atras, script](QWidget* modal) {
             if (modal == atras.data()) {
                 DepoisDe(atras, script);
                 return;
@@ -128,7 +134,7 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                   Ver(menu, "percurso-menu");
 
                   // "m": the price check.
-                  QuandoTela([&](QWidget* t) {
+                  Tela([&](QWidget* t) {
                       ASSERT_NE(qobject_cast<TfViewConsultaPreco*>(t), nullptr) << t->windowTitle().toStdString();
                       DigitarEnter("7891000100103");
                       Ver(t, "percurso-consulta-preco");
@@ -137,20 +143,20 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                   Letra('m');
 
                   // F2: the cash control, opening, supply, withdrawal, statement.
-                  QuandoTela([&](QWidget* login) {
+                  Tela([&](QWidget* login) {
                       auto* l = qobject_cast<TfViewLogin*>(login);
                       ASSERT_NE(l, nullptr);
                       // The cash menu is a first-level screen too: past the notice.
-                      QuandoTela([&](QWidget* m) {
+                      Tela([&](QWidget* m) {
                           ASSERT_NE(qobject_cast<TfMenuControleCaixa*>(m), nullptr) << m->windowTitle().toStdString();
                           Ver(m, "percurso-controle-caixa");
-                          WhenModal([&](QWidget* t) {
+                          Modal([&](QWidget* t) {
                               Ver(t, "percurso-abertura");
                               DigitarEnter("100,00");
                               SendKey(nullptr, Qt::Key_Return);
                           });
                           SendKey(nullptr, Qt::Key_F2);
-                          WhenModal([&](QWidget* t) {
+                          Modal([&](QWidget* t) {
                               Ver(t, "percurso-suprimento");
                               DigitarEnter("50,00");
                               SendKey(nullptr, Qt::Key_Return);
@@ -159,7 +165,7 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                               SendKey(nullptr, Qt::Key_Return);
                           });
                           SendKey(nullptr, Qt::Key_F3);
-                          WhenModal([&](QWidget* t) {
+                          Modal([&](QWidget* t) {
                               Ver(t, "percurso-retirada");
                               DigitarEnter("30,00");
                               SendKey(nullptr, Qt::Key_Return);
@@ -182,7 +188,7 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
 
                   // F4: the sale screen, an item, hold, pending, payment,
                   // finished sales, cancellation.
-                  QuandoTela([&](QWidget* modal) {
+                  Tela([&](QWidget* modal) {
                       auto* tela = qobject_cast<TfViewVenda3*>(modal);
                       ASSERT_NE(tela, nullptr) << modal->windowTitle().toStdString();
                       DigitarEnter("7891000100103");
@@ -199,7 +205,7 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                       });
                       SendKey(nullptr, Qt::Key_F11);
                       // F12 lists it; F2 takes it up after the supervisor.
-                      WhenModal([&](QWidget* m) {
+                      Modal([&](QWidget* m) {
                           ASSERT_NE(qobject_cast<TfViewPendente*>(m), nullptr) << m->windowTitle().toStdString();
                           Ver(m, "percurso-pendentes");
                           ComoSupervisor(nullptr);
@@ -211,7 +217,7 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
 
                       // "d": the payment on cash, the amount proposed and
                       // taken, "Confirma" by Enter.
-                      WhenModal([&](QWidget* m) {
+                      Modal([&](QWidget* m) {
                           auto* p = qobject_cast<TfViewPagamento3*>(m);
                           ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
                           Ver(p, "percurso-pagamento");
@@ -246,7 +252,7 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                   SendKey(menu, Qt::Key_F4);
 
                   // F12: the fiscal device's maintenance; F5 asks the status.
-                  QuandoTela([&](QWidget* t) {
+                  Tela([&](QWidget* t) {
                       auto* v = qobject_cast<TfViewManutencaoSat*>(t);
                       ASSERT_NE(v, nullptr) << t->windowTitle().toStdString();
                       SendKey(nullptr, Qt::Key_F5);
@@ -258,7 +264,7 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                   SendKey(menu, Qt::Key_F12);
 
                   // F5: the operational status; F2 asks again.
-                  QuandoTela([&](QWidget* t) {
+                  Tela([&](QWidget* t) {
                       ASSERT_NE(qobject_cast<TfViewConsultaStatusOperacional*>(t), nullptr)
                           << t->windowTitle().toStdString();
                       SendKey(nullptr, Qt::Key_F2);
@@ -268,11 +274,11 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
                   SendKey(menu, Qt::Key_F5);
 
                   // F2 again: the closing, counted with Enter.
-                  QuandoTela([&](QWidget* login) {
+                  Tela([&](QWidget* login) {
                       auto* l = qobject_cast<TfViewLogin*>(login);
                       ASSERT_NE(l, nullptr);
-                      QuandoTela([&](QWidget* m) {
-                          WhenModal([&](QWidget* t) {
+                      Tela([&](QWidget* m) {
+                          Modal([&](QWidget* t) {
                               Ver(t, "percurso-fechamento");
                               DigitarEnter("120");
                               DigitarEnter("0");

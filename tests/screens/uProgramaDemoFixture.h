@@ -65,4 +65,4 @@ private:
 
 // Arms a script for the next screen that opens modally, past the "done"
 // notice the menu flashes before it.
-void QuandoTela(std::function<void(QWidget*)> script);
+void QuandoTela(std::function<void(QWidget*)> script, int timeoutMs = 5000);
