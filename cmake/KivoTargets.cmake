@@ -94,7 +94,7 @@ function(kivo_test name)
   foreach(i RANGE ${last})
     add_test(NAME ${name}.${i} COMMAND $<TARGET_FILE:${name}> --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.${i} PROPERTIES
-      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${KIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${i}"
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${KIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${i};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.${i}.xml"
       TIMEOUT 1200)
   endforeach()
   if(K_ALSO_SCREEN)

@@ -4,6 +4,7 @@
 // artifacts folder.
 
 #include "uNFCeTelasFixture.h"
+#include "uTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -134,7 +135,7 @@ TEST_F(NFCeTelasQt, TheMenuOpensItsScreensAndEscapeComesBack)
             EXPECT_TRUE(desabilitado) << "the button is disabled while its screen runs";
             EXPECT_EQ(vendas, std::vector<int>{c.venda});
         }
-        if (c.botao == &TfMenuNFCe::PngBitBtn1) EXPECT_TRUE(doMenu) << "the pending screen belongs to the menu";
+        if (c.botao == &TfMenuNFCe::PngBitBtn1) { EXPECT_TRUE(doMenu) << "the pending screen belongs to the menu"; }
         EXPECT_TRUE(botao->isEnabled());
         EXPECT_TRUE(menu.isVisible());
         EXPECT_EQ(dialogos->caixas, c.caixas);
@@ -259,6 +260,7 @@ TEST_F(NFCeTelasQt, TheContingencyViewSelectsSalesAndFollowsTheTerminal)
 
 TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int autorizada = Pendente(true);
     const int recusada = Pendente(false);
     ASSERT_EQ(Estado(autorizada).substr(0, 3), "35;");
@@ -375,6 +377,7 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
 
 TEST_F(NFCeTelasQt, TheVoidingDialogChecksAsksAndVoids)
 {
+    REQUIRE_OFFICIAL_DATA();
     Emissor();
     const std::string pergunta11 =
         "ATENÇÃO|Você irá inutilizar 11 números da faixa de 1 até 11\r\rTem certeza que deseja inutilzar essa "

@@ -413,7 +413,7 @@ TEST_P(CancelarVendaDispositivo, CancelsArchivesPrintsPostsAndRefusesASecondConf
     EXPECT_EQ(mostrada, FormatFloat("000000", n));
     EXPECT_EQ(Situacao(n), "90;*;| pagamentos *;|*;| estornos 2 creditos 1 destino *;|");
     EXPECT_EQ(gravadora->Chamadas.size(), impressas);
-    if (!c.nulo) EXPECT_EQ(CancelamentosNoJornal(n), 1);
+    if (!c.nulo) { EXPECT_EQ(CancelamentosNoJornal(n), 1); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, CancelarVendaDispositivo,

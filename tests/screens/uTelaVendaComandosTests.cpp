@@ -183,8 +183,9 @@ TEST_F(TelaVendaComandos, EveryKeyOfTheTableRunsItsOperationAndIsConsumed)
                       else if (*c.erro) EXPECT_EQ(erros, std::vector<std::string>{c.erro});
                       else EXPECT_EQ(erros, std::vector<std::string>{});
                       EXPECT_EQ(tela.edtComando->text().toStdString(), c.digitada ? c.texto : "");
-                      if (c.tecla == Qt::Key_F3 && c.mod == Qt::ControlModifier)
+                      if (c.tecla == Qt::Key_F3 && c.mod == Qt::ControlModifier) {
                           EXPECT_EQ(tef->Chamadas.size(), tefAntes + 1) << "the card program's functions ran";
+                      }
                       if (c.tecla == Qt::Key_F12 && c.mod == Qt::ControlModifier) {
                           ASSERT_EQ(caixas->Caixas.size(), caixasAntes + 1);
                           EXPECT_EQ(caixas->Caixas.back().texto, "Em Breve -> GRPTV");

@@ -262,8 +262,9 @@ TEST_F(TelaVendaItens, QuantityKeysCheckTheQuantityAndKeepTheOldOneOnARefusal)
                           Digitar(tela, "1", Qt::Key_Asterisk);
                           Erros();
                           Digitar(tela, c.texto, tecla);
-                          if (*c.erro || std::string(c.texto) == "abc")
+                          if (*c.erro || std::string(c.texto) == "abc") {
                               EXPECT_EQ(tela.edtComando->text().toStdString(), c.texto);
+                          }
                           const std::vector<std::string> erros = Erros();
                           if (std::string(c.texto) == "abc") {
                               EXPECT_EQ(erros.size(), 1u) << "the number parser's error";
