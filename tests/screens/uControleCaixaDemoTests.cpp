@@ -78,11 +78,11 @@ TEST_F(TControleCaixaDemoTest, AKeyboardWalkThroughFromOpeningToClosing)
                       QuandoTela([&](QWidget* t) {
                           passo(t);
                           ShowAndActivate(t);
+                          // Enter walks the count: the wallet, the change
+                          // for the next operator, then "Confirmar".
                           DigitarEnter("120");
                           ProcessEvents();   // the cell's editor closes
-                          SendKey(nullptr, Qt::Key_Tab);
-                          TypeText(nullptr, "20,00");
-                          SendKey(nullptr, Qt::Key_Tab);
+                          DigitarEnter("20,00");
                           SaveScreenshot(t, "demo-fechamento-caixa");
                           SendKey(nullptr, Qt::Key_Return);
                       });

@@ -46,15 +46,17 @@ std::vector<std::string> TCaixasRoteiro::Titulos() const
     return t;
 }
 
-void QuandoTela(std::function<void(QWidget*)> script)
+void QuandoTela(std::function<void(QWidget*)> script, int timeoutMs)
 {
-    WhenModal([script](QWidget* modal) {
-        if (modal->windowTitle() == QString::fromUtf8(TfMenu::TituloAvisoModal)) {
-            QuandoTela(script);
-            return;
-        }
-        script(modal);
-    });
+    WhenModal(
+        [script, timeoutMs](QWidget* modal) {
+            if (modal->windowTitle() == QString::fromUtf8(TfMenu::TituloAvisoModal)) {
+                QuandoTela(script, timeoutMs);
+                return;
+            }
+            script(modal);
+        },
+        timeoutMs);
 }
 
 void DigitarSenhaSupervisor(QWidget* modal)

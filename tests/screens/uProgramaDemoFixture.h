@@ -65,7 +65,7 @@ private:
 
 // Arms a script for the next screen that opens modally, past the "done"
 // notice the menu flashes before it.
-void QuandoTela(std::function<void(QWidget*)> script);
+void QuandoTela(std::function<void(QWidget*)> script, int timeoutMs = 5000);
 
 // The supervisor's code and password ("029999") typed on the password
 // prompt that is the modal screen given.
