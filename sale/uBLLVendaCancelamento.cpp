@@ -351,6 +351,7 @@ bool TBLLVenda::ExisteCupNumDia(int pCupNumDia)
 
 TModelList<TModelVendaArquivo> TBLLVenda::GetArquivos(int pNVenda)
 {
+    TLeituraAgrupada leituras(FConnectionLocalSat);
     TModelList<TModelVendaArquivo> lista;
     for (int64_t id : PrimeiraColuna(Consultar(FConnectionLocalSat, "Select ID From VEND_ARQUIVOS Where NVENDA = " +
                                                                         std::to_string(pNVenda))))

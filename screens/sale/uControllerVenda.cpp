@@ -345,6 +345,10 @@ void TControllerVenda::VenderItem(const std::string& pCodigoBarras)
 {
     if (pCodigoBarras.empty()) return;
     DebugTXT("Inicio de TControllerVenda.VenderItem(" + pCodigoBarras + ");");
+    // The item's look-ups in the back office (product, price, taxes) share
+    // one read-only transaction; the sale's own save follows on the local
+    // database.
+    TLeituraAgrupada leituras(FConnectionZIRADodu);
     std::unique_ptr<TProduto> produto;
     double valorUnitario = 0;
     const int tabelaPadrao = caixaPDV ? caixaPDV->H4_TABELA_PADRAO : 0;
@@ -402,6 +406,7 @@ void TControllerVenda::VenderItem(const std::string& pCodigoBarras)
     AbrirVendaPadrao();
     try {
         FBLLVenda->AdicionaItem(produto, FQTD, 0, FVenda.get(), FM(valorUnitario, 2), "");
+        leituras.Encerrar();
         FBLLVenda->Save(FVenda.get());
         FVenda->notityObserves();
     } catch (const EAbort&) {
