@@ -186,9 +186,7 @@ void TControllerVenda::AvisoStatusSat()
 
 void TControllerVenda::ChecarContingencias()
 {
-    const int qtd = ContarLocal(FConnectionLocalSat,
-                                "SELECT count(1) as qtd FROM VEND v WHERE v.C2_NFCE_TRANSMITIDO = 'N'"
-                                " AND v.C2_NFCE_TPEMIS = 9");
+    const int qtd = FBLLVenda->QuantasEmContingencia();
     if (qtd > 0 && caixaPDV && caixaPDV->H4_NFCE_AMBIENTE == 1)
         ShowMessageBox("Existem cupons emitidos em contingência. Para regularizar, acesse a tela de Contingência.",
                        "Atenção", mtInformation, mbOK, mbOK);
