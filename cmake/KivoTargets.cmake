@@ -45,11 +45,17 @@ function(kivo_library name)
   endif()
 endfunction()
 
-# kivo_test(name DIR folder DEPS ... [LEAKS])
+# kivo_test(name DIR folder DEPS ... [LEAKS] [SHARDS n] [COST seconds])
 # LEAKS keeps LeakSanitizer on; test processes that load the embedded
 # Firebird engine or Qt run without it (LeakSanitizer dies at their exit).
+# SHARDS splits a long program into more entries than the default; COST is
+# what one of its entries takes on the checked build, so that CTest starts
+# the longest entries first.
 function(kivo_test name)
-  cmake_parse_arguments(K "LEAKS" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "LEAKS" "DIR;SHARDS;COST" "DEPS" ${ARGN})
+  if(NOT K_SHARDS)
+    set(K_SHARDS ${KIVO_TEST_SHARDS})
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${K_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${K_DIR}/*.h)
   set(cpps ${srcs})
@@ -71,12 +77,15 @@ function(kivo_test name)
   # sanitized processes.
   set(env "${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "QT_QPA_PLATFORM=offscreen"
           "KIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KIVO_BINARY_DIR=${CMAKE_BINARY_DIR}" ${KIVO_TEST_PATHS})
-  math(EXPR last "${KIVO_TEST_SHARDS} - 1")
+  math(EXPR last "${K_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}.${i} COMMAND $<TARGET_FILE:${name}> --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.${i} PROPERTIES
-      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${KIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${i}"
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i}"
       TIMEOUT 1200)
+    if(K_COST)
+      set_tests_properties(${name}.${i} PROPERTIES COST ${K_COST})
+    endif()
   endforeach()
 endfunction()
 
