@@ -34,6 +34,7 @@
 #include "uImpressoraGravadora.h"
 #include "uQtTestSupport.h"
 #include "uSatPadrao.h"
+#include "uTelaVendaMedida.h"
 #include "uTestDatabases.h"
 #include "uVariaveisGlobais.h"
 #include "uVendasAntigas.h"
@@ -45,15 +46,6 @@
 #endif
 
 namespace {
-
-class TSim : public IOperatorDialogs {
-public:
-    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType, TMsgDlgButtons,
-                            TMsgDlgBtn) override
-    {
-        return mrYes;
-    }
-};
 
 // The payment screen takes what is left in cash and confirms.
 class TViewPagamentoDinheiro : public TfViewPagamento3 {
@@ -73,16 +65,9 @@ public:
     }
 };
 
-class TTelasPagamento : public ITelasVenda {
+// The payment screen opens on "D"; nothing else does.
+class TTelasPagamento : public TTelasNenhuma {
 public:
-    void CancelarItem(TVenda*) override {}
-    void DescontoNoItem(TVenda*, TBLLVenda*) override {}
-    bool IdentificarConsumidor(std::string&, std::string&) override { return false; }
-    void EnderecoEntrega(TVenda*) override {}
-    void ConsultaPreco() override {}
-    int Pesquisar(TBuscaRapida&) override { return 0; }
-    std::unique_ptr<TUsuario> Supervisor() override { return nullptr; }
-    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
     void Pagamento(TVenda* v, TSatProxy* proxy, TBLLVendaArquivo* arquivos, TBLLVenda* bll, char key) override
     {
         TControllerPagamento c(v, proxy, arquivos, bll, key,
@@ -90,29 +75,6 @@ public:
                                    return std::make_unique<TViewPagamentoDinheiro>(ctl, venda, conn);
                                });
     }
-    void VendasPendentes(IControllerVenda&) override {}
-    void VendasEfetuadas() override {}
-    void CancelamentoVenda(int, bool, TSatProxy*) override {}
-    bool ImportarVendaRapida(std::unique_ptr<TVenda>&, int, TBLLVenda*) override { return false; }
-    void ImportarPedido(std::unique_ptr<TVenda>&) override {}
-    void ImportarPedidos(std::unique_ptr<TVenda>&, TBLLVenda*) override {}
-};
-
-// The real sale view; instead of a modal loop it runs the measurement.
-class TViewMedida : public TfViewVenda3 {
-public:
-    TViewMedida(IControllerVenda& c, std::function<void(TfViewVenda3&)> medir) : TfViewVenda3(c), FMedir(medir) {}
-    void MostrarModal() override
-    {
-        resize(1280, 720);
-        show();
-        ProcessEvents();
-        FMedir(*this);
-        hide();
-    }
-
-private:
-    std::function<void(TfViewVenda3&)> FMedir;
 };
 
 void VenderTresItensEmDinheiro(TfViewVenda3& tela)
@@ -167,7 +129,7 @@ void BM_VendaInteira(benchmark::State& state)
     TImpressoraProxyPadrao::SetPausa([](int) {});
     impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
     DMFastReport = std::make_shared<TDMFastReport>(KIVO_PASTA_PROGRAMA);
-    SetOperatorDialogs(std::make_shared<TSim>());
+    SetOperatorDialogs(std::make_shared<TSimParaTudo>());
     TTelasPagamento telas;
     bool vendeu = true;
     {
