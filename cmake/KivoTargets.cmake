@@ -45,9 +45,6 @@ function(kivo_library name)
   endif()
 endfunction()
 
-# kivo_test(name DIR folder DEPS ... [LEAKS])
-# LEAKS keeps LeakSanitizer on; test processes that load the embedded
-# Firebird engine or Qt run without it (LeakSanitizer dies at their exit).
 # kivo_offscreen_screen(var WxH): the Qt platform setting of an offscreen
 # screen of that size (a configuration file written into the build folder).
 function(kivo_offscreen_screen var tamanho)
@@ -59,12 +56,21 @@ function(kivo_offscreen_screen var tamanho)
   set(${var} "QT_QPA_PLATFORM=offscreen:configfile=${arquivo}" PARENT_SCOPE)
 endfunction()
 
-# kivo_test(name DIR dir DEPS libs... [LEAKS] [SCREEN WxH] [ALSO_SCREEN WxH FILTER pattern])
+# kivo_test(name DIR dir DEPS libs... [LEAKS] [SCREEN WxH] [ALSO_SCREEN WxH FILTER pattern]
+#           [SHARDS n] [COST seconds])
+# LEAKS keeps LeakSanitizer on; test processes that load the embedded
+# Firebird engine or Qt run without it (LeakSanitizer dies at their exit).
 # SCREEN runs the screens on an offscreen screen of that size (a checkout
 # monitor) instead of the platform's default; ALSO_SCREEN runs the tests
 # that match FILTER once more on a screen of another size.
+# SHARDS splits a long program into more entries than the default; COST is
+# what one of its entries takes on the checked build, so that CTest starts
+# the longest entries first.
 function(kivo_test name)
-  cmake_parse_arguments(K "LEAKS" "DIR;SCREEN;ALSO_SCREEN;FILTER" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "LEAKS" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST" "DEPS" ${ARGN})
+  if(NOT K_SHARDS)
+    set(K_SHARDS ${KIVO_TEST_SHARDS})
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${K_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${K_DIR}/*.h)
   set(cpps ${srcs})
@@ -90,12 +96,15 @@ function(kivo_test name)
   endif()
   set(env "${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "${tela}"
           "KIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KIVO_BINARY_DIR=${CMAKE_BINARY_DIR}" ${KIVO_TEST_PATHS})
-  math(EXPR last "${KIVO_TEST_SHARDS} - 1")
+  math(EXPR last "${K_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}.${i} COMMAND $<TARGET_FILE:${name}> --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.${i} PROPERTIES
-      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${KIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${i};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.${i}.xml"
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.${i}.xml"
       TIMEOUT 1200)
+    if(K_COST)
+      set_tests_properties(${name}.${i} PROPERTIES COST ${K_COST})
+    endif()
   endforeach()
   if(K_ALSO_SCREEN)
     kivo_offscreen_screen(outra ${K_ALSO_SCREEN})

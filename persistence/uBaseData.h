@@ -24,6 +24,7 @@
 // The inherited properties follow the class's own, the last one being IDCopia.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -174,6 +175,19 @@ public:
     // Raises when the property cannot be written or the value does not convert.
     void SetValue(TBaseData& obj, const Variant& value) const;
 
+    // Where a plain value lies in a record: a number, date, Boolean or
+    // enumeration as its bytes, a text or stream as its string; anything
+    // else (related records, lists, computed values) has no place of its
+    // own. The SQL factory reads values there to tell a child unchanged
+    // since it wrote it without going through the descriptors value by
+    // value.
+    enum TArmazenamento { arOutro, arBytes, arTexto };
+    TArmazenamento Armazenamento() const { return FArmazenamento; }
+    size_t TamanhoBruto() const { return FTamanhoBruto; }
+    // The value's place in the record (arBytes: TamanhoBruto() bytes;
+    // arTexto: a std::string); nullptr for arOutro.
+    const void* Endereco(const TBaseData& obj) const { return FEndereco ? FEndereco(obj) : nullptr; }
+
     // Enumerations: member names in ordinal order (Boolean: "False", "True").
     const std::vector<std::string>& EnumNames() const { return FEnumNames; }
     std::string EnumName(int ordinal) const;
@@ -203,6 +217,9 @@ private:
     std::function<Variant(const TBaseData&)> FGetter;
     std::function<void(TBaseData&, const Variant&)> FSetter;
     std::vector<std::string> FEnumNames;
+    TArmazenamento FArmazenamento = arOutro;
+    size_t FTamanhoBruto = 0;
+    std::function<const void*(const TBaseData&)> FEndereco;
 
     DBRelationInfo::TClassGetter FItemClass = nullptr;
     std::function<TBaseData*(const TBaseData&)> FGetObject;
@@ -339,14 +356,26 @@ public:
     bool FromFile(const std::string& AFilePath) override;
 
     // What the SQL factory last wrote this record's row with, so that an
-    // unchanged child is not written again (the factory's own bookkeeping).
+    // unchanged child is not written again, and which rows it left linked
+    // to this record in each list, so that they are not counted again (the
+    // factory's own bookkeeping).
+    struct TFilhosGravados {
+        uint64_t Carimbo = 0;
+        std::vector<int64_t> Chaves;   // ascending
+    };
     struct TGravacao {
         uint64_t Carimbo = 0;
         std::string CampoFK;
         int64_t FK = 0;
-        std::vector<Variant> Valores;
+        // The values written: the plain ones as their bytes and texts, in
+        // column order, the others as values.
+        std::string Bytes;
+        std::vector<std::string> Textos;
+        std::vector<Variant> Outros;
+        std::map<std::string, TFilhosGravados> Filhos;   // by list property
     };
     TGravacao& UltimaGravacao() { return FUltimaGravacao; }
+    const TGravacao& UltimaGravacao() const { return FUltimaGravacao; }
 
 private:
     int FIDCopia = 0;
@@ -459,6 +488,7 @@ public:
         p.FSetter = [member, name, names](TBaseData& o, const Variant& v) {
             model_detail::Cast<T>(o, name).*member = E(model_detail::EnumOrdinal(names, v, name));
         };
+        Place(p, name, member);
         return *this;
     }
 
@@ -640,7 +670,22 @@ private:
         p.FSetter = [member, name, conv](TBaseData& o, const Variant& v) {
             model_detail::Cast<T>(o, name).*member = conv(v);
         };
+        Place(p, name, member);
         return *this;
+    }
+    template <class M>
+    static void Place(TModelProperty& p, const std::string& name, M T::*member)
+    {
+        if constexpr (std::is_same_v<M, std::string>) {
+            p.FArmazenamento = TModelProperty::arTexto;
+        } else {
+            static_assert(std::is_trivially_copyable_v<M>);
+            p.FArmazenamento = TModelProperty::arBytes;
+            p.FTamanhoBruto = sizeof(M);
+        }
+        p.FEndereco = [member, name](const TBaseData& o) -> const void* {
+            return &(model_detail::Cast<T>(o, name).*member);
+        };
     }
     TModelClassBuilder& Dated(const std::string& name, TDateTime T::*member, const char* typeName)
     {
@@ -651,6 +696,7 @@ private:
         p.FSetter = [member, name](TBaseData& o, const Variant& v) {
             model_detail::Cast<T>(o, name).*member = v.AsDateTime();
         };
+        Place(p, name, member);
         return *this;
     }
 };

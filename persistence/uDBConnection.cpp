@@ -159,7 +159,7 @@ TSQLConnection* TDBConnection::getConnection()
     return FConn;
 }
 
-int TDBConnection::StarTransaction()
+int TDBConnection::StarTransaction(bool somenteLeitura)
 {
     if (FDriver != DbExpress) throw Exception("não implementado");
     TTypeBase kind = FParameter ? FParameter->GetTypeBase() : tbNull;
@@ -168,7 +168,7 @@ int TDBConnection::StarTransaction()
         Stamp();
         return 0;
     }
-    TSQLTransaction* tr = getConnection()->StartTransaction();
+    TSQLTransaction* tr = getConnection()->StartTransaction(somenteLeitura);
     int id = DrawTransactionId(ListTransactionsDBX);
     ListTransactionsDBX[id] = tr;
     Stamp();
@@ -322,4 +322,27 @@ void TPontoDeSalvamento::Desfazer()
     // Rows written since the point are no longer what was written.
     c->MudarMarca();
     c->Execute("ROLLBACK TO SAVEPOINT " + FNome);
+}
+
+TLeituraAgrupada::TLeituraAgrupada(TDBConnection* pConn)
+{
+    if (!pConn || pConn->Driver() != DbExpress || pConn->TransactionCount() > 0) return;
+    FId = pConn->StarTransaction(true);
+    FConn = pConn;
+}
+
+TLeituraAgrupada::~TLeituraAgrupada() { Encerrar(); }
+
+void TLeituraAgrupada::Encerrar() noexcept
+{
+    TDBConnection* conn = FConn;
+    FConn = nullptr;
+    if (!conn || !conn->HasTransaction(FId)) return;
+    // Nothing was written: ending it cannot lose anything, and a failure to
+    // end it (a connection gone) is the next statement's to report.
+    try {
+        conn->Commit(FId);
+    } catch (...) {
+        conn->RollbackSeAberta(FId);
+    }
 }

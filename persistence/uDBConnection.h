@@ -135,7 +135,9 @@ public:
     // The underlying connection, opened first when closed.
     TSQLConnection* getConnection();
 
-    int StarTransaction();
+    // somenteLeitura: a read-only transaction, for reads that belong
+    // together and write nothing (see TSQLConnection::StartTransaction).
+    int StarTransaction(bool somenteLeitura = false);
     void Commit(int pID);
     void Rollback(int pID);
     // On a failure path: rolls the transaction back when it is still open and
@@ -196,4 +198,26 @@ private:
     TDBConnection& FConn;
     std::string FNome;
     bool FAberto = false;
+};
+
+// The reads of one step that writes nothing to the connection's database
+// (the look-ups of one scanned item in the back office: the product, its
+// price, its taxes) in one read-only transaction, instead of one
+// transaction of their own per statement, each of which the engine records
+// on disk. Read committed as always: every statement sees what is committed
+// when it runs, nothing is kept between steps. Inside a transaction already
+// open on the connection the reads run there, as they would anyway. The
+// transaction ends with the scope.
+class TLeituraAgrupada {
+public:
+    explicit TLeituraAgrupada(TDBConnection* pConn);
+    ~TLeituraAgrupada();
+    TLeituraAgrupada(const TLeituraAgrupada&) = delete;
+    TLeituraAgrupada& operator=(const TLeituraAgrupada&) = delete;
+    // Ends it before the scope does (once the reads are over).
+    void Encerrar() noexcept;
+
+private:
+    TDBConnection* FConn = nullptr;
+    int FId = 0;
 };

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstring>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 #include <thread>
 #include "db/uDataSetProvider.h"
 #include "db/uSQLDataSet.h"
@@ -49,6 +52,11 @@ int RunCommand(TDBConnection* pConn, const std::string& sql)
     return cmd->ExecuteCommand();
 }
 
+// The stamp under which the rows a parent's list left in a child table are
+// kept (one per parent key); any write of the factory into the table
+// forgets them all.
+std::string ConjuntoDe(const std::string& tabela) { return tabela + "#"; }
+
 // A delete of the factory's own: the stamps of the rows gone are forgotten
 // (a record removed from its list and put back must be written again); the
 // rows kept keep theirs.
@@ -57,54 +65,173 @@ int DeleteRows(TDBConnection* pConn, const std::string& table, const std::string
 {
     int n = RunCommand(pConn, sql);
     if (n > 0) {
-        if (TSQLConnection* c = pConn->getConnection()) c->EsquecerCarimbos(UpperCase(table), kept);
+        if (TSQLConnection* c = pConn->getConnection()) {
+            c->EsquecerCarimbos(UpperCase(table), kept);
+            c->EsquecerCarimbos(ConjuntoDe(UpperCase(table)));
+        }
     }
     return n;
 }
 
-// The values a save writes into a record's row (besides its key), in
-// property order, handed one by one to f; a related record not saved yet
-// stops the walk (its row is one to write). Answers whether the walk ended.
-template <class F>
-bool EachWrittenValue(const TBaseData& obj, const TModelClass& cls, const std::string& keyField, F&& f)
+// What a save writes into a record's row besides its key, worked out once
+// per class from a record of it: the columns in property order, each with
+// the place in the record where its value lies (offsets from the record's
+// base are the same in every record of a class).
+struct TColunaGravada {
+    const TModelProperty* Prop;
+    TModelProperty::TArmazenamento Arm;
+    size_t Tamanho;
+    ptrdiff_t Deslocamento;
+};
+
+struct TPlanoDeGravacao {
+    std::vector<TColunaGravada> Colunas;
+    size_t Bytes = 0;
+    // Where the key lies (an Integer or a 64-bit key), for the lists' walk.
+    ptrdiff_t DeslocamentoChave = -1;
+    size_t TamanhoChave = 0;
+    bool TemRelacoes = false;
+};
+
+ptrdiff_t DeslocamentoEm(const TBaseData& obj, const void* lugar)
 {
+    return static_cast<const char*>(lugar) - reinterpret_cast<const char*>(&obj);
+}
+
+TPlanoDeGravacao MontarPlano(const TBaseData& obj)
+{
+    const TModelClass& cls = obj.ClassType();
+    const std::string keyField = TFactorySQL::getKeyFieldName(&cls);
+    TPlanoDeGravacao plano;
     for (const TModelProperty& prop : cls.Properties()) {
+        if (prop.RelationInfo()) plano.TemRelacoes = true;
         const DBFieldInfo* fi = prop.FieldInfo();
         if (!fi || prop.IsReadOnly() || prop.IsList() || SameText(fi->Name(), keyField)) continue;
-        if (prop.IsObject()) {
-            TBaseData* related = prop.GetObject(const_cast<TBaseData&>(obj));
-            if (!related) {
-                if (!f(Variant())) return false;
-                continue;
-            }
-            int64_t k = TFactorySQL::getKeyValue(*related);
-            if (k <= 0 || !f(Variant(k))) return false;
-            continue;
+        TColunaGravada c{&prop, prop.Armazenamento(), prop.TamanhoBruto(), 0};
+        if (c.Arm != TModelProperty::arOutro) c.Deslocamento = DeslocamentoEm(obj, prop.Endereco(obj));
+        if (c.Arm == TModelProperty::arBytes) plano.Bytes += c.Tamanho;
+        plano.Colunas.push_back(c);
+    }
+    if (const TModelProperty* k = cls.KeyProperty()) {
+        if (k->Armazenamento() == TModelProperty::arBytes && (k->Kind() == tkInteger || k->Kind() == tkInt64)) {
+            plano.DeslocamentoChave = DeslocamentoEm(obj, k->Endereco(obj));
+            plano.TamanhoChave = k->TamanhoBruto();
         }
-        if (!f(prop.GetValue(obj))) return false;
+    }
+    return plano;
+}
+
+const TPlanoDeGravacao& PlanoDe(const TBaseData& obj)
+{
+    static std::mutex trava;
+    static std::unordered_map<const TModelClass*, std::unique_ptr<TPlanoDeGravacao>> planos;
+    std::lock_guard<std::mutex> guarda(trava);
+    std::unique_ptr<TPlanoDeGravacao>& p = planos[&obj.ClassType()];
+    if (!p) p = std::make_unique<TPlanoDeGravacao>(MontarPlano(obj));
+    return *p;
+}
+
+const char* Lugar(const TBaseData& obj, const TColunaGravada& c)
+{
+    return reinterpret_cast<const char*>(&obj) + c.Deslocamento;
+}
+
+// The value of a column without a place of its own: a related record
+// contributes its key (a record not saved yet answers false: its row is one
+// to write), anything else its value.
+bool ValorOutro(const TBaseData& obj, const TModelProperty& prop, Variant& v)
+{
+    if (!prop.IsObject()) {
+        v = prop.GetValue(obj);
+        return true;
+    }
+    TBaseData* related = prop.GetObject(const_cast<TBaseData&>(obj));
+    if (!related) {
+        v = Variant();
+        return true;
+    }
+    const int64_t k = TFactorySQL::getKeyValue(*related);
+    if (k <= 0) return false;
+    v = Variant(k);
+    return true;
+}
+
+// Keeps the values of the record as written; false when one cannot be
+// kept (the record is then written again next time).
+bool RegistrarValores(const TBaseData& obj, const TPlanoDeGravacao& plano, TBaseData::TGravacao& g)
+{
+    g.Bytes.clear();
+    g.Bytes.reserve(plano.Bytes);
+    g.Textos.clear();
+    g.Outros.clear();
+    for (const TColunaGravada& c : plano.Colunas) {
+        switch (c.Arm) {
+        case TModelProperty::arBytes: g.Bytes.append(Lugar(obj, c), c.Tamanho); break;
+        case TModelProperty::arTexto: g.Textos.push_back(*reinterpret_cast<const std::string*>(Lugar(obj, c))); break;
+        case TModelProperty::arOutro: {
+            Variant v;
+            if (!ValorOutro(obj, *c.Prop, v)) return false;
+            g.Outros.push_back(std::move(v));
+            break;
+        }
+        }
     }
     return true;
 }
 
-bool WrittenValues(const TBaseData& obj, const TModelClass& cls, const std::string& keyField,
-                   std::vector<Variant>& out)
+// Whether the record still holds every value it was last written with (the
+// bytes of a number compared as they are: a value that merely compares
+// equal, such as -0 for 0, is written again).
+bool ValoresIguais(const TBaseData& obj, const TPlanoDeGravacao& plano, const TBaseData::TGravacao& g)
 {
-    out.clear();
-    out.reserve(cls.Properties().size());
-    return EachWrittenValue(obj, cls, keyField, [&](Variant&& v) {
-        out.push_back(std::move(v));
-        return true;
-    });
+    if (g.Bytes.size() != plano.Bytes) return false;
+    const char* bytes = g.Bytes.data();
+    size_t texto = 0, outro = 0;
+    for (const TColunaGravada& c : plano.Colunas) {
+        switch (c.Arm) {
+        case TModelProperty::arBytes:
+            if (std::memcmp(Lugar(obj, c), bytes, c.Tamanho) != 0) return false;
+            bytes += c.Tamanho;
+            break;
+        case TModelProperty::arTexto:
+            if (texto >= g.Textos.size() || *reinterpret_cast<const std::string*>(Lugar(obj, c)) != g.Textos[texto])
+                return false;
+            ++texto;
+            break;
+        case TModelProperty::arOutro: {
+            Variant v;
+            if (outro >= g.Outros.size() || !ValorOutro(obj, *c.Prop, v) || !(v == g.Outros[outro])) return false;
+            ++outro;
+            break;
+        }
+        }
+    }
+    return texto == g.Textos.size() && outro == g.Outros.size();
 }
 
-bool SameWrittenValues(const TBaseData& obj, const TModelClass& cls, const std::string& keyField,
-                       const std::vector<Variant>& last)
+int64_t ChaveDe(const TBaseData& obj, const TPlanoDeGravacao& plano)
 {
-    size_t i = 0;
-    bool same = EachWrittenValue(obj, cls, keyField, [&](Variant&& v) {
-        return i < last.size() && v == last[i++];
-    });
-    return same && i == last.size();
+    if (plano.DeslocamentoChave < 0) return TFactorySQL::getKeyValue(obj);
+    const char* p = reinterpret_cast<const char*>(&obj) + plano.DeslocamentoChave;
+    if (plano.TamanhoChave == sizeof(int32_t)) {
+        int32_t k;
+        std::memcpy(&k, p, sizeof k);
+        return k;
+    }
+    int64_t k;
+    std::memcpy(&k, p, sizeof k);
+    return k;
+}
+
+// A child whose row this factory wrote with these very values under this
+// parent, with nothing on the connection undoing or touching that row
+// since: it needs no read and no write.
+bool FilhoInalterado(const TBaseData& obj, const TPlanoDeGravacao& plano, TSQLConnection* sql,
+                     const std::string& tabela, int64_t key, const std::string& campoFK, int64_t fk)
+{
+    const TBaseData::TGravacao& last = obj.UltimaGravacao();
+    return sql && key > 0 && last.Carimbo != 0 && last.FK == fk && last.CampoFK == campoFK &&
+           last.Carimbo == sql->CarimboDaLinha(tabela, key) && ValoresIguais(obj, plano, last);
 }
 
 std::string JoinKeys(const std::vector<int64_t>& keys, size_t from, size_t to, const char* sep)
@@ -415,8 +542,9 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
     // that changed, not all of them.
     const bool child = !pFieldNameFK.empty() && pFKValue > 0;
     TBaseData::TGravacao& last = obj.UltimaGravacao();
-    if (child && sql && key > 0 && last.Carimbo != 0 && last.Carimbo == sql->CarimboDaLinha(UpperCase(T), key) &&
-        last.FK == pFKValue && last.CampoFK == pFieldNameFK && SameWrittenValues(obj, cls, K, last.Valores)) {
+    const TPlanoDeGravacao& plano = PlanoDe(obj);
+    const std::string tabela = UpperCase(T);
+    if (child && FilhoInalterado(obj, plano, sql, tabela, key, pFieldNameFK, pFKValue)) {
         SaveRelations(obj, pConn, key);
         return true;
     }
@@ -525,10 +653,12 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
         throw;
     }
     if (sql) {
-        last.Carimbo = sql->CarimbarLinha(UpperCase(T), key);
+        // The lists of other parents over this table no longer know its rows.
+        sql->EsquecerCarimbos(ConjuntoDe(tabela));
+        last.Carimbo = sql->CarimbarLinha(tabela, key);
         last.CampoFK = pFieldNameFK;
         last.FK = pFKValue;
-        if (!child || !WrittenValues(obj, cls, K, last.Valores)) last.Carimbo = 0;
+        if (!child || !RegistrarValores(obj, plano, last)) last.Carimbo = 0;
     }
     try {
         SaveRelations(obj, pConn, key);
@@ -558,8 +688,24 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
         case tr1N: {
             if (relField.empty()) throw Exception(missingField);
             int n = prop.IsList() ? prop.ListCount(obj) : 0;
+            // The rows this list left linked to the record at its last save,
+            // when nothing on the connection wrote the child table since:
+            // then no other row is linked to it, and no count is needed.
+            TSQLConnection* sql = pConn->getConnection();
+            const std::string tabela = UpperCase(t.RT);
+            TBaseData::TFilhosGravados& gravados = obj.UltimaGravacao().Filhos[prop.Name()];
+            const bool conhecidos = sql && gravados.Carimbo != 0 &&
+                                    gravados.Carimbo == sql->CarimboDaLinha(ConjuntoDe(tabela), key);
+            auto registrar = [&](std::vector<int64_t> chaves) {
+                if (!sql) return;
+                std::sort(chaves.begin(), chaves.end());
+                gravados.Chaves = std::move(chaves);
+                gravados.Carimbo = sql->CarimbarLinha(ConjuntoDe(tabela), key);
+            };
             if (n == 0) {
-                DeleteRows(pConn, t.RT, "Delete From " + t.RT + " Where " + relField + " = " + IntToStr(key));
+                if (!(conhecidos && gravados.Chaves.empty()))
+                    DeleteRows(pConn, t.RT, "Delete From " + t.RT + " Where " + relField + " = " + IntToStr(key));
+                registrar({});
                 break;
             }
             // The keys of the new children are drawn in one counter
@@ -568,33 +714,33 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
             std::vector<TBaseData*> novos;
             for (int i = 0; i < n; ++i)
                 if (TBaseData* item = prop.ListItem(obj, i); item && getKeyValue(*item) == 0) novos.push_back(item);
-            if (novos.size() > 1) {
-                const int64_t ultimo = GetIDs(t.RT, t.RK, int64_t(novos.size()), pConn);
-                const int64_t primeiro = ultimo - int64_t(novos.size()) + 1;
-                try {
-                    for (size_t i = 0; i < novos.size(); ++i) {
-                        setKeyValue(*novos[i], primeiro + int64_t(i));
-                        gChavesReservadas.insert(novos[i]);
-                    }
-                } catch (...) {
-                    for (TBaseData* item : novos) gChavesReservadas.erase(item);
-                    throw;
-                }
-            }
+            if (novos.size() > 1) ReservarChaves(novos, t.RT, t.RK, pConn);
             std::vector<int64_t> kept;
             kept.reserve(size_t(n));
             try {
                 for (int i = 0; i < n; ++i) {
                     TBaseData* item = prop.ListItem(obj, i);
                     if (!item) continue;
+                    // The unchanged child is told here, without the call.
+                    const TPlanoDeGravacao& plano = PlanoDe(*item);
+                    const int64_t chave = ChaveDe(*item, plano);
+                    if (FilhoInalterado(*item, plano, sql, tabela, chave, relField, key)) {
+                        if (plano.TemRelacoes) SaveRelations(*item, pConn, chave);
+                        kept.push_back(chave);
+                        continue;
+                    }
                     Save(item, pConn, relField, key);
-                    kept.push_back(getKeyValue(*item));
+                    kept.push_back(ChaveDe(*item, plano));
                 }
             } catch (...) {
                 for (TBaseData* item : novos) gChavesReservadas.erase(item);
                 throw;
             }
-            DeleteOrphans(pConn, t.RT, t.RK, relField, key, kept);
+            if (conhecidos)
+                DeleteGone(pConn, t.RT, t.RK, relField, key, gravados.Chaves, kept);
+            else
+                DeleteOrphans(pConn, t.RT, t.RK, relField, key, kept);
+            registrar(std::move(kept));
             break;
         }
         case trNN: {
@@ -634,6 +780,67 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
     }
 }
 
+void TFactorySQL::ReservarChaves(const std::vector<TBaseData*>& pNovos, const std::string& pTabela,
+                                 const std::string& pCampo, TDBConnection* pConn)
+{
+    const int64_t ultimo = GetIDs(pTabela, pCampo, int64_t(pNovos.size()), pConn);
+    const int64_t primeiro = ultimo - int64_t(pNovos.size()) + 1;
+    try {
+        for (size_t i = 0; i < pNovos.size(); ++i) {
+            setKeyValue(*pNovos[i], primeiro + int64_t(i));
+            gChavesReservadas.insert(pNovos[i]);
+        }
+    } catch (...) {
+        for (TBaseData* item : pNovos) gChavesReservadas.erase(item);
+        throw;
+    }
+}
+
+void TFactorySQL::SaveNovos(const std::vector<TBaseData*>& pRegistros, TDBConnection* pConn)
+{
+    std::vector<TBaseData*> novos;
+    for (TBaseData* r : pRegistros)
+        if (r && getKeyValue(*r) == 0) novos.push_back(r);
+    if (novos.size() > 1) {
+        const TModelClass& cls = novos.front()->ClassType();
+        for (TBaseData* r : novos)
+            if (&r->ClassType() != &cls) throw Exception("SaveNovos: registros de classes diferentes");
+        ReservarChaves(novos, getTableName(&cls), getKeyFieldName(&cls), pConn);
+    }
+    try {
+        for (TBaseData* r : pRegistros)
+            if (r) Save(r, pConn);
+    } catch (...) {
+        // A key drawn for a record whose save never came stays unused.
+        for (TBaseData* r : novos) gChavesReservadas.erase(r);
+        throw;
+    }
+}
+
+void TFactorySQL::DeleteGone(TDBConnection* pConn, const std::string& childTable, const std::string& childKey,
+                             const std::string& linkField, int64_t key, const std::vector<int64_t>& before,
+                             const std::vector<int64_t>& kept)
+{
+    std::set<int64_t> keep(kept.begin(), kept.end());
+    std::vector<int64_t> gone;
+    for (int64_t k : before)
+        if (!keep.count(k)) gone.push_back(k);
+    DeleteKeys(pConn, childTable, childKey, linkField, key, gone, kept);
+}
+
+void TFactorySQL::DeleteKeys(TDBConnection* pConn, const std::string& childTable, const std::string& childKey,
+                             const std::string& linkField, int64_t key, const std::vector<int64_t>& gone,
+                             const std::vector<int64_t>& kept)
+{
+    for (size_t from = 0; from < gone.size(); from += size_t(MaxInList)) {
+        size_t to = std::min(gone.size(), from + size_t(MaxInList));
+        DeleteRows(pConn, childTable,
+                   "Delete From " + childTable + " Where " + linkField + " = " + IntToStr(key) + " and " + childKey +
+                       " in (" + JoinKeys(gone, from, to, ", ") + ")",
+                   kept);
+    }
+}
+
 void TFactorySQL::DeleteOrphans(TDBConnection* pConn, const std::string& childTable, const std::string& childKey,
                                 const std::string& linkField, int64_t key, const std::vector<int64_t>& kept)
 {
@@ -658,13 +865,7 @@ void TFactorySQL::DeleteOrphans(TDBConnection* pConn, const std::string& childTa
     std::vector<int64_t> gone;
     for (const auto& r : rows.Rows)
         if (!r.empty() && !keep.count(r[0].AsInt64())) gone.push_back(r[0].AsInt64());
-    for (size_t from = 0; from < gone.size(); from += size_t(MaxInList)) {
-        size_t to = std::min(gone.size(), from + size_t(MaxInList));
-        DeleteRows(pConn, childTable,
-                   "Delete From " + childTable + " Where " + linkField + " = " + IntToStr(key) + " and " + childKey +
-                       " in (" + JoinKeys(gone, from, to, ", ") + ")",
-                   kept);
-    }
+    DeleteKeys(pConn, childTable, childKey, linkField, key, gone, kept);
 }
 
 // --------------------------------------------------------------------- Delete

@@ -66,6 +66,11 @@ public:
     static bool Save(TBaseData* pBaseData, TDBConnection* pConn,
                      const std::string& pFieldNameFK = "", int64_t pFKValue = 0);
 
+    // Saves each record (as Save does, without a link); the new ones, all
+    // of one class, draw their keys together in one counter transaction,
+    // in the order given, as a parent's new children do.
+    static void SaveNovos(const std::vector<TBaseData*>& pRegistros, TDBConnection* pConn);
+
     // Deletes the related rows and the record; True when any row went.
     static bool Delete(TClass AClass, int64_t pKeyID, TDBConnection* pConn);
     static std::string GetDeleteCommand(TClass AClass, int64_t pKeyValue);
@@ -122,8 +127,19 @@ public:
 private:
     static void LoadRelations(TBaseData& obj, TDBConnection* pConn);
     static void SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t key);
+    // Draws the keys of new records of one table at once and marks them as
+    // drawn for them (their saves insert them under those keys).
+    static void ReservarChaves(const std::vector<TBaseData*>& pNovos, const std::string& pTabela,
+                               const std::string& pCampo, TDBConnection* pConn);
     static void DeleteOrphans(TDBConnection* pConn, const std::string& childTable, const std::string& childKey,
                               const std::string& linkField, int64_t key, const std::vector<int64_t>& kept);
+    // The rows of before that are not kept (the rows are known, not read).
+    static void DeleteGone(TDBConnection* pConn, const std::string& childTable, const std::string& childKey,
+                           const std::string& linkField, int64_t key, const std::vector<int64_t>& before,
+                           const std::vector<int64_t>& kept);
+    static void DeleteKeys(TDBConnection* pConn, const std::string& childTable, const std::string& childKey,
+                           const std::string& linkField, int64_t key, const std::vector<int64_t>& gone,
+                           const std::vector<int64_t>& kept);
     static void EnsureControle(TDBConnection* pConn);
     static int64_t CounterWork(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
                                bool isSet, TDBConnection* pConn);

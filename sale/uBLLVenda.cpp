@@ -757,9 +757,14 @@ void TBLLVenda::TrocoParaSaque(TVenda* pVenda)
 bool TBLLVenda::TemComprovantesTEF(TVenda* pVenda)
 {
     ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    // Driven from the sale's payments (an index on their sale) to their card
+    // transactions (an index on their payment): the rows of this sale only,
+    // however many card transactions the terminal holds. A join lets the
+    // engine start from the card transactions and read them all.
     cmd->SetCommandText(
-        "select count(1) as tefs From ventef a join ventp b on a.w1_ventp_id = b.ventp_id"
-        " join vend c on c.nvenda = b.nvenda where c.nvenda = " + std::to_string(pVenda->NVENDA));
+        "select count(1) as tefs From ventp b where b.nvenda = " + std::to_string(pVenda->NVENDA) +
+        " and exists (select 1 from ventef a where a.w1_ventp_id = b.ventp_id)"
+        " and exists (select 1 from vend c where c.nvenda = b.nvenda)");
     TDataPacket rows = cmd->ExecuteReader();
     return !rows.Rows.empty() && rows.Rows[0][0].AsInteger() > 0;
 }

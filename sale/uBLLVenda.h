@@ -135,6 +135,13 @@ public:
     static std::string CondicaoVendaPendente(const std::string& pAlias);
     // "Venda não localizada" when the open session has no valid sale.
     std::unique_ptr<TVenda> UltimaVendaValida(const std::string& pNSerieSat);
+    // The finished-sales list of a cash session (NVENDA, NOMCLIE, SITREG,
+    // NRCUPFISCAL, HRVENDA, VALTOTAL, TOTRECEBIDO, VALTROCO, QTDITENS,
+    // STATUS_ENVIADO), newest fiscal number first; a customer or sale
+    // number above 0 narrows it.
+    TDataPacket VendasEfetuadasDaSessao(int pS1_ID, int pCodCli, int pNVenda);
+    // Notes issued in offline contingency and not transmitted yet.
+    int QuantasEmContingencia();
     bool ExisteCupNumDia(int pCupNumDia);
     TModelList<TModelVendaArquivo> GetArquivos(int pNVenda);
 

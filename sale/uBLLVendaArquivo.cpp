@@ -351,3 +351,28 @@ std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime
         return conn;
     }
 }
+
+TDBConnection& TBLLVendaArquivo::ConexaoArquivosDoMes(TDateTime pDataVenda)
+{
+    // The setting is read every time, so a changed one applies at once.
+    std::shared_ptr<TDBConnectionParameter> par = ParametrosArquivoMensal(pDataVenda);
+    if (FConnArquivos) {
+        const IConnectionParameterPtr aberta = FConnArquivos->Parameter();
+        if (aberta && aberta->Host() == par->Host() && aberta->DataBase() == par->DataBase() &&
+            aberta->User() == par->User() && aberta->Password() == par->Password())
+            return *FConnArquivos;
+        FecharConexaoArquivos();
+    }
+    FConnArquivos = GetConnectionArquivos(pDataVenda);
+    return *FConnArquivos;
+}
+
+void TBLLVendaArquivo::FecharConexaoArquivos() noexcept
+{
+    if (!FConnArquivos) return;
+    try {
+        FConnArquivos->Close();
+    } catch (...) {
+    }
+    FConnArquivos.reset();
+}

@@ -89,6 +89,15 @@ public:
     // and frees it. Unreachable servers and creation errors other than an
     // existing file raise.
     static std::unique_ptr<TDBConnection> GetConnectionArquivos(TDateTime pDataVenda);
+    // The same connection, opened at the first use for a month and kept by
+    // this object while it lives: attaching an archive database costs many
+    // times the copy of a sale's files, and a terminal posts its sales one
+    // by one all month. A sale of another month, or a changed archive
+    // setting (server, file, account), opens the right one in its place.
+    TDBConnection& ConexaoArquivosDoMes(TDateTime pDataVenda);
+    // Closes the kept connection; the next use opens it again (after a
+    // failure on it, which may have broken it).
+    void FecharConexaoArquivos() noexcept;
 
     // Folder (under the program's folder, with a trailing separator) and
     // file name a kind of file of the sale is written to.
@@ -104,4 +113,5 @@ private:
 
     TDBConnection* FConnLocal;
     TDBConnection* FConnRetaguarda;
+    std::unique_ptr<TDBConnection> FConnArquivos;
 };

@@ -339,6 +339,32 @@ std::unique_ptr<TVenda> TBLLVenda::UltimaVendaValida(const std::string& pNSerieS
     return venda;
 }
 
+TDataPacket TBLLVenda::VendasEfetuadasDaSessao(int pS1_ID, int pCodCli, int pNVenda)
+{
+    std::string sql =
+        "SELECT A.NVENDA, A.NOMCLIE, A.SITREG, A.NRCUPFISCAL, A.HRVENDA, A.VALTOTAL, A.TOTRECEBIDO, A.VALTROCO, "
+        "(A.QTITENS - Coalesce(A.QTITENSCANC, 0)) AS QTDITENS, A.STATUS_ENVIADO FROM VEND A "
+        "WHERE A.CTRLABERTURA = :S1_ID AND A.STCOD >= 40";
+    if (pCodCli > 0) sql += " AND A.CODCLIE = :CODCLIE";
+    if (pNVenda > 0) sql += " AND A.NVENDA = :NVENDA";
+    sql += " ORDER BY A.NRCUPFISCAL DESC, (SELECT Max(P.VENTP_ID) FROM VENTP P WHERE P.NVENDA = A.NVENDA) DESC, "
+           "A.NVENDA DESC";
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(sql);
+    cmd->Params().ParamByName("S1_ID").SetAsInteger(pS1_ID);
+    if (pCodCli > 0) cmd->Params().ParamByName("CODCLIE").SetAsInteger(pCodCli);
+    if (pNVenda > 0) cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
+    return cmd->ExecuteReader();
+}
+
+int TBLLVenda::QuantasEmContingencia()
+{
+    const TDataPacket rows =
+        Consultar(FConnectionLocalSat,
+                  "SELECT count(1) as qtd FROM VEND v WHERE v.C2_NFCE_TRANSMITIDO = 'N' AND v.C2_NFCE_TPEMIS = 9");
+    return rows.Rows.empty() || rows.Rows[0][0].IsNull() ? 0 : rows.Rows[0][0].AsInteger();
+}
+
 bool TBLLVenda::ExisteCupNumDia(int pCupNumDia)
 {
     ICommandPtr cmd = FConnectionZIRADodu->CreateCommand();
@@ -351,6 +377,7 @@ bool TBLLVenda::ExisteCupNumDia(int pCupNumDia)
 
 TModelList<TModelVendaArquivo> TBLLVenda::GetArquivos(int pNVenda)
 {
+    TLeituraAgrupada leituras(FConnectionLocalSat);
     TModelList<TModelVendaArquivo> lista;
     for (int64_t id : PrimeiraColuna(Consultar(FConnectionLocalSat, "Select ID From VEND_ARQUIVOS Where NVENDA = " +
                                                                         std::to_string(pNVenda))))

@@ -54,28 +54,30 @@ void ApagarNoDestino(TDBConnection* pConn, const std::string& pTabela, const TVe
 void CopiarArquivosParaOArquivoMensal(TBLLVenda& pBLL, const TVenda& pVenda)
 {
     TModelList<TModelVendaArquivo> arquivos = pBLL.GetArquivos(pVenda.NVENDA);
-    std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(pVenda.DTVENDA);
+    TBLLVendaArquivo& arquivo = pBLL.BLLVendaArquivos();
     try {
-        const int id = conn->StarTransaction();
+        TDBConnection& conn = arquivo.ConexaoArquivosDoMes(pVenda.DTVENDA);
+        // New keys of the archive database, drawn together.
+        std::vector<TBaseData*> novos;
+        for (TModelVendaArquivo* a : arquivos) {
+            a->ID = 0;
+            novos.push_back(a);
+        }
+        const int id = conn.StarTransaction();
         try {
-            ICommandPtr cmd = conn->CreateCommand();
+            ICommandPtr cmd = conn.CreateCommand();
             cmd->SetCommandText("delete from VEND_ARQUIVOS" + ChaveDaVenda(pVenda));
             cmd->ExecuteCommand();
-            for (TModelVendaArquivo* arquivo : arquivos) {
-                // A new key of the archive database.
-                arquivo->ID = 0;
-                TFactorySQL::Save(arquivo, conn.get());
-            }
-            conn->Commit(id);
+            TFactorySQL::SaveNovos(novos, &conn);
+            conn.Commit(id);
         } catch (...) {
-            conn->Rollback(id);
+            conn.RollbackSeAberta(id);
             throw;
         }
     } catch (...) {
-        conn->Close();
+        arquivo.FecharConexaoArquivos();
         throw;
     }
-    conn->Close();
 }
 
 // A write refused because another transaction holds or has just changed the

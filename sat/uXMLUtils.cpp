@@ -12,6 +12,7 @@
 #include "uFuncoesUteis.h"
 #include "uSysUtils.h"
 #include "uXmlParse.h"
+#include "uXmlSchemaCache.h"
 
 namespace {
 
@@ -350,13 +351,12 @@ std::unique_ptr<TStringList> TXMLUtils::ValidarXmlComXsd(const std::string& File
     auto result = std::make_unique<TStringList>();
     TValidationErrors errors{result.get()};
 
-    xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewParserCtxt(FileXsd.c_str());
-    if (!pctxt) throw Exception("Não foi possível ler o schema " + FileXsd);
+    // Read on first use and kept while its files stay as they were.
     TStringList schemaErrors;
     TValidationErrors schemaCollector{&schemaErrors};
-    xmlSchemaSetParserStructuredErrors(pctxt, CollectError, &schemaCollector);
-    xmlSchemaPtr schema = xmlSchemaParse(pctxt);
-    xmlSchemaFreeParserCtxt(pctxt);
+    TXmlSchemaFailure failure;
+    std::shared_ptr<const TXmlSchema> schema = CachedXmlSchema(FileXsd, failure, CollectError, &schemaCollector);
+    if (failure == TXmlSchemaFailure::ParserContext) throw Exception("Não foi possível ler o schema " + FileXsd);
     if (!schema) {
         std::string msg = "Schema inválido " + FileXsd;
         if (schemaErrors.Count() > 0) msg += ": " + schemaErrors[0];
@@ -370,18 +370,16 @@ std::unique_ptr<TStringList> TXMLUtils::ValidarXmlComXsd(const std::string& File
         // A file that does not parse is never valid: its parser error is the
         // one entry.
         errors.Add(e.Message());
-        xmlSchemaFree(schema);
         return result;
     }
 
-    xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema->Get());
     if (vctxt) {
         xmlSchemaSetValidStructuredErrors(vctxt, CollectError, &errors);
         xmlSchemaValidateDoc(vctxt, doc);
         xmlSchemaFreeValidCtxt(vctxt);
     }
     xmlFreeDoc(doc);
-    xmlSchemaFree(schema);
     return result;
 }
 

@@ -27,6 +27,7 @@
 #include "uDialogs.h"
 #include "uFiles.h"
 #include "uGerenciadorDeHardware.h"
+#include "uIndicesBancoLocal.h"
 #include "uIJornalFiscal.h"
 #include "uJornalFiscalSatLog.h"
 #include "uMenu.h"
@@ -211,6 +212,11 @@ int ExecutarPrograma()
     {
         TModulos modulos;
         CreateDMConexao(true);
+        // A local database made before the indexes the sale's statements
+        // read through gets them, once.
+        CriarModulo([] {
+            if (!ApplicationTerminated()) CriarIndicesQueFaltam(DMConexao->GetLocalSatConnection());
+        });
         CriarModulo([] {
             if (!ApplicationTerminated())
                 SetJornalFiscal(std::make_shared<TJornalFiscalSatLog>(DMConexao->GetLocalSatConnection(),

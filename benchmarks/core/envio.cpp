@@ -1,9 +1,13 @@
-// Posting a finished sale of 100 items to the back office as the pending
-// sales job does it (the sale loaded from the local database, posted to the
-// destination in one transaction, its fiscal file copied to the monthly
-// archive, the local sale marked), once into an archive of the month that
-// exists and once as the month's first posting, which makes the archive.
-// Every database is embedded with forced writes on, as on a terminal.
+// Posting a finished sale to the back office as the pending-sales job does
+// it (the sale loaded from the local database, posted to the destination in
+// one transaction, its fiscal files, XML and PDF, copied to the monthly
+// archive, the local sale marked): 10 and 100 items into an archive of the
+// month that exists, and a sale as the month's first posting, which makes
+// the archive. Every database is embedded with forced writes on, as on a
+// terminal. Anchor: a prepared insert of one row and its commit on a
+// database of its own with forced writes on (BM_AncoraInsertCommit). Goal:
+// posting a 10-item sale at most 12 anchors. The counters give the
+// transactions a posting starts on each database.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +17,7 @@
 #include "../../tests/sale/uBLLVendaTestTerminal.h"
 #include "db/uSqlConnection.h"
 #include "db/uSqlScript.h"
+#include "uAncoraBanco.h"
 #include "uBLLProduto.h"
 #include "uBLLVenda.h"
 #include "uBLLVendaArquivo.h"
@@ -90,12 +95,12 @@ struct TTerminal {
         tbs.reset();
     }
 
-    // A finished sale of 100 items paid in cash, with its stored coupon,
-    // dated pData; answers its number.
-    int VendaEmitida(TDateTime pData)
+    // A finished sale of pItens items paid in cash, with its stored coupon
+    // and its PDF, dated pData; answers its number.
+    int VendaEmitida(TDateTime pData, int pItens = kItens)
     {
         std::unique_ptr<TVenda> v = bll->NovaVenda(1);
-        for (int i = 0; i < kItens; ++i) {
+        for (int i = 0; i < pItens; ++i) {
             auto p = bll->BLLProduto().LoadProduto(1 + i % 3 == 2 ? 3 : 1);
             bll->AdicionaItem(p, 1, 0, v.get(), p->ProTab1, "");
         }
@@ -109,6 +114,7 @@ struct TTerminal {
         v->CHAVE_ACESSO = "35261261099008000141599000040190000123456789";
         bll->SaveNoTransaction(v.get());
         bll->BLLVendaArquivos().GuardarArquivo(*v, std::string(6000, 'x'), XML_Cfe_Normal);
+        bll->BLLVendaArquivos().GuardarArquivo(*v, std::string(40000, 'p'), PDF_CFe_Normal);
         local->Commit(t);
         return v->NVENDA;
     }
@@ -120,20 +126,38 @@ TTerminal& Terminal()
     return t;
 }
 
-void BM_EnviaVenda100Itens(benchmark::State& state)
+void BM_AncoraInsertCommit(benchmark::State& state)
+{
+    TAncoraBanco ancora(TTestDatabases::wrForced);
+    for (auto _ : state) ancora.InsertCommit();
+}
+BENCHMARK(BM_AncoraInsertCommit)->Unit(benchmark::kMillisecond);
+
+void BM_EnviaVenda(benchmark::State& state)
 {
     TTerminal& t = Terminal();
+    const int itens = int(state.range(0));
     const TDateTime mes = EncodeDate(2026, 3, 10);
     // The month's archive exists already.
-    t.bll->EnviaVendaZIRADodu(t.bll->LoadVenda(t.VendaEmitida(mes)).get());
+    t.bll->EnviaVendaZIRADodu(t.bll->LoadVenda(t.VendaEmitida(mes, itens)).get());
+    TSQLConnection* bancos[] = {t.local->getConnection(), t.destino->getConnection()};
+    long escritas[2] = {0, 0};
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<TVenda> v = t.bll->LoadVenda(t.VendaEmitida(mes));
+        std::unique_ptr<TVenda> v = t.bll->LoadVenda(t.VendaEmitida(mes, itens));
+        long antes[2];
+        for (int i = 0; i < 2; ++i) antes[i] = bancos[i]->TransacoesIniciadas();
         state.ResumeTiming();
         t.bll->EnviaVendaZIRADodu(v.get());
+        state.PauseTiming();
+        for (int i = 0; i < 2; ++i) escritas[i] += bancos[i]->TransacoesIniciadas() - antes[i];
+        state.ResumeTiming();
     }
+    const double n = double(state.iterations());
+    state.counters["tr_escrita_local"] = double(escritas[0]) / n;
+    state.counters["tr_escrita_destino"] = double(escritas[1]) / n;
 }
-BENCHMARK(BM_EnviaVenda100Itens)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EnviaVenda)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PrimeiroEnvioDoMes(benchmark::State& state)
 {

@@ -1,13 +1,21 @@
-// Adding one item to a sale as the sale screen does it (item rules, tax
-// engine, then the save of the sale with its commit) on sales that already
-// hold 0, 100 and 500 items, and re-totalling a sale of 500 items. The
-// databases are embedded with forced writes on, as on a terminal.
+// An item scanned into a sale as the sale screen does it: the product by
+// its barcode, its promotional price and its taxes read from the back
+// office in one read-only transaction, the item rules, then the save of the
+// sale with its commit; on sales already holding 0 and 500 items, with
+// forced writes on, as on a terminal. Anchor: a prepared insert of one row
+// and its commit on a database of its own with forced writes on
+// (BM_AncoraInsertCommit). Goal: a scan at most 3 anchors at 0 and at 500
+// items, and the scan at 500 items within 10 % of the scan at 0. The
+// counters give the transactions a scan starts on each database.
+// Also: adding one item without the barcode look-up (0, 100, 500 items),
+// the item rules and tax engine alone, and re-totalling 500 items.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "../../tests/sale/uBLLVendaTestTerminal.h"
+#include "uAncoraBanco.h"
 #include "uBLLProduto.h"
 #include "uBLLVenda.h"
 #include "uDateUtils.h"
@@ -18,7 +26,7 @@
 namespace {
 
 struct TTerminal {
-    TTestDatabases db;
+    TTestDatabases db{false, TTestDatabases::wrForced};
     std::unique_ptr<TDMTBs> tbs;
     std::unique_ptr<TBLLVenda> bll;
 
@@ -62,6 +70,54 @@ TTerminal& Terminal()
     static TTerminal t;
     return t;
 }
+
+void BM_AncoraInsertCommit(benchmark::State& state)
+{
+    TAncoraBanco ancora(TTestDatabases::wrForced);
+    for (auto _ : state) ancora.InsertCommit();
+}
+BENCHMARK(BM_AncoraInsertCommit)->Unit(benchmark::kMillisecond);
+
+// What the sale screen's item entry runs for a scanned barcode.
+void BiparItem(TTerminal& t, TVenda& v)
+{
+    TLeituraAgrupada leituras(&t.db.BackOffice());
+    std::unique_ptr<TProduto> p = t.bll->BLLProduto().BuscarPorCodigoDeBarras("7890000000011", true);
+    double preco = t.bll->BLLProduto().PrecoPromocional(p->ProCod, 1);
+    if (!(preco > 0)) preco = p->ProTab1;
+    t.bll->AdicionaItem(p, 1, 0, &v, preco, "");
+    leituras.Encerrar();
+    t.bll->Save(&v);
+}
+
+void BM_BiparItem(benchmark::State& state)
+{
+    TTerminal& t = Terminal();
+    std::unique_ptr<TVenda> v = t.VendaCom(int(state.range(0)));
+    TSQLConnection& local = *t.db.Local().getConnection();
+    TSQLConnection& retaguarda = *t.db.BackOffice().getConnection();
+    long escritaLocal = 0, escritaRetaguarda = 0, leituraRetaguarda = 0;
+    for (auto _ : state) {
+        const long l0 = local.TransacoesIniciadas(), r0 = retaguarda.TransacoesIniciadas(),
+                   ro0 = retaguarda.TransacoesIniciadas(true);
+        BiparItem(t, *v);
+        escritaLocal += local.TransacoesIniciadas() - l0;
+        escritaRetaguarda += retaguarda.TransacoesIniciadas() - r0;
+        leituraRetaguarda += retaguarda.TransacoesIniciadas(true) - ro0;
+        // Back to the same number of items for the next round.
+        state.PauseTiming();
+        v->UltimoItem = nullptr;
+        v->Itens.Delete(v->Itens.Count() - 1);
+        t.bll->Totalizar(v.get());
+        t.bll->Save(v.get());
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["tr_escrita_local"] = double(escritaLocal) / n;
+    state.counters["tr_escrita_retaguarda"] = double(escritaRetaguarda) / n;
+    state.counters["tr_leitura_retaguarda"] = double(leituraRetaguarda) / n;
+}
+BENCHMARK(BM_BiparItem)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_AdicionaItem(benchmark::State& state)
 {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../../tests/sale/uBLLVendaTestTerminal.h"
+#include "uAncoraBanco.h"
 #include "uBLLNFCe.h"
 #include "uBLLProduto.h"
 #include "uBLLVenda.h"
@@ -44,7 +45,7 @@ public:
 };
 
 struct TTerminalNFCe {
-    TTestDatabases db{true};
+    TTestDatabases db{true, TTestDatabases::wrForced};
     TDMConexaoFixture dm;
     TGlobaisFixture globais;
     std::shared_ptr<void> saoPaulo = CriarTerminalSaoPaulo();
@@ -144,6 +145,12 @@ struct TTerminalNFCe {
     }
 };
 
+void BM_AncoraInsertCommit(benchmark::State& state)
+{
+    TAncoraBanco ancora(TTestDatabases::wrForced);
+    for (auto _ : state) ancora.InsertCommit();
+}
+
 void BM_NFCeEmissaoVenda20Itens(benchmark::State& state)
 {
     TTerminalNFCe t;
@@ -160,5 +167,6 @@ void BM_NFCeEmissaoVenda20Itens(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_AncoraInsertCommit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NFCeEmissaoVenda20Itens)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK_MAIN();

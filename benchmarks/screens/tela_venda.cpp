@@ -18,58 +18,13 @@
 #include "uITelasVenda.h"
 #include "uModelConfiguracao.h"
 #include "uQtTestSupport.h"
+#include "uTelaVendaMedida.h"
 #include "uSatNulo.h"
 #include "uTestDatabases.h"
 #include "uVariaveisGlobais.h"
 #include "uViewVenda3.h"
 
 namespace {
-
-// Every question answered Yes.
-class TSim : public IOperatorDialogs {
-public:
-    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType, TMsgDlgButtons,
-                            TMsgDlgBtn) override
-    {
-        return mrYes;
-    }
-};
-
-class TTelasNenhuma : public ITelasVenda {
-public:
-    void CancelarItem(TVenda*) override {}
-    void DescontoNoItem(TVenda*, TBLLVenda*) override {}
-    bool IdentificarConsumidor(std::string&, std::string&) override { return false; }
-    void EnderecoEntrega(TVenda*) override {}
-    void ConsultaPreco() override {}
-    int Pesquisar(TBuscaRapida&) override { return 0; }
-    std::unique_ptr<TUsuario> Supervisor() override { return nullptr; }
-    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-    void Pagamento(TVenda*, TSatProxy*, TBLLVendaArquivo*, TBLLVenda*, char) override {}
-    void VendasPendentes(IControllerVenda&) override {}
-    void VendasEfetuadas() override {}
-    void CancelamentoVenda(int, bool, TSatProxy*) override {}
-    bool ImportarVendaRapida(std::unique_ptr<TVenda>&, int, TBLLVenda*) override { return false; }
-    void ImportarPedido(std::unique_ptr<TVenda>&) override {}
-    void ImportarPedidos(std::unique_ptr<TVenda>&, TBLLVenda*) override {}
-};
-
-// The real view; instead of a modal loop it runs the measurement.
-class TViewMedida : public TfViewVenda3 {
-public:
-    TViewMedida(IControllerVenda& c, std::function<void(TfViewVenda3&)> medir) : TfViewVenda3(c), FMedir(medir) {}
-    void MostrarModal() override
-    {
-        resize(1280, 720);
-        show();
-        ProcessEvents();
-        FMedir(*this);
-        hide();
-    }
-
-private:
-    std::function<void(TfViewVenda3&)> FMedir;
-};
 
 void Enter(TfViewVenda3& tela)
 {
@@ -93,7 +48,7 @@ void BM_EnterNoCodigo(benchmark::State& state)
     AbrirSessaoCaixaTeste(1, 3, Date());
     ValorMaximoVenda = 1e9;
     sat = std::make_shared<TSatNulo>();
-    SetOperatorDialogs(std::make_shared<TSim>());
+    SetOperatorDialogs(std::make_shared<TSimParaTudo>());
     TTelasNenhuma telas;
     const int itens = int(state.range(0));
     {

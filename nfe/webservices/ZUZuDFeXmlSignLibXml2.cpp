@@ -14,6 +14,7 @@
 
 #include "uBase64Codec.h"
 #include "uSysUtils.h"
+#include "uXmlSchemaCache.h"
 
 namespace {
 
@@ -313,22 +314,21 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
         MsgErro = TentaPegarMensagemErroDetalhada("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
         return false;
     }
-    xmlResetLastError();
-    xmlSchemaParserCtxt* pctx = xmlSchemaNewParserCtxt(ArqSchema.c_str());
-    if (!pctx) {
-        MsgErro = TentaPegarMensagemErroDetalhada("Error: não foi possivel criar um contexto de validação para o Schema");
-        return false;
-    }
-    xmlSchema* schema = xmlSchemaParse(pctx);
-    xmlSchemaFreeParserCtxt(pctx);
+    // The schema is read on its first use and kept (read again when its
+    // files change): reading the national schema costs many times the
+    // validation of a note.
+    TXmlSchemaFailure falha;
+    std::shared_ptr<const TXmlSchema> schema = CachedXmlSchema(ArqSchema, falha);
     if (!schema) {
-        MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido");
+        MsgErro = TentaPegarMensagemErroDetalhada(
+            falha == TXmlSchemaFailure::ParserContext
+                ? "Error: não foi possivel criar um contexto de validação para o Schema"
+                : "Erro: Schema inválido");
         return false;
     }
-    xmlSchemaValidCtxt* vctx = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaValidCtxt* vctx = xmlSchemaNewValidCtxt(schema->Get());
     if (!vctx) {
         MsgErro = TentaPegarMensagemErroDetalhada("Erro: Não foi possivel criar um contexto para o Schema");
-        xmlSchemaFree(schema);
         return false;
     }
     xmlResetLastError();
@@ -338,7 +338,6 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
         if (MsgErro.empty()) MsgErro = "Erro indefinido, ao validar o Documento com o Schema";
     }
     xmlSchemaFreeValidCtxt(vctx);
-    xmlSchemaFree(schema);
     return r == 0;
 }
 

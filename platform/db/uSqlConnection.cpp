@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "uSysUtils.h"
 
@@ -237,7 +238,8 @@ struct TSQLConnection::TImpl {
     std::string CodePageName;
     uint64_t Marca = 0;
     int EscritasRastreadas = 0;
-    std::map<std::pair<std::string, int64_t>, uint64_t> Carimbos;
+    // By table, then by key: a writer looks its rows up table by table.
+    std::map<std::string, std::unordered_map<int64_t, uint64_t>, std::less<>> Carimbos;
     std::map<std::string, std::unique_ptr<TSQLStatement>> Preparados;
     // Parameterised statements run through Execute/Fetch, kept prepared
     // (bounded: a text built with literals must not grow it without end).
@@ -252,7 +254,10 @@ struct TSQLConnection::TImpl {
         }
         return *CodePage;
     }
-    ITransaction* StartRaw();
+    ITransaction* StartRaw(bool somenteLeitura = false);
+    // Transactions started on the attachment, the statements' own included.
+    long IniciadasEscrita = 0;
+    long IniciadasLeitura = 0;
 
     // Statements lose their handles and every open transaction is rolled
     // back before the attachment goes.
@@ -261,18 +266,22 @@ struct TSQLConnection::TImpl {
 
 class TFbTransaction : public TSQLTransaction {
 public:
-    TFbTransaction(TSQLConnection& c, ITransaction* t) : FConn(c), Tra(t) {}
+    TFbTransaction(TSQLConnection& c, ITransaction* t, bool somenteLeitura = false)
+        : FConn(c), Tra(t), SomenteLeitura(somenteLeitura)
+    {
+    }
     TSQLConnection& Connection() const override { return FConn; }
     TSQLConnection& FConn;
     ITransaction* Tra;
+    const bool SomenteLeitura;
 };
 
 namespace {
 
-std::vector<unsigned char> TransactionParameters(const TSQLConnectionSettings& s)
+std::vector<unsigned char> TransactionParameters(const TSQLConnectionSettings& s, bool somenteLeitura)
 {
-    std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                   isc_tpb_rec_version};
+    std::vector<unsigned char> tpb{isc_tpb_version3, (unsigned char)(somenteLeitura ? isc_tpb_read : isc_tpb_write),
+                                   isc_tpb_read_committed, isc_tpb_rec_version};
     if (s.WaitOnLocks) {
         tpb.push_back(isc_tpb_wait);
         if (s.LockTimeout > 0) {
@@ -309,9 +318,10 @@ IXpbBuilder* MakeDpb(ThrowStatusWrapper* st, const TSQLConnectionSettings& s)
 
 } // namespace
 
-ITransaction* TSQLConnection::TImpl::StartRaw()
+ITransaction* TSQLConnection::TImpl::StartRaw(bool somenteLeitura)
 {
-    auto tpb = TransactionParameters(Owner->Settings());
+    ++(somenteLeitura ? IniciadasLeitura : IniciadasEscrita);
+    auto tpb = TransactionParameters(Owner->Settings(), somenteLeitura);
     TStatus st;
     try {
         return Att->startTransaction(&st, unsigned(tpb.size()), tpb.data());
@@ -953,24 +963,31 @@ void TSQLConnection::MudarMarca()
 
 uint64_t TSQLConnection::CarimboDaLinha(const std::string& tabela, int64_t chave) const
 {
-    auto it = FImpl->Carimbos.find({tabela, chave});
-    return it == FImpl->Carimbos.end() ? 0 : it->second;
+    auto t = FImpl->Carimbos.find(tabela);
+    if (t == FImpl->Carimbos.end()) return 0;
+    auto it = t->second.find(chave);
+    return it == t->second.end() ? 0 : it->second;
 }
 
 void TSQLConnection::EsquecerCarimbos(const std::string& tabela, const std::vector<int64_t>& manter)
 {
+    auto t = FImpl->Carimbos.find(tabela);
+    if (t == FImpl->Carimbos.end()) return;
+    if (manter.empty()) {
+        FImpl->Carimbos.erase(t);
+        return;
+    }
     std::set<int64_t> fica(manter.begin(), manter.end());
-    auto& m = FImpl->Carimbos;
-    for (auto it = m.lower_bound({tabela, INT64_MIN}); it != m.end() && it->first.first == tabela;) {
-        if (fica.count(it->first.second)) ++it;
-        else it = m.erase(it);
+    for (auto it = t->second.begin(); it != t->second.end();) {
+        if (fica.count(it->first)) ++it;
+        else it = t->second.erase(it);
     }
 }
 
 uint64_t TSQLConnection::CarimbarLinha(const std::string& tabela, int64_t chave)
 {
     uint64_t c = ++UltimaMarca;
-    FImpl->Carimbos[{tabela, chave}] = c;
+    FImpl->Carimbos[tabela][chave] = c;
     return c;
 }
 
@@ -1072,11 +1089,11 @@ void TSQLConnection::DropDatabase()
     FImpl->Att = nullptr;
 }
 
-TSQLTransaction* TSQLConnection::StartTransaction()
+TSQLTransaction* TSQLConnection::StartTransaction(bool somenteLeitura)
 {
     if (!Connected()) Open();
-    ITransaction* t = FImpl->StartRaw();
-    auto* tr = new TFbTransaction(*this, t);
+    ITransaction* t = FImpl->StartRaw(somenteLeitura);
+    auto* tr = new TFbTransaction(*this, t, somenteLeitura);
     FImpl->Open.push_back(tr);
     return tr;
 }
@@ -1090,9 +1107,10 @@ std::vector<TFbTransaction*>::iterator FindOpen(std::vector<TFbTransaction*>& li
 
 void TSQLConnection::Commit(TSQLTransaction* tr)
 {
-    FImpl->Automaticos.clear();
     auto it = FindOpen(FImpl->Open, tr);
     if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
+    // A read-only transaction changed nothing its statements were prepared on.
+    if (!(*it)->SomenteLeitura) FImpl->Automaticos.clear();
     TStatus st;
     try {
         (*it)->Tra->commit(&st);
@@ -1124,6 +1142,11 @@ TSQLTransaction* TSQLConnection::ActiveTransaction() const
 }
 
 int TSQLConnection::OpenTransactionCount() const { return int(FImpl->Open.size()); }
+
+long TSQLConnection::TransacoesIniciadas(bool somenteLeitura) const
+{
+    return somenteLeitura ? FImpl->IniciadasLeitura : FImpl->IniciadasEscrita;
+}
 
 int TSQLConnection::Execute(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {

@@ -106,12 +106,19 @@ public:
     // Transactions (see above). Commit/Rollback of a transaction of another
     // connection or already ended raises EDatabaseError; a failed commit
     // leaves the transaction open.
-    TSQLTransaction* StartTransaction();
+    // somenteLeitura: a read-only transaction (still read committed): the
+    // engine writes nothing for it, neither when it starts nor when it ends,
+    // and any write statement run in it is refused.
+    TSQLTransaction* StartTransaction(bool somenteLeitura = false);
     void Commit(TSQLTransaction* tr);
     void Rollback(TSQLTransaction* tr);
     // The most recently started transaction still open, or nullptr.
     TSQLTransaction* ActiveTransaction() const;
     int OpenTransactionCount() const;
+    // Transactions this connection has started since it was made, read-write
+    // or read-only, those the statements start for themselves included
+    // (diagnostics: what a step of the program costs the database).
+    long TransacoesIniciadas(bool somenteLeitura = false) const;
 
     // Runs a statement (DML or DDL), answers the rows affected.
     int Execute(const std::string& sql, const TSqlParams& params = {}, TSQLTransaction* tr = nullptr);

@@ -186,9 +186,7 @@ void TControllerVenda::AvisoStatusSat()
 
 void TControllerVenda::ChecarContingencias()
 {
-    const int qtd = ContarLocal(FConnectionLocalSat,
-                                "SELECT count(1) as qtd FROM VEND v WHERE v.C2_NFCE_TRANSMITIDO = 'N'"
-                                " AND v.C2_NFCE_TPEMIS = 9");
+    const int qtd = FBLLVenda->QuantasEmContingencia();
     if (qtd > 0 && caixaPDV && caixaPDV->H4_NFCE_AMBIENTE == 1)
         ShowMessageBox("Existem cupons emitidos em contingência. Para regularizar, acesse a tela de Contingência.",
                        "Atenção", mtInformation, mbOK, mbOK);
@@ -358,6 +356,10 @@ void TControllerVenda::VenderItem(const std::string& pCodigoBarras)
 {
     if (pCodigoBarras.empty()) return;
     DebugTXT("Inicio de TControllerVenda.VenderItem(" + pCodigoBarras + ");");
+    // The item's look-ups in the back office (product, price, taxes) share
+    // one read-only transaction; the sale's own save follows on the local
+    // database.
+    TLeituraAgrupada leituras(FConnectionZIRADodu);
     std::unique_ptr<TProduto> produto;
     double valorUnitario = 0;
     const int tabelaPadrao = caixaPDV ? caixaPDV->H4_TABELA_PADRAO : 0;
@@ -419,6 +421,7 @@ void TControllerVenda::VenderItem(const std::string& pCodigoBarras)
     AbrirVendaPadrao();
     try {
         FBLLVenda->AdicionaItem(produto, FQTD, 0, FVenda.get(), FM(valorUnitario, 2), "");
+        leituras.Encerrar();
         FBLLVenda->Save(FVenda.get());
         FVenda->notityObserves();
     } catch (const EAbort&) {

@@ -55,21 +55,8 @@ void TControllerVendaEfetuada::Pesquisar()
     const TCaixaControle* sessao = configuracao ? configuracao->CaixaControle() : nullptr;
     const int cliente = FTela->getClienteEscolhidoParaPesquisa();
     const int nvenda = FTela->getNVendaEscolhidParaPesquisa();
-    std::string sql =
-        "SELECT A.NVENDA, A.NOMCLIE, A.SITREG, A.NRCUPFISCAL, A.HRVENDA, A.VALTOTAL, A.TOTRECEBIDO, A.VALTROCO, "
-        "(A.QTITENS - Coalesce(A.QTITENSCANC, 0)) AS QTDITENS, A.STATUS_ENVIADO FROM VEND A "
-        "WHERE A.CTRLABERTURA = :S1_ID AND A.STCOD >= 40";
-    if (cliente > 0) sql += " AND A.CODCLIE = :CODCLIE";
-    if (nvenda > 0) sql += " AND A.NVENDA = :NVENDA";
-    sql += " ORDER BY A.NRCUPFISCAL DESC, (SELECT Max(P.VENTP_ID) FROM VENTP P WHERE P.NVENDA = A.NVENDA) DESC, "
-           "A.NVENDA DESC";
-    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
-    cmd->SetCommandText(sql);
     // No open session lists nothing.
-    cmd->Params().ParamByName("S1_ID").SetAsInteger(sessao ? sessao->S1_ID : 0);
-    if (cliente > 0) cmd->Params().ParamByName("CODCLIE").SetAsInteger(cliente);
-    if (nvenda > 0) cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
-    FTela->SetListaVenda(cmd->ExecuteReader());
+    FTela->SetListaVenda(FBLLVenda->VendasEfetuadasDaSessao(sessao ? sessao->S1_ID : 0, cliente, nvenda));
 }
 
 void TControllerVendaEfetuada::Fechar() { FTela->Fechar(); }

@@ -386,3 +386,51 @@ TEST_F(DBConnectionTest, SecondCreateQueryLeavesTheFirstWithItsRowsButNoProvider
 }
 
 } // namespace
+
+// Reads grouped in one read-only transaction: each statement still sees
+// what is committed when it runs, a write inside is refused, nothing is left
+// open; inside an open transaction the reads simply run there. With forced
+// writes on, reads one by one write pages for every statement (each one's
+// own transaction); grouped, they write none.
+TEST(LeituraAgrupada, ReadsShareOneReadOnlyTransactionThatWritesNothing)
+{
+    TTestDatabases db(false, TTestDatabases::wrForced);
+    TTestDatabases::Exec(db.Local(), "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40));"
+                                     "INSERT INTO T (ID, NOME) VALUES (1, 'um');");
+    TDBConnection& conn = db.Local();
+    TSQLConnection& sql = *conn.getConnection();
+    std::unique_ptr<TDBConnection> outra = db.NewConnection(TTestDatabases::dbLocal);
+    auto nomes = [&] { return TTestDatabases::Linhas(conn, "select NOME from T order by ID"); };
+
+    const int64_t paginasAntes = TTestDatabases::PaginasGravadas(conn);
+    for (int i = 0; i < 5; ++i) nomes();
+    const int64_t avulsas = TTestDatabases::PaginasGravadas(conn) - paginasAntes;
+    EXPECT_GT(avulsas, 0) << "each statement's own transaction reaches the disk";
+
+    const int64_t antes = TTestDatabases::PaginasGravadas(conn);
+    const long escrita = sql.TransacoesIniciadas(), leitura = sql.TransacoesIniciadas(true);
+    {
+        TLeituraAgrupada leituras(&conn);
+        EXPECT_EQ(conn.TransactionCount(), 1);
+        EXPECT_EQ(nomes(), "um;|");
+        TTestDatabases::Exec(*outra, "INSERT INTO T (ID, NOME) VALUES (2, 'dois');");
+        EXPECT_EQ(nomes(), "um;|dois;|") << "read committed: the next statement sees the new row";
+        for (int i = 0; i < 3; ++i) nomes();
+        EXPECT_ANY_THROW(TTestDatabases::Exec(conn, "UPDATE T SET NOME = 'x';"));
+    }
+    EXPECT_EQ(sql.TransacoesIniciadas() - escrita, 0);
+    EXPECT_EQ(sql.TransacoesIniciadas(true) - leitura, 1);
+    EXPECT_EQ(TTestDatabases::PaginasGravadas(conn) - antes, 0);
+    EXPECT_EQ(conn.TransactionCount(), 0);
+    EXPECT_EQ(sql.OpenTransactionCount(), 0);
+
+    const int id = conn.StarTransaction();
+    {
+        TLeituraAgrupada leituras(&conn);
+        EXPECT_EQ(conn.TransactionCount(), 1) << "the open one serves";
+        TTestDatabases::Exec(conn, "UPDATE T SET NOME = 'y' WHERE ID = 1;");
+    }
+    EXPECT_TRUE(conn.HasTransaction(id));
+    conn.Commit(id);
+    EXPECT_EQ(nomes(), "y;|dois;|");
+}

@@ -557,3 +557,41 @@ TEST_F(FactoryUnchangedChildrenTest, ARemovedChildPutBackAndAnotherDatabaseAreWr
     TFactorySQL::Save(p.get(), &other);
     EXPECT_EQ(Column(other, "select DESCR from FT_ITEM order by ITEM_ID"), (std::vector<std::string>{"a", "b"}));
 }
+
+// A parent saved again and again (a sale at every item scanned) costs what
+// changed: the rows its lists left behind are known, so an unchanged child
+// is neither read nor written and no linked row is counted, and a child
+// taken out of a list still has its row deleted.
+TEST_F(FactoryUnchangedChildrenTest, AParentResavedReadsNoChildRowAndStillDeletesTheOnesRemoved)
+{
+    auto p = NewOrder({});
+    for (int i = 0; i < 50; ++i) p->Itens.Add()->DESCR = "i" + std::to_string(i);
+    TFactorySQL::Save(p.get(), &conn());
+    auto lidas = [&](const std::function<void()>& f) {
+        const int64_t antes = TTestDatabases::LinhasLidas(conn(), "FT_ITEM");
+        f();
+        return TTestDatabases::LinhasLidas(conn(), "FT_ITEM") - antes;
+    };
+
+    EXPECT_EQ(lidas([&] { TFactorySQL::Save(p.get(), &conn()); }), 0);
+    p->Itens.Add()->DESCR = "nova";
+    p->Itens[3]->QTD = 4;
+    p->Itens.Delete(10);
+    EXPECT_LE(lidas([&] { TFactorySQL::Save(p.get(), &conn()); }), 5) << "the rows written and deleted, no count";
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), "50");
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM where DESCR = 'i10'"), "0");
+    EXPECT_EQ(Scalar(conn(), "select QTD from FT_ITEM where DESCR = 'i3'"), "4");
+
+    p->Itens.Clear();
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), "0");
+    EXPECT_EQ(lidas([&] { TFactorySQL::Save(p.get(), &conn()); }), 0) << "an empty list known empty";
+
+    // After anything the factory cannot account for the rows are looked at
+    // again, and one linked from outside the list goes.
+    p->Itens.Add()->DESCR = "x";
+    TFactorySQL::Save(p.get(), &conn());
+    Exec("insert into FT_ITEM (ITEM_ID, PED_ID, DESCR, QTD) values (900, " + std::to_string(p->PED_ID) + ", 'y', 1)");
+    EXPECT_GT(lidas([&] { TFactorySQL::Save(p.get(), &conn()); }), 0);
+    EXPECT_EQ(Descrs(), (std::vector<std::string>{"x"}));
+}

@@ -12,6 +12,8 @@
 
 #include "uBLLVendaArquivo.h"
 #include "uBLLVendaCancelamentoFixture.h"
+#include "uCipherSettings.h"
+#include "uFiles.h"
 #include "uFactorySQL.h"
 #include "uFuncoesUteis.h"
 #include "uModelCadEmp.h"
@@ -219,6 +221,39 @@ TEST_F(EnvioTest, TheFilesOfASaleOfAnotherMonthGoToThatMonthsArchiveAndAreReplac
     deste.NCAIXA = v->NCAIXA;
     deste.DTVENDA = Date();
     EXPECT_EQ(ArquivosNoArquivoMensal(deste), 0);
+}
+
+// Attaching the month's archive costs many times the copy of a sale's
+// files: the posting keeps it open from one sale to the next, and opens
+// another month's, or the archive of a changed setting, in its place.
+TEST_F(EnvioTest, TheMonthsArchiveStaysOpenFromOnePostingToTheNextAndFollowsTheMonthAndTheSetting)
+{
+    TBLLVendaArquivo& arquivo = bll->BLLVendaArquivos();
+    auto conexao = [&](TDateTime dia) {
+        return Valor(arquivo.ConexaoArquivosDoMes(dia), "select CURRENT_CONNECTION from RDB$DATABASE");
+    };
+    std::unique_ptr<TVenda> v1 = VendaEmitida();
+    bll->EnviaVendaZIRADodu(v1.get());
+    const int64_t aberta = conexao(v1->DTVENDA).AsInt64();
+    std::unique_ptr<TVenda> v2 = VendaEmitida();
+    bll->EnviaVendaZIRADodu(v2.get());
+    EXPECT_EQ(conexao(v2->DTVENDA).AsInt64(), aberta);
+    EXPECT_EQ(ArquivosNoArquivoMensal(*v1), 1);
+    EXPECT_EQ(ArquivosNoArquivoMensal(*v2), 1);
+
+    std::unique_ptr<TVenda> anterior = VendaEmitida();
+    anterior->DTVENDA = IncMonth(Date(), -1);
+    bll->Save(anterior.get());
+    bll->EnviaVendaZIRADodu(anterior.get());
+    EXPECT_EQ(ArquivosNoArquivoMensal(*anterior), 1);
+    EXPECT_NE(arquivo.ConexaoArquivosDoMes(anterior->DTVENDA).Parameter()->DataBase(),
+              arquivo.ConexaoArquivosDoMes(v1->DTVENDA).Parameter()->DataBase());
+
+    // The archive account changed in the settings: the next use attaches with it.
+    const uint16_t chave = CipherSettings().IniStartKey;
+    dm.WriteIni(ReadFileBytes(dm.File("KIVOSat.ini")) + "[DBARQUIVOS]\nUSUARIO=" + EncryptIni("OUTRO", chave) +
+                "\nSENHA=" + EncryptIni("outra", chave) + "\n");
+    EXPECT_EQ(arquivo.ConexaoArquivosDoMes(v1->DTVENDA).Parameter()->User(), "OUTRO");
 }
 
 struct TCasoRecusa {

@@ -295,3 +295,30 @@ TEST_F(TelaVendaItens, QuantityKeysCheckTheQuantityAndKeepTheOldOneOnARefusal)
 }
 
 }  // namespace
+
+// What a scanned item costs the databases: its look-ups in the back office
+// share one read-only transaction (a refused code too), and the sale's save
+// commits twice on the local database (the new item's key, the save).
+TEST_F(TelaVendaItens, AScannedItemReadsTheBackOfficeInOneReadOnlyTransactionAndCommitsTwiceLocally)
+{
+    EXPECT_EQ(Abrir([&](TfViewVenda3& tela, TControllerVenda& ctl) {
+                  TSQLConnection& local = *db.Local().getConnection();
+                  TSQLConnection& retaguarda = *db.BackOffice().getConnection();
+                  Digitar(tela, "7890000000011");   // the first item also opens the sale
+                  for (const char* codigo : {"7890000000011", "999", "7890000000295"}) {
+                      SCOPED_TRACE(codigo);
+                      const long l = local.TransacoesIniciadas(), r = retaguarda.TransacoesIniciadas(),
+                                 rl = retaguarda.TransacoesIniciadas(true);
+                      Digitar(tela, codigo);
+                      const bool vendido = std::string(codigo) != "999";
+                      EXPECT_EQ(local.TransacoesIniciadas() - l, vendido ? 2 : 0);
+                      EXPECT_EQ(retaguarda.TransacoesIniciadas() - r, 0);
+                      EXPECT_EQ(retaguarda.TransacoesIniciadas(true) - rl, 1);
+                      EXPECT_EQ(retaguarda.OpenTransactionCount(), 0) << "none is left open";
+                      tela.edtComando->clear();
+                  }
+                  EXPECT_EQ(ctl.Venda()->Itens.Count(), 3);
+                  Sair(tela, ctl, telas);
+              }),
+              "");
+}

@@ -13,6 +13,7 @@
 #include "uProcess.h"
 #include "uSysUtils.h"
 #include "uTestSupport.h"
+#include "uXmlSchemaCache.h"
 
 namespace {
 
@@ -215,6 +216,29 @@ TEST_F(DFeSSLXmlSign, ASignedNFCeOfTheWriterIsValidAgainstItsSchema)
     EXPECT_EQ(MessageOf([&] { ssl.Validar(assinado, "", msg); }), "Arquivo de Schema não especificado");
     EXPECT_EQ(MessageOf([&] { ssl.Validar(assinado, pasta.File("x.xsd"), msg); }),
               "Arquivo \r\n" + pasta.File("x.xsd") + "\r\nNão encontrado");
+}
+
+// The schema is read at its first validation and kept: a faulty schema
+// file answers its step's message at every validation (it is never kept),
+// and once mended it is read once for all the validations that follow.
+TEST_F(DFeSSLXmlSign, ASchemaIsReadOnceAndAFaultyOneFailsWithItsMessageEveryTime)
+{
+    const std::string xsd = pasta.File("nota.xsd");
+    const std::string nota = NFe("", false);
+    WriteFileBytes(xsd, "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"" + kNsNFe +
+                            "\"><xs:element name=\"NFe\" type=\"xs:naoExiste\"/></xs:schema>");
+    std::string msg;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(ssl.Validar(nota, xsd, msg));
+        EXPECT_EQ(msg.find("Erro: Schema inválido --> "), 0u) << msg;
+    }
+    WriteFileBytes(xsd, "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"" + kNsNFe +
+                            "\"><xs:element name=\"NFe\" type=\"xs:anyType\"/></xs:schema>");
+    const long lidos = XmlSchemaParseCount();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(ssl.Validar(nota, xsd, msg)) << msg;
+    EXPECT_FALSE(ssl.Validar("<outro/>", xsd, msg));
+    EXPECT_EQ(msg.substr(0, 5), " --> ");
+    EXPECT_EQ(XmlSchemaParseCount() - lidos, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "db/uDatabaseFile.h"
 #include "db/uSqlConnection.h"
 #include "uDBCommand.h"
 #include "db/uSqlScript.h"
@@ -81,11 +82,12 @@ TTemplates& Templates()
 
 } // namespace
 
-TTestDatabases::TTestDatabases(bool withDestination) : FWithDestination(withDestination)
+TTestDatabases::TTestDatabases(bool withDestination, TWrites writes) : FWithDestination(withDestination)
 {
     for (TKind k : {dbLocal, dbBackOffice, dbDestination}) {
         if (k == dbDestination && !withDestination) continue;
         std::filesystem::copy_file(Templates().FileOf(SqlFolderOf(k)), Path(k));
+        if (writes == wrForced) SetDatabaseFileOptions(SettingsFor(Path(k)), true);
         FConn[k] = NewConnection(k);
     }
 }
@@ -151,4 +153,43 @@ std::string TTestDatabases::Linhas(TDBConnection& conn, const std::string& sql)
         out += "|";
     }
     return out;
+}
+
+namespace {
+
+// A monitoring query in a read-only transaction of its own: the monitoring
+// tables show the counters as they were when the transaction started.
+int64_t Monitoramento(TDBConnection& conn, const std::string& sql, const TSqlParams& params = {})
+{
+    TSQLConnection& c = *conn.getConnection();
+    TSQLTransaction* tr = c.StartTransaction(true);
+    TDataPacket rows;
+    try {
+        rows = c.Fetch(sql, params, tr);
+    } catch (...) {
+        c.Rollback(tr);
+        throw;
+    }
+    c.Commit(tr);
+    return rows.Rows.empty() || rows.Rows[0][0].IsNull() ? 0 : rows.Rows[0][0].AsInt64();
+}
+
+}  // namespace
+
+int64_t TTestDatabases::LinhasLidas(TDBConnection& conn, const std::string& table)
+{
+    return Monitoramento(conn,
+                         "select Coalesce(sum(r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS), 0) "
+                         "from MON$TABLE_STATS t join MON$RECORD_STATS r on r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                         "join MON$ATTACHMENTS a on a.MON$STAT_ID = t.MON$STAT_ID "
+                         "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION and t.MON$TABLE_NAME = :TABELA",
+                         {{"TABELA", Variant(table)}});
+}
+
+int64_t TTestDatabases::PaginasGravadas(TDBConnection& conn)
+{
+    return Monitoramento(conn,
+                         "select io.MON$PAGE_WRITES from MON$IO_STATS io "
+                         "join MON$ATTACHMENTS a on a.MON$STAT_ID = io.MON$STAT_ID "
+                         "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
 }

@@ -17,8 +17,12 @@
 class TTestDatabases {
 public:
     enum TKind { dbLocal, dbBackOffice, dbDestination };
+    // Test databases trade crash safety for speed; benchmarks of what a
+    // terminal pays for its commits ask for forced writes, as a terminal
+    // runs.
+    enum TWrites { wrUnforced, wrForced };
 
-    explicit TTestDatabases(bool withDestination = false);
+    explicit TTestDatabases(bool withDestination = false, TWrites writes = wrUnforced);
     ~TTestDatabases();
     TTestDatabases(const TTestDatabases&) = delete;
     TTestDatabases& operator=(const TTestDatabases&) = delete;
@@ -43,6 +47,14 @@ public:
     static Variant Valor(TDBConnection& conn, const std::string& sql);
     // Every row of a query as "a;b;|c;d;|", nulls written "null".
     static std::string Linhas(TDBConnection& conn, const std::string& sql);
+    // Records the engine has read of one table through this connection's
+    // attachment since it was made, sequentially and through indexes (the
+    // engine's own monitoring counters).
+    static int64_t LinhasLidas(TDBConnection& conn, const std::string& table);
+    // Pages the engine has written for this connection's attachment since
+    // it was made (the engine's own counter; with forced writes each one
+    // reached the disk before the statement went on).
+    static int64_t PaginasGravadas(TDBConnection& conn);
     // Creates a database file from the sql/ folders: "common" then folder
     // (e.g. "local", "backoffice", "archive"); folder empty = common only.
     static void CreateDatabaseFile(const std::string& path, const std::string& folder);

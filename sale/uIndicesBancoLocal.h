@@ -1,0 +1,24 @@
+#pragma once
+// The indexes of the local database that the sale's own statements need to
+// read only the rows they are about. A database made from the current DDL
+// (sql/local) has them; one made before gets them at start-up.
+
+#include <string>
+#include <vector>
+
+class TDBConnection;
+
+struct TIndiceBancoLocal {
+    const char* Nome;
+    const char* Tabela;
+    const char* Colunas;   // as in CREATE INDEX, comma-separated
+};
+
+// The indexes, as sql/local declares them.
+const std::vector<TIndiceBancoLocal>& IndicesBancoLocal();
+
+// Creates the ones the database lacks, each in a transaction of its own
+// (on a terminal with years of sales this takes a while, once). Answers the
+// names created. A failure raises with the index named; the ones created
+// before it stay.
+std::vector<std::string> CriarIndicesQueFaltam(TDBConnection* pLocal);
