@@ -53,6 +53,9 @@ public:
     // Environment, last number and series again from the back office.
     void AtualizarParametrosNFCe_CaixaPDV();
 
+    // The send log's row and the sale's key (when it has one) in one local
+    // commit: the key of the note that stands is in the row as soon as the
+    // send is recorded.
     void EnviouComSucesso(const TVenda& pVenda, int lote, int numero, int serie);
     void EnviouEmContingenica(const TVenda& pVenda, int lote, int numero, int serie);
     // Logs the failure; a number that no local sale holds is recorded as
@@ -115,6 +118,9 @@ private:
     TBLLNFCe(TDBConnection* pConnectionZIRADodu, TDBConnection* pConnectionLocalSat);
     void GravarLog(const TVenda& pVenda, int lote, int numero, int serie, const std::string& status,
                    const std::string& mensagem);
+    // The sale's key into its row (nothing for a sale without one), inside
+    // the caller's transaction.
+    void GravarChave(const TVenda& pVenda);
     // ErroAoEnviar inside the transaction the caller holds open on the local
     // connection.
     void RegistrarErro(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem);
@@ -122,6 +128,10 @@ private:
     // log goes to the program log.
     void RegistrarFalha(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem) noexcept;
     static int NumeroDoCaixa();
+
+    // The newest send-log row of the sale's note of that number and series:
+    // its status, a blank and its message ("" when there is none).
+    std::string UltimoEnvio(int nvenda, int numero, int serie);
 
     TBLLVenda& BLLVenda();
     TBLLVendaArquivo& BLLVendaArquivo();
@@ -167,6 +177,15 @@ private:
     // once the copy holds an authorised note, withdrawn by a cancellation by
     // substitution (status 60, "*", the event as kind 3). Raises a refusal.
     void RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const std::string& chave);
+    // A contingency copy's first row (status 35) whose note the authority
+    // holds cancelled (an event registered before a stop): the event
+    // recorded as the withdrawal.
+    void RegistrarPrimeiraJaCancelada(const std::string& chave, const std::string& retorno);
+    // A contingency copy's first row (status 35) whose note the authority
+    // never received: once the copy stands, its number is voided and the
+    // row set to 55, "*", transmitted 'I' (recorded as voided in
+    // NFCE_INUTILIZACAO and the send log).
+    void InutilizarPrimeiraNaoAutorizada(const std::string& chave);
     // A pending re-issue (status 35, old number kept) whose new note the
     // authority does not hold: back on the contingency list as it was.
     void DevolverReemissaoPendente(const std::string& chave);

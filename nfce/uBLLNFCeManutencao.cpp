@@ -39,6 +39,15 @@ const char* const kJustificativaReemissao = "ERRO AO EMITIR NFCe";
 
 bool Contem(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
 
+// A send whose request may have reached the authority without its answer
+// reaching the terminal: a time-out, a name that did not resolve (then the
+// issuer's own consultation did not tell), a connection lost on the way.
+bool SemRespostaDaSefaz(const std::string& erro)
+{
+    return Contem(erro, "Erro Interno: 12002") || Contem(erro, "Erro Interno: 12007") ||
+           Contem(erro, "Erro Interno: 12030") || Contem(erro, "Erro Interno: 12031");
+}
+
 TSatNFCe& Emissor()
 {
     auto* emissor = dynamic_cast<TSatNFCe*>(sat.get());
@@ -85,6 +94,21 @@ void TBLLNFCe::RegistrarFalha(const TVenda& pVenda, int lote, int numero, int se
 }
 
 // ------------------------------------------------------------ helpers
+
+std::string TBLLNFCe::UltimoEnvio(int nvenda, int numero, int serie)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "SELECT FIRST 1 STATUS, MENSAGEM FROM VEND_NFCE WHERE NVENDA = :NVENDA AND NUMERO = :NUMERO AND SERIE = "
+        ":SERIE AND EVENTO = 'ENVIO' ORDER BY ID DESC");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
+    const OleVariant d = cmd->ExecuteReader();
+    if (d.Rows.empty()) return {};
+    const auto& r = d.Rows[0];
+    return Trim(r[0].AsString()) + (r[1].IsNull() ? std::string() : " " + r[1].AsString());
+}
 
 bool TBLLNFCe::AutorizadaNaSefaz(NotaFiscal& nota)
 {
@@ -388,13 +412,18 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
             venda->NRCUPFISCAL > 0 ? venda->NRCUPFISCAL
                                    : (caixaPDV && caixaPDV->H4_NFCE_NNF != ultimoAntes ? caixaPDV->H4_NFCE_NNF : 0);
         const int serieNova = venda->C2_NFCE_SERIE > 0 ? venda->C2_NFCE_SERIE : (caixaPDV ? caixaPDV->H4_NFCE_SERIE : 0);
-        // The authority may hold the new note (no answer, or the wait and
-        // consultation of the issuer did not tell, or a failure after the
-        // issuer took its key): the sale stays at status 35 under the new
-        // number for the pending consultation, the old number valid.
-        const bool novaChave = venda->CHAVE_ACESSO.size() == 44 && venda->CHAVE_ACESSO != chaveAntiga;
-        const bool incerto = numeroNovo > 0 && (Contem(erro, "Erro Interno: 12002") ||
-                                                Contem(erro, "Erro Interno: 12007") || novaChave);
+        // The authority may hold the new note (no answer, a connection lost
+        // after the request went, or a failure after the issuer's send
+        // stood): the sale stays at status 35 under the new number for the
+        // pending consultation, the old number valid.
+        std::string envio;
+        try {
+            if (numeroNovo > 0) envio = UltimoEnvio(nvenda, numeroNovo, serieNova);
+        } catch (const std::exception&) {
+            envio = "SUCESSO";
+        }
+        const bool incerto = numeroNovo > 0 && (SemRespostaDaSefaz(erro) || SemRespostaDaSefaz(envio) ||
+                                                envio.rfind("SUCESSO", 0) == 0);
         if (incerto) {
             RegistrarFalha(*venda, 0, numeroNovo, serieNova, erro);
             return;
