@@ -32,6 +32,7 @@
 #include "uISat.h"
 #include "uModelCadEmp.h"
 #include "uModelVenda.h"
+#include "uPontosDeParada.h"
 #include "uSysUtils.h"
 #include "uTransacaoNFCe.h"
 #include "uVariaveisGlobais.h"
@@ -47,6 +48,39 @@ bool ChaveValida(const std::string& chave)
 }
 
 const char* const kJustificativaSubstituicao = "NFC-e substituida pela emitida em contingencia para a mesma venda";
+const char* const kJustificativaPrimeiraNaoAutorizada =
+    "NFC-e nao recebida pela SEFAZ, substituida pela emitida em contingencia para a mesma venda";
+
+// Whether the contingency copy holds the sale's note at the authority: sent,
+// with its key, and still a valid sale (posted or not; a cancelled or voided
+// copy withdraws nothing).
+bool CopiaAutorizada(const TVenda& copia)
+{
+    const int s = copia.STCOD;
+    const bool valida = s == StatusVenda::Emitida || s == StatusVenda::Impressa || s == StatusVenda::Enviada ||
+                        s == StatusVenda::ComissaoGerada;
+    return valida && copia.SITREG != "*" && copia.C2_NFCE_TRANSMITIDO && copia.CHAVE_ACESSO.size() == 44;
+}
+
+// The registered cancellation of a consultation's raw reply (by itself or
+// by substitution); "" when it carries none.
+std::string ProcEventoCancelamento(const std::string& retorno)
+{
+    for (const char* abre : {"<procEventoNFe", "<retEvento"}) {
+        const std::string tag = std::string(abre).substr(1);
+        size_t ini = 0;
+        while ((ini = retorno.find(abre, ini)) != std::string::npos) {
+            const size_t fim = retorno.find("</" + tag + ">", ini);
+            if (fim == std::string::npos) break;
+            const std::string ev = retorno.substr(ini, fim + tag.size() + 3 - ini);
+            if (ev.find("<tpEvento>110111</tpEvento>") != std::string::npos ||
+                ev.find("<tpEvento>110112</tpEvento>") != std::string::npos)
+                return ev;
+            ini = fim;
+        }
+    }
+    return {};
+}
 
 std::string Texto2(double v) { return FormatFloat("0.00", v); }
 
@@ -76,10 +110,14 @@ int TBLLNFCe::Consultar(const std::string& chave)
     consulta.SetNFeChave("NFe" + digitos);
     consulta.Executar();
     const int cStat = consulta.cStat;
-    if (cStat == 100)
+    if (cStat == 100) {
         RegistrarPendenteAutorizada(digitos);
-    else if (cStat == 217)
+    } else if (cStat == 217) {
         DevolverReemissaoPendente(digitos);
+        InutilizarPrimeiraNaoAutorizada(digitos);
+    } else if (nfe.CstatCancelada(cStat)) {
+        RegistrarPrimeiraJaCancelada(digitos, consulta.RetornoWS);
+    }
     return cStat;
 }
 
@@ -148,11 +186,17 @@ void TBLLNFCe::RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const st
         GuardarXml(pPrimeira, xml, XML_Cfe_Normal);
         t.Commit();
     }
-    // Withdrawn only in favour of an authorised copy; until then the first
-    // row waits (the copy's later send consults it again).
+    // Withdrawn only in favour of an authorised copy, posted or not; until
+    // then the first row waits (the copy's later send consults it again).
     std::unique_ptr<TVenda> copia = CarregarVenda(nvendaCopia);
-    if (copia->STCOD < 40 || copia->STCOD >= 55 || !copia->C2_NFCE_TRANSMITIDO || copia->CHAVE_ACESSO.size() != 44)
+    if (!CopiaAutorizada(*copia)) return;
+    // An event registered before a stop is the withdrawal already: sent
+    // again it would be refused as a second cancellation.
+    const std::string registrado = ProcEventoCancelamento(nfe.WebServices().Consulta().RetornoWS);
+    if (!registrado.empty()) {
+        RegistrarPrimeiraLinhaCancelada(pPrimeira, registrado);
         return;
+    }
 
     const TNFe& n = nfe.NotasFiscais()[0].NFe();
     const int cUF = StrToIntDef(chave.substr(0, 2), 0);
@@ -176,8 +220,64 @@ void TBLLNFCe::RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const st
     const TRetInfEvento& r = item.RetInfEvento;
     if (r.cStat != 135 && r.cStat != 155)
         throw Exception(r.xMotivo.empty() ? nfe.WebServices().EnvEvento().xMotivo : r.xMotivo);
+    // From here the authority holds the cancellation: a stop leaves the row
+    // pending, and its next consultation (cancelled) records it.
+    PontoDeParada("nfce.primeira.cancelada");
 
     RegistrarPrimeiraLinhaCancelada(pPrimeira, r.XML);
+}
+
+void TBLLNFCe::RegistrarPrimeiraJaCancelada(const std::string& chave, const std::string& retorno)
+{
+    const int nvenda = VendaPendenteDaChave(*FConnectionLocalSat, chave);
+    if (nvenda == 0 || NVendaCopiaContingencia(FConnectionLocalSat, nvenda) == 0) return;
+    std::unique_ptr<TVenda> primeira = CarregarVenda(nvenda);
+    RegistrarPrimeiraLinhaCancelada(*primeira, ProcEventoCancelamento(retorno));
+}
+
+void TBLLNFCe::InutilizarPrimeiraNaoAutorizada(const std::string& chave)
+{
+    const int nvenda = VendaPendenteDaChave(*FConnectionLocalSat, chave);
+    if (nvenda == 0) return;
+    const int nvendaCopia = NVendaCopiaContingencia(FConnectionLocalSat, nvenda);
+    if (nvendaCopia == 0) return;
+    std::unique_ptr<TVenda> primeira = CarregarVenda(nvenda);
+    // Until the copy stands the first note is the only one the sale may
+    // come to have: its number is kept.
+    if (!CopiaAutorizada(*CarregarVenda(nvendaCopia))) return;
+    const int numero = primeira->NRCUPFISCAL;
+    const int serie = primeira->C2_NFCE_SERIE;
+    if (numero <= 0) return;
+
+    // The authority never received the first note: its number is voided, so
+    // that it can never be authorised beside the copy. A number voided
+    // before (a stop after the authority answered) counts as voided now.
+    std::string protocolo;
+    try {
+        protocolo = Inutilizar(serie, numero, numero, kJustificativaPrimeiraNaoAutorizada);
+    } catch (const std::exception&) {
+        if (ZUZuNFe().WebServices().Inutilizacao().cStat != 563) throw;
+        protocolo = ZUZuNFe().WebServices().Inutilizacao().Protocolo;
+    }
+    PontoDeParada("nfce.primeira.inutilizada");
+
+    TDBConnection& local = *FConnectionLocalSat;
+    TTransacaoNFCe t(local);
+    ICommandPtr log = local.CreateCommand();
+    log->SetCommandText(
+        "Update VEND_NFCE Set INUTILIZADO = 'S', PROTOCOLO_INUTILIZACAO = :PROTOCOLO Where NUMERO = :NUMERO And "
+        "SERIE = :SERIE");
+    log->Params().ParamByName("PROTOCOLO").SetAsString(protocolo);
+    log->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    log->Params().ParamByName("SERIE").SetAsInteger(serie);
+    log->ExecuteCommand();
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText(
+        "Update Vend Set STCOD = 55, SITREG = '*', C2_NFCE_TRANSMITIDO = 'I' Where NVENDA = :NVENDA And STCOD = 35");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    cmd->ExecuteCommand();
+    InserirInutilizacao(nvenda, serie, numero, kJustificativaPrimeiraNaoAutorizada, protocolo);
+    t.Commit();
 }
 
 void TBLLNFCe::RegistrarPrimeiraLinhaCancelada(const TVenda& pPrimeira, const std::string& xmlEvento)

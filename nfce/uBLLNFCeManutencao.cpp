@@ -174,6 +174,20 @@ void TBLLNFCe::InserirInutilizacao(int nvenda, int serie, int numero, const std:
                                    const std::string& protocolo)
 {
     TDBConnection& retaguarda = *FConnectionZIRADodu;
+    // A number is voided once at the authority: a row already recorded for
+    // it (a retry after a stop between the back office and the local
+    // database) stays the only one.
+    {
+        ICommandPtr sel = retaguarda.CreateCommand();
+        sel->SetCommandText(
+            "SELECT COUNT(*) FROM NFCE_INUTILIZACAO WHERE NCAIXA = :NCAIXA AND SERIE = :SERIE AND MODELO = 65 AND "
+            "NUMERO = :NUMERO");
+        sel->Params().ParamByName("NCAIXA").SetAsInteger(NumeroDoCaixa());
+        sel->Params().ParamByName("SERIE").SetAsInteger(serie);
+        sel->Params().ParamByName("NUMERO").SetAsInteger(numero);
+        const OleVariant d = sel->ExecuteReader();
+        if (!d.Rows.empty() && !d.Rows[0][0].IsNull() && d.Rows[0][0].AsInteger() > 0) return;
+    }
     const int64_t id = TFactorySQL::GetID("NFCE_INUTILIZACAO", "ID", &retaguarda);
     const TDateTime criadoEm = retaguarda.getCurrentDate() + retaguarda.GetCurrentTime();
     ICommandPtr cmd = retaguarda.CreateCommand();

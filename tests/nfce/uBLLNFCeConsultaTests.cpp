@@ -18,6 +18,7 @@
 #include "uEncoding.h"
 #include "uFiles.h"
 #include "uPKITeste.h"
+#include "uPontosDeParada.h"
 #include "uProcess.h"
 #include "uNFCeSefaz.h"
 #include "uNFCeTerminal.h"
@@ -222,7 +223,13 @@ TEST_F(BLLNFCeConsulta, VoidingAPendingReissuesNewNumberPutsTheSaleBackOnConting
 
 // ------------------------------------------------------------ first row of a contingency copy
 
-enum class TOrdem { AchadaAntesDoEnvioDaCopia, AchadaDepoisDoEnvioDaCopia, RecusadaERepetida };
+enum class TOrdem {
+    AchadaAntesDoEnvioDaCopia,
+    AchadaDepoisDoEnvioDaCopia,
+    RecusadaERepetida,
+    CopiaEnviadaAoKivoCorpAntes,
+    EventoRegistradoAntesDeUmaParada
+};
 
 struct TCasoPrimeira {
     const char* nome;
@@ -293,6 +300,28 @@ TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
         Bll().EnviarContingencia(copia->NVENDA);
         Marcar(*primeira, *copia);
         EXPECT_EQ(Bll().Consultar(chave), 100);
+    } else if (ordem == TOrdem::CopiaEnviadaAoKivoCorpAntes) {
+        // The sale screen posts the copy when the payment screen closes,
+        // long before anyone sends it: posted, it still withdraws the first
+        // note once sent.
+        Marcar(*primeira, *copia);
+        TTestDatabases::Exec(*Local(), "UPDATE VEND SET STCOD = 90, STATUS_ENVIADO = 1 WHERE NVENDA = " +
+                                           IntToStr(copia->NVENDA) + ";");
+        Bll().EnviarContingencia(copia->NVENDA);
+    } else if (ordem == TOrdem::EventoRegistradoAntesDeUmaParada) {
+        // The substitution reached the authority, and the program stopped
+        // before recording it: the next consultation records the event the
+        // authority holds instead of sending a second one.
+        Bll().EnviarContingencia(copia->NVENDA);
+        Marcar(*primeira, *copia);
+        std::string evento;
+        SetObservadorPontosDeParada([&](const char* ponto) {
+            if (std::string(ponto) == "nfce.primeira.cancelada") throw std::runtime_error("parada");
+        });
+        EXPECT_EQ(Falha([&] { Bll().Consultar(chave); }), "");
+        SetObservadorPontosDeParada(nullptr);
+        EXPECT_EQ(Estado(*primeira), pendente) << "stopped before the record";
+        EXPECT_EQ(Bll().Consultar(chave), 100);
     } else {
         // The copy reads as sent but the authority never saw it: the
         // substitution is refused, logged, and retried after the real send.
@@ -318,7 +347,8 @@ TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
     EXPECT_EQ(ErrosEsquema(xmlEvento, "procEventoCancSubst_v1.00.xsd"), std::vector<std::string>{});
 
     // The copy is the sale: untouched apart from its own send.
-    EXPECT_EQ(Linhas("SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + IntToStr(copia->NVENDA)), estadoCopia + "|");
+    const std::string copiaDepois = ordem == TOrdem::CopiaEnviadaAoKivoCorpAntes ? "90;" + copia->SITREG + ";" : estadoCopia;
+    EXPECT_EQ(Linhas("SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + IntToStr(copia->NVENDA)), copiaDepois + "|");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENTP WHERE NVENDA = " + IntToStr(copia->NVENDA)), 1);
 
     // Consulted again the withdrawn row stays as it is.
@@ -343,8 +373,52 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, BLLNFCePrimeiraDaCopia,
     ::testing::Values(TCasoPrimeira{"FoundBeforeTheCopysSend", TOrdem::AchadaAntesDoEnvioDaCopia},
                       TCasoPrimeira{"FoundAfterTheCopysSend", TOrdem::AchadaDepoisDoEnvioDaCopia},
-                      TCasoPrimeira{"RefusedThenRetried", TOrdem::RecusadaERepetida}),
+                      TCasoPrimeira{"RefusedThenRetried", TOrdem::RecusadaERepetida},
+                      TCasoPrimeira{"CopyPostedBeforeItsSend", TOrdem::CopiaEnviadaAoKivoCorpAntes},
+                      TCasoPrimeira{"EventRegisteredBeforeAStop", TOrdem::EventoRegistradoAntesDeUmaParada}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// A first note the authority never received (the send failed before the
+// request went): once the copy stands, its number is voided, so that the
+// sale can only ever have the copy's note.
+TEST_F(BLLNFCeCopia, AFirstNoteNeverReceivedHasItsNumberVoidedOnceTheCopyStands)
+{
+    SemNomeParaOsServicos({"NfeAutorizacao", "NfeConsultaProtocolo"});
+    std::unique_ptr<TVenda> v = VendaPaga();
+    std::unique_ptr<TSatProxy> proxy = Proxy();
+    std::string xml;
+    EXPECT_NE(Falha([&] { Emitir(*proxy, *v, xml); }), "");
+    TabelaOriginal();
+    std::unique_ptr<TVenda> primeira = Lida(*v);
+    ASSERT_EQ(primeira->STCOD, 35);
+    const std::string chave = primeira->CHAVE_ACESSO;
+    ASSERT_EQ(chave.size(), 44u) << "the key of a note never received is kept as well";
+    std::unique_ptr<TVenda> copia = CopiaEmContingencia();
+    Marcar(*primeira, *copia);
+
+    // The copy not sent yet: nothing is voided.
+    EXPECT_EQ(Bll().Consultar(chave), 217);
+    EXPECT_EQ(Estado(*primeira), "35;" + primeira->SITREG + ";N;|");
+    EXPECT_EQ(Inutilizados(), "");
+
+    // Its send consults the first note again: voided, recorded once.
+    Bll().EnviarContingencia(copia->NVENDA);
+    ASSERT_TRUE(sefaz->Sim().Autorizada(Lida(*copia)->CHAVE_ACESSO));
+    EXPECT_EQ(Estado(*primeira), "55;*;I;|");
+    EXPECT_EQ(Inutilizados(), IntToStr(primeira->NVENDA) + ";1;" + IntToStr(primeira->NRCUPFISCAL) + ";|");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VEND_NFCE WHERE INUTILIZADO = 'S' AND NUMERO = " +
+                    IntToStr(primeira->NRCUPFISCAL)),
+              Conta("SELECT COUNT(*) FROM VEND_NFCE WHERE NUMERO = " + IntToStr(primeira->NRCUPFISCAL)));
+    EXPECT_EQ(Sucessos(*primeira), 0);
+
+    // A voiding whose record a stop lost is recorded when asked again (the
+    // authority answers that the range is voided already).
+    TTestDatabases::Exec(*Local(), "UPDATE VEND SET STCOD = 35, SITREG = 'P', C2_NFCE_TRANSMITIDO = 'N' WHERE NVENDA = " +
+                                       IntToStr(primeira->NVENDA) + ";");
+    EXPECT_EQ(Bll().Consultar(chave), 217);
+    EXPECT_EQ(Estado(*primeira), "55;*;I;|");
+    EXPECT_EQ(Inutilizados(), IntToStr(primeira->NVENDA) + ";1;" + IntToStr(primeira->NRCUPFISCAL) + ";|");
+}
 
 TEST_F(BLLNFCeCopia, CancellingTheCopyCancelsTheFirstRowsStandingNoteFirst)
 {
