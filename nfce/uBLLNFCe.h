@@ -11,6 +11,7 @@
 // CADEMP_CONTADOR), the log on the local one. The in-memory terminal row
 // (caixaPDV) is kept in step with the back-office row.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -102,6 +103,21 @@ public:
     // reply is not stored and the sale number is not used.
     void BaixarXML(int nvenda, const std::string& chave);
 
+    // ---- the start-up's settlement of the notes a stop left between
+    // "signed" and "finished". What became of each sale is told to
+    // pRegistrar with the sale's number; pAvisar when the cashier must know.
+    using TRegistroAcerto = std::function<void(int nvenda, const std::string& texto, bool avisar)>;
+    // Every sale left at status 35, oldest first: a note kept in offline
+    // contingency is recorded as issued (it is the sale's valid note); any
+    // other is consulted by its stored key (Consultar): authorised, it is
+    // recorded as issued; not at the authority, the sale goes back to the
+    // payment under its number, to be sent again as the same note would
+    // (a pending re-issue goes back to the contingency list); a contingency
+    // copy's first row is withdrawn once the copy stands. A consultation
+    // without an answer leaves the sale as it is, with its reason, and the
+    // rest are not consulted at this start. Never raises.
+    void AcertarPendentes(const TRegistroAcerto& pRegistrar);
+
     // The object's own NF-e component (made on first use, configured as the
     // issuer's).
     TZUZuNFe& ZUZuNFe();
@@ -158,9 +174,29 @@ private:
     void InserirInutilizacao(int nvenda, int serie, int numero, const std::string& justificativa,
                              const std::string& protocolo);
 
+    // One sale of AcertarPendentes; false when the authority could not be
+    // reached (the rest are not asked).
+    bool AcertarPendente(int nvenda, const TRegistroAcerto& pRegistrar);
+    // A pending sale whose note the authority never received: back to the
+    // payment (status 20) under its number and key, an "ERRO" row of the
+    // send log with the message, in one local transaction.
+    void DevolverAoPagamento(const TVenda& pVenda, const std::string& mensagem);
+
     // A pending sale (status 35, no contingency copy's first row) holding
-    // the key, found authorised: journalled, stored and set to 40 "P".
+    // the key, found authorised: journalled, stored and set to 40 "P" (a
+    // re-issue, finished long ago, keeps its record state and has its old
+    // number voided).
     void RegistrarPendenteAutorizada(const std::string& chave);
+    // The pending sale's note, the component's one note, as the issuer
+    // would have left it: the reply "06000" journalled (unless a reply with
+    // this note is there already), then the note stored and the sale at 40
+    // with its emission type and transmitted flag and the send log's row,
+    // in one local transaction. autorizada: the note carries the authority's
+    // protocol; else it is a note kept in offline contingency.
+    void RegistrarNotaDaPendente(TVenda& pVenda, const std::string& xmlUtf8, bool autorizada);
+    // Whether the journal holds a successful sale reply of the sale whose
+    // note is the one of the key.
+    bool NotaNoDiario(const TVenda& pVenda, const std::string& chave);
     // The sale's signed note under the key: the issuer's file of the last
     // notes, else the note of a journalled sale reply.
     std::string NotaAssinadaPendente(const TVenda& pVenda, const std::string& chave);

@@ -331,40 +331,79 @@ void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
     }
 
     const std::string xml = NotaAutorizadaPendente(*venda, chave);
-    const TNFe& n = ZUZuNFe().NotasFiscais()[0].NFe();
+    RegistrarNotaDaPendente(*venda, xml, true);
 
-
-    // The journal first: from here on the sale reads as issued.
-    {
-        const int sessao = NovoNumeroSessaoSat();
-        const std::string resposta = IntToStr(sessao) + "|06000|0000|||" + IntToStr(venda->C2_NFCE_LOTE) + "|" +
-                                     Base64EncodeString(Utf8ToAnsi(xml)) + "|" +
-                                     FormatDateTime("yyyymmddhhnnss", Now()) + "|" + chave + "|" +
-                                     Texto2(n.Total.ICMSTot.vNF.ToDouble()) + "|||";
-        TBLLSatLog journal(FConnectionLocalSat, FConnectionZIRADodu);
-        std::unique_ptr<TSatLog> req = journal.Requisita_EnviarDadosVenda(*venda, "", sessao, "");
-        journal.Responde_EnviarDadosVenda(*req, resposta);
-    }
-
-    TDBConnection& local = *FConnectionLocalSat;
-    TTransacaoNFCe t(local);
-    GuardarXml(*venda, xml, XML_Cfe_Normal);
-    ICommandPtr cmd = local.CreateCommand();
-    cmd->SetCommandText(
-        "Update Vend Set STCOD = 40, SITREG = 'P', C2_NFCE_TRANSMITIDO = 'S' Where NVENDA = :NVENDA And STCOD = 35");
-    cmd->Params().ParamByName("NVENDA").SetAsInteger(venda->NVENDA);
-    cmd->ExecuteCommand();
-    GravarLog(*venda, venda->C2_NFCE_LOTE, n.Ide.nNF, n.Ide.serie, "SUCESSO", "");
-    t.Commit();
-
-    // A re-issued contingency sale: now that its new note stands, the old
-    // number is voided (a failure is an "ERRO" row of the send log).
+    // A re-issued contingency sale: now that its new note stands, its PDF
+    // follows the new note and the old number is voided (a failure is an
+    // "ERRO" row of the send log).
     if (venda->C2_NRCUPFISCAL_CONTINGENCIA > 0) {
         venda->STCOD = 40;
         venda->C2_NFCE_TRANSMITIDO = true;
+        TCFe cfe;
+        cfe.PreencherComNFe(ZUZuNFe().NotasFiscais()[0].NFe());
+        SubstituirArquivos(*venda, xml, &cfe);
         InutilizarAntigo(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA,
                          SerieDaContingencia(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA));
     }
+}
+
+bool TBLLNFCe::NotaNoDiario(const TVenda& pVenda, const std::string& chave)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "SELECT RESPOSTA FROM SATLOG WHERE NVENDA = :NVENDA AND NCAIXA = :NCAIXA AND FUNCAO = 'EnviarDadosVenda' "
+        "AND RESPOSTA LIKE '%|06000|%' ORDER BY ID DESC");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(pVenda.NCAIXA);
+    for (const auto& linha : cmd->ExecuteReader().Rows) {
+        const std::vector<std::string> campos = SplitString(linha[0].AsString(), '|');
+        if (campos.size() < 7 || campos[1] != "06000" || campos[6].empty()) continue;
+        try {
+            if (DecodeBase64(campos[6]).find("NFe" + chave) != std::string::npos) return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
+void TBLLNFCe::RegistrarNotaDaPendente(TVenda& pVenda, const std::string& xml, bool autorizada)
+{
+    const TNFe& n = ZUZuNFe().NotasFiscais()[0].NFe();
+    const std::string chave = SomenteNumero(n.infNFe.ID);
+    // A re-issue was finished long ago under its contingency note: only its
+    // note changes. Any other sale reads as issued and not finished, for the
+    // recovery of pending sales.
+    const bool reemissao = autorizada && pVenda.C2_NRCUPFISCAL_CONTINGENCIA > 0;
+
+    // The journal first: from here on the sale reads as issued. A reply the
+    // proxy journalled before a stop is not written twice.
+    if (!NotaNoDiario(pVenda, chave)) {
+        const int sessao = NovoNumeroSessaoSat();
+        const std::string resposta = IntToStr(sessao) + "|06000|0000|||" + IntToStr(pVenda.C2_NFCE_LOTE) + "|" +
+                                     Base64EncodeString(Utf8ToAnsi(xml)) + "|" +
+                                     FormatDateTime("yyyymmddhhnnss", Now()) + "|" + (autorizada ? chave : "") +
+                                     "|" + Texto2(n.Total.ICMSTot.vNF.ToDouble()) + "|||";
+        TBLLSatLog journal(FConnectionLocalSat, FConnectionZIRADodu);
+        std::unique_ptr<TSatLog> req = journal.Requisita_EnviarDadosVenda(pVenda, "", sessao, "");
+        journal.Responde_EnviarDadosVenda(*req, resposta);
+    }
+    PontoDeParada("nfce.pendente.registrada");
+
+    TDBConnection& local = *FConnectionLocalSat;
+    TTransacaoNFCe t(local);
+    GuardarXml(pVenda, xml, XML_Cfe_Normal);
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText(std::string("Update Vend Set STCOD = 40") + (reemissao ? "" : ", SITREG = 'P'") +
+                        ", C2_NFCE_TRANSMITIDO = :TRANSMITIDO, C2_NFCE_TPEMIS = :TPEMIS Where NVENDA = :NVENDA And "
+                        "STCOD = 35");
+    cmd->Params().ParamByName("TRANSMITIDO").SetAsString(autorizada ? "S" : "N");
+    cmd->Params().ParamByName("TPEMIS").SetAsInteger(n.Ide.tpEmis == teOffLine ? 9 : 1);
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->ExecuteCommand();
+    const std::string status = autorizada ? "SUCESSO" : "CONTINGENCIA";
+    if (UltimoEnvio(pVenda.NVENDA, n.Ide.nNF, n.Ide.serie).rfind(status, 0) != 0)
+        GravarLog(pVenda, pVenda.C2_NFCE_LOTE, n.Ide.nNF, n.Ide.serie, status, "");
+    t.Commit();
 }
 
 int TBLLNFCe::SerieDaContingencia(const TVenda& pVenda, int numero)

@@ -14,6 +14,7 @@
 #include "uBLLNFCe.h"
 #include "uBLLSatLog.h"
 #include "uBLLVendaArquivo.h"
+#include "uBase64Codec.h"
 #include "uCFe.h"
 #include "uEncoding.h"
 #include "uFiles.h"
@@ -162,7 +163,9 @@ TEST_F(BLLNFCeConsulta, APendingReissueFoundAuthorisedVoidsTheOldNumber)
 
     EXPECT_EQ(Bll().Consultar(chave), 100);
 
-    EXPECT_EQ(Estado(*v), "40;P;S;|");
+    // Finished long ago under its contingency note: recorded, not left
+    // pending to be finished (its movements made) again.
+    EXPECT_EQ(Estado(*v), "40;V;S;|");
     EXPECT_EQ(Sucessos(*v), sucessos + 1);
     std::string resposta;
     ASSERT_TRUE(TBLLSatLog(Local(), BackOffice()).ExisteVendaTransmitida(v->NVENDA, v->NCAIXA, resposta));
@@ -488,5 +491,131 @@ INSTANTIATE_TEST_SUITE_P(
         TCasoNadaMuda{"NotAtTheAuthority", "35261261099008000141650010000009991000000015", false, "", 217},
         TCasoNadaMuda{"NoAnswer", "", true, "12029", 0}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// ------------------------------------------------------------ the start-up's settlement
+
+enum class TParada { SemResposta, DepoisDoDiario, ContingenciaSemResposta, AntesDoEnvio, Reemissao };
+
+struct TCasoAcerto {
+    const char* nome;
+    TParada parada;
+    const char* estado;  // STCOD;SITREG;transmitted after the settlement
+    bool avisar;         // the cashier is told
+    int sucessos;        // successful replies of the sale in the journal afterwards
+};
+
+class BLLNFCeAcerto : public BLLNFCeConsulta, public ::testing::WithParamInterface<TCasoAcerto> {
+protected:
+    // A paid sale as a stop at that point of its send leaves it: at 35 with
+    // its key.
+    std::unique_ptr<TVenda> Parada(TParada parada)
+    {
+        if (parada == TParada::SemResposta) return PendenteAutorizada();
+        if (parada == TParada::Reemissao) return ReemissaoPendente(true);
+        if (parada == TParada::AntesDoEnvio) SemNomeParaOsServicos({"NfeAutorizacao", "NfeConsultaProtocolo"});
+        if (parada == TParada::ContingenciaSemResposta) Terminal(2, 9, caixaPDV->H4_NFCE_NNF);
+        std::unique_ptr<TVenda> v = VendaPaga();
+        std::unique_ptr<TSatProxy> proxy = Proxy();
+        std::string xml;
+        const std::string erro = Falha([&] { Emitir(*proxy, *v, xml); });
+        TabelaOriginal();
+        Bll().DesligarContingencia();
+        EXPECT_EQ(erro.empty(), parada != TParada::AntesDoEnvio) << erro;
+        // The row as the signed state left it; in contingency the reply never
+        // reached the journal.
+        TTestDatabases::Exec(*Local(), "UPDATE VEND SET STCOD = 35, SITREG = 'P' WHERE NVENDA = " + IntToStr(v->NVENDA) + ";");
+        if (parada == TParada::ContingenciaSemResposta)
+            TTestDatabases::Exec(*Local(), "UPDATE SATLOG SET RESPOSTA = NULL WHERE NVENDA = " + IntToStr(v->NVENDA) + ";");
+        return Lida(*v);
+    }
+    struct TRegistro {
+        int nvenda;
+        std::string texto;
+        bool avisar;
+    };
+    std::vector<TRegistro> Acertar()
+    {
+        std::vector<TRegistro> r;
+        Bll().AcertarPendentes([&](int n, const std::string& t, bool a) { r.push_back({n, t, a}); });
+        return r;
+    }
+};
+
+TEST_P(BLLNFCeAcerto, BringsTheSaleWhereItsSendWouldHaveLeftIt)
+{
+    const TCasoAcerto& c = GetParam();
+    std::unique_ptr<TVenda> v = Parada(c.parada);
+    const std::string chave = v->CHAVE_ACESSO;
+    ASSERT_EQ(chave.size(), 44u);
+    ASSERT_EQ(Linhas("SELECT STCOD FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA)), "35;|");
+
+    const std::vector<TRegistro> registros = Acertar();
+
+    ASSERT_EQ(registros.size(), 1u);
+    EXPECT_EQ(registros[0].nvenda, v->NVENDA);
+    EXPECT_EQ(registros[0].avisar, c.avisar) << registros[0].texto;
+    EXPECT_EQ(Estado(*v), c.estado) << registros[0].texto;
+    EXPECT_EQ(Sucessos(*v), c.sucessos);
+    std::unique_ptr<TVenda> lida = Lida(*v);
+    EXPECT_EQ(lida->NRCUPFISCAL, v->NRCUPFISCAL) << "the number stays the sale's";
+    if (c.parada == TParada::AntesDoEnvio) {
+        EXPECT_EQ(lida->CHAVE_ACESSO, chave);
+        EXPECT_NE(registros[0].texto.find("voltou ao pagamento"), std::string::npos) << registros[0].texto;
+        EXPECT_NE(Envios(*v).find(IntToStr(v->NRCUPFISCAL) + ";ERRO;|"), std::string::npos) << Envios(*v);
+    } else {
+        // The stored note is the sale's: authorised, or as signed offline.
+        const std::string xml = Xml(*v);
+        EXPECT_NE(xml.find("Id=\"NFe" + chave + "\""), std::string::npos);
+        EXPECT_EQ(xml.find("<nProt>") != std::string::npos, c.parada != TParada::ContingenciaSemResposta);
+        std::string resposta;
+        ASSERT_TRUE(TBLLSatLog(Local(), BackOffice()).ExisteVendaTransmitida(v->NVENDA, v->NCAIXA, resposta));
+        EXPECT_NE(DecodeBase64(CampoRetornoSat(resposta, 7)).find(chave), std::string::npos)
+            << "the newest reply is this note's";
+    }
+    if (c.parada == TParada::Reemissao) EXPECT_EQ(Inutilizados(), IntToStr(v->NVENDA) + ";1;1;|");
+
+    // Settled once: the next start finds nothing to do.
+    EXPECT_TRUE(Acertar().empty());
+    EXPECT_EQ(Estado(*v), c.estado);
+    EXPECT_EQ(Sucessos(*v), c.sucessos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, BLLNFCeAcerto,
+    ::testing::Values(
+        TCasoAcerto{"AuthorisedWithoutAnAnswer", TParada::SemResposta, "40;P;S;|", false, 1},
+        TCasoAcerto{"StoppedAfterTheReplyWasJournalled", TParada::DepoisDoDiario, "40;P;S;|", false, 1},
+        TCasoAcerto{"SignedInContingencyBeforeItsReply", TParada::ContingenciaSemResposta, "40;P;N;|", false, 1},
+        TCasoAcerto{"NeverReceivedGoesBackToThePayment", TParada::AntesDoEnvio, "20;P;N;|", true, 0},
+        // A re-issue was finished under its contingency note long ago: it is
+        // not left pending to be finished again.
+        TCasoAcerto{"AReissueAuthorisedKeepsItsFinishing", TParada::Reemissao, "40;V;S;|", false, 2}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(BLLNFCeAcerto, AnAuthorityOutOfReachLeavesEverySalePendingWithItsReasonAndIsAskedOnce)
+{
+    std::unique_ptr<TVenda> a = PendenteAutorizada();
+    DefinirTimeOut(Emissor(), 1000);
+    std::unique_ptr<TVenda> b = PendenteAutorizada();
+    sefaz->Sim().DefinirFalha(TFalhaSefaz::RecusarConexao);
+    const std::vector<TRegistro> registros = Acertar();
+    sefaz->Sim().DefinirFalha(TFalhaSefaz::Nenhuma);
+
+    ASSERT_EQ(registros.size(), 2u);
+    EXPECT_EQ(registros[0].nvenda, a->NVENDA);
+    EXPECT_TRUE(registros[0].avisar);
+    EXPECT_NE(registros[0].texto.find("aguarda a consulta da Sefaz"), std::string::npos) << registros[0].texto;
+    EXPECT_NE(registros[0].texto.find("12029"), std::string::npos) << registros[0].texto;
+    EXPECT_EQ(registros[1].nvenda, b->NVENDA);
+    EXPECT_TRUE(registros[1].avisar);
+    EXPECT_NE(registros[1].texto.find("não consultada"), std::string::npos) << registros[1].texto;
+    EXPECT_EQ(Estado(*a).substr(0, 3), "35;");
+    EXPECT_EQ(Estado(*b).substr(0, 3), "35;");
+
+    // The next start, the authority back: both settled.
+    EXPECT_EQ(Acertar().size(), 2u);
+    EXPECT_EQ(Estado(*a), "40;P;S;|");
+    EXPECT_EQ(Estado(*b), "40;P;S;|");
+}
 
 }  // namespace
