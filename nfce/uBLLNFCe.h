@@ -25,6 +25,7 @@ class TBLLVendaArquivo;
 class TZUZuNFe;
 class NotaFiscal;
 class TCFe;
+class TNFe;
 
 class TBLLNFCe : public IContingenciaNFCe {
 public:
@@ -171,6 +172,9 @@ private:
     void InutilizarAntigo(const TVenda& pVenda, int numero, int serie);
     // The voiding at the tax authority; answers the protocol.
     std::string Inutilizar(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa);
+    // One number voided, for a sale's note; a number the authority has
+    // voided already counts as voided (its answer 563).
+    std::string InutilizarUm(int serie, int numero, const std::string& justificativa);
     void InserirInutilizacao(int nvenda, int serie, int numero, const std::string& justificativa,
                              const std::string& protocolo);
 
@@ -195,8 +199,13 @@ private:
     // protocol; else it is a note kept in offline contingency.
     void RegistrarNotaDaPendente(TVenda& pVenda, const std::string& xmlUtf8, bool autorizada);
     // Whether the journal holds a successful sale reply of the sale whose
-    // note is the one of the key.
-    bool NotaNoDiario(const TVenda& pVenda, const std::string& chave);
+    // note is the one of the key (autorizada: with the authority's protocol).
+    bool NotaNoDiario(const TVenda& pVenda, const std::string& chave, bool autorizada);
+    // The sale's note n (xmlUtf8 its text) as a successful sale reply of the
+    // journal, as the issuer answers it (the key in field 9 when
+    // autorizada), unless the journal holds it already: what the terminal
+    // keeps of what the authority holds, whatever becomes of the steps after.
+    void JornalizarNota(const TVenda& pVenda, const std::string& xmlUtf8, const TNFe& n, int lote, bool autorizada);
     // The sale's signed note under the key: the issuer's file of the last
     // notes, else the note of a journalled sale reply.
     std::string NotaAssinadaPendente(const TVenda& pVenda, const std::string& chave);

@@ -250,15 +250,8 @@ void TBLLNFCe::InutilizarPrimeiraNaoAutorizada(const std::string& chave)
     if (numero <= 0) return;
 
     // The authority never received the first note: its number is voided, so
-    // that it can never be authorised beside the copy. A number voided
-    // before (a stop after the authority answered) counts as voided now.
-    std::string protocolo;
-    try {
-        protocolo = Inutilizar(serie, numero, numero, kJustificativaPrimeiraNaoAutorizada);
-    } catch (const std::exception&) {
-        if (ZUZuNFe().WebServices().Inutilizacao().cStat != 563) throw;
-        protocolo = ZUZuNFe().WebServices().Inutilizacao().Protocolo;
-    }
+    // that it can never be authorised beside the copy.
+    const std::string protocolo = InutilizarUm(serie, numero, kJustificativaPrimeiraNaoAutorizada);
     PontoDeParada("nfce.primeira.inutilizada");
 
     TDBConnection& local = *FConnectionLocalSat;
@@ -347,7 +340,7 @@ void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
     }
 }
 
-bool TBLLNFCe::NotaNoDiario(const TVenda& pVenda, const std::string& chave)
+bool TBLLNFCe::NotaNoDiario(const TVenda& pVenda, const std::string& chave, bool autorizada)
 {
     ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
     cmd->SetCommandText(
@@ -359,11 +352,29 @@ bool TBLLNFCe::NotaNoDiario(const TVenda& pVenda, const std::string& chave)
         const std::vector<std::string> campos = SplitString(linha[0].AsString(), '|');
         if (campos.size() < 7 || campos[1] != "06000" || campos[6].empty()) continue;
         try {
-            if (DecodeBase64(campos[6]).find("NFe" + chave) != std::string::npos) return true;
+            const std::string nota = DecodeBase64(campos[6]);
+            if (nota.find("NFe" + chave) != std::string::npos &&
+                (!autorizada || nota.find("<protNFe") != std::string::npos))
+                return true;
         } catch (const std::exception&) {
         }
     }
     return false;
+}
+
+void TBLLNFCe::JornalizarNota(const TVenda& pVenda, const std::string& xml, const TNFe& n, int lote, bool autorizada)
+{
+    const std::string chave = SomenteNumero(n.infNFe.ID);
+    // A reply journalled before a stop is not written twice.
+    if (NotaNoDiario(pVenda, chave, autorizada)) return;
+    const int sessao = NovoNumeroSessaoSat();
+    const std::string resposta = IntToStr(sessao) + "|06000|0000|||" + IntToStr(lote) + "|" +
+                                 Base64EncodeString(Utf8ToAnsi(xml)) + "|" + FormatDateTime("yyyymmddhhnnss", Now()) +
+                                 "|" + (autorizada ? chave : "") + "|" + Texto2(n.Total.ICMSTot.vNF.ToDouble()) +
+                                 "|||";
+    TBLLSatLog journal(FConnectionLocalSat, FConnectionZIRADodu);
+    std::unique_ptr<TSatLog> req = journal.Requisita_EnviarDadosVenda(pVenda, "", sessao, "");
+    journal.Responde_EnviarDadosVenda(*req, resposta);
 }
 
 void TBLLNFCe::RegistrarNotaDaPendente(TVenda& pVenda, const std::string& xml, bool autorizada)
@@ -375,18 +386,8 @@ void TBLLNFCe::RegistrarNotaDaPendente(TVenda& pVenda, const std::string& xml, b
     // recovery of pending sales.
     const bool reemissao = autorizada && pVenda.C2_NRCUPFISCAL_CONTINGENCIA > 0;
 
-    // The journal first: from here on the sale reads as issued. A reply the
-    // proxy journalled before a stop is not written twice.
-    if (!NotaNoDiario(pVenda, chave)) {
-        const int sessao = NovoNumeroSessaoSat();
-        const std::string resposta = IntToStr(sessao) + "|06000|0000|||" + IntToStr(pVenda.C2_NFCE_LOTE) + "|" +
-                                     Base64EncodeString(Utf8ToAnsi(xml)) + "|" +
-                                     FormatDateTime("yyyymmddhhnnss", Now()) + "|" + (autorizada ? chave : "") +
-                                     "|" + Texto2(n.Total.ICMSTot.vNF.ToDouble()) + "|||";
-        TBLLSatLog journal(FConnectionLocalSat, FConnectionZIRADodu);
-        std::unique_ptr<TSatLog> req = journal.Requisita_EnviarDadosVenda(pVenda, "", sessao, "");
-        journal.Responde_EnviarDadosVenda(*req, resposta);
-    }
+    // The journal first: from here on the sale reads as issued.
+    JornalizarNota(pVenda, xml, n, pVenda.C2_NFCE_LOTE, autorizada);
     PontoDeParada("nfce.pendente.registrada");
 
     TDBConnection& local = *FConnectionLocalSat;

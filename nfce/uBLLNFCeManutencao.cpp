@@ -27,6 +27,7 @@
 #include "uModelCaixaPDV.h"
 #include "uModelUsuario.h"
 #include "uModelVenda.h"
+#include "uPontosDeParada.h"
 #include "uSatNFCe.h"
 #include "uSatProxy.h"
 #include "uSysUtils.h"
@@ -121,6 +122,10 @@ bool TBLLNFCe::AutorizadaNaSefaz(NotaFiscal& nota)
 void TBLLNFCe::RegistrarEnviada(TVenda& pVenda, NotaFiscal& nota, int lote)
 {
     TDBConnection& local = *FConnectionLocalSat;
+    // The authorised note goes to the journal before the sale reads as sent:
+    // the files can always be made again from it.
+    JornalizarNota(pVenda, nota.XMLOriginal(), nota.NFe(), lote, true);
+    PontoDeParada("nfce.envio.jornalizado");
     {
         TTransacaoNFCe t(local);
         ICommandPtr cmd = local.CreateCommand();
@@ -131,6 +136,7 @@ void TBLLNFCe::RegistrarEnviada(TVenda& pVenda, NotaFiscal& nota, int lote)
         GravarLog(pVenda, lote, pVenda.NRCUPFISCAL, pVenda.C2_NFCE_SERIE, "SUCESSO", "");
         t.Commit();
     }
+    PontoDeParada("nfce.envio.registrado");
     pVenda.C2_NFCE_LOTE = lote;
     pVenda.C2_NFCE_TRANSMITIDO = true;
     TCFe cfe;
@@ -148,6 +154,7 @@ void TBLLNFCe::SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUt
     };
     try {
         substituir(XML_Cfe_Normal, xmlUtf8);
+        PontoDeParada("nfce.arquivos.xml");
     } catch (const std::exception& e) {
         GravaLogTXT("Erro ao guardar o XML da NFC-e da venda " + IntToStr(pVenda.NVENDA) + " -> " + e.what());
         return;
@@ -156,6 +163,7 @@ void TBLLNFCe::SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUt
     try {
         const std::string pdf = ModuloRelatorios().GerarPDF(*pCFe, Utf8ToAnsi(xmlUtf8));
         substituir(PDF_CFe_Normal, pdf);
+        PontoDeParada("nfce.arquivos.pdf");
     } catch (const std::exception& e) {
         GravaLogTXT("Erro ao guardar o PDF da NFC-e da venda " + IntToStr(pVenda.NVENDA) + " -> " + e.what());
     }
@@ -168,6 +176,18 @@ std::string TBLLNFCe::Inutilizar(int serie, int numeroInicial, int numeroFinal, 
     const int ano = YearOf(FConnectionZIRADodu->getCurrentDate());
     nfe.WebServices().Inutiliza(emitente->EMPCGC, justificativa, ano, 65, serie, numeroInicial, numeroFinal);
     return nfe.WebServices().Inutilizacao().Protocolo;
+}
+
+std::string TBLLNFCe::InutilizarUm(int serie, int numero, const std::string& justificativa)
+{
+    try {
+        return Inutilizar(serie, numero, numero, justificativa);
+    } catch (const std::exception&) {
+        // Voided already (a stop after the authority answered and before
+        // the record): it is recorded now.
+        if (ZUZuNFe().WebServices().Inutilizacao().cStat != 563) throw;
+        return ZUZuNFe().WebServices().Inutilizacao().Protocolo;
+    }
 }
 
 void TBLLNFCe::InserirInutilizacao(int nvenda, int serie, int numero, const std::string& justificativa,
@@ -235,6 +255,7 @@ void TBLLNFCe::EnviarContingencia(int nvenda)
         lote = ProximoLote();
         try {
             ZUZuNFe().Enviar(lote, false, true, false);
+            PontoDeParada("nfce.contingencia.enviada");
         } catch (const std::exception& e) {
             // The reply of an earlier send may have been lost: a note the
             // authority already holds is refused as a duplicate, yet sent.
@@ -291,6 +312,7 @@ void TBLLNFCe::RefazerXML(int nvenda)
     for (int i = 0; i < venda->Itens.Count(); ++i) BLLVenda().CalculaImpostoDoItem(venda->Itens[i], cliente);
     BLLVenda().Totalizar(venda.get());
     BLLVenda().SaveObrigatorio(venda.get());
+    PontoDeParada("nfce.refazer.venda.gravada");
 
     TSatNFCe& emissor = Emissor();
     TSatProxy proxy(&BLLVenda());
@@ -310,6 +332,7 @@ void TBLLNFCe::RefazerXML(int nvenda)
     up->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
     up->ExecuteCommand();
     t.Commit();
+    PontoDeParada("nfce.refazer.xml.gravado");
 }
 
 // ------------------------------------------------------------ re-issue
@@ -318,7 +341,8 @@ void TBLLNFCe::InutilizarAntigo(const TVenda& pVenda, int numero, int serie)
 {
     TDBConnection& local = *FConnectionLocalSat;
     try {
-        const std::string protocolo = Inutilizar(serie, numero, numero, kJustificativaReemissao);
+        const std::string protocolo = InutilizarUm(serie, numero, kJustificativaReemissao);
+        PontoDeParada("nfce.reemissao.inutilizada");
         TTransacaoNFCe t(local);
         ICommandPtr cmd = local.CreateCommand();
         cmd->SetCommandText(
@@ -415,6 +439,7 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
         cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
         cmd->ExecuteCommand();
         t.Commit();
+        PontoDeParada("nfce.reemissao.registrada");
         xmlNovo = TextoUTF8(sXML);
     } catch (const std::exception& e) {
         erro = e.what();
