@@ -3,6 +3,9 @@
 // kivo-crash-driver vender <folder> <sales>
 // kivo-crash-driver cartao|recuperar-cartao <folder> <card client>
 // kivo-crash-driver pagamento|recuperar-pagamento <folder> <card client, 0 none>
+// kivo-crash-driver preparar-nfce <folder>
+// kivo-crash-driver nfce <folder> normal|contingencia|copia|reemissao|refazer
+// kivo-crash-driver recuperar-nfce|recuperar-nfce-paradas <folder>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <QApplication>
 
 #include "uRoteiroDeParadas.h"
+#include "uRoteiroNFCe.h"
 
 int main(int argc, char** argv)
 {
@@ -24,7 +28,8 @@ int main(int argc, char** argv)
     // The card road shows the wait windows of the card-payment proxy.
     std::unique_ptr<QApplication> app;
     int qargc = 1;
-    if (acao == "cartao" || acao == "recuperar-cartao" || acao == "pagamento" || acao == "recuperar-pagamento") {
+    if (acao == "cartao" || acao == "recuperar-cartao" || acao == "pagamento" || acao == "recuperar-pagamento" ||
+        acao.find("nfce") != std::string::npos) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app = std::make_unique<QApplication>(qargc, argv);
     }
@@ -35,6 +40,10 @@ int main(int argc, char** argv)
         else if (acao == "recuperar-cartao" && argc == 4) Roteiro::RecuperarCartao(argv[2], std::atoi(argv[3]));
         else if (acao == "pagamento" && argc == 4) Roteiro::PercorrerPagamento(argv[2], std::atoi(argv[3]));
         else if (acao == "recuperar-pagamento" && argc == 4) Roteiro::RecuperarPagamento(argv[2], std::atoi(argv[3]));
+        else if (acao == "preparar-nfce") Roteiro::PrepararNFCe(argv[2]);
+        else if (acao == "nfce" && argc == 4) Roteiro::PercorrerNFCe(argv[2], argv[3]);
+        else if (acao == "recuperar-nfce") Roteiro::RecuperarNFCe(argv[2], false);
+        else if (acao == "recuperar-nfce-paradas") Roteiro::RecuperarNFCe(argv[2], true);
         else if (acao == "preparar") Roteiro::Preparar(argv[2]);
         else if (acao == "percorrer") Roteiro::Percorrer(argv[2]);
         else if (acao == "recuperar") Roteiro::Recuperar(argv[2]);
