@@ -19,6 +19,8 @@
 #include "uModelVenTef.h"
 #include "uModelVenda.h"
 #include "uSatProxy.h"
+#include "uEstradaFiscalSat.h"
+#include "uControllerPagamento.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
 
@@ -184,28 +186,9 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
         const std::string xml = fiscal.XML;
         FTela->MostarVenda(*FVenda);
 
-        const std::string serie = canc ? Trim(canc->infCFe->ide->nserieSAT) : std::string();
-        if (canc && !serie.empty() && serie != "0") {
-            auto guardar = [&](TTipoArquivo tipo, const char* erro, const std::function<std::string()>& conteudo) {
-                TDBConnection* local = FConnectionLocalSat.get();
-                const int id = local->StarTransaction();
-                try {
-                    FBLLVendaArquivo->GuardarArquivo(*FVenda, conteudo(), tipo);
-                    local->Commit(id);
-                } catch (const std::exception& e) {
-                    if (local->HasTransaction(id)) {
-                        try {
-                            local->Rollback(id);
-                        } catch (...) {
-                        }
-                    }
-                    falhas.push_back(std::string(erro) + sLineBreak + Causa(e));
-                }
-            };
-            guardar(XML_CFe_Cancelado, "Erro ao gravar arquivo xml", [&] { return TextoUTF8(xml); });
-            guardar(PDF_CFe_Cancelado, "Erro ao gravar arquivo pdf",
-                    [&] { return ModuloRelatorios().GerarPDFCancelamento(*canc); });
-        }
+        if (canc)
+            ArquivarCancelamento(*FBLLVenda, *FVenda, DocumentoDoCFeCanc(*canc, TextoUTF8(xml)),
+                                 ServicosConclusaoDoPrograma(), falhas);
 
         try {
             TKIVOSatUtils::MostraSplash("Imprimindo comprovante de cancelamento..");
