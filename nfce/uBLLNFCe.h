@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uIContingenciaNFCe.h"
 #include "uModelVendaArquivo.h"
@@ -123,6 +124,15 @@ public:
     // issuer's).
     TZUZuNFe& ZUZuNFe();
 
+    // The failures to store an authorised note's files met by the later
+    // sends and re-issues since the last call, as the operator reads them
+    // (the files stay owed and the next start stores them again).
+    std::vector<std::string> TomarFalhasArquivos();
+    // The old numbers of re-issued sales still to be voided (the voiding
+    // owed since the new note stood), voided now; what became of each is
+    // told to pRegistrar. Never raises.
+    void InutilizarAntigosDevidos(const TRegistroAcerto& pRegistrar);
+
     TDBConnection* ConexaoRetaguarda() const { return FConnectionZIRADodu; }
     TDBConnection* ConexaoLocal() const { return FConnectionLocalSat; }
 
@@ -157,19 +167,32 @@ private:
     // (status 100); the protocol then joins the note (nfeProc). Raises when
     // the consultation gets no answer.
     bool AutorizadaNaSefaz(NotaFiscal& nota);
-    // The sale's note counts as sent: batch and transmitted flag with a
-    // "SUCESSO" row, then the stored files replaced by the authorised note.
+    // The sale's note counts as sent: the authorised note journalled, then
+    // batch and transmitted flag with a "SUCESSO" row and the files owed
+    // again in one local commit, then the files of the authorised note.
     void RegistrarEnviada(TVenda& pVenda, NotaFiscal& nota, int lote);
-    // Replaces the sale's stored XML (kind 1) and, when a PDF can be made
-    // from it, the PDF (kind 2), each deleted and stored in one local
-    // transaction. A failure is written to the program log; the sale's
-    // state does not depend on its files.
-    void SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe* pCFe);
+    // Inside the caller's local transaction: the sale's XML and PDF go and
+    // are owed again (EtapaConclusao::Arquivos), to be stored from the
+    // authorised note: never an unauthorised note beside the one that
+    // stands.
+    void TrocarArquivosPelaNotaAutorizada(const TVenda& pVenda);
+    // The owed files stored from the authorised note (and the month's
+    // archive copy of a posted sale replaced); a failure keeps them owed for
+    // the next start and is kept for TomarFalhasArquivos.
+    void ArquivarNotaAutorizada(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe& pCFe);
+    // The note's tree as the printers and the PDF take it.
+    static std::unique_ptr<TCFe> CFeDaNota(const TNFe& pNFe);
     // The consultation of a copy's first row still pending; never raises
     // (a failure is an "ERRO" row of the first row).
     void ConsultarPrimeiraDaCopia(int nvendaCopia) noexcept;
-    // Voids one number of the old note of a re-issued sale and records it.
-    void InutilizarAntigo(const TVenda& pVenda, int numero, int serie);
+    // Voids one number of the old note of a re-issued sale and records it,
+    // the sale's owed voiding done in the same local commit; a failure is an
+    // "ERRO" row of the send log (the voiding stays owed). True when voided.
+    bool InutilizarAntigo(const TVenda& pVenda, int numero, int serie);
+    // Inside the caller's local transaction: the number recorded as voided
+    // (the send log's rows of that number, NFCE_INUTILIZACAO).
+    void RegistrarInutilizado(int nvenda, int serie, int numero, const std::string& justificativa,
+                              const std::string& protocolo);
     // The voiding at the tax authority; answers the protocol.
     std::string Inutilizar(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa);
     // One number voided, for a sale's note; a number the authority has
@@ -249,4 +272,9 @@ private:
     std::unique_ptr<TZUZuNFe> FZUZuNFe;
     std::unique_ptr<TBLLVenda> FBLLVenda;
     std::unique_ptr<TBLLVendaArquivo> FBLLVendaArquivo;
+    std::vector<std::string> FFalhasArquivos;
 };
+
+// The owed step (VEND_CONCLUSAO) of a re-issued sale whose old number is
+// still to be voided.
+inline constexpr const char* kEtapaInutilizacao = "INUTILIZACAO";

@@ -15,6 +15,7 @@
 #include "ZUZuNFe.h"
 #include "uBLLNFCe.h"
 #include "uBLLVenda.h"
+#include "uConclusaoVenda.h"
 #include "uDBCommand.h"
 #include "uDBConnection.h"
 #include "uEncoding.h"
@@ -151,4 +152,37 @@ void TBLLNFCe::DevolverAoPagamento(const TVenda& pVenda, const std::string& mens
     cmd->ExecuteCommand();
     RegistrarErro(pVenda, pVenda.C2_NFCE_LOTE, pVenda.NRCUPFISCAL, pVenda.C2_NFCE_SERIE, mensagem);
     t.Commit();
+}
+
+void TBLLNFCe::InutilizarAntigosDevidos(const TRegistroAcerto& pRegistrar)
+{
+    std::vector<int> vendas;
+    try {
+        ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+        cmd->SetCommandText("SELECT NVENDA FROM VEND_CONCLUSAO WHERE ETAPA = :ETAPA ORDER BY NVENDA");
+        cmd->Params().ParamByName("ETAPA").SetAsString(kEtapaInutilizacao);
+        for (const auto& linha : cmd->ExecuteReader().Rows) vendas.push_back(linha[0].AsInteger());
+    } catch (const std::exception& e) {
+        pRegistrar(0, std::string("Não foi possível ler as inutilizações pendentes: ") + e.what(), true);
+        return;
+    }
+    for (const int nvenda : vendas) {
+        try {
+            std::unique_ptr<TVenda> venda = BLLVenda().LoadVenda(nvenda);
+            const int antigo = venda ? venda->C2_NRCUPFISCAL_CONTINGENCIA : 0;
+            if (antigo <= 0) {
+                CumprirEtapa(FConnectionLocalSat, nvenda, kEtapaInutilizacao);
+                continue;
+            }
+            const std::string numero = "número " + IntToStr(antigo) + " da NFC-e substituída da venda " + IntToStr(nvenda);
+            if (InutilizarAntigo(*venda, antigo, SerieDaContingencia(*venda, antigo)))
+                pRegistrar(nvenda, numero + " inutilizado", false);
+            else
+                pRegistrar(nvenda, "O " + numero + " não pôde ser inutilizado: " +
+                                       UltimoEnvio(nvenda, venda->NRCUPFISCAL, venda->C2_NFCE_SERIE),
+                           true);
+        } catch (const std::exception& e) {
+            pRegistrar(nvenda, std::string("Inutilização do número antigo não concluída: ") + e.what(), true);
+        }
+    }
 }

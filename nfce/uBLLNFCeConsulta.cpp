@@ -21,6 +21,7 @@
 #include "uBLLSatLog.h"
 #include "uBLLVenda.h"
 #include "uBLLVendaArquivo.h"
+#include "uConclusaoVenda.h"
 #include "uDBCommand.h"
 #include "uDBConnection.h"
 #include "uDateUtils.h"
@@ -256,20 +257,12 @@ void TBLLNFCe::InutilizarPrimeiraNaoAutorizada(const std::string& chave)
 
     TDBConnection& local = *FConnectionLocalSat;
     TTransacaoNFCe t(local);
-    ICommandPtr log = local.CreateCommand();
-    log->SetCommandText(
-        "Update VEND_NFCE Set INUTILIZADO = 'S', PROTOCOLO_INUTILIZACAO = :PROTOCOLO Where NUMERO = :NUMERO And "
-        "SERIE = :SERIE");
-    log->Params().ParamByName("PROTOCOLO").SetAsString(protocolo);
-    log->Params().ParamByName("NUMERO").SetAsInteger(numero);
-    log->Params().ParamByName("SERIE").SetAsInteger(serie);
-    log->ExecuteCommand();
     ICommandPtr cmd = local.CreateCommand();
     cmd->SetCommandText(
         "Update Vend Set STCOD = 55, SITREG = '*', C2_NFCE_TRANSMITIDO = 'I' Where NVENDA = :NVENDA And STCOD = 35");
     cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
     cmd->ExecuteCommand();
-    InserirInutilizacao(nvenda, serie, numero, kJustificativaPrimeiraNaoAutorizada, protocolo);
+    RegistrarInutilizado(nvenda, serie, numero, kJustificativaPrimeiraNaoAutorizada, protocolo);
     t.Commit();
 }
 
@@ -326,15 +319,13 @@ void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
     const std::string xml = NotaAutorizadaPendente(*venda, chave);
     RegistrarNotaDaPendente(*venda, xml, true);
 
-    // A re-issued contingency sale: now that its new note stands, its PDF
-    // follows the new note and the old number is voided (a failure is an
-    // "ERRO" row of the send log).
+    // A re-issued contingency sale: now that its new note stands, its files
+    // follow the new note and the old number is voided (a failure is an
+    // "ERRO" row of the send log; both stay owed for the next start).
     if (venda->C2_NRCUPFISCAL_CONTINGENCIA > 0) {
         venda->STCOD = 40;
         venda->C2_NFCE_TRANSMITIDO = true;
-        TCFe cfe;
-        cfe.PreencherComNFe(ZUZuNFe().NotasFiscais()[0].NFe());
-        SubstituirArquivos(*venda, xml, &cfe);
+        ArquivarNotaAutorizada(*venda, xml, *CFeDaNota(ZUZuNFe().NotasFiscais()[0].NFe()));
         InutilizarAntigo(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA,
                          SerieDaContingencia(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA));
     }
@@ -392,7 +383,13 @@ void TBLLNFCe::RegistrarNotaDaPendente(TVenda& pVenda, const std::string& xml, b
 
     TDBConnection& local = *FConnectionLocalSat;
     TTransacaoNFCe t(local);
-    GuardarXml(pVenda, xml, XML_Cfe_Normal);
+    if (reemissao) {
+        // Its files follow the new note, and its old number is to be voided.
+        TrocarArquivosPelaNotaAutorizada(pVenda);
+        RegistrarEtapaDevida(&local, pVenda, kEtapaInutilizacao);
+    } else {
+        GuardarXml(pVenda, xml, XML_Cfe_Normal);
+    }
     ICommandPtr cmd = local.CreateCommand();
     cmd->SetCommandText(std::string("Update Vend Set STCOD = 40") + (reemissao ? "" : ", SITREG = 'P'") +
                         ", C2_NFCE_TRANSMITIDO = :TRANSMITIDO, C2_NFCE_TPEMIS = :TPEMIS Where NVENDA = :NVENDA And "

@@ -8,6 +8,7 @@
 // into the re-issue's transaction afterwards.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@
 #include "uBLLVenda.h"
 #include "uBLLVendaArquivo.h"
 #include "uCFe.h"
+#include "uConclusaoVenda.h"
+#include "uTotal.h"
+#include "uInfCFe.h"
 #include "uDBCommand.h"
 #include "uDBConnection.h"
 #include "uDateUtils.h"
@@ -35,6 +39,17 @@
 #include "uVariaveisGlobais.h"
 
 namespace {
+
+// Whether the sale reached the back office already (its month's archive
+// then holds copies of its files).
+bool Postada(TDBConnection& local, int nvenda)
+{
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText("select coalesce(STATUS_ENVIADO, 0) from VEND where NVENDA = :NVENDA");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    const OleVariant d = cmd->ExecuteReader();
+    return !d.Rows.empty() && d.Rows[0][0].AsInteger() == 1;
+}
 
 const char* const kJustificativaReemissao = "ERRO AO EMITIR NFCe";
 
@@ -134,39 +149,80 @@ void TBLLNFCe::RegistrarEnviada(TVenda& pVenda, NotaFiscal& nota, int lote)
         cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
         cmd->ExecuteCommand();
         GravarLog(pVenda, lote, pVenda.NRCUPFISCAL, pVenda.C2_NFCE_SERIE, "SUCESSO", "");
+        TrocarArquivosPelaNotaAutorizada(pVenda);
         t.Commit();
     }
     PontoDeParada("nfce.envio.registrado");
     pVenda.C2_NFCE_LOTE = lote;
     pVenda.C2_NFCE_TRANSMITIDO = true;
-    TCFe cfe;
-    cfe.PreencherComNFe(nota.NFe());
-    SubstituirArquivos(pVenda, nota.XMLOriginal(), &cfe);
+    ArquivarNotaAutorizada(pVenda, nota.XMLOriginal(), *CFeDaNota(nota.NFe()));
 }
 
-void TBLLNFCe::SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe* pCFe)
+std::unique_ptr<TCFe> TBLLNFCe::CFeDaNota(const TNFe& pNFe)
+{
+    auto cfe = std::make_unique<TCFe>();
+    cfe->PreencherComNFe(pNFe);
+    cfe->infCFe->total->vCFe = pNFe.Total.ICMSTot.vNF.ToDouble();
+    return cfe;
+}
+
+void TBLLNFCe::TrocarArquivosPelaNotaAutorizada(const TVenda& pVenda)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText("Delete From Vend_Arquivos where TIPCOD in (:XML, :PDF) and nvenda = :NVENDA");
+    cmd->Params().ParamByName("XML").SetAsInteger(TipoArquivoToTIPCOD(XML_Cfe_Normal));
+    cmd->Params().ParamByName("PDF").SetAsInteger(TipoArquivoToTIPCOD(PDF_CFe_Normal));
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->ExecuteCommand();
+    RegistrarEtapaDevida(FConnectionLocalSat, pVenda, EtapaConclusao::Arquivos);
+}
+
+void TBLLNFCe::ArquivarNotaAutorizada(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe& pCFe)
 {
     TDBConnection& local = *FConnectionLocalSat;
-    auto substituir = [&](TTipoArquivo tipo, const std::string& conteudo) {
-        TTransacaoNFCe t(local);
-        GuardarXml(pVenda, conteudo, tipo);
-        t.Commit();
+    std::vector<std::string> falhas;
+    // Each file replaced in its own local commit; a failure keeps the step
+    // owed (the next start stores them again from the journalled note) and
+    // is told by the screen that sent.
+    auto guardar = [&](TTipoArquivo tipo, const char* erro, const std::function<std::string()>& conteudo) {
+        try {
+            const std::string c = conteudo();
+            TTransacaoNFCe t(local);
+            GuardarXml(pVenda, c, tipo);
+            t.Commit();
+            return true;
+        } catch (const std::exception& e) {
+            const std::string falha = std::string(erro) + sLineBreak + e.what();
+            GravaLogTXT("Venda " + IntToStr(pVenda.NVENDA) + ": " + falha);
+            falhas.push_back(falha);
+            return false;
+        }
     };
-    try {
-        substituir(XML_Cfe_Normal, xmlUtf8);
-        PontoDeParada("nfce.arquivos.xml");
-    } catch (const std::exception& e) {
-        GravaLogTXT("Erro ao guardar o XML da NFC-e da venda " + IntToStr(pVenda.NVENDA) + " -> " + e.what());
-        return;
+    bool ok = guardar(XML_Cfe_Normal, "Erro ao gravar arquivo xml", [&] { return xmlUtf8; });
+    PontoDeParada("nfce.arquivos.xml");
+    ok = guardar(PDF_CFe_Normal, "Erro ao gravar arquivo pdf",
+                 [&] { return ModuloRelatorios().GerarPDF(pCFe, Utf8ToAnsi(xmlUtf8)); }) &&
+         ok;
+    PontoDeParada("nfce.arquivos.pdf");
+    if (ok) {
+        try {
+            // A sale posted before: the month's archive takes the new files.
+            if (Postada(local, pVenda.NVENDA)) BLLVenda().CopiarArquivosParaArquivoMensal(pVenda);
+            CumprirEtapa(&local, pVenda.NVENDA, EtapaConclusao::Arquivos);
+            return;
+        } catch (const std::exception& e) {
+            GravaLogTXT("Venda " + IntToStr(pVenda.NVENDA) + ": " + e.what());
+            falhas.push_back(e.what());
+        }
     }
-    if (!pCFe) return;
-    try {
-        const std::string pdf = ModuloRelatorios().GerarPDF(*pCFe, Utf8ToAnsi(xmlUtf8));
-        substituir(PDF_CFe_Normal, pdf);
-        PontoDeParada("nfce.arquivos.pdf");
-    } catch (const std::exception& e) {
-        GravaLogTXT("Erro ao guardar o PDF da NFC-e da venda " + IntToStr(pVenda.NVENDA) + " -> " + e.what());
-    }
+    for (const std::string& f : falhas) FFalhasArquivos.push_back("Venda " + IntToStr(pVenda.NVENDA) + ": " + f);
+}
+
+std::vector<std::string> TBLLNFCe::TomarFalhasArquivos()
+{
+    std::vector<std::string> falhas;
+    falhas.swap(FFalhasArquivos);
+    return falhas;
 }
 
 std::string TBLLNFCe::Inutilizar(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa)
@@ -337,26 +393,35 @@ void TBLLNFCe::RefazerXML(int nvenda)
 
 // ------------------------------------------------------------ re-issue
 
-void TBLLNFCe::InutilizarAntigo(const TVenda& pVenda, int numero, int serie)
+bool TBLLNFCe::InutilizarAntigo(const TVenda& pVenda, int numero, int serie)
 {
     TDBConnection& local = *FConnectionLocalSat;
     try {
         const std::string protocolo = InutilizarUm(serie, numero, kJustificativaReemissao);
         PontoDeParada("nfce.reemissao.inutilizada");
         TTransacaoNFCe t(local);
-        ICommandPtr cmd = local.CreateCommand();
-        cmd->SetCommandText(
-            "Update VEND_NFCE Set INUTILIZADO = 'S', PROTOCOLO_INUTILIZACAO = :PROTOCOLO Where NUMERO = :NUMERO And "
-            "SERIE = :SERIE");
-        cmd->Params().ParamByName("PROTOCOLO").SetAsString(protocolo);
-        cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
-        cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
-        cmd->ExecuteCommand();
-        InserirInutilizacao(pVenda.NVENDA, serie, numero, kJustificativaReemissao, protocolo);
+        RegistrarInutilizado(pVenda.NVENDA, serie, numero, kJustificativaReemissao, protocolo);
+        CumprirEtapa(&local, pVenda.NVENDA, kEtapaInutilizacao);
         t.Commit();
+        return true;
     } catch (const std::exception& e) {
         RegistrarFalha(pVenda, 0, pVenda.NRCUPFISCAL, pVenda.C2_NFCE_SERIE, e.what());
+        return false;
     }
+}
+
+void TBLLNFCe::RegistrarInutilizado(int nvenda, int serie, int numero, const std::string& justificativa,
+                                    const std::string& protocolo)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "Update VEND_NFCE Set INUTILIZADO = 'S', PROTOCOLO_INUTILIZACAO = :PROTOCOLO Where NUMERO = :NUMERO And "
+        "SERIE = :SERIE");
+    cmd->Params().ParamByName("PROTOCOLO").SetAsString(protocolo);
+    cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
+    cmd->ExecuteCommand();
+    InserirInutilizacao(nvenda, serie, numero, justificativa, protocolo);
 }
 
 void TBLLNFCe::NovoXMLEnviar(int nvenda)
@@ -438,6 +503,10 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
         cmd->SetCommandText("Update Vend Set C2_NFCE_TRANSMITIDO = 'S' Where NVENDA = :NVENDA");
         cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
         cmd->ExecuteCommand();
+        // What follows the new note is owed from this commit on: its files,
+        // and the voiding of the old number.
+        TrocarArquivosPelaNotaAutorizada(*venda);
+        RegistrarEtapaDevida(&local, *venda, kEtapaInutilizacao);
         t.Commit();
         PontoDeParada("nfce.reemissao.registrada");
         xmlNovo = TextoUTF8(sXML);
@@ -496,7 +565,7 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
 
     // Authorised under normal emission: the files follow the new note, and
     // only now is the old number voided.
-    SubstituirArquivos(*venda, xmlNovo, cfe.get());
+    if (cfe) ArquivarNotaAutorizada(*venda, xmlNovo, *cfe);
     InutilizarAntigo(*venda, numeroAntigo, serieAntiga);
     ConsultarPrimeiraDaCopia(nvenda);
 }

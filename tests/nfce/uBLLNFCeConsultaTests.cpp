@@ -572,7 +572,9 @@ TEST_P(BLLNFCeAcerto, BringsTheSaleWhereItsSendWouldHaveLeftIt)
         EXPECT_NE(DecodeBase64(CampoRetornoSat(resposta, 7)).find(chave), std::string::npos)
             << "the newest reply is this note's";
     }
-    if (c.parada == TParada::Reemissao) EXPECT_EQ(Inutilizados(), IntToStr(v->NVENDA) + ";1;1;|");
+    if (c.parada == TParada::Reemissao) {
+        EXPECT_EQ(Inutilizados(), IntToStr(v->NVENDA) + ";1;1;|");
+    }
 
     // Settled once: the next start finds nothing to do.
     EXPECT_TRUE(Acertar().empty());

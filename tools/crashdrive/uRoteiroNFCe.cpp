@@ -29,6 +29,8 @@
 #include "uDMPesquisas.h"
 #include "uDMTBs.h"
 #include "uDialogs.h"
+#include "uEstradaFiscalNFCe.h"
+#include "uRoteiroDeParadas.h"
 #include "uFiles.h"
 #include "uFuncoesUteis.h"
 #include "uIContingenciaNFCe.h"
@@ -190,9 +192,13 @@ struct TTerminalNFCe {
         MarcarSatNFCe(emissor);
         SetContingenciaNFCe(&TBLLNFCe::GetInstance(Retaguarda(), Local()));
         sat = emissor;
+        RegistrarEstradaFiscal(true, [](TBLLVenda& bll, TSatProxy* proxy) -> std::unique_ptr<IEstradaFiscal> {
+            return std::make_unique<TEstradaFiscalNFCe>(bll, proxy, TBLLNFCe::GetInstance(Retaguarda(), Local()));
+        });
     }
     ~TTerminalNFCe()
     {
+        RegistrarEstradaFiscal(true, nullptr);
         SetPausaPagamento(nullptr);
         MarcarSatNFCe(nullptr);
         sat.reset();
@@ -347,6 +353,7 @@ void PercorrerNFCe(const std::string& pPasta, const std::string& pEstrada)
     } else if (pEstrada != "normal") {
         for (int n : ListaDeContingencia()) terminal.NFCe().EnviarContingencia(n);
     }
+    for (const std::string& f : terminal.NFCe().TomarFalhasArquivos()) std::printf("FALHA %s\n", f.c_str());
     Anunciar("fim");
     SetObservadorPontosDeParada(nullptr);
     std::printf("STATUS %d\n", v->STCOD);
@@ -362,11 +369,7 @@ void RecuperarNFCe(const std::string& pPasta, bool pAnunciar)
     TSatProxy proxy(&bll, &operador);
 
     // The start-up's settlement.
-    bll.ConcluirPendenciasDaRetaguarda();
-    terminal.NFCe().AcertarPendentes([](int nvenda, const std::string& texto, bool avisar) {
-        std::printf("%s venda %d: %s\n", avisar ? "AVISO" : "ACERTO", nvenda, texto.c_str());
-        std::fflush(stdout);
-    });
+    LiquidarComoOPrograma();
     SetObservadorPontosDeParada(nullptr);
 
     // The pending sales taken back to their payment screen: a sale the
@@ -390,6 +393,7 @@ void RecuperarNFCe(const std::string& pPasta, bool pAnunciar)
 
     // The supervisor sends the contingency list.
     for (int n : ListaDeContingencia()) terminal.NFCe().EnviarContingencia(n);
+    for (const std::string& f : terminal.NFCe().TomarFalhasArquivos()) std::printf("FALHA %s\n", f.c_str());
     bll.EnviarVendasPendentes();
 
     // The closing of the cash session.
