@@ -3,7 +3,7 @@
 // road, offline contingency sent later, the contingency copy of a send left
 // unsure (its first note withdrawn), the re-issue under a new number and
 // the rebuild of a note; and a stop during the start-up's settlement itself,
-// followed by a second start.
+// followed by a second start (NFCeLiquidacaoParadas).
 //
 // The driver (tools/crashdrive, "nfce") sells on the payment controller
 // through the NFC-e issuer; the tax-authority simulator runs in this
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -66,43 +67,28 @@ struct TAutoridade {
     TSefazDeTeste sefaz;
 };
 
-class NFCeParadasTest : public ::testing::TestWithParam<std::tuple<const char*, int>> {
-public:
-    static void SetUpTestSuite()
+// The installation every run copies, and the checks after a restart.
+class NFCeParadasBase : public ::testing::Test {
+protected:
+    // False when the suite cannot run here (its tests skip).
+    static bool Preparar()
     {
         std::signal(SIGPIPE, SIG_IGN);
-        if (TestPath("KIVO_CRASH_DRIVER").empty() || !SharedDataAvailable()) return;
+        if (TestPath("KIVO_CRASH_DRIVER").empty() || !SharedDataAvailable()) return false;
         pastas = new TTempFolder();
         modelo = pastas->File("modelo") + "/";
         for (const char* acao : {"preparar", "preparar-nfce"}) {
             TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), acao, modelo}, 0);
-            ASSERT_EQ(p.Saida, 0) << p.Texto;
+            EXPECT_EQ(p.Saida, 0) << p.Texto;
+            if (p.Saida != 0) return false;
         }
-        nomes = new std::map<std::string, std::vector<std::string>>();
-        // Each road once to its end: its points, and everything in place.
-        for (const char* estrada : kEstradas) {
-            const std::string pasta = Copia(std::string("inteira-") + estrada);
-            TAutoridade autoridade(pasta, estrada);
-            TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, estrada}, 0);
-            ASSERT_EQ(r.Saida, 0) << r.Texto;
-            ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
-            (*nomes)[estrada] = r.Nomes;
-            autoridade.Normalizar();
-            TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
-            ASSERT_EQ(f.Saida, 0) << f.Texto;
-            Conferir(pasta, autoridade, r.Texto + f.Texto);
-            ASSERT_FALSE(::testing::Test::HasFailure()) << estrada << ":\n" << r.Texto << f.Texto;
-        }
+        return true;
     }
-    static void TearDownTestSuite()
+    static void Desfazer()
     {
-        delete nomes;
-        nomes = nullptr;
         delete pastas;
         pastas = nullptr;
     }
-
-protected:
     static std::string Copia(const std::string& nome)
     {
         const std::string destino = pastas->File(nome) + "/";
@@ -170,11 +156,43 @@ protected:
 
     static TTempFolder* pastas;
     static std::string modelo;
+};
+
+TTempFolder* NFCeParadasBase::pastas = nullptr;
+std::string NFCeParadasBase::modelo;
+
+class NFCeParadasTest : public NFCeParadasBase, public ::testing::WithParamInterface<std::tuple<const char*, int>> {
+public:
+    static void SetUpTestSuite()
+    {
+        if (!Preparar()) return;
+        nomes = new std::map<std::string, std::vector<std::string>>();
+        // Each road once to its end: its points, and everything in place.
+        for (const char* estrada : kEstradas) {
+            const std::string pasta = Copia(std::string("inteira-") + estrada);
+            TAutoridade autoridade(pasta, estrada);
+            TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, estrada}, 0);
+            ASSERT_EQ(r.Saida, 0) << r.Texto;
+            ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
+            (*nomes)[estrada] = r.Nomes;
+            autoridade.Normalizar();
+            TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
+            ASSERT_EQ(f.Saida, 0) << f.Texto;
+            Conferir(pasta, autoridade, r.Texto + f.Texto);
+            ASSERT_FALSE(::testing::Test::HasFailure()) << estrada << ":\n" << r.Texto << f.Texto;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete nomes;
+        nomes = nullptr;
+        Desfazer();
+    }
+
+protected:
     static std::map<std::string, std::vector<std::string>>* nomes;
 };
 
-TTempFolder* NFCeParadasTest::pastas = nullptr;
-std::string NFCeParadasTest::modelo;
 std::map<std::string, std::vector<std::string>>* NFCeParadasTest::nomes = nullptr;
 
 TEST_P(NFCeParadasTest, StoppedAtThisPointEveryNoteEndsWithItsOneSale)
@@ -197,6 +215,97 @@ TEST_P(NFCeParadasTest, StoppedAtThisPointEveryNoteEndsWithItsOneSale)
     Conferir(pasta, autoridade, r.Texto);
     if (::testing::Test::HasFailure()) ADD_FAILURE() << p.Texto << r.Texto;
 }
+
+// The start-up's settlement stopped in turn: a road stopped where it leaves
+// a note the authority holds and the terminal does not (the normal road
+// right after the authority's answer; the copy road with its copy posted and
+// its first note standing), then the settlement stopped at each of its own
+// points, then a second start that runs to its end.
+struct TCasoLiquidacao {
+    const char* estrada;
+    const char* ponto;
+};
+const TCasoLiquidacao kCasosLiquidacao[] = {{"normal", "sat.venda.respondida"}, {"copia", "venda.postada"}};
+constexpr int kMaxPassosLiquidacao = 40;
+
+class NFCeLiquidacaoParadas : public NFCeParadasBase,
+                              public ::testing::WithParamInterface<std::tuple<TCasoLiquidacao, int>> {
+public:
+    static void SetUpTestSuite()
+    {
+        if (!Preparar()) return;
+        indices = new std::map<std::string, int>();
+        pontosLiquidacao = new std::map<std::string, std::vector<std::string>>();
+        for (const TCasoLiquidacao& c : kCasosLiquidacao) {
+            // Where the road stops, then the settlement's points after it.
+            const std::string pasta = Copia(std::string("liquidacao-") + c.estrada);
+            TAutoridade autoridade(pasta, c.estrada);
+            TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, c.estrada}, 0);
+            ASSERT_EQ(r.Saida, 0) << r.Texto;
+            const auto i = std::find(r.Nomes.begin(), r.Nomes.end(), c.ponto);
+            ASSERT_NE(i, r.Nomes.end()) << c.ponto << " is no point of the " << c.estrada << " road";
+            const int k = int(i - r.Nomes.begin()) + 1;
+            (*indices)[c.estrada] = k;
+            const std::string parada = Copia(std::string("liquidacao-parada-") + c.estrada);
+            TAutoridade outra(parada, c.estrada);
+            ASSERT_TRUE(RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", parada, c.estrada}, k).Parado);
+            outra.Normalizar();
+            TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce-paradas", parada}, 0);
+            ASSERT_EQ(f.Saida, 0) << f.Texto;
+            ASSERT_LT(int(f.Nomes.size()), kMaxPassosLiquidacao) << "raise kMaxPassosLiquidacao";
+            ASSERT_GT(f.Nomes.size(), 0u) << "the settlement announces its points";
+            (*pontosLiquidacao)[c.estrada] = f.Nomes;
+            Conferir(parada, outra, f.Texto);
+            ASSERT_FALSE(::testing::Test::HasFailure()) << c.estrada << ":\n" << f.Texto;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete indices;
+        indices = nullptr;
+        delete pontosLiquidacao;
+        pontosLiquidacao = nullptr;
+        Desfazer();
+    }
+
+protected:
+    static std::map<std::string, int>* indices;
+    static std::map<std::string, std::vector<std::string>>* pontosLiquidacao;
+};
+
+std::map<std::string, int>* NFCeLiquidacaoParadas::indices = nullptr;
+std::map<std::string, std::vector<std::string>>* NFCeLiquidacaoParadas::pontosLiquidacao = nullptr;
+
+TEST_P(NFCeLiquidacaoParadas, StoppedAgainAtStartUpTheNextStartStillSettlesEveryNote)
+{
+    if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
+    if (!SharedDataAvailable()) GTEST_SKIP() << "no official schemas";
+    ASSERT_TRUE(pontosLiquidacao);
+    const TCasoLiquidacao c = std::get<0>(GetParam());
+    const int k = std::get<1>(GetParam());
+    const std::vector<std::string>& pontos = (*pontosLiquidacao)[c.estrada];
+    if (k > int(pontos.size())) GTEST_SKIP() << "the settlement has " << pontos.size() << " points";
+    SCOPED_TRACE(std::string(c.estrada) + " em " + c.ponto + ", início parado em " + std::to_string(k) + " " +
+                 pontos[size_t(k - 1)]);
+    const std::string pasta = Copia(std::string("liquidacao-") + c.estrada + std::to_string(k));
+    TAutoridade autoridade(pasta, c.estrada);
+    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, c.estrada}, (*indices)[c.estrada]);
+    ASSERT_TRUE(p.Parado) << p.Texto;
+    autoridade.Normalizar();
+    TResultadoPiloto q = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce-paradas", pasta}, k);
+    ASSERT_TRUE(q.Parado) << q.Texto;
+    TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
+    ASSERT_EQ(r.Saida, 0) << r.Texto;
+    Conferir(pasta, autoridade, r.Texto);
+    if (::testing::Test::HasFailure()) ADD_FAILURE() << p.Texto << q.Texto << r.Texto;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pontos, NFCeLiquidacaoParadas,
+                         ::testing::Combine(::testing::ValuesIn(kCasosLiquidacao),
+                                            ::testing::Range(1, kMaxPassosLiquidacao)),
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param).estrada) + "_" + std::to_string(std::get<1>(i.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Pontos, NFCeParadasTest,
                          ::testing::Combine(::testing::ValuesIn(kEstradas), ::testing::Range(1, kMaxPassos)),
