@@ -158,7 +158,8 @@ TEST(ProcDFe, ACancelledConsultationReplyGivesTheProtocolOfItsCancellation)
 TEST_F(DFeWebServiceTest, AnEndpointThatIsNotHttpsIsRefusedBeforeSending)
 {
     const std::string url = "http://homologacao.nfe.fazenda.sp.gov.br/ws/nfeconsultaprotocolo4.asmx";
-    WriteFileBytes(pasta.File("ZUZuNFeServicos.ini"), "[NFe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url + "\r\n");
+    WriteFileBytes(pasta.File("ZUZuNFeServicos.ini"), "[NFe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url +
+                                                          "\r\n[NFCe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url + "\r\n");
     nfe.Configuracoes().Arquivos().SetIniServicos(pasta.File("ZUZuNFeServicos.ini"));
     TNFeConsulta& c = nfe.WebServices().Consulta();
     c.SetNFeChave(kChave);
