@@ -110,7 +110,9 @@ TEST_F(LiquidacaoVendas, AFinishedSaleGetsItsMissingDocumentsOnceAndTheMonthsArc
         if (postada) bll->EnviaVendaZIRADodu(v.get());
         ASSERT_EQ(Arquivos(n), 0);
         ASSERT_EQ(Devidas(n), 1);
-        if (postada) ASSERT_EQ(NoArquivoMensal(*v), 0);
+        if (postada) {
+            ASSERT_EQ(NoArquivoMensal(*v), 0);
+        }
 
         EXPECT_EQ(Liquidar(), std::vector<std::string>{});
         EXPECT_EQ(Arquivos(n), 2);
