@@ -23,6 +23,7 @@ class TBLLVendaArquivo;
 class TDBConnection;
 class TSatProxy;
 class TUsuario;
+class TProduto;
 class TVenda;
 
 using TCriadorViewVenda = std::function<std::unique_ptr<IViewVenda>(IControllerVenda&)>;
@@ -111,6 +112,9 @@ private:
     // Frees the screen of its sale, with that text on the main display.
     void LiberarTela(const std::string& pDisplay);
     int TabelaDoCliente() const;
+    // The weight of a product sold by the kilogram on a terminal without a
+    // scale, as the operator types it (giving up is a silent abort).
+    double PerguntarPeso(const TProduto& pProduto);
 
     TDBConnection* FConnectionLocalSat;
     TDBConnection* FConnectionZIRADodu;

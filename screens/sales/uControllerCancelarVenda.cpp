@@ -116,7 +116,7 @@ bool TControllerCancelarVenda::CartoesPorCancelar()
     return false;
 }
 
-void TControllerCancelarVenda::CancelarCartoesEEnviar(std::vector<std::string>& pFalhas)
+void TControllerCancelarVenda::CancelarCartoesEEnviar(TEtapas& pEtapas)
 {
     try {
         if (FBLLVenda->TemComprovantesTEF(FVenda.get())) {
@@ -127,26 +127,35 @@ void TControllerCancelarVenda::CancelarCartoesEEnviar(std::vector<std::string>& 
                 proxy = proprio.get();
             }
             FTEFProxy->CancelarPagamentos(FVenda.get(), proxy);
+            pEtapas.Concluidas.push_back("Cancelamento dos pagamentos TEF");
         }
     } catch (const std::exception& e) {
-        pFalhas.push_back("Cancelamento dos pagamentos TEF: " + Causa(e));
+        pEtapas.Falhas.push_back("Cancelamento dos pagamentos TEF: " + Causa(e));
     }
     // A sale already posted as cancelled is not posted again.
     if (FVenda->STATUS_ENVIADO == 1) return;
     try {
         FBLLVenda->EnviaVendaZIRADodu(FVenda.get());
+        pEtapas.Concluidas.push_back("Envio da venda ao KIVO-Corp");
     } catch (const std::exception& e) {
-        pFalhas.push_back("Envio da venda ao KIVO-Corp: " + Causa(e));
+        pEtapas.Falhas.push_back("Envio da venda ao KIVO-Corp: " + Causa(e));
     }
 }
 
-void TControllerCancelarVenda::RelatarFalhas(const std::vector<std::string>& pFalhas)
+void TControllerCancelarVenda::Relatar(const TEtapas& pEtapas)
 {
-    if (pFalhas.empty()) return;
+    if (pEtapas.Falhas.empty()) {
+        ShowMessageBox("Venda Cancelada com sucesso!", "", mtInformation, mbOK, mbOK);
+        return;
+    }
     std::string texto = MensagemFalhasAposCancelamento;
-    for (const std::string& f : pFalhas) {
+    for (const std::string& f : pEtapas.Falhas) {
         GravaLogTXT("Cancelamento de venda: " + f);
         texto += sLineBreak + f;
+    }
+    if (!pEtapas.Concluidas.empty()) {
+        texto += std::string(sLineBreak) + sLineBreak + MensagemEtapasConcluidas;
+        for (const std::string& c : pEtapas.Concluidas) texto += sLineBreak + c;
     }
     throw Exception(texto);
 }
@@ -158,11 +167,10 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
     // A cancelled sale whose card transactions the card program did not
     // cancel: the customer is still charged, so they are tried again.
     if (FVenda->SITREG == "*" && CartoesPorCancelar()) {
-        std::vector<std::string> falhas;
-        CancelarCartoesEEnviar(falhas);
-        RelatarFalhas(falhas);
-        FTela->FecharForm();
-        ShowMessageBox("Venda Cancelada com sucesso!", "", mtInformation, mbOK, mbOK);
+        TEtapas etapas;
+        CancelarCartoesEEnviar(etapas);
+        if (etapas.Falhas.empty()) FTela->FecharForm();
+        Relatar(etapas);
         return;
     }
     // A sale not finished has taken no money in; the pending-sales screen
@@ -170,7 +178,7 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
     if (FVenda->SITREG != "*" && (FVenda->STCOD < StatusVenda::Emitida || FVenda->SITREG == "P"))
         throw Exception(MensagemVendaNaoFinalizada);
 
-    std::vector<std::string> falhas;
+    TEtapas etapas;
     std::unique_ptr<TCFeCanc> canc;
     {
         TAguarde espera("Cancelando venda...");
@@ -185,23 +193,40 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
         canc = std::move(fiscal.Documento);
         const std::string xml = fiscal.XML;
         FTela->MostarVenda(*FVenda);
+        etapas.Concluidas.push_back("Cancelamento da venda no equipamento fiscal");
 
-        if (canc)
-            ArquivarCancelamento(*FBLLVenda, *FVenda, DocumentoDoCFeCanc(*canc, TextoUTF8(xml)),
-                                 ServicosConclusaoDoPrograma(), falhas);
+        if (canc) {
+            const TDocumentoFiscal documento = DocumentoDoCFeCanc(*canc, TextoUTF8(xml));
+            std::vector<std::string> falhas;
+            ArquivarCancelamento(*FBLLVenda, *FVenda, documento, ServicosConclusaoDoPrograma(), falhas);
+            if (documento.Arquivavel()) {
+                auto falhou = [&](const std::string& erro) {
+                    for (const std::string& f : falhas)
+                        if (f.rfind(erro, 0) == 0) return true;
+                    return false;
+                };
+                if (!falhou("Erro ao gravar arquivo xml"))
+                    etapas.Concluidas.push_back("Arquivo XML do cancelamento gravado");
+                if (!falhou("Erro ao gravar arquivo pdf"))
+                    etapas.Concluidas.push_back("Arquivo PDF do cancelamento gravado");
+            }
+            for (std::string& f : falhas) etapas.Falhas.push_back(std::move(f));
+        }
 
         try {
             TKIVOSatUtils::MostraSplash("Imprimindo comprovante de cancelamento..");
             if (!impressoraProxy) throw Exception("Impressora não configurada");
             if (!canc) throw Exception("O equipamento fiscal não devolveu o documento de cancelamento");
             impressoraProxy->ImprimirCancelamento(*canc);
+            etapas.Concluidas.push_back("Impressão do comprovante de cancelamento");
         } catch (const std::exception& e) {
-            falhas.push_back("Impressão do comprovante de cancelamento: " + Causa(e));
+            etapas.Falhas.push_back("Impressão do comprovante de cancelamento: " + Causa(e));
         }
     }
 
     FTela->FecharForm();
-    ShowMessageBox("Venda Cancelada com sucesso!", "", mtInformation, mbOK, mbOK);
-    CancelarCartoesEEnviar(falhas);
-    RelatarFalhas(falhas);
+    // The card step and the posting first: the operator reads one message
+    // when everything has run, never a success that a later box takes back.
+    CancelarCartoesEEnviar(etapas);
+    Relatar(etapas);
 }

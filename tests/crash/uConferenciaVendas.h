@@ -25,8 +25,10 @@ inline constexpr int kConferenciaCliente = 2;
 inline constexpr int kConferenciaCarteiraCredito = 4;
 inline constexpr double kConferenciaCreditoInicial = 100.0;
 
-// pLivro: the card program's ledger (nullptr on a road without cards).
-inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro)
+// pLivro: the card program's ledger (nullptr on a road without cards);
+// pCreditoInicial: the credit customer's balance before the first sale.
+inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
+                           double pCreditoInicial = kConferenciaCreditoInicial)
 {
     TBanco local(pasta + "LOCAL.FDB");
     TBanco ret(pasta + "ZIRADODU.FDB");
@@ -49,7 +51,7 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro)
     EXPECT_EQ(local.Numero("select count(*) from VEND_CONCLUSAO"), 0) << "etapas devidas";
     EXPECT_EQ(local.Numero("select count(*) from VEND_ESTORNO"), 0) << "estornos devidos";
 
-    double creditoEsperado = kConferenciaCreditoInicial;
+    double creditoEsperado = pCreditoInicial;
     std::set<std::string> cartoesDeVendasEmitidas;
     const std::string mes = [&] {
         TDataPacket p = local.Linhas("select first 1 DTVENDA from VEND where STCOD >= 40");
@@ -87,8 +89,9 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro)
         EXPECT_EQ(v[4].AsInteger(), 1);
         EXPECT_EQ(sitreg, cancelada ? "*" : "V");
         EXPECT_EQ(naRetaguarda, 1);
-        if (naRetaguarda == 1)
+        if (naRetaguarda == 1) {
             EXPECT_EQ(Trim(ret.Linhas("select SITREG from VEND where NVENDA = " + sn).Rows[0][0].AsString()), sitreg);
+        }
         EXPECT_EQ(entradas, pagamentos) << "uma finalização";
         EXPECT_EQ(saidas, cancelada ? pagamentos : 0) << "um estorno por pagamento do cancelamento";
         EXPECT_EQ(debitos, comCredito > 0 ? 1 : 0) << "um débito do crédito";
@@ -124,8 +127,9 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro)
         if (t.Operacao != "CRT") continue;
         SCOPED_TRACE("transação do pagamento " + t.Identificacao);
         EXPECT_NE(t.Estado, TTransacaoSimulada::tsPendente) << "ficou pendente no programa TEF";
-        if (t.Estado == TTransacaoSimulada::tsConfirmada)
+        if (t.Estado == TTransacaoSimulada::tsConfirmada) {
             EXPECT_EQ(cartoesDeVendasEmitidas.count(Trim(t.Identificacao)), 1u) << "cobrança sem a sua venda emitida";
+        }
     }
     for (const std::string& ventp : cartoesDeVendasEmitidas) {
         bool cobrada = false;

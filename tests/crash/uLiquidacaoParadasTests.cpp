@@ -234,6 +234,9 @@ TEST(LiquidacaoAleatoria, ThirtyRandomStopsOverCashCardAndCreditSalesLeaveEveryS
     if (Driver().empty()) GTEST_SKIP() << "driver not built";
     ASSERT_TRUE(TInstalacoes::Uma().Pronta()) << TInstalacoes::Uma().Erro;
     const std::string pasta = TInstalacoes::Uma().Copia("aleatoria");
+    // Credit enough for every run's credit sale.
+    constexpr double kCredito = 5000;
+    TBanco(pasta + "ZIRADODU.FDB").c->Execute("UPDATE CADCLI SET CLICREDITO = 5000 WHERE CLICOD = 2");
     auto sim = ProgramaDeCartao(pasta, kSiTef);
     std::mt19937 sorte(58);
     std::uniform_int_distribution<int> ponto(1, 120);
@@ -250,7 +253,7 @@ TEST(LiquidacaoAleatoria, ThirtyRandomStopsOverCashCardAndCreditSalesLeaveEveryS
     sim->Finalizar();
     EXPECT_GE(paradas, 20) << "most runs must have been stopped";
     const TLivroTEF livro = sim->Livro();
-    ConferirVendas(pasta, &livro);
+    ConferirVendas(pasta, &livro, kCredito);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "uBLLNFCe.h"
+#include "uTestSupport.h"
 #include "uBLLSatLog.h"
 #include "uBLLVendaArquivo.h"
 #include "uBase64Codec.h"
@@ -116,6 +117,7 @@ protected:
 
 TEST_F(BLLNFCeConsulta, ANoteAuthorisedWhileTheTerminalSawNoAnswerIsRecordedOnceForTheRecovery)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = PendenteAutorizada();
     const std::string chave = v->CHAVE_ACESSO;
     ASSERT_EQ(Sucessos(*v), 0) << "the send left no successful reply";
@@ -156,6 +158,7 @@ TEST_F(BLLNFCeConsulta, ANoteAuthorisedWhileTheTerminalSawNoAnswerIsRecordedOnce
 
 TEST_F(BLLNFCeConsulta, APendingReissueFoundAuthorisedVoidsTheOldNumber)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = ReemissaoPendente(true);
     const std::string chave = v->CHAVE_ACESSO;
     ASSERT_EQ(Inutilizados(), "");
@@ -181,6 +184,7 @@ TEST_F(BLLNFCeConsulta, APendingReissueFoundAuthorisedVoidsTheOldNumber)
 
 TEST_F(BLLNFCeConsulta, APendingReissueTheAuthorityNeverSawGoesBackToContingency)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = ReemissaoPendente(false);
     const std::string chaveNova = v->CHAVE_ACESSO;
     const std::string xmlAntigo = Xml(*v);
@@ -205,6 +209,7 @@ TEST_F(BLLNFCeConsulta, APendingReissueTheAuthorityNeverSawGoesBackToContingency
 
 TEST_F(BLLNFCeConsulta, VoidingAPendingReissuesNewNumberPutsTheSaleBackOnContingency)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = ReemissaoPendente(false);
     const std::string xmlAntigo = Xml(*v);
 
@@ -283,6 +288,7 @@ class BLLNFCePrimeiraDaCopia : public BLLNFCeCopia, public ::testing::WithParamI
 
 TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
 {
+    REQUIRE_OFFICIAL_DATA();
     const TOrdem ordem = GetParam().ordem;
     std::unique_ptr<TVenda> primeira = PendenteAutorizada();
     const std::string chave = primeira->CHAVE_ACESSO;
@@ -425,6 +431,7 @@ TEST_F(BLLNFCeCopia, AFirstNoteNeverReceivedHasItsNumberVoidedOnceTheCopyStands)
 
 TEST_F(BLLNFCeCopia, CancellingTheCopyCancelsTheFirstRowsStandingNoteFirst)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> primeira = PendenteAutorizada();
     const std::string chave = primeira->CHAVE_ACESSO;
     std::unique_ptr<TVenda> copia = CopiaEmContingencia();
@@ -457,6 +464,7 @@ class BLLNFCeConsultaNadaMuda : public BLLNFCeConsulta, public ::testing::WithPa
 
 TEST_P(BLLNFCeConsultaNadaMuda, LeavesThePendingSaleAsItWas)
 {
+    REQUIRE_OFFICIAL_DATA();
     const TCasoNadaMuda& c = GetParam();
     std::unique_ptr<TVenda> v = PendenteAutorizada();
     const std::string chave = *c.chave ? std::string(c.chave) : v->CHAVE_ACESSO;

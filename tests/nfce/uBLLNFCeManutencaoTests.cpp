@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "printing/uIDMFastReport.h"
+#include "uTestSupport.h"
 #include "uBLLNFCe.h"
 #include "uEstradaFiscalNFCe.h"
 #include "uLiquidacaoVendas.h"
@@ -154,6 +155,7 @@ protected:
 
 TEST_F(BLLNFCeManutencao, ALaterSendArchivesTheAuthorisedNote)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string chave = v->CHAVE_ACESSO;
     ASSERT_FALSE(sefaz->Sim().Autorizada(chave));
@@ -188,6 +190,7 @@ TEST_F(BLLNFCeManutencao, ALaterSendArchivesTheAuthorisedNote)
 
 TEST_F(BLLNFCeManutencao, ASendWhoseReplyWasLostIsRecordedByTheConsultation)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string chave = v->CHAVE_ACESSO;
     // The authority takes the note but its reply never arrives; the
@@ -217,6 +220,7 @@ TEST_F(BLLNFCeManutencao, ASendWhoseReplyWasLostIsRecordedByTheConsultation)
 
 TEST_F(BLLNFCeManutencao, TheRebuildStoresTheNoteAgainUnderTheSameKey)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string antes = Xml(*v);
     TTestDatabases::Exec(*Local(), "UPDATE VENPR SET UNVENDA = 'PC' WHERE NVENDA = " +
@@ -244,6 +248,7 @@ TEST_F(BLLNFCeManutencao, TheRebuildStoresTheNoteAgainUnderTheSameKey)
 
 TEST_F(BLLNFCeManutencao, ASaleAlreadySentIsNeitherRebuiltNorIssuedAgain)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     Bll().EnviarContingencia(v->NVENDA);
     const std::string xml = Xml(*v);
@@ -292,6 +297,7 @@ class BLLNFCeReemissao : public BLLNFCeManutencao, public ::testing::WithParamIn
 
 TEST_P(BLLNFCeReemissao, AnAuthorisedReissueVoidsTheOldNumberOnce)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string chaveAntiga = v->CHAVE_ACESSO;
     const std::string dataAntiga = FormatDateTime("dd/mm/yyyy", v->DTVENDA);
@@ -356,6 +362,7 @@ TEST_P(BLLNFCeReemissao, AnAuthorisedReissueVoidsTheOldNumberOnce)
 
 TEST_F(BLLNFCeManutencao, AReissueOfANoteTheAuthorityHoldsRecordsItAsSent)
 {
+    REQUIRE_OFFICIAL_DATA();
     // An earlier later send reached the authority; its reply was lost.
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     DefinirTimeOut(Bll().ZUZuNFe(), 1000);
@@ -388,6 +395,7 @@ class BLLNFCeReemissaoRecusada : public BLLNFCeManutencao, public ::testing::Wit
 
 TEST_P(BLLNFCeReemissaoRecusada, PutsTheSaleBackOnTheContingencyList)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string linhaAntes = Linhas("SELECT NRCUPFISCAL, C2_NFCE_SERIE, CHAVE_ACESSO, C2_NFCE_LOTE, DTVENDA, "
                                           "HRVENDA, C2_NFCE_TPEMIS, C2_NFCE_TRANSMITIDO, STCOD, "
@@ -444,6 +452,7 @@ class BLLNFCeReemissaoIncerta : public BLLNFCeManutencao, public ::testing::With
 
 TEST_P(BLLNFCeReemissaoIncerta, AnUnknownOutcomeLeavesTheNewNumberPendingAndTheOldOneValid)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string chaveAntiga = v->CHAVE_ACESSO;
     if (GetParam().semResposta) {
@@ -481,6 +490,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, BLLNFCeReemissaoIncerta,
 
 TEST_F(BLLNFCeManutencao, VoidingARangeRecordsEachNumberUnderOneProtocol)
 {
+    REQUIRE_OFFICIAL_DATA();
     Emissor();
     std::unique_ptr<TVenda> a = VendaPaga();
     std::unique_ptr<TVenda> b = VendaPaga();
@@ -511,6 +521,7 @@ TEST_F(BLLNFCeManutencao, VoidingARangeRecordsEachNumberUnderOneProtocol)
 
 TEST_F(BLLNFCeManutencao, ARefusedRangeRecordsNothing)
 {
+    REQUIRE_OFFICIAL_DATA();
     // An authorised note: its number cannot be voided.
     std::unique_ptr<TVenda> emitida = VendaPaga();
     std::unique_ptr<TSatProxy> proxy = Proxy();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "uBLLSatLog.h"
+#include "uTestSupport.h"
 #include "uBLLVendaArquivo.h"
 #include "uBase64Codec.h"
 #include "uCFe.h"
@@ -76,6 +77,7 @@ protected:
 
 TEST_F(SatNFCeEndToEnd, AuthorisedNoteReachesStatus40WithItsKeyCountersAndLog)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = VendaPaga();
     ASSERT_EQ(Emite(*v), "");
     ASSERT_TRUE(cfe);
@@ -129,6 +131,7 @@ TEST_F(SatNFCeEndToEnd, AuthorisedNoteReachesStatus40WithItsKeyCountersAndLog)
 
 TEST_F(SatNFCeEndToEnd, OfflineContingencyKeepsTheSignedNoteUnsent)
 {
+    REQUIRE_OFFICIAL_DATA();
     Terminal(2, 9);
     std::unique_ptr<TVenda> v = VendaPaga();
     ASSERT_EQ(Emite(*v), "");
@@ -165,6 +168,7 @@ class SatNFCeSemSefaz : public SatNFCeEndToEnd, public ::testing::WithParamInter
 
 TEST_P(SatNFCeSemSefaz, WaitsAndConsultsOnlyWhenTheAuthorityCannotBeReached)
 {
+    REQUIRE_OFFICIAL_DATA();
     const TCasoFalha& c = GetParam();
     timeOutMs = 1000;
     if (!c.semNome.empty()) SemNomeParaOsServicos(c.semNome);
@@ -221,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberAndKey)
 {
+    REQUIRE_OFFICIAL_DATA();
     // A homologation note sent to the production service: the authority
     // rejects it (252).
     TrocarNosServicos({"NfeAutorizacao"}, "/homologacao/", "/producao/");
@@ -325,6 +330,7 @@ protected:
 
 TEST_F(SatNFCeCancelamento, CancelsWithOneEventAndTakesItsProtocol)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = Emitida();
     ASSERT_EQ(Cancela(*v), "");
     ASSERT_TRUE(canc);
@@ -340,6 +346,7 @@ TEST_F(SatNFCeCancelamento, CancelsWithOneEventAndTakesItsProtocol)
 
 TEST_F(SatNFCeCancelamento, ARegisteredCancellationIsAnsweredWithoutASecondEvent)
 {
+    REQUIRE_OFFICIAL_DATA();
     // The event went and was registered; its reply never came back.
     std::unique_ptr<TVenda> v = Emitida();
     const std::string protocolo = sefaz->Sim().RegistrarCancelamento(v->CHAVE_ACESSO);
@@ -353,6 +360,7 @@ TEST_F(SatNFCeCancelamento, ARegisteredCancellationIsAnsweredWithoutASecondEvent
 
 TEST_F(SatNFCeCancelamento, ARequestLeftWithoutReplyIsSettledByTheNoteConsultation)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = Emitida();
     // The program stopped during the call: the request is journalled, the
     // event registered, no reply.
@@ -377,6 +385,7 @@ TEST_F(SatNFCeCancelamento, ARequestLeftWithoutReplyIsSettledByTheNoteConsultati
 
 TEST_F(SatNFCeCancelamento, ANoteTheAuthorityDoesNotKnowIsNotCancelled)
 {
+    REQUIRE_OFFICIAL_DATA();
     Terminal(2, 9);
     std::unique_ptr<TVenda> v = Emitida();
     const std::string erro = Cancela(*v);
@@ -409,6 +418,7 @@ protected:
 
 TEST_F(SatNFCeDuplicidade, TheAuthorisedNoteOfThisSaleAnswersForIt)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::string chave;
     std::unique_ptr<TVenda> v = EmitidaSemResposta(chave);
     ASSERT_EQ(v->NRCUPFISCAL, 1);
@@ -428,6 +438,7 @@ TEST_F(SatNFCeDuplicidade, TheAuthorisedNoteOfThisSaleAnswersForIt)
 
 TEST_F(SatNFCeDuplicidade, ANoteOfOtherContentIsNotTakenAndNothingIsSentAgain)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::string chave;
     std::unique_ptr<TVenda> v = EmitidaSemResposta(chave);
     v->Itens[0]->QTDE = 3;

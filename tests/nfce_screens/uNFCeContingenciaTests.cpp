@@ -7,6 +7,7 @@
 
 #include "printing/uIDMFastReport.h"
 #include "uBLLNFCe.h"
+#include "uTestSupport.h"
 #include "uControllerNFCeContingencia.h"
 #include "uModelUsuario.h"
 #include "uNFCeTelasFixture.h"
@@ -136,6 +137,7 @@ TEST_F(NFCeContingencia, WithNothingSelectedTheCommandsOnlyLockAndRelease)
 
 TEST_F(NFCeContingencia, SendTransmitsTheSelectionOnceAndKeepsAFailureListed)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int a = EmitidaEmContingencia();
     const int b = EmitidaEmContingencia();
     // The second note's stored XML is spoilt: its send fails and is logged.
@@ -208,6 +210,7 @@ TEST_F(NFCeContingencia, AnAuthorisedNoteWhoseFilesCannotBeStoredIsToldOnceTheKe
 
 TEST_F(NFCeContingencia, ARebuildThatFailsEndsTheLoopAndReleasesTheKeyboard)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int a = EmitidaEmContingencia();
     const int b = EmitidaEmContingencia();
     Limpar();
@@ -232,6 +235,7 @@ TEST_F(NFCeContingencia, ARebuildThatFailsEndsTheLoopAndReleasesTheKeyboard)
 
 TEST_F(NFCeContingencia, NewXmlOnATerminalInContingencyAsksToSwitchFirst)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int v = EmitidaEmContingencia();
     Bll().LigarContingencia();
     const std::string pergunta =

@@ -110,7 +110,9 @@ TEST_F(LiquidacaoVendas, AFinishedSaleGetsItsMissingDocumentsOnceAndTheMonthsArc
         if (postada) bll->EnviaVendaZIRADodu(v.get());
         ASSERT_EQ(Arquivos(n), 0);
         ASSERT_EQ(Devidas(n), 1);
-        if (postada) ASSERT_EQ(NoArquivoMensal(*v), 0);
+        if (postada) {
+            ASSERT_EQ(NoArquivoMensal(*v), 0);
+        }
 
         EXPECT_EQ(Liquidar(), std::vector<std::string>{});
         EXPECT_EQ(Arquivos(n), 2);
@@ -306,6 +308,55 @@ TEST_F(LiquidacaoVendas, WhatCannotBeSettledStaysAsItWasAndIsTold)
     EXPECT_TRUE(Contem(avisos, "Erro ao devolver na retaguarda o que a venda " + std::to_string(cancelada->NVENDA)))
         << ::testing::PrintToString(avisos);
     EXPECT_EQ(Local("select count(*) from VEND_ESTORNO"), 1) << "kept for the next start";
+}
+
+// A pending sale the device never issued whose card payment cannot be
+// settled at start-up stays pending with that payment, never emptied
+// silently, and the cashier is told what to do: a charge the card program
+// confirmed already (confirmed before the next card was asked for), and a
+// card payment without transaction on a terminal whose card program is not
+// there to undo it.
+TEST_F(LiquidacaoVendas, APendingSaleWithACardPaymentThatCannotBeSettledStaysPendingAndIsTold)
+{
+    struct TCaso {
+        const char* nome;
+        bool transacao;
+        const char* aviso;
+    };
+    const TCaso casos[] = {
+        {"a charge confirmed already", true,
+         " tem o pagamento TEF NSU 123456 de R$ 12,00 já confirmado, que não pode ser desfeito: ela fica pendente. "
+         "Conclua-a pelas vendas pendentes ou cancele a transação pelas funções administrativas do TEF."},
+        {"a card payment without transaction", false,
+         " tem um pagamento TEF de R$ 12,00 sem transação aprovada, que o programa TEF não confirmou se desfez: ela "
+         "fica pendente até que ele responda."},
+    };
+    std::vector<std::pair<int, std::string>> vendas;
+    for (const TCaso& c : casos) {
+        auto v = Venda({1, 8});
+        bll->MudarStatus(v.get(), StatusVenda::EmPagamento);
+        const int ventp = bll->AdicionaPagamento(v.get(), 1, 12)->VenTP_ID;
+        TTestDatabases::Exec(db.Local(),
+                             "UPDATE VENTP SET S6_ACIONA_TEF = 'S' WHERE VENTP_ID = " + std::to_string(ventp) + ";");
+        if (c.transacao)
+            TTestDatabases::Exec(db.Local(), "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_NSU, W1_VALOR_TOTAL,"
+                                             " W1_CONFIRMADO, W1_CANCELADO, W1_AI_ID) VALUES (1, " +
+                                                 std::to_string(ventp) + ", '123456', 12, 'S', 'N', 60);");
+        vendas.emplace_back(v->NVENDA, Estado(v->NVENDA));
+    }
+
+    const std::vector<std::string> avisos = Liquidar();
+    std::vector<std::string> esperados;
+    for (size_t i = 0; i < vendas.size(); ++i) esperados.push_back("A venda " + std::to_string(vendas[i].first) + casos[i].aviso);
+    EXPECT_EQ(avisos, esperados);
+    for (size_t i = 0; i < vendas.size(); ++i) {
+        SCOPED_TRACE(casos[i].nome);
+        const int n = vendas[i].first;
+        EXPECT_EQ(Estado(n), vendas[i].second) << "still pending";
+        EXPECT_EQ(Da("select count(*) from VENTP where NVENDA = ", n), 1) << "the payment stays";
+        EXPECT_EQ(Movimentos(n), 0);
+        EXPECT_EQ(Linhas(db.Destination(), "select count(*) from VEND where NVENDA = " + std::to_string(n)), "0;|");
+    }
 }
 
 }  // namespace

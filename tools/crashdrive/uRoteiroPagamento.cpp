@@ -48,6 +48,7 @@
 #include "printing/uDMFastReport.h"
 #include "printing/uImpressoraProxy.h"
 #include "tef/uTEFClientSiTefDiscado.h"
+#include "tef/uTEFNulo.h"
 #include "tef/uTEFProxy.h"
 #include "tef/uTEF_Helpers.h"
 #include "tef/uTEF_NTK_PayGo_Discado.h"
@@ -282,6 +283,9 @@ void PercorrerPagamento(const std::string& pPasta, int pCliente, int pCartoes)
 void PercorrerCancelamento(const std::string& pPasta)
 {
     TTerminal terminal(pPasta, 0);
+    // The cancellation screen's card-payment proxy, on a terminal without a
+    // card program.
+    TEF = std::make_shared<TTEFNulo>();
     TBLLVenda bll(Local(), Retaguarda());
     TOperadorAusente operador;
     std::unique_ptr<TVenda> v;

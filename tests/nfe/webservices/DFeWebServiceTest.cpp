@@ -56,6 +56,7 @@ protected:
 
 TEST_F(DFeWebServiceTest, AnUnsignedMessageGoesWithTheDeclarationAndNoHeaderForLayout400)
 {
+    REQUIRE_OFFICIAL_DATA();
     resposta = "<soap:Envelope><soap:Body><nfeResultMsg><retConsSitNFe versao=\"4.00\"><tpAmb>2</tpAmb>"
                "<cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ</xMotivo>"
                "</retConsSitNFe></nfeResultMsg></soap:Body></soap:Envelope>";
@@ -77,6 +78,7 @@ TEST_F(DFeWebServiceTest, AnUnsignedMessageGoesWithTheDeclarationAndNoHeaderForL
 
 TEST_F(DFeWebServiceTest, AReplyWithoutResultStillWritesTheReplyFileAndFails)
 {
+    REQUIRE_OFFICIAL_DATA();
     resposta = "<soap:Envelope><soap:Body><nfeResultMsg></nfeResultMsg></soap:Body></soap:Envelope>";
     TNFeConsulta& c = nfe.WebServices().Consulta();
     c.SetNFeChave(kChave);
@@ -158,7 +160,8 @@ TEST(ProcDFe, ACancelledConsultationReplyGivesTheProtocolOfItsCancellation)
 TEST_F(DFeWebServiceTest, AnEndpointThatIsNotHttpsIsRefusedBeforeSending)
 {
     const std::string url = "http://homologacao.nfe.fazenda.sp.gov.br/ws/nfeconsultaprotocolo4.asmx";
-    WriteFileBytes(pasta.File("ZUZuNFeServicos.ini"), "[NFe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url + "\r\n");
+    WriteFileBytes(pasta.File("ZUZuNFeServicos.ini"), "[NFe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url +
+                                                          "\r\n[NFCe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url + "\r\n");
     nfe.Configuracoes().Arquivos().SetIniServicos(pasta.File("ZUZuNFeServicos.ini"));
     TNFeConsulta& c = nfe.WebServices().Consulta();
     c.SetNFeChave(kChave);
