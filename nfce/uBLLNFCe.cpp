@@ -197,9 +197,20 @@ void TBLLNFCe::GravarLog(const TVenda& pVenda, int lote, int numero, int serie, 
     TFactorySQL::Save(&log, FConnectionLocalSat);
 }
 
+void TBLLNFCe::GravarChave(const TVenda& pVenda)
+{
+    if (pVenda.CHAVE_ACESSO.size() != 44) return;
+    ICommandPtr cmd = Exigir(FConnectionLocalSat).CreateCommand();
+    cmd->SetCommandText("Update Vend Set CHAVE_ACESSO = :CHAVE Where NVENDA = :NVENDA");
+    cmd->Params().ParamByName("CHAVE").SetAsString(pVenda.CHAVE_ACESSO);
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->ExecuteCommand();
+}
+
 void TBLLNFCe::EnviouComSucesso(const TVenda& pVenda, int lote, int numero, int serie)
 {
     TTransacaoNFCe t(Exigir(FConnectionLocalSat));
+    GravarChave(pVenda);
     GravarLog(pVenda, lote, numero, serie, "SUCESSO", "");
     t.Commit();
 }
@@ -207,6 +218,7 @@ void TBLLNFCe::EnviouComSucesso(const TVenda& pVenda, int lote, int numero, int 
 void TBLLNFCe::EnviouEmContingenica(const TVenda& pVenda, int lote, int numero, int serie)
 {
     TTransacaoNFCe t(Exigir(FConnectionLocalSat));
+    GravarChave(pVenda);
     GravarLog(pVenda, lote, numero, serie, "CONTINGENCIA", "");
     t.Commit();
 }

@@ -11,8 +11,10 @@
 // CADEMP_CONTADOR), the log on the local one. The in-memory terminal row
 // (caixaPDV) is kept in step with the back-office row.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uIContingenciaNFCe.h"
 #include "uModelVendaArquivo.h"
@@ -24,6 +26,7 @@ class TBLLVendaArquivo;
 class TZUZuNFe;
 class NotaFiscal;
 class TCFe;
+class TNFe;
 
 class TBLLNFCe : public IContingenciaNFCe {
 public:
@@ -53,6 +56,9 @@ public:
     // Environment, last number and series again from the back office.
     void AtualizarParametrosNFCe_CaixaPDV();
 
+    // The send log's row and the sale's key (when it has one) in one local
+    // commit: the key of the note that stands is in the row as soon as the
+    // send is recorded.
     void EnviouComSucesso(const TVenda& pVenda, int lote, int numero, int serie);
     void EnviouEmContingenica(const TVenda& pVenda, int lote, int numero, int serie);
     // Logs the failure; a number that no local sale holds is recorded as
@@ -99,9 +105,33 @@ public:
     // reply is not stored and the sale number is not used.
     void BaixarXML(int nvenda, const std::string& chave);
 
+    // ---- the start-up's settlement of the notes a stop left between
+    // "signed" and "finished". What became of each sale is told to
+    // pRegistrar with the sale's number; pAvisar when the cashier must know.
+    using TRegistroAcerto = std::function<void(int nvenda, const std::string& texto, bool avisar)>;
+    // Every sale left at status 35, oldest first: a note kept in offline
+    // contingency is recorded as issued (it is the sale's valid note); any
+    // other is consulted by its stored key (Consultar): authorised, it is
+    // recorded as issued; not at the authority, the sale goes back to the
+    // payment under its number, to be sent again as the same note would
+    // (a pending re-issue goes back to the contingency list); a contingency
+    // copy's first row is withdrawn once the copy stands. A consultation
+    // without an answer leaves the sale as it is, with its reason, and the
+    // rest are not consulted at this start. Never raises.
+    void AcertarPendentes(const TRegistroAcerto& pRegistrar);
+
     // The object's own NF-e component (made on first use, configured as the
     // issuer's).
     TZUZuNFe& ZUZuNFe();
+
+    // The failures to store an authorised note's files met by the later
+    // sends and re-issues since the last call, as the operator reads them
+    // (the files stay owed and the next start stores them again).
+    std::vector<std::string> TomarFalhasArquivos();
+    // The old numbers of re-issued sales still to be voided (the voiding
+    // owed since the new note stood), voided now; what became of each is
+    // told to pRegistrar. Never raises.
+    void InutilizarAntigosDevidos(const TRegistroAcerto& pRegistrar);
 
     TDBConnection* ConexaoRetaguarda() const { return FConnectionZIRADodu; }
     TDBConnection* ConexaoLocal() const { return FConnectionLocalSat; }
@@ -115,6 +145,9 @@ private:
     TBLLNFCe(TDBConnection* pConnectionZIRADodu, TDBConnection* pConnectionLocalSat);
     void GravarLog(const TVenda& pVenda, int lote, int numero, int serie, const std::string& status,
                    const std::string& mensagem);
+    // The sale's key into its row (nothing for a sale without one), inside
+    // the caller's transaction.
+    void GravarChave(const TVenda& pVenda);
     // ErroAoEnviar inside the transaction the caller holds open on the local
     // connection.
     void RegistrarErro(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem);
@@ -123,6 +156,10 @@ private:
     void RegistrarFalha(const TVenda& pVenda, int lote, int numero, int serie, const std::string& mensagem) noexcept;
     static int NumeroDoCaixa();
 
+    // The newest send-log row of the sale's note of that number and series:
+    // its status, a blank and its message ("" when there is none).
+    std::string UltimoEnvio(int nvenda, int numero, int serie);
+
     TBLLVenda& BLLVenda();
     TBLLVendaArquivo& BLLVendaArquivo();
     std::unique_ptr<TVenda> CarregarVenda(int nvenda);
@@ -130,27 +167,68 @@ private:
     // (status 100); the protocol then joins the note (nfeProc). Raises when
     // the consultation gets no answer.
     bool AutorizadaNaSefaz(NotaFiscal& nota);
-    // The sale's note counts as sent: batch and transmitted flag with a
-    // "SUCESSO" row, then the stored files replaced by the authorised note.
+    // The sale's note counts as sent: the authorised note journalled, then
+    // batch and transmitted flag with a "SUCESSO" row and the files owed
+    // again in one local commit, then the files of the authorised note.
     void RegistrarEnviada(TVenda& pVenda, NotaFiscal& nota, int lote);
-    // Replaces the sale's stored XML (kind 1) and, when a PDF can be made
-    // from it, the PDF (kind 2), each deleted and stored in one local
-    // transaction. A failure is written to the program log; the sale's
-    // state does not depend on its files.
-    void SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe* pCFe);
+    // Inside the caller's local transaction: the sale's XML and PDF go and
+    // are owed again (EtapaConclusao::Arquivos), to be stored from the
+    // authorised note: never an unauthorised note beside the one that
+    // stands.
+    void TrocarArquivosPelaNotaAutorizada(const TVenda& pVenda);
+    // The owed files stored from the authorised note (and the month's
+    // archive copy of a posted sale replaced); a failure keeps them owed for
+    // the next start and is kept for TomarFalhasArquivos.
+    void ArquivarNotaAutorizada(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe& pCFe);
+    // The note's tree as the printers and the PDF take it.
+    static std::unique_ptr<TCFe> CFeDaNota(const TNFe& pNFe);
     // The consultation of a copy's first row still pending; never raises
     // (a failure is an "ERRO" row of the first row).
     void ConsultarPrimeiraDaCopia(int nvendaCopia) noexcept;
-    // Voids one number of the old note of a re-issued sale and records it.
-    void InutilizarAntigo(const TVenda& pVenda, int numero, int serie);
+    // Voids one number of the old note of a re-issued sale and records it,
+    // the sale's owed voiding done in the same local commit; a failure is an
+    // "ERRO" row of the send log (the voiding stays owed). True when voided.
+    bool InutilizarAntigo(const TVenda& pVenda, int numero, int serie);
+    // Inside the caller's local transaction: the number recorded as voided
+    // (the send log's rows of that number, NFCE_INUTILIZACAO).
+    void RegistrarInutilizado(int nvenda, int serie, int numero, const std::string& justificativa,
+                              const std::string& protocolo);
     // The voiding at the tax authority; answers the protocol.
     std::string Inutilizar(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa);
+    // One number voided, for a sale's note; a number the authority has
+    // voided already counts as voided (its answer 563).
+    std::string InutilizarUm(int serie, int numero, const std::string& justificativa);
     void InserirInutilizacao(int nvenda, int serie, int numero, const std::string& justificativa,
                              const std::string& protocolo);
 
+    // One sale of AcertarPendentes; false when the authority could not be
+    // reached (the rest are not asked).
+    bool AcertarPendente(int nvenda, const TRegistroAcerto& pRegistrar);
+    // A pending sale whose note the authority never received: back to the
+    // payment (status 20) under its number and key, an "ERRO" row of the
+    // send log with the message, in one local transaction.
+    void DevolverAoPagamento(const TVenda& pVenda, const std::string& mensagem);
+
     // A pending sale (status 35, no contingency copy's first row) holding
-    // the key, found authorised: journalled, stored and set to 40 "P".
+    // the key, found authorised: journalled, stored and set to 40 "P" (a
+    // re-issue, finished long ago, keeps its record state and has its old
+    // number voided).
     void RegistrarPendenteAutorizada(const std::string& chave);
+    // The pending sale's note, the component's one note, as the issuer
+    // would have left it: the reply "06000" journalled (unless a reply with
+    // this note is there already), then the note stored and the sale at 40
+    // with its emission type and transmitted flag and the send log's row,
+    // in one local transaction. autorizada: the note carries the authority's
+    // protocol; else it is a note kept in offline contingency.
+    void RegistrarNotaDaPendente(TVenda& pVenda, const std::string& xmlUtf8, bool autorizada);
+    // Whether the journal holds a successful sale reply of the sale whose
+    // note is the one of the key (autorizada: with the authority's protocol).
+    bool NotaNoDiario(const TVenda& pVenda, const std::string& chave, bool autorizada);
+    // The sale's note n (xmlUtf8 its text) as a successful sale reply of the
+    // journal, as the issuer answers it (the key in field 9 when
+    // autorizada), unless the journal holds it already: what the terminal
+    // keeps of what the authority holds, whatever becomes of the steps after.
+    void JornalizarNota(const TVenda& pVenda, const std::string& xmlUtf8, const TNFe& n, int lote, bool autorizada);
     // The sale's signed note under the key: the issuer's file of the last
     // notes, else the note of a journalled sale reply.
     std::string NotaAssinadaPendente(const TVenda& pVenda, const std::string& chave);
@@ -167,6 +245,15 @@ private:
     // once the copy holds an authorised note, withdrawn by a cancellation by
     // substitution (status 60, "*", the event as kind 3). Raises a refusal.
     void RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const std::string& chave);
+    // A contingency copy's first row (status 35) whose note the authority
+    // holds cancelled (an event registered before a stop): the event
+    // recorded as the withdrawal.
+    void RegistrarPrimeiraJaCancelada(const std::string& chave, const std::string& retorno);
+    // A contingency copy's first row (status 35) whose note the authority
+    // never received: once the copy stands, its number is voided and the
+    // row set to 55, "*", transmitted 'I' (recorded as voided in
+    // NFCE_INUTILIZACAO and the send log).
+    void InutilizarPrimeiraNaoAutorizada(const std::string& chave);
     // A pending re-issue (status 35, old number kept) whose new note the
     // authority does not hold: back on the contingency list as it was.
     void DevolverReemissaoPendente(const std::string& chave);
@@ -185,4 +272,9 @@ private:
     std::unique_ptr<TZUZuNFe> FZUZuNFe;
     std::unique_ptr<TBLLVenda> FBLLVenda;
     std::unique_ptr<TBLLVendaArquivo> FBLLVendaArquivo;
+    std::vector<std::string> FFalhasArquivos;
 };
+
+// The owed step (VEND_CONCLUSAO) of a re-issued sale whose old number is
+// still to be voided.
+inline constexpr const char* kEtapaInutilizacao = "INUTILIZACAO";

@@ -21,6 +21,7 @@
 #include "uBLLSatLog.h"
 #include "uBLLVenda.h"
 #include "uBLLVendaArquivo.h"
+#include "uConclusaoVenda.h"
 #include "uDBCommand.h"
 #include "uDBConnection.h"
 #include "uDateUtils.h"
@@ -32,6 +33,7 @@
 #include "uISat.h"
 #include "uModelCadEmp.h"
 #include "uModelVenda.h"
+#include "uPontosDeParada.h"
 #include "uSysUtils.h"
 #include "uTransacaoNFCe.h"
 #include "uVariaveisGlobais.h"
@@ -47,6 +49,39 @@ bool ChaveValida(const std::string& chave)
 }
 
 const char* const kJustificativaSubstituicao = "NFC-e substituida pela emitida em contingencia para a mesma venda";
+const char* const kJustificativaPrimeiraNaoAutorizada =
+    "NFC-e nao recebida pela SEFAZ, substituida pela emitida em contingencia para a mesma venda";
+
+// Whether the contingency copy holds the sale's note at the authority: sent,
+// with its key, and still a valid sale (posted or not; a cancelled or voided
+// copy withdraws nothing).
+bool CopiaAutorizada(const TVenda& copia)
+{
+    const int s = copia.STCOD;
+    const bool valida = s == StatusVenda::Emitida || s == StatusVenda::Impressa || s == StatusVenda::Enviada ||
+                        s == StatusVenda::ComissaoGerada;
+    return valida && copia.SITREG != "*" && copia.C2_NFCE_TRANSMITIDO && copia.CHAVE_ACESSO.size() == 44;
+}
+
+// The registered cancellation of a consultation's raw reply (by itself or
+// by substitution); "" when it carries none.
+std::string ProcEventoCancelamento(const std::string& retorno)
+{
+    for (const char* abre : {"<procEventoNFe", "<retEvento"}) {
+        const std::string tag = std::string(abre).substr(1);
+        size_t ini = 0;
+        while ((ini = retorno.find(abre, ini)) != std::string::npos) {
+            const size_t fim = retorno.find("</" + tag + ">", ini);
+            if (fim == std::string::npos) break;
+            const std::string ev = retorno.substr(ini, fim + tag.size() + 3 - ini);
+            if (ev.find("<tpEvento>110111</tpEvento>") != std::string::npos ||
+                ev.find("<tpEvento>110112</tpEvento>") != std::string::npos)
+                return ev;
+            ini = fim;
+        }
+    }
+    return {};
+}
 
 std::string Texto2(double v) { return FormatFloat("0.00", v); }
 
@@ -77,10 +112,14 @@ int TBLLNFCe::Consultar(const std::string& chave)
     consulta.SetNFeChave("NFe" + digitos);
     consulta.Executar();
     const int cStat = consulta.cStat;
-    if (cStat == 100)
+    if (cStat == 100) {
         RegistrarPendenteAutorizada(digitos);
-    else if (cStat == 217)
+    } else if (cStat == 217) {
         DevolverReemissaoPendente(digitos);
+        InutilizarPrimeiraNaoAutorizada(digitos);
+    } else if (nfe.CstatCancelada(cStat)) {
+        RegistrarPrimeiraJaCancelada(digitos, consulta.RetornoWS);
+    }
     return cStat;
 }
 
@@ -149,11 +188,17 @@ void TBLLNFCe::RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const st
         GuardarXml(pPrimeira, xml, XML_Cfe_Normal);
         t.Commit();
     }
-    // Withdrawn only in favour of an authorised copy; until then the first
-    // row waits (the copy's later send consults it again).
+    // Withdrawn only in favour of an authorised copy, posted or not; until
+    // then the first row waits (the copy's later send consults it again).
     std::unique_ptr<TVenda> copia = CarregarVenda(nvendaCopia);
-    if (copia->STCOD < 40 || copia->STCOD >= 55 || !copia->C2_NFCE_TRANSMITIDO || copia->CHAVE_ACESSO.size() != 44)
+    if (!CopiaAutorizada(*copia)) return;
+    // An event registered before a stop is the withdrawal already: sent
+    // again it would be refused as a second cancellation.
+    const std::string registrado = ProcEventoCancelamento(nfe.WebServices().Consulta().RetornoWS);
+    if (!registrado.empty()) {
+        RegistrarPrimeiraLinhaCancelada(pPrimeira, registrado);
         return;
+    }
 
     const TNFe& n = nfe.NotasFiscais()[0].NFe();
     const int cUF = StrToIntDef(chave.substr(0, 2), 0);
@@ -177,8 +222,49 @@ void TBLLNFCe::RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const st
     const TRetInfEvento& r = item.RetInfEvento;
     if (r.cStat != 135 && r.cStat != 155)
         throw Exception(r.xMotivo.empty() ? nfe.WebServices().EnvEvento().xMotivo : r.xMotivo);
+    // From here the authority holds the cancellation: a stop leaves the row
+    // pending, and its next consultation (cancelled) records it.
+    PontoDeParada("nfce.primeira.cancelada");
 
     RegistrarPrimeiraLinhaCancelada(pPrimeira, r.XML);
+}
+
+void TBLLNFCe::RegistrarPrimeiraJaCancelada(const std::string& chave, const std::string& retorno)
+{
+    const int nvenda = VendaPendenteDaChave(*FConnectionLocalSat, chave);
+    if (nvenda == 0 || NVendaCopiaContingencia(FConnectionLocalSat, nvenda) == 0) return;
+    std::unique_ptr<TVenda> primeira = CarregarVenda(nvenda);
+    RegistrarPrimeiraLinhaCancelada(*primeira, ProcEventoCancelamento(retorno));
+}
+
+void TBLLNFCe::InutilizarPrimeiraNaoAutorizada(const std::string& chave)
+{
+    const int nvenda = VendaPendenteDaChave(*FConnectionLocalSat, chave);
+    if (nvenda == 0) return;
+    const int nvendaCopia = NVendaCopiaContingencia(FConnectionLocalSat, nvenda);
+    if (nvendaCopia == 0) return;
+    std::unique_ptr<TVenda> primeira = CarregarVenda(nvenda);
+    // Until the copy stands the first note is the only one the sale may
+    // come to have: its number is kept.
+    if (!CopiaAutorizada(*CarregarVenda(nvendaCopia))) return;
+    const int numero = primeira->NRCUPFISCAL;
+    const int serie = primeira->C2_NFCE_SERIE;
+    if (numero <= 0) return;
+
+    // The authority never received the first note: its number is voided, so
+    // that it can never be authorised beside the copy.
+    const std::string protocolo = InutilizarUm(serie, numero, kJustificativaPrimeiraNaoAutorizada);
+    PontoDeParada("nfce.primeira.inutilizada");
+
+    TDBConnection& local = *FConnectionLocalSat;
+    TTransacaoNFCe t(local);
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText(
+        "Update Vend Set STCOD = 55, SITREG = '*', C2_NFCE_TRANSMITIDO = 'I' Where NVENDA = :NVENDA And STCOD = 35");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    cmd->ExecuteCommand();
+    RegistrarInutilizado(nvenda, serie, numero, kJustificativaPrimeiraNaoAutorizada, protocolo);
+    t.Commit();
 }
 
 void TBLLNFCe::RegistrarPrimeiraLinhaCancelada(const TVenda& pPrimeira, const std::string& xmlEvento)
@@ -232,40 +318,91 @@ void TBLLNFCe::RegistrarPendenteAutorizada(const std::string& chave)
     }
 
     const std::string xml = NotaAutorizadaPendente(*venda, chave);
-    const TNFe& n = ZUZuNFe().NotasFiscais()[0].NFe();
+    RegistrarNotaDaPendente(*venda, xml, true);
 
-
-    // The journal first: from here on the sale reads as issued.
-    {
-        const int sessao = NovoNumeroSessaoSat();
-        const std::string resposta = IntToStr(sessao) + "|06000|0000|||" + IntToStr(venda->C2_NFCE_LOTE) + "|" +
-                                     Base64EncodeString(Utf8ToAnsi(xml)) + "|" +
-                                     FormatDateTime("yyyymmddhhnnss", Now()) + "|" + chave + "|" +
-                                     Texto2(n.Total.ICMSTot.vNF.ToDouble()) + "|||";
-        TBLLSatLog journal(FConnectionLocalSat, FConnectionZIRADodu);
-        std::unique_ptr<TSatLog> req = journal.Requisita_EnviarDadosVenda(*venda, "", sessao, "");
-        journal.Responde_EnviarDadosVenda(*req, resposta);
-    }
-
-    TDBConnection& local = *FConnectionLocalSat;
-    TTransacaoNFCe t(local);
-    GuardarXml(*venda, xml, XML_Cfe_Normal);
-    ICommandPtr cmd = local.CreateCommand();
-    cmd->SetCommandText(
-        "Update Vend Set STCOD = 40, SITREG = 'P', C2_NFCE_TRANSMITIDO = 'S' Where NVENDA = :NVENDA And STCOD = 35");
-    cmd->Params().ParamByName("NVENDA").SetAsInteger(venda->NVENDA);
-    cmd->ExecuteCommand();
-    GravarLog(*venda, venda->C2_NFCE_LOTE, n.Ide.nNF, n.Ide.serie, "SUCESSO", "");
-    t.Commit();
-
-    // A re-issued contingency sale: now that its new note stands, the old
-    // number is voided (a failure is an "ERRO" row of the send log).
+    // A re-issued contingency sale: now that its new note stands, its files
+    // follow the new note and the old number is voided (a failure is an
+    // "ERRO" row of the send log; both stay owed for the next start).
     if (venda->C2_NRCUPFISCAL_CONTINGENCIA > 0) {
         venda->STCOD = 40;
         venda->C2_NFCE_TRANSMITIDO = true;
+        ArquivarNotaAutorizada(*venda, xml, *CFeDaNota(ZUZuNFe().NotasFiscais()[0].NFe()));
         InutilizarAntigo(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA,
                          SerieDaContingencia(*venda, venda->C2_NRCUPFISCAL_CONTINGENCIA));
     }
+}
+
+bool TBLLNFCe::NotaNoDiario(const TVenda& pVenda, const std::string& chave, bool autorizada)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "SELECT RESPOSTA FROM SATLOG WHERE NVENDA = :NVENDA AND NCAIXA = :NCAIXA AND FUNCAO = 'EnviarDadosVenda' "
+        "AND RESPOSTA LIKE '%|06000|%' ORDER BY ID DESC");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(pVenda.NCAIXA);
+    for (const auto& linha : cmd->ExecuteReader().Rows) {
+        const std::vector<std::string> campos = SplitString(linha[0].AsString(), '|');
+        if (campos.size() < 7 || campos[1] != "06000" || campos[6].empty()) continue;
+        try {
+            const std::string nota = DecodeBase64(campos[6]);
+            if (nota.find("NFe" + chave) != std::string::npos &&
+                (!autorizada || nota.find("<protNFe") != std::string::npos))
+                return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
+void TBLLNFCe::JornalizarNota(const TVenda& pVenda, const std::string& xml, const TNFe& n, int lote, bool autorizada)
+{
+    const std::string chave = SomenteNumero(n.infNFe.ID);
+    // A reply journalled before a stop is not written twice.
+    if (NotaNoDiario(pVenda, chave, autorizada)) return;
+    const int sessao = NovoNumeroSessaoSat();
+    const std::string resposta = IntToStr(sessao) + "|06000|0000|||" + IntToStr(lote) + "|" +
+                                 Base64EncodeString(Utf8ToAnsi(xml)) + "|" + FormatDateTime("yyyymmddhhnnss", Now()) +
+                                 "|" + (autorizada ? chave : "") + "|" + Texto2(n.Total.ICMSTot.vNF.ToDouble()) +
+                                 "|||";
+    TBLLSatLog journal(FConnectionLocalSat, FConnectionZIRADodu);
+    std::unique_ptr<TSatLog> req = journal.Requisita_EnviarDadosVenda(pVenda, "", sessao, "");
+    journal.Responde_EnviarDadosVenda(*req, resposta);
+}
+
+void TBLLNFCe::RegistrarNotaDaPendente(TVenda& pVenda, const std::string& xml, bool autorizada)
+{
+    const TNFe& n = ZUZuNFe().NotasFiscais()[0].NFe();
+    const std::string chave = SomenteNumero(n.infNFe.ID);
+    // A re-issue was finished long ago under its contingency note: only its
+    // note changes. Any other sale reads as issued and not finished, for the
+    // recovery of pending sales.
+    const bool reemissao = autorizada && pVenda.C2_NRCUPFISCAL_CONTINGENCIA > 0;
+
+    // The journal first: from here on the sale reads as issued.
+    JornalizarNota(pVenda, xml, n, pVenda.C2_NFCE_LOTE, autorizada);
+    PontoDeParada("nfce.pendente.registrada");
+
+    TDBConnection& local = *FConnectionLocalSat;
+    TTransacaoNFCe t(local);
+    if (reemissao) {
+        // Its files follow the new note, and its old number is to be voided.
+        TrocarArquivosPelaNotaAutorizada(pVenda);
+        RegistrarEtapaDevida(&local, pVenda, kEtapaInutilizacao);
+    } else {
+        GuardarXml(pVenda, xml, XML_Cfe_Normal);
+    }
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText(std::string("Update Vend Set STCOD = 40") + (reemissao ? "" : ", SITREG = 'P'") +
+                        ", C2_NFCE_TRANSMITIDO = :TRANSMITIDO, C2_NFCE_TPEMIS = :TPEMIS Where NVENDA = :NVENDA And "
+                        "STCOD = 35");
+    cmd->Params().ParamByName("TRANSMITIDO").SetAsString(autorizada ? "S" : "N");
+    cmd->Params().ParamByName("TPEMIS").SetAsInteger(n.Ide.tpEmis == teOffLine ? 9 : 1);
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->ExecuteCommand();
+    const std::string status = autorizada ? "SUCESSO" : "CONTINGENCIA";
+    if (UltimoEnvio(pVenda.NVENDA, n.Ide.nNF, n.Ide.serie).rfind(status, 0) != 0)
+        GravarLog(pVenda, pVenda.C2_NFCE_LOTE, n.Ide.nNF, n.Ide.serie, status, "");
+    t.Commit();
 }
 
 int TBLLNFCe::SerieDaContingencia(const TVenda& pVenda, int numero)

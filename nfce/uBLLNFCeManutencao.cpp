@@ -8,6 +8,7 @@
 // into the re-issue's transaction afterwards.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@
 #include "uBLLVenda.h"
 #include "uBLLVendaArquivo.h"
 #include "uCFe.h"
+#include "uConclusaoVenda.h"
+#include "uTotal.h"
+#include "uInfCFe.h"
 #include "uDBCommand.h"
 #include "uDBConnection.h"
 #include "uDateUtils.h"
@@ -27,6 +31,7 @@
 #include "uModelCaixaPDV.h"
 #include "uModelUsuario.h"
 #include "uModelVenda.h"
+#include "uPontosDeParada.h"
 #include "uSatNFCe.h"
 #include "uSatProxy.h"
 #include "uSysUtils.h"
@@ -35,9 +40,29 @@
 
 namespace {
 
+// Whether the sale reached the back office already (its month's archive
+// then holds copies of its files).
+bool Postada(TDBConnection& local, int nvenda)
+{
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText("select coalesce(STATUS_ENVIADO, 0) from VEND where NVENDA = :NVENDA");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    const OleVariant d = cmd->ExecuteReader();
+    return !d.Rows.empty() && d.Rows[0][0].AsInteger() == 1;
+}
+
 const char* const kJustificativaReemissao = "ERRO AO EMITIR NFCe";
 
 bool Contem(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
+
+// A send whose request may have reached the authority without its answer
+// reaching the terminal: a time-out, a name that did not resolve (then the
+// issuer's own consultation did not tell), a connection lost on the way.
+bool SemRespostaDaSefaz(const std::string& erro)
+{
+    return Contem(erro, "Erro Interno: 12002") || Contem(erro, "Erro Interno: 12007") ||
+           Contem(erro, "Erro Interno: 12030") || Contem(erro, "Erro Interno: 12031");
+}
 
 TSatNFCe& Emissor()
 {
@@ -86,6 +111,21 @@ void TBLLNFCe::RegistrarFalha(const TVenda& pVenda, int lote, int numero, int se
 
 // ------------------------------------------------------------ helpers
 
+std::string TBLLNFCe::UltimoEnvio(int nvenda, int numero, int serie)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "SELECT FIRST 1 STATUS, MENSAGEM FROM VEND_NFCE WHERE NVENDA = :NVENDA AND NUMERO = :NUMERO AND SERIE = "
+        ":SERIE AND EVENTO = 'ENVIO' ORDER BY ID DESC");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
+    const OleVariant d = cmd->ExecuteReader();
+    if (d.Rows.empty()) return {};
+    const auto& r = d.Rows[0];
+    return Trim(r[0].AsString()) + (r[1].IsNull() ? std::string() : " " + r[1].AsString());
+}
+
 bool TBLLNFCe::AutorizadaNaSefaz(NotaFiscal& nota)
 {
     TNFeConsulta& consulta = ZUZuNFe().WebServices().Consulta();
@@ -97,6 +137,10 @@ bool TBLLNFCe::AutorizadaNaSefaz(NotaFiscal& nota)
 void TBLLNFCe::RegistrarEnviada(TVenda& pVenda, NotaFiscal& nota, int lote)
 {
     TDBConnection& local = *FConnectionLocalSat;
+    // The authorised note goes to the journal before the sale reads as sent:
+    // the files can always be made again from it.
+    JornalizarNota(pVenda, nota.XMLOriginal(), nota.NFe(), lote, true);
+    PontoDeParada("nfce.envio.jornalizado");
     {
         TTransacaoNFCe t(local);
         ICommandPtr cmd = local.CreateCommand();
@@ -105,36 +149,80 @@ void TBLLNFCe::RegistrarEnviada(TVenda& pVenda, NotaFiscal& nota, int lote)
         cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
         cmd->ExecuteCommand();
         GravarLog(pVenda, lote, pVenda.NRCUPFISCAL, pVenda.C2_NFCE_SERIE, "SUCESSO", "");
+        TrocarArquivosPelaNotaAutorizada(pVenda);
         t.Commit();
     }
+    PontoDeParada("nfce.envio.registrado");
     pVenda.C2_NFCE_LOTE = lote;
     pVenda.C2_NFCE_TRANSMITIDO = true;
-    TCFe cfe;
-    cfe.PreencherComNFe(nota.NFe());
-    SubstituirArquivos(pVenda, nota.XMLOriginal(), &cfe);
+    ArquivarNotaAutorizada(pVenda, nota.XMLOriginal(), *CFeDaNota(nota.NFe()));
 }
 
-void TBLLNFCe::SubstituirArquivos(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe* pCFe)
+std::unique_ptr<TCFe> TBLLNFCe::CFeDaNota(const TNFe& pNFe)
+{
+    auto cfe = std::make_unique<TCFe>();
+    cfe->PreencherComNFe(pNFe);
+    cfe->infCFe->total->vCFe = pNFe.Total.ICMSTot.vNF.ToDouble();
+    return cfe;
+}
+
+void TBLLNFCe::TrocarArquivosPelaNotaAutorizada(const TVenda& pVenda)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText("Delete From Vend_Arquivos where TIPCOD in (:XML, :PDF) and nvenda = :NVENDA");
+    cmd->Params().ParamByName("XML").SetAsInteger(TipoArquivoToTIPCOD(XML_Cfe_Normal));
+    cmd->Params().ParamByName("PDF").SetAsInteger(TipoArquivoToTIPCOD(PDF_CFe_Normal));
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->ExecuteCommand();
+    RegistrarEtapaDevida(FConnectionLocalSat, pVenda, EtapaConclusao::Arquivos);
+}
+
+void TBLLNFCe::ArquivarNotaAutorizada(const TVenda& pVenda, const std::string& xmlUtf8, const TCFe& pCFe)
 {
     TDBConnection& local = *FConnectionLocalSat;
-    auto substituir = [&](TTipoArquivo tipo, const std::string& conteudo) {
-        TTransacaoNFCe t(local);
-        GuardarXml(pVenda, conteudo, tipo);
-        t.Commit();
+    std::vector<std::string> falhas;
+    // Each file replaced in its own local commit; a failure keeps the step
+    // owed (the next start stores them again from the journalled note) and
+    // is told by the screen that sent.
+    auto guardar = [&](TTipoArquivo tipo, const char* erro, const std::function<std::string()>& conteudo) {
+        try {
+            const std::string c = conteudo();
+            TTransacaoNFCe t(local);
+            GuardarXml(pVenda, c, tipo);
+            t.Commit();
+            return true;
+        } catch (const std::exception& e) {
+            const std::string falha = std::string(erro) + sLineBreak + e.what();
+            GravaLogTXT("Venda " + IntToStr(pVenda.NVENDA) + ": " + falha);
+            falhas.push_back(falha);
+            return false;
+        }
     };
-    try {
-        substituir(XML_Cfe_Normal, xmlUtf8);
-    } catch (const std::exception& e) {
-        GravaLogTXT("Erro ao guardar o XML da NFC-e da venda " + IntToStr(pVenda.NVENDA) + " -> " + e.what());
-        return;
+    bool ok = guardar(XML_Cfe_Normal, "Erro ao gravar arquivo xml", [&] { return xmlUtf8; });
+    PontoDeParada("nfce.arquivos.xml");
+    ok = guardar(PDF_CFe_Normal, "Erro ao gravar arquivo pdf",
+                 [&] { return ModuloRelatorios().GerarPDF(pCFe, Utf8ToAnsi(xmlUtf8)); }) &&
+         ok;
+    PontoDeParada("nfce.arquivos.pdf");
+    if (ok) {
+        try {
+            // A sale posted before: the month's archive takes the new files.
+            if (Postada(local, pVenda.NVENDA)) BLLVenda().CopiarArquivosParaArquivoMensal(pVenda);
+            CumprirEtapa(&local, pVenda.NVENDA, EtapaConclusao::Arquivos);
+            return;
+        } catch (const std::exception& e) {
+            GravaLogTXT("Venda " + IntToStr(pVenda.NVENDA) + ": " + e.what());
+            falhas.push_back(e.what());
+        }
     }
-    if (!pCFe) return;
-    try {
-        const std::string pdf = ModuloRelatorios().GerarPDF(*pCFe, Utf8ToAnsi(xmlUtf8));
-        substituir(PDF_CFe_Normal, pdf);
-    } catch (const std::exception& e) {
-        GravaLogTXT("Erro ao guardar o PDF da NFC-e da venda " + IntToStr(pVenda.NVENDA) + " -> " + e.what());
-    }
+    for (const std::string& f : falhas) FFalhasArquivos.push_back("Venda " + IntToStr(pVenda.NVENDA) + ": " + f);
+}
+
+std::vector<std::string> TBLLNFCe::TomarFalhasArquivos()
+{
+    std::vector<std::string> falhas;
+    falhas.swap(FFalhasArquivos);
+    return falhas;
 }
 
 std::string TBLLNFCe::Inutilizar(int serie, int numeroInicial, int numeroFinal, const std::string& justificativa)
@@ -146,10 +234,36 @@ std::string TBLLNFCe::Inutilizar(int serie, int numeroInicial, int numeroFinal, 
     return nfe.WebServices().Inutilizacao().Protocolo;
 }
 
+std::string TBLLNFCe::InutilizarUm(int serie, int numero, const std::string& justificativa)
+{
+    try {
+        return Inutilizar(serie, numero, numero, justificativa);
+    } catch (const std::exception&) {
+        // Voided already (a stop after the authority answered and before
+        // the record): it is recorded now.
+        if (ZUZuNFe().WebServices().Inutilizacao().cStat != 563) throw;
+        return ZUZuNFe().WebServices().Inutilizacao().Protocolo;
+    }
+}
+
 void TBLLNFCe::InserirInutilizacao(int nvenda, int serie, int numero, const std::string& justificativa,
                                    const std::string& protocolo)
 {
     TDBConnection& retaguarda = *FConnectionZIRADodu;
+    // A number is voided once at the authority: a row already recorded for
+    // it (a retry after a stop between the back office and the local
+    // database) stays the only one.
+    {
+        ICommandPtr sel = retaguarda.CreateCommand();
+        sel->SetCommandText(
+            "SELECT COUNT(*) FROM NFCE_INUTILIZACAO WHERE NCAIXA = :NCAIXA AND SERIE = :SERIE AND MODELO = 65 AND "
+            "NUMERO = :NUMERO");
+        sel->Params().ParamByName("NCAIXA").SetAsInteger(NumeroDoCaixa());
+        sel->Params().ParamByName("SERIE").SetAsInteger(serie);
+        sel->Params().ParamByName("NUMERO").SetAsInteger(numero);
+        const OleVariant d = sel->ExecuteReader();
+        if (!d.Rows.empty() && !d.Rows[0][0].IsNull() && d.Rows[0][0].AsInteger() > 0) return;
+    }
     const int64_t id = TFactorySQL::GetID("NFCE_INUTILIZACAO", "ID", &retaguarda);
     const TDateTime criadoEm = retaguarda.getCurrentDate() + retaguarda.GetCurrentTime();
     ICommandPtr cmd = retaguarda.CreateCommand();
@@ -197,6 +311,7 @@ void TBLLNFCe::EnviarContingencia(int nvenda)
         lote = ProximoLote();
         try {
             ZUZuNFe().Enviar(lote, false, true, false);
+            PontoDeParada("nfce.contingencia.enviada");
         } catch (const std::exception& e) {
             // The reply of an earlier send may have been lost: a note the
             // authority already holds is refused as a duplicate, yet sent.
@@ -253,6 +368,7 @@ void TBLLNFCe::RefazerXML(int nvenda)
     for (int i = 0; i < venda->Itens.Count(); ++i) BLLVenda().CalculaImpostoDoItem(venda->Itens[i], cliente);
     BLLVenda().Totalizar(venda.get());
     BLLVenda().SaveObrigatorio(venda.get());
+    PontoDeParada("nfce.refazer.venda.gravada");
 
     TSatNFCe& emissor = Emissor();
     TSatProxy proxy(&BLLVenda());
@@ -272,29 +388,40 @@ void TBLLNFCe::RefazerXML(int nvenda)
     up->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
     up->ExecuteCommand();
     t.Commit();
+    PontoDeParada("nfce.refazer.xml.gravado");
 }
 
 // ------------------------------------------------------------ re-issue
 
-void TBLLNFCe::InutilizarAntigo(const TVenda& pVenda, int numero, int serie)
+bool TBLLNFCe::InutilizarAntigo(const TVenda& pVenda, int numero, int serie)
 {
     TDBConnection& local = *FConnectionLocalSat;
     try {
-        const std::string protocolo = Inutilizar(serie, numero, numero, kJustificativaReemissao);
+        const std::string protocolo = InutilizarUm(serie, numero, kJustificativaReemissao);
+        PontoDeParada("nfce.reemissao.inutilizada");
         TTransacaoNFCe t(local);
-        ICommandPtr cmd = local.CreateCommand();
-        cmd->SetCommandText(
-            "Update VEND_NFCE Set INUTILIZADO = 'S', PROTOCOLO_INUTILIZACAO = :PROTOCOLO Where NUMERO = :NUMERO And "
-            "SERIE = :SERIE");
-        cmd->Params().ParamByName("PROTOCOLO").SetAsString(protocolo);
-        cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
-        cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
-        cmd->ExecuteCommand();
-        InserirInutilizacao(pVenda.NVENDA, serie, numero, kJustificativaReemissao, protocolo);
+        RegistrarInutilizado(pVenda.NVENDA, serie, numero, kJustificativaReemissao, protocolo);
+        CumprirEtapa(&local, pVenda.NVENDA, kEtapaInutilizacao);
         t.Commit();
+        return true;
     } catch (const std::exception& e) {
         RegistrarFalha(pVenda, 0, pVenda.NRCUPFISCAL, pVenda.C2_NFCE_SERIE, e.what());
+        return false;
     }
+}
+
+void TBLLNFCe::RegistrarInutilizado(int nvenda, int serie, int numero, const std::string& justificativa,
+                                    const std::string& protocolo)
+{
+    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    cmd->SetCommandText(
+        "Update VEND_NFCE Set INUTILIZADO = 'S', PROTOCOLO_INUTILIZACAO = :PROTOCOLO Where NUMERO = :NUMERO And "
+        "SERIE = :SERIE");
+    cmd->Params().ParamByName("PROTOCOLO").SetAsString(protocolo);
+    cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
+    cmd->ExecuteCommand();
+    InserirInutilizacao(nvenda, serie, numero, justificativa, protocolo);
 }
 
 void TBLLNFCe::NovoXMLEnviar(int nvenda)
@@ -376,7 +503,12 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
         cmd->SetCommandText("Update Vend Set C2_NFCE_TRANSMITIDO = 'S' Where NVENDA = :NVENDA");
         cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
         cmd->ExecuteCommand();
+        // What follows the new note is owed from this commit on: its files,
+        // and the voiding of the old number.
+        TrocarArquivosPelaNotaAutorizada(*venda);
+        RegistrarEtapaDevida(&local, *venda, kEtapaInutilizacao);
         t.Commit();
+        PontoDeParada("nfce.reemissao.registrada");
         xmlNovo = TextoUTF8(sXML);
     } catch (const std::exception& e) {
         erro = e.what();
@@ -388,13 +520,18 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
             venda->NRCUPFISCAL > 0 ? venda->NRCUPFISCAL
                                    : (caixaPDV && caixaPDV->H4_NFCE_NNF != ultimoAntes ? caixaPDV->H4_NFCE_NNF : 0);
         const int serieNova = venda->C2_NFCE_SERIE > 0 ? venda->C2_NFCE_SERIE : (caixaPDV ? caixaPDV->H4_NFCE_SERIE : 0);
-        // The authority may hold the new note (no answer, or the wait and
-        // consultation of the issuer did not tell, or a failure after the
-        // issuer took its key): the sale stays at status 35 under the new
-        // number for the pending consultation, the old number valid.
-        const bool novaChave = venda->CHAVE_ACESSO.size() == 44 && venda->CHAVE_ACESSO != chaveAntiga;
-        const bool incerto = numeroNovo > 0 && (Contem(erro, "Erro Interno: 12002") ||
-                                                Contem(erro, "Erro Interno: 12007") || novaChave);
+        // The authority may hold the new note (no answer, a connection lost
+        // after the request went, or a failure after the issuer's send
+        // stood): the sale stays at status 35 under the new number for the
+        // pending consultation, the old number valid.
+        std::string envio;
+        try {
+            if (numeroNovo > 0) envio = UltimoEnvio(nvenda, numeroNovo, serieNova);
+        } catch (const std::exception&) {
+            envio = "SUCESSO";
+        }
+        const bool incerto = numeroNovo > 0 && (SemRespostaDaSefaz(erro) || SemRespostaDaSefaz(envio) ||
+                                                envio.rfind("SUCESSO", 0) == 0);
         if (incerto) {
             RegistrarFalha(*venda, 0, numeroNovo, serieNova, erro);
             return;
@@ -428,7 +565,7 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
 
     // Authorised under normal emission: the files follow the new note, and
     // only now is the old number voided.
-    SubstituirArquivos(*venda, xmlNovo, cfe.get());
+    if (cfe) ArquivarNotaAutorizada(*venda, xmlNovo, *cfe);
     InutilizarAntigo(*venda, numeroAntigo, serieAntiga);
     ConsultarPrimeiraDaCopia(nvenda);
 }

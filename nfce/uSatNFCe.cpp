@@ -20,6 +20,7 @@
 #include "uModelCaixaPDV.h"
 #include "uModelVenda.h"
 #include "uParametro.h"
+#include "uPontosDeParada.h"
 #include "uSleep.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
@@ -291,22 +292,27 @@ std::string TSatNFCe::EnviarDadosVendaV2(const std::string& codigoDeAtivacao, in
         nota.SetNomeArq(pasta + ChaveDoId(nfe.infNFe.ID) + "-nfe.xml");
         Bloco("Assinar -> ", [&] { notas.Assinar(); });
 
+        // The signed note lies in the folder of the last notes under its key
+        // (written through to the disk); the key goes with the number into
+        // the sale's row before anything is sent, so that whatever becomes
+        // of this call the authority can be asked for the note by its key.
         pVenda.STCOD = 35;
         pVenda.NRCUPFISCAL = nfe.Ide.nNF;
         pVenda.C2_NFCE_SERIE = nfe.Ide.serie;
+        pVenda.CHAVE_ACESSO = ChaveDoId(nfe.infNFe.ID);
         lote = FBllNFce->ProximoLote();
         pVenda.C2_NFCE_LOTE = lote;
         FBLLVenda->Save(&pVenda);
+        PontoDeParada("nfce.venda.assinada");
 
         const bool normal = nfe.Ide.tpEmis != teOffLine;
         NotaFiscal* resposta = &nota;
         try {
             if (normal) {
                 FZUZuNFe->Enviar(lote, false, true, false);
-                pVenda.CHAVE_ACESSO = ChaveDoId(nfe.infNFe.ID);
+                PontoDeParada("nfce.venda.autorizada");
                 FBllNFce->EnviouComSucesso(pVenda, lote, nfe.Ide.nNF, nfe.Ide.serie);
             } else {
-                pVenda.CHAVE_ACESSO = ChaveDoId(nfe.infNFe.ID);
                 FBllNFce->EnviouEmContingenica(pVenda, lote, nfe.Ide.nNF, nfe.Ide.serie);
             }
         } catch (const std::exception& e) {
@@ -316,8 +322,6 @@ std::string TSatNFCe::EnviarDadosVendaV2(const std::string& codigoDeAtivacao, in
                                   erro.find("Erro Interno: 12007") != std::string::npos;
             if (normal && semSefaz) {
                 AguardarSefaz(20);
-                pVenda.CHAVE_ACESSO = ChaveDoId(nfe.infNFe.ID);
-                FBLLVenda->Save(&pVenda);
                 TNFeConsulta& consulta = FZUZuNFe->WebServices().Consulta();
                 consulta.SetNFeChave(nfe.infNFe.ID);
                 consulta.Executar();

@@ -521,6 +521,21 @@ void TFactorySQL::LoadRelations(TBaseData& obj, TDBConnection* pConn)
 
 // ----------------------------------------------------------------------- Save
 
+namespace {
+
+void AtribuirChaveDoPai(TBaseData& obj, const TModelClass& cls, const std::string& campo, int64_t chave)
+{
+    for (const TModelProperty& prop : cls.Properties()) {
+        const DBFieldInfo* fi = prop.FieldInfo();
+        if (!fi || !SameText(fi->Name(), campo) || prop.IsList() || prop.IsObject() || !prop.IsWritable()) continue;
+        if (prop.Kind() == tkInteger && chave <= INT_MAX) prop.SetValue(obj, Variant(int(chave)));
+        else if (prop.Kind() == tkInt64) prop.SetValue(obj, Variant(chave));
+        return;
+    }
+}
+
+}  // namespace
+
 bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::string& pFieldNameFK,
                        int64_t pFKValue)
 {
@@ -587,6 +602,11 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
         } else {
             cds->Edit();
         }
+
+        // The row is written under its parent, and so the record takes its
+        // parent's key: what is written or posted from it later (a copy of a
+        // sale posted as it stands) names the parent the row has.
+        if (child) AtribuirChaveDoPai(obj, cls, pFieldNameFK, pFKValue);
 
         for (const TModelProperty& prop : cls.Properties()) {
             const DBFieldInfo* fi = prop.FieldInfo();

@@ -103,6 +103,9 @@ std::unique_ptr<TProduto> TBLLProduto::BuscarPorCodigoDeBarras(const std::string
 
 std::unique_ptr<TProduto> TBLLProduto::BuscarPorCodigoDeBarrasDaEmbalagem(const std::string& pCodigoDeBarras)
 {
+    // Nor is a code longer than the pack barcode's column (14) one: it is
+    // not found, rather than failing on the column's size.
+    if (pCodigoDeBarras.size() > 14) throw Exception("Código de Barras " + pCodigoDeBarras + " não Localizado");
     return BuscarCodigo("Select ProCod From CadPro Where ProOriEmb = :PROORIEMB", "PROORIEMB", pCodigoDeBarras,
                         false);
 }

@@ -1,4 +1,5 @@
 #include "uBLLVenda.h"
+#include "uConclusaoVenda.h"
 
 #include <cmath>
 
@@ -17,6 +18,7 @@
 #include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
 #include "uModelCliente.h"
+#include "uPontosDeParada.h"
 #include "uModelConfiguracao.h"
 #include "uModelUsuario.h"
 #include "uParametro.h"
@@ -154,11 +156,10 @@ void TBLLVenda::AdicionaItem(std::unique_ptr<TProduto>& pProduto, double pQTD, d
     if (produto.FabricanteBloqueado) throw Exception("Fabricante deste produto esta bloqueado para venda");
     if (produto.GrupoBloqueado) throw Exception("Grupo deste produto esta bloqueado para venda");
 
-    // Decimal places of the quantity, read off its fractional part as text
-    // ("0,125" -> "125").
-    const double fracao = FM(pQTD - std::trunc(pQTD), 3);
-    const std::string digitos = Trim(::Copy(FloatToStr(fracao), 3, 3));
-    const int casas = int(digitos.size());
+    // Decimal places of the quantity as typed: a digit beyond what the unit
+    // takes is refused here, not rounded away for the fiscal device to
+    // refuse the coupon later.
+    const int casas = CasasDecimais(pQTD);
     if (casas > produto.Casadec)
         throw Exception("Quantidade de casas decimais [" + std::to_string(casas) +
                         "] não permitida para a unidade [" + produto.ProUni + "] da Referencia [" +
@@ -667,6 +668,11 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
     pag->DESCRICAO = carteira->CARTIPO;
     pag->CTRLABERTURA = SessaoAberta().S1_ID;
     pag->S6_AceitaTroco = aceitaTroco;
+    // A payment the card program is about to charge is saved as such from
+    // its first write: stopped before its transaction is recorded, it is
+    // taken for what it is (not charged) and removed at the next start,
+    // never counted as paid.
+    pag->S6_Aciona_TEF = carteira->D6_ACIONA_TEF && caixaPDV && caixaPDV->H4_V9_ID > 0;
     pag->SEQ = pVenda->Pagamentos.Count() + 1;
     pag->SITREG = "V";
     pag->S6_S9_CMP = SatEhNFCe() ? carteira->D6_S9_CMP_NFE : carteira->D6_S9_CMP;
@@ -678,6 +684,7 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
     Totalizar(pVenda);
     pVenda->STCOD = StatusVenda::EmPagamento;
     Save(pVenda);
+    PontoDeParada("venda.pagamento.gravado");
     pVenda->notityObserves();
     return novo;
 }
@@ -791,4 +798,13 @@ void TBLLVenda::FinalizarVenda(TVenda* pVenda)
                                   "VENDA NÚMERO " + std::to_string(pVenda->NVENDA), "", "VENDA");
     if (pVenda->STCOD < StatusVenda::Emitida) pVenda->STCOD = StatusVenda::Finalizada;
     SaveNoTransaction(pVenda);
+    // Owed from the same commit: a program stopped before they run finds
+    // them at its next start.
+    RegistrarEtapaDevida(FConnectionLocalSat, *pVenda, EtapaConclusao::Arquivos);
+    const int carteiraCredito = CarteiraCreditoDoTerminal();
+    for (const TPagamento* pag : pVenda->Pagamentos)
+        if (carteiraCredito != 0 && pag->CARCOD == carteiraCredito) {
+            RegistrarEtapaDevida(FConnectionLocalSat, *pVenda, EtapaConclusao::Credito);
+            break;
+        }
 }

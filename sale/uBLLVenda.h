@@ -81,7 +81,9 @@ public:
     void SaqueParaTroco(TVenda* pVenda);
     void TrocoParaSaque(TVenda* pVenda);
     bool TemComprovantesTEF(TVenda* pVenda);
-    // Writes inside the caller's local transaction.
+    // Writes inside the caller's local transaction, with the steps the
+    // issued sale then owes (its documents, its store-credit debits;
+    // uConclusaoVenda.h).
     void FinalizarVenda(TVenda* pVenda);
     // The total within the maximum sale value (parameter 106), with the
     // finishing's refusal; checked before the fiscal document is issued.
@@ -106,12 +108,18 @@ public:
     // What cancellations and fetches left half-done in the back office (a
     // program stopped between its two databases), finished or undone: run
     // at start-up and before the pending sales are posted.
-    void ConcluirPendenciasDaRetaguarda();
+    // Each failure is logged and, with pFalhas, added there as the
+    // operator's text.
+    void ConcluirPendenciasDaRetaguarda(std::vector<std::string>* pFalhas = nullptr);
     // The whole cancellation of an issued sale: CancelarVenda and the fiscal
     // device's cancellation in one local transaction, then the completion.
     // When anything fails the transaction is rolled back, pVenda is reloaded
     // from the database and the failure is raised again.
-    void CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICancelamentoFiscal& pDispositivo);
+    // pAntes, when given, runs first inside that same transaction (a sale the
+    // device issued and then cancelled is finished there, so that the two
+    // stand or fall together).
+    void CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICancelamentoFiscal& pDispositivo,
+                                    const std::function<void(TVenda&)>& pAntes = nullptr);
     // Turns the sale into a new one with new numbers, saved.
     void Duplicar(TVenda* pVenda);
     // Deletes the sale's item rows and header row inside the caller's
@@ -173,6 +181,9 @@ public:
     // On failure nothing of it stays on the destination and the local sale
     // keeps its status, so a later run posts it again.
     void EnviaVendaZIRADodu(TVenda* pVenda);
+    // Replaces the month's archive copy of the sale's fiscal files by the
+    // files the terminal holds for it (on the archive's own connection).
+    void CopiarArquivosParaArquivoMensal(const TVenda& pVenda);
     // Posts every issued sale not posted yet; a failing sale is only logged.
     void EnviarVendasPendentes();
     // Attempts of one posting when the destination refuses a write because
@@ -219,9 +230,9 @@ private:
     double LimiteDescontoVendedor(const TVenda& pVenda, const char* sql);
 
     void ConcluirEstornos(int pNVenda);
-    void ConcluirEstornosPendentes();
+    void ConcluirEstornosPendentes(std::vector<std::string>* pFalhas = nullptr);
     // pVendaEmMaos: a sale whose marks are left alone (0: none).
-    void ConcluirBuscasPendentes(int pVendaEmMaos);
+    void ConcluirBuscasPendentes(int pVendaEmMaos, std::vector<std::string>* pFalhas = nullptr);
     void prcBaixaLote(TVendaItem* pItem, bool pNoPDV);
 
     TDBConnection* FConnectionZIRADodu;

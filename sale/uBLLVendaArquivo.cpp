@@ -1,5 +1,7 @@
 #include "uBLLVendaArquivo.h"
 
+#include <csignal>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -319,6 +321,29 @@ void CriarArquivoMensalLocal(const std::shared_ptr<TDBConnectionParameter>& par)
 }
 
 }  // namespace
+
+std::vector<std::string> TBLLVendaArquivo::RemoverArquivosProvisorios()
+{
+    std::string servidor, arquivo;
+    LocalArquivoMensal(Now(), servidor, arquivo);
+    std::vector<std::string> removidos;
+    // A server makes its archives itself; only this machine's are ours.
+    if (!servidor.empty()) return removidos;
+    const std::string pasta = ExtractFilePath(arquivo);
+    if (pasta.empty() || !DirectoryExists(pasta)) return removidos;
+    for (const TFileEntry& e : ListFolder(pasta, "*.criando")) {
+        if (e.isDirectory) continue;
+        // "...FDB.<pid>-<n>.criando": the maker's process id.
+        const size_t fim = e.name.rfind('-');
+        const size_t ini = fim == std::string::npos ? std::string::npos : e.name.rfind('.', fim);
+        int pid = 0;
+        if (ini == std::string::npos || !TryStrToInt(e.name.substr(ini + 1, fim - ini - 1), pid) || pid <= 0) continue;
+        // Its maker still running may be making it right now.
+        if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        if (std::remove(PathCombine(pasta, e.name).c_str()) == 0) removidos.push_back(e.name);
+    }
+    return removidos;
+}
 
 std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime pDataVenda)
 {

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 #include "uBLL.h"
 #include "uDateUtils.h"
 #include "uModelVendaArquivo.h"
@@ -103,6 +104,10 @@ public:
     // file name a kind of file of the sale is written to.
     static std::string PastaArquivo(const TVenda& pVenda, TTipoArquivo pTipo);
     static std::string NomeArquivo(const TVenda& pVenda, TTipoArquivo pTipo, const std::string& pFileName);
+    // The scraps a program stopped while making a month's archive on this
+    // machine left beside the archives ("DB<yyyymm>.FDB.<pid>-<n>.criando")
+    // removed, except those of a program still running; the names removed.
+    static std::vector<std::string> RemoverArquivosProvisorios();
     // Server and database file of the archive of the month of pDataVenda.
     static void LocalArquivoMensal(TDateTime pDataVenda, std::string& pServidor, std::string& pArquivo);
 

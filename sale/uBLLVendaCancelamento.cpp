@@ -5,6 +5,7 @@
 
 #include "uBLLVenda.h"
 #include "uBLLCaixaMovimento.h"
+#include "uConclusaoVenda.h"
 #include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "uDBCommand.h"
 #include "uFactorySQL.h"
@@ -121,12 +122,14 @@ void TBLLVenda::CancelarVenda(TVenda* pVenda)
                           std::to_string(pVenda->NCAIXA));
     }
     registrar("R", 0, 0, "");
+    RegistrarEtapaDevida(FConnectionLocalSat, *pVenda, EtapaConclusao::ArquivosCancelamento);
     pVenda->notityObserves();
 }
 
 void TBLLVenda::DescartarCancelamento(int pNVenda)
 {
     Executar(FConnectionLocalSat, "delete from VEND_ESTORNO where NVENDA = " + std::to_string(pNVenda));
+    CumprirEtapa(FConnectionLocalSat, pNVenda, EtapaConclusao::ArquivosCancelamento);
 }
 
 void TBLLVenda::ConcluirCancelamento(TVenda* pVenda)
@@ -185,24 +188,28 @@ void TBLLVenda::ConcluirEstornos(int pNVenda)
     }
 }
 
-void TBLLVenda::ConcluirEstornosPendentes()
+void TBLLVenda::ConcluirEstornosPendentes(std::vector<std::string>* pFalhas)
 {
     for (int64_t n : PrimeiraColuna(Consultar(FConnectionLocalSat,
                                               "select distinct NVENDA from VEND_ESTORNO order by NVENDA"))) {
         try {
             ConcluirEstornos(int(n));
         } catch (const std::exception& e) {
-            GravaLogTXT("Erro ao devolver na retaguarda o que a venda " + std::to_string(n) +
-                        " cancelada deve: " + e.what());
+            const std::string texto =
+                "Erro ao devolver na retaguarda o que a venda " + std::to_string(n) + " cancelada deve: " + e.what();
+            GravaLogTXT(texto);
+            if (pFalhas) pFalhas->push_back(texto);
         }
     }
 }
 
-void TBLLVenda::CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICancelamentoFiscal& pDispositivo)
+void TBLLVenda::CancelarVendaNoDispositivo(std::unique_ptr<TVenda>& pVenda, ICancelamentoFiscal& pDispositivo,
+                                           const std::function<void(TVenda&)>& pAntes)
 {
     const int nvenda = pVenda->NVENDA;
     const int id = FConnectionLocalSat->StarTransaction();
     try {
+        if (pAntes) pAntes(*pVenda);
         CancelarVenda(pVenda.get());
         pDispositivo.CancelarVenda(pVenda.get());
         PontoDeParada("cancelamento.local.gravado");

@@ -47,14 +47,15 @@ void ApagarNoDestino(TDBConnection* pConn, const std::string& pTabela, const TVe
     cmd->ExecuteCommand();
 }
 
-// Replaces the archive copy of the sale's fiscal files by the files the
-// terminal holds for it. The archive database is not part of the posting's
-// transaction: its copy stays when the posting fails later, and the next
-// posting replaces it again.
-void CopiarArquivosParaOArquivoMensal(TBLLVenda& pBLL, const TVenda& pVenda)
+}  // namespace
+
+// The archive database is not part of the posting's transaction: its copy
+// stays when the posting fails later, and the next posting replaces it
+// again.
+void TBLLVenda::CopiarArquivosParaArquivoMensal(const TVenda& pVenda)
 {
-    TModelList<TModelVendaArquivo> arquivos = pBLL.GetArquivos(pVenda.NVENDA);
-    TBLLVendaArquivo& arquivo = pBLL.BLLVendaArquivos();
+    TModelList<TModelVendaArquivo> arquivos = GetArquivos(pVenda.NVENDA);
+    TBLLVendaArquivo& arquivo = BLLVendaArquivos();
     try {
         TDBConnection& conn = arquivo.ConexaoArquivosDoMes(pVenda.DTVENDA);
         // New keys of the archive database, drawn together.
@@ -79,6 +80,8 @@ void CopiarArquivosParaOArquivoMensal(TBLLVenda& pBLL, const TVenda& pVenda)
         throw;
     }
 }
+
+namespace {
 
 // A write refused because another transaction holds or has just changed the
 // row: the server's "update conflicts with concurrent update", "deadlock" or
@@ -204,7 +207,7 @@ void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
     // take a while, and no row another terminal posts to (the products'
     // stock above all) is held meanwhile. The copy is replaced on every
     // posting, so one left by a posting that fails later does no harm.
-    CopiarArquivosParaOArquivoMensal(*this, *pVenda);
+    CopiarArquivosParaArquivoMensal(*pVenda);
     PontoDeParada("envio.arquivos.copiados");
 
     TDBConnection* destino = FConnectionZIRADoduDestino;

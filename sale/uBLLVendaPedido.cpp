@@ -540,7 +540,7 @@ void TBLLVenda::BuscarVendaRapida(int pNumero, std::unique_ptr<TVenda>& pVenda)
 
 // ------------------------------------------------ fetches left half-done
 
-void TBLLVenda::ConcluirBuscasPendentes(int pVendaEmMaos)
+void TBLLVenda::ConcluirBuscasPendentes(int pVendaEmMaos, std::vector<std::string>* pFalhas)
 {
     for (const TMarcaBusca& marca : MarcasPendentes(FConnectionLocalSat)) {
         // The sale in hand is the caller's: its own fetch settles it.
@@ -606,16 +606,18 @@ void TBLLVenda::ConcluirBuscasPendentes(int pVendaEmMaos)
             Totalizar(venda.get());
             DesfazerBuscaGravada(*this, *venda, marca, marca.VENDA_CRIADA && venda->Itens.IsEmpty());
         } catch (const std::exception& e) {
-            GravaLogTXT("Erro ao concluir a busca de pedido da venda " + std::to_string(marca.NVENDA) + ": " +
-                        e.what());
+            const std::string texto =
+                "Erro ao concluir a busca de pedido da venda " + std::to_string(marca.NVENDA) + ": " + e.what();
+            GravaLogTXT(texto);
+            if (pFalhas) pFalhas->push_back(texto);
         }
     }
 }
 
-void TBLLVenda::ConcluirPendenciasDaRetaguarda()
+void TBLLVenda::ConcluirPendenciasDaRetaguarda(std::vector<std::string>* pFalhas)
 {
-    ConcluirBuscasPendentes(0);
-    ConcluirEstornosPendentes();
+    ConcluirBuscasPendentes(0, pFalhas);
+    ConcluirEstornosPendentes(pFalhas);
 }
 
 int TBLLVenda::GerarVendaRapida(TVenda* pVenda)

@@ -212,14 +212,19 @@ std::unique_ptr<TCFe> TSatProxy::Enviar(TVenda& pVenda, std::string& sXML, bool 
     return TrataRetornoEnviaDadosVenda(pVenda, retorno, sXML);
 }
 
-std::unique_ptr<TCFe> TSatProxy::TrataRetornoEnviaDadosVenda(TVenda& pVenda, const std::string& pRetorno,
-                                                             std::string& sXML)
+std::unique_ptr<TCFe> TSatProxy::LerRetornoEnviaDadosVenda(const std::string& pRetorno, std::string& sXML)
+{
+    std::unique_ptr<IZUZuNFe> componente;
+    return LerRetorno(nullptr, pRetorno, sXML, componente);
+}
+
+std::unique_ptr<TCFe> TSatProxy::LerRetorno(TVenda* pVenda, const std::string& pRetorno, std::string& sXML,
+                                            std::unique_ptr<IZUZuNFe>& pComponente)
 {
     if (pRetorno.find('|') == std::string::npos) throw Exception(ErroSemSeparador(pRetorno));
     if (RetornoSatErroDriver(pRetorno)) throw Exception(TextoCampo(pRetorno, 2));
-    pVenda.SAT_SESSAO = StrToInt(Campo(pRetorno, 1));
+    if (pVenda) pVenda->SAT_SESSAO = StrToInt(Campo(pRetorno, 1));
     if (Campo(pRetorno, 2) != "06000") throw Exception(TextoCampo(pRetorno, 3) + " - " + TextoCampo(pRetorno, 4));
-    if (Campo(pRetorno, 3) != "0000") FOperador->Atencao(TextoCampo(pRetorno, 4));
 
     const std::string decodificado = DecodeBase64(Campo(pRetorno, 7));
     // A success without its document (a reply cut on the way) issues nothing
@@ -232,12 +237,36 @@ std::unique_ptr<TCFe> TSatProxy::TrataRetornoEnviaDadosVenda(TVenda& pVenda, con
     {
         TDecimalSeparatorScope ponto('.');
         if (SatNFCe())
-            cfe = LerNFCe(pVenda, sXML, pRetorno);
+            cfe = LerNFCe(pComponente, pVenda, sXML, pRetorno);
         else
             cfe = TXMLUtils::Ler<TCFe>(AnsiParaLeitura(sXML));
     }
     if (!cfe) throw Exception("O retorno do equipamento SAT não contém um CF-e");
     cfe->Setxml(sXML);
+    return cfe;
+}
+
+std::unique_ptr<TCFe> TSatProxy::TrataRetornoEnviaDadosVenda(TVenda& pVenda, const std::string& pRetorno,
+                                                             std::string& sXML)
+{
+    if (pRetorno.find('|') != std::string::npos && !RetornoSatErroDriver(pRetorno) &&
+        Campo(pRetorno, 2) == "06000" && Campo(pRetorno, 3) != "0000")
+        FOperador->Atencao(TextoCampo(pRetorno, 4));
+    if (!FBLLVenda) throw Exception("Objeto de negócio da venda não informado");
+    return AplicarRetorno(*FBLLVenda, pVenda, pRetorno, sXML, ZUZuNFe);
+}
+
+std::unique_ptr<TCFe> TSatProxy::AplicarRetornoEnviaDadosVenda(TBLLVenda& pBLLVenda, TVenda& pVenda,
+                                                              const std::string& pRetorno, std::string& sXML)
+{
+    std::unique_ptr<IZUZuNFe> componente;
+    return AplicarRetorno(pBLLVenda, pVenda, pRetorno, sXML, componente);
+}
+
+std::unique_ptr<TCFe> TSatProxy::AplicarRetorno(TBLLVenda& pBLLVenda, TVenda& pVenda, const std::string& pRetorno,
+                                                std::string& sXML, std::unique_ptr<IZUZuNFe>& pComponente)
+{
+    std::unique_ptr<TCFe> cfe = LerRetorno(&pVenda, pRetorno, sXML, pComponente);
 
     const CFe::TInfCFE& inf = *cfe->infCFe;
     pVenda.DTVENDA = inf.ide->dEmi;
@@ -247,9 +276,7 @@ std::unique_ptr<TCFe> TSatProxy::TrataRetornoEnviaDadosVenda(TVenda& pVenda, con
     pVenda.NRCUPFISCAL = inf.ide->nCFe;
     if (caixaPDV && caixaPDV->H4_NFCE_TPEMIS() == 9) pVenda.C2_NRCUPFISCAL_CONTINGENCIA = inf.ide->nCFe;
     pVenda.STCOD = 40;
-
-    if (!FBLLVenda) throw Exception("Objeto de negócio da venda não informado");
-    FBLLVenda->SaveNoTransaction(&pVenda);
+    pBLLVenda.SaveNoTransaction(&pVenda);
     return cfe;
 }
 
@@ -303,11 +330,10 @@ std::unique_ptr<TCFeCanc> TSatProxy::CancelarVenda(TVenda& pVenda, std::string& 
     return TrataRetonroCancelarVenda(pVenda, retorno, sXML);
 }
 
-std::unique_ptr<TCFeCanc> TSatProxy::TrataRetonroCancelarVenda(TVenda& pVenda, const std::string& pRetorno,
-                                                               std::string& sXML)
+std::unique_ptr<TCFeCanc> TSatProxy::LerRetornoCancelarVenda(const TVenda& pVenda, const std::string& pRetorno,
+                                                             std::string& sXML, std::string& pProtocolo)
 {
     if (Trim(pRetorno).empty()) throw Exception("Retorno da função de cancelamento em branco");
-    pVenda.SAT_SESSAO = StrToInt(Campo(pRetorno, 1));
     if (Campo(pRetorno, 2) != "07000") throw Exception(TextoCampo(pRetorno, 3) + " - " + TextoCampo(pRetorno, 4));
     sXML = DecodeBase64(Campo(pRetorno, 7));
 
@@ -320,7 +346,7 @@ std::unique_ptr<TCFeCanc> TSatProxy::TrataRetonroCancelarVenda(TVenda& pVenda, c
             throw Exception(std::string("Erro ao ler xml") + kCR + e.what());
         }
         if (!canc) throw Exception("O retorno do equipamento SAT não contém um CF-e de cancelamento");
-        pVenda.PROTOCOLO_CANCELAMENTO = ChaveDoId(canc->infCFe->Id);
+        pProtocolo = ChaveDoId(canc->infCFe->Id);
     } else {
         // The NFC-e issuer answers with the cancellation event's reply.
         canc = std::make_unique<TCFeCanc>();
@@ -328,13 +354,29 @@ std::unique_ptr<TCFeCanc> TSatProxy::TrataRetonroCancelarVenda(TVenda& pVenda, c
         canc->infCFe->ide->nserieSAT = pVenda.NUM_SERIE_EQUIP;
         canc->infCFe->ide->cMod = pVenda.MODELO_DOC;
         canc->Setxml(sXML);
-        pVenda.PROTOCOLO_CANCELAMENTO = ExtrairNProt(sXML);
+        pProtocolo = ExtrairNProt(sXML);
     }
+    return canc;
+}
 
+std::unique_ptr<TCFeCanc> TSatProxy::TrataRetonroCancelarVenda(TVenda& pVenda, const std::string& pRetorno,
+                                                               std::string& sXML)
+{
     if (!FBLLVenda) throw Exception("Objeto de negócio da venda não informado");
+    return AplicarRetornoCancelarVenda(*FBLLVenda, pVenda, pRetorno, sXML);
+}
+
+std::unique_ptr<TCFeCanc> TSatProxy::AplicarRetornoCancelarVenda(TBLLVenda& pBLLVenda, TVenda& pVenda,
+                                                                 const std::string& pRetorno, std::string& sXML)
+{
+    if (Trim(pRetorno).empty()) throw Exception("Retorno da função de cancelamento em branco");
+    pVenda.SAT_SESSAO = StrToInt(Campo(pRetorno, 1));
+    std::string protocolo;
+    std::unique_ptr<TCFeCanc> canc = LerRetornoCancelarVenda(pVenda, pRetorno, sXML, protocolo);
+    pVenda.PROTOCOLO_CANCELAMENTO = protocolo;
     // The device has cancelled: the sale's state is written or the
     // cancellation fails, never skipped by a question.
-    FBLLVenda->SaveObrigatorio(&pVenda);
+    pBLLVenda.SaveObrigatorio(&pVenda);
     return canc;
 }
 
@@ -398,6 +440,8 @@ bool TSatProxy::ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::s
     if (ISatNFCe* nfce = SatNFCe()) return pCancelamento && ResolverCancelamentoNFCe(*nfce, pVenda, pRetorno);
     const std::string sucesso = pCancelamento ? "07000" : "06000";
     const std::string prefixo = pCancelamento ? "07" : "06";
+    const std::string naoReenviado =
+        pCancelamento ? ". O cancelamento não foi enviado de novo" : ". A venda não foi enviada de novo";
     TModelList<TSatLog> pendentes = FBLLSatLog->RequisicoesSemResposta(pVenda.NVENDA, pVenda.NCAIXA, pCancelamento);
     for (TSatLog* requisicao : pendentes) {
         const int sessao = requisicao->REQ_SESSAO;
@@ -409,7 +453,7 @@ bool TSatProxy::ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::s
         try {
             consulta = Utf8ParaAnsi(ConsultarNumeroSessao(sessao));
         } catch (const std::exception& e) {
-            throw Exception(recusa + Texto(e.what()) + ". A venda não foi enviada de novo");
+            throw Exception(recusa + Texto(e.what()) + naoReenviado);
         }
         const std::string codigo = Campo(consulta, 2);
         // The device never had that session (the request did not reach it),
@@ -431,7 +475,7 @@ bool TSatProxy::ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::s
         }
         if (!daVenda)
             throw Exception(recusa + (consulta.empty() ? std::string("resposta vazia") : Texto(consulta)) +
-                            ". A venda não foi enviada de novo");
+                            naoReenviado);
         if (pCancelamento) FBLLSatLog->Resposta(*requisicao, consulta);
         else FBLLSatLog->Responde_EnviarDadosVenda(*requisicao, consulta);
         pRetorno = consulta;

@@ -86,6 +86,20 @@ public:
                                                       std::string& sXML);
     std::unique_ptr<TCFeCanc> TrataRetonroCancelarVenda(TVenda& pVenda, const std::string& pRetorno,
                                                         std::string& sXML);
+    // The document of a sale reply (ANSI) read as the two above read it,
+    // without touching the sale or the device: the fiscal archive's copy of
+    // what the journal holds. pProtocolo receives the cancellation's
+    // protocol.
+    static std::unique_ptr<TCFe> LerRetornoEnviaDadosVenda(const std::string& pRetorno, std::string& sXML);
+    // TrataRetorno... without a proxy (and so without the device, whose
+    // status a proxy reads when it is made), saving through pBLLVenda: a
+    // journalled reply applied to its sale. A device's warning is not shown.
+    static std::unique_ptr<TCFe> AplicarRetornoEnviaDadosVenda(TBLLVenda& pBLLVenda, TVenda& pVenda,
+                                                              const std::string& pRetorno, std::string& sXML);
+    static std::unique_ptr<TCFeCanc> AplicarRetornoCancelarVenda(TBLLVenda& pBLLVenda, TVenda& pVenda,
+                                                                 const std::string& pRetorno, std::string& sXML);
+    static std::unique_ptr<TCFeCanc> LerRetornoCancelarVenda(const TVenda& pVenda, const std::string& pRetorno,
+                                                             std::string& sXML, std::string& pProtocolo);
 
     // Settles the sale's (or, with pCancelamento, the cancellation's)
     // journalled requests that have no readable reply, before the sale is
@@ -136,7 +150,13 @@ private:
     std::string TrataRetornoTesteFimAFim(const std::string& pRetorno);
     std::string TrataRetornoExtrairLogs(const std::string& pRetorno);
     bool ResolverCancelamentoNFCe(ISatNFCe& pEmissor, TVenda& pVenda, std::string& pRetorno);
-    std::unique_ptr<TCFe> LerNFCe(TVenda& pVenda, const std::string& sXML, const std::string& pRetorno);
+    static std::unique_ptr<TCFe> AplicarRetorno(TBLLVenda& pBLLVenda, TVenda& pVenda, const std::string& pRetorno,
+                                                std::string& sXML, std::unique_ptr<IZUZuNFe>& pComponente);
+    // With pVenda the sale takes the reply's fiscal fields.
+    static std::unique_ptr<TCFe> LerRetorno(TVenda* pVenda, const std::string& pRetorno, std::string& sXML,
+                                            std::unique_ptr<IZUZuNFe>& pComponente);
+    static std::unique_ptr<TCFe> LerNFCe(std::unique_ptr<IZUZuNFe>& pComponente, TVenda* pVenda,
+                                         const std::string& sXML, const std::string& pRetorno);
     static std::string CodigoAtivacao();
 
     TBLLVenda* FBLLVenda;

@@ -14,10 +14,11 @@
 #include "uSatProxy.h"
 #include "uSysUtils.h"
 
-std::unique_ptr<TCFe> TSatProxy::LerNFCe(TVenda& pVenda, const std::string& sXML, const std::string& pRetorno)
+std::unique_ptr<TCFe> TSatProxy::LerNFCe(std::unique_ptr<IZUZuNFe>& pComponente, TVenda* pVenda,
+                                         const std::string& sXML, const std::string& pRetorno)
 {
-    if (!ZUZuNFe) ZUZuNFe = CreateZUZuNFe();
-    INotasFiscais& notas = ZUZuNFe->NotasFiscais();
+    if (!pComponente) pComponente = CreateZUZuNFe();
+    INotasFiscais& notas = pComponente->NotasFiscais();
     notas.Clear();
     // The note list reads UTF-8 text; the issuer's note is ANSI.
     const std::string texto = TextoUTF8(sXML);
@@ -28,16 +29,17 @@ std::unique_ptr<TCFe> TSatProxy::LerNFCe(TVenda& pVenda, const std::string& sXML
     cfe->PreencherComNFe(nfe);
     // The note's total is the document's: recovery pays what it lacks.
     cfe->infCFe->total->vCFe = nfe.Total.ICMSTot.vNF.ToDouble();
+    if (!pVenda) return cfe;
 
-    pVenda.C2_NFCE_SERIE = nfe.Ide.serie;
-    pVenda.C2_NFCE_AMBIENTE = nfe.Ide.tpAmb == taProducao ? 1 : 2;
-    pVenda.C2_NFCE_LOTE = StrToIntDef(CampoRetornoSat(pRetorno, 6), 0);
+    pVenda->C2_NFCE_SERIE = nfe.Ide.serie;
+    pVenda->C2_NFCE_AMBIENTE = nfe.Ide.tpAmb == taProducao ? 1 : 2;
+    pVenda->C2_NFCE_LOTE = StrToIntDef(CampoRetornoSat(pRetorno, 6), 0);
     if (nfe.Ide.tpEmis == teNormal) {
-        pVenda.C2_NFCE_TPEMIS = 1;
-        pVenda.C2_NFCE_TRANSMITIDO = true;
+        pVenda->C2_NFCE_TPEMIS = 1;
+        pVenda->C2_NFCE_TRANSMITIDO = true;
     } else if (nfe.Ide.tpEmis == teOffLine) {
-        pVenda.C2_NFCE_TPEMIS = 9;
-        pVenda.C2_NFCE_TRANSMITIDO = false;
+        pVenda->C2_NFCE_TPEMIS = 9;
+        pVenda->C2_NFCE_TRANSMITIDO = false;
     }
     return cfe;
 }

@@ -19,6 +19,10 @@
 #include "uISat.h"
 #include "uIImpressoraProxy.h"
 #include "uInicializacaoSistema.h"
+#include "uLiquidacaoVendas.h"
+#include "uEstradaFiscalSat.h"
+#include "uControllerPagamento.h"
+#include "uTravaTeclado.h"
 #include "uModelCadEmp.h"
 #include "uModelUsuario.h"
 #include "uParametro.h"
@@ -210,11 +214,11 @@ void TControllerMenu::Sequencia()
     FEtapa = "mensagens do cupom";
     CarregarMenssagensDoSistema(Retaguarda());
 
-    FEtapa = "pendências da retaguarda";
-    ConcluirPendenciasDaRetaguarda();
-
     FEtapa = "dispositivos";
     TInicializacaoSitema::Inicializar();
+
+    FEtapa = "vendas interrompidas";
+    LiquidarVendas();
 
     FEtapa = "barra de situação";
     configuracao->notityObserves();
@@ -231,18 +235,21 @@ void TControllerMenu::Sequencia()
     TGarbageCollector();
 }
 
-void TControllerMenu::ConcluirPendenciasDaRetaguarda()
+void TControllerMenu::LiquidarVendas()
 {
-    // A run stopped between the local and the back-office database (an
-    // order fetched, a cancellation's credit) is finished before the
-    // operator sells again. The back office may be out of reach: that is
-    // only logged, and the posting of pending sales tries again later.
-    try {
-        TBLLVenda bll(Local(), Retaguarda());
-        bll.ConcluirPendenciasDaRetaguarda();
-    } catch (const std::exception& e) {
-        GravaLogTXT(std::string("Erro ao concluir as pendências da retaguarda: ") + e.what());
+    // What a stop left part-way (a sale the device signed, a cancellation
+    // it made, documents, store credit, the back office's leftovers) is
+    // finished before the operator sells again; what could not be is left
+    // as it was and told once.
+    std::string avisos;
+    {
+        TJanelaEspera espera("Concluindo vendas interrompidas...");
+        TLiquidacaoVendas liquidacao(Local(), Retaguarda(), ServicosConclusaoDoPrograma(),
+                                     [](TBLLVenda& bll, TSatProxy* proxy) { return EstradaFiscalDoTerminal(bll, proxy); });
+        liquidacao.Executar();
+        avisos = liquidacao.TextoAvisos();
     }
+    if (!avisos.empty()) ShowMessageBox(avisos, "ATENÇÃO", mtWarning, mbOK, mbOK);
 }
 
 std::string TControllerMenu::GlobalAusente(TAcaoMenu acao)

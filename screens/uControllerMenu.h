@@ -87,7 +87,9 @@ private:
     void Habilitar(TAcaoMenu acao, bool habilitada);
     void Sequencia();
     void CarregarMensagens();
-    void ConcluirPendenciasDaRetaguarda();
+    // The start-up settlement of the sales a stop left part-way, its
+    // notices shown in one box.
+    void LiquidarVendas();
 
     IViewMenu& FView;
     std::array<bool, QuantidadeAcoesMenu> FHabilitada{};

@@ -38,6 +38,7 @@
 #include "uSatNulo.h"
 #include "uSatNFCe.h"
 #include "uBLLNFCe.h"
+#include "uEstradaFiscalNFCe.h"
 #include "uIContingenciaNFCe.h"
 #include "uTipoSat.h"
 #include "uTravaInstancia.h"
@@ -89,6 +90,12 @@ void RegistrarServicosDoPrograma()
         SetContingenciaNFCe(&TBLLNFCe::GetInstance(DMConexao->GetZIRADoduConnection(),
                                                    DMConexao->GetLocalSatConnection()));
         return std::static_pointer_cast<ISat>(emissor);
+    });
+    // Its fiscal road: the notes a stop left signed are settled with the tax
+    // authority at start-up.
+    RegistrarEstradaFiscal(true, [](TBLLVenda& bll, TSatProxy* proxy) -> std::unique_ptr<IEstradaFiscal> {
+        return std::make_unique<TEstradaFiscalNFCe>(
+            bll, proxy, TBLLNFCe::GetInstance(DMConexao->GetZIRADoduConnection(), DMConexao->GetLocalSatConnection()));
     });
     // The fiscal-device screens; log extraction stays off when the
     // maintenance screen opens from the menu.

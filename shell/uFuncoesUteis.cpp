@@ -1,5 +1,7 @@
 #include "uFuncoesUteis.h"
 
+#include <cstdio>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -223,6 +225,21 @@ bool TemDuasCasasDecimais(double Valor)
     // The noise of a binary fraction grows with the value; anything above a
     // millionth of a cent is a real digit.
     return std::fabs(centavos - std::round(centavos)) <= 1e-6 + std::fabs(centavos) * 1e-13;
+}
+
+int CasasDecimais(double Valor)
+{
+    // Written out with a fixed point (never in the exponent form "1E-5"),
+    // at a precision past any digit a quantity or price has and short of
+    // the noise of its binary fraction.
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "%.9f", std::fabs(Valor));
+    std::string digitos = texto;
+    const size_t ponto = digitos.find('.');
+    if (ponto == std::string::npos) return 0;
+    digitos.erase(0, ponto + 1);
+    while (!digitos.empty() && digitos.back() == '0') digitos.pop_back();
+    return int(digitos.size());
 }
 
 std::vector<double> Rateio(double ValorARatear, const std::vector<double>& Parcelas)

@@ -44,6 +44,9 @@ int64_t Centavos(double Valor);
 // Whether Valor has no digit beyond the cent, binary noise aside (0.1 + 0.2
 // has two decimals, 1.005 has three).
 bool TemDuasCasasDecimais(double Valor);
+// The decimal digits of Valor, binary noise aside, up to 9 (0,125 has 3,
+// 0,00001 has 5, 2 has none).
+int CasasDecimais(double Valor);
 // Apportions ValorARatear over the parts in proportion to them; the cents
 // left over go to the largest share (the first one on ties). A total of zero
 // raises EMathError.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include "uBaseData.h"
+#include "uConclusaoVenda.h"
 
 class TCFe;
 class TCFeCanc;
@@ -16,7 +17,7 @@ class TVenda;
 class TUsuario;
 class TCaixaFechamento;
 
-class IDMFastReport {
+class IDMFastReport : public IGeradorPDFFiscal {
 public:
     virtual ~IDMFastReport() = default;
     // The CF-e extract on A4 (model "Windows").
@@ -35,8 +36,8 @@ public:
     // The PDF copy the fiscal archive keeps of a sale document (its XML
     // text given for an NFC-e) and of a cancellation: the file's bytes; no
     // file is left behind.
-    virtual std::string GerarPDF(const TCFe& pCFe, const std::string& xml) = 0;
-    virtual std::string GerarPDFCancelamento(const TCFeCanc& pCFeCanc) = 0;
+    std::string GerarPDF(const TCFe& pCFe, const std::string& xml) override = 0;
+    std::string GerarPDFCancelamento(const TCFeCanc& pCFeCanc) override = 0;
 };
 
 // The process-wide module, created at start-up; empty until then.

@@ -75,11 +75,16 @@ TTEFProxy::TTEFProxy(TDBConnection* pConnLocal, TDBConnection* pConnRetaguarda)
     FConnRetaguarda = pConnRetaguarda;
     FBLLVenda = std::make_unique<TBLLVenda>(pConnLocal, pConnRetaguarda);
     FBLLVenTef = std::make_unique<TBLLVenTEf>(pConnLocal, pConnRetaguarda);
-    Trata_VenTP_Sem_VenTEF();
-    PagamentosPendentes();
+    LiquidarPendentes();
 }
 
 TTEFProxy::~TTEFProxy() = default;
+
+void TTEFProxy::LiquidarPendentes()
+{
+    Trata_VenTP_Sem_VenTEF();
+    PagamentosPendentes();
+}
 
 void TTEFProxy::Trata_VenTP_Sem_VenTEF()
 {
@@ -130,6 +135,10 @@ void TTEFProxy::Trata_VenTP_Sem_VenTEF()
 TTEFProxy::TDesfecho TTEFProxy::DesfechoDaVenda(const TVenTef& pVenTef, std::unique_ptr<TVenda>& pVenda)
 {
     pVenda.reset();
+    // A confirmation already under way for its own sake (the PayGo client
+    // confirms an earlier card before it asks for the next one): the card
+    // program may hold it confirmed, so it is confirmed, not undone.
+    if (pVenTef.W1_AI_ID == stfPendenteEmConfirmacao) return TDesfecho::Confirmar;
     ICommandPtr cmd = FConnLocal->CreateCommand();
     cmd->SetCommandText("select NVENDA from VENTP where VENTP_ID = :VENTP_ID");
     cmd->Params().ParamByName("VENTP_ID").SetAsInteger(pVenTef.W1_VENTP_ID);
@@ -255,6 +264,7 @@ void TTEFProxy::AdicionaPagamento(TVenda* pVenda, TPagamento* pPagamento)
     RecusarComPendenteDeOutraVenda(pVenda);
     pPagamento->S6_Aciona_TEF = true;
     FBLLVenda->Save(pVenda);
+    PontoDeParada("tef.pagamento.pendente");
 
     std::unique_ptr<TVenTef> aprovada = Cliente().AdicionarPagamento(pVenda, pPagamento);
     if (!aprovada) {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "uConclusaoVenda.h"
+
 class TBLLVenda;
 class TBLLVenTEf;
 class TDBConnection;
@@ -35,13 +37,13 @@ class TUsuario;
 class TVenda;
 class TVenTef;
 
-class TTEFProxy {
+class TTEFProxy : public ICartoesDaVenda {
 public:
     // Over the given local and back-office connections (the connection
     // module's when nullptr). Runs Trata_VenTP_Sem_VenTEF and then
     // PagamentosPendentes; their errors reach the caller.
     explicit TTEFProxy(TDBConnection* pConnLocal = nullptr, TDBConnection* pConnRetaguarda = nullptr);
-    ~TTEFProxy();
+    ~TTEFProxy() override;
     TTEFProxy(const TTEFProxy&) = delete;
     TTEFProxy& operator=(const TTEFProxy&) = delete;
 
@@ -55,17 +57,17 @@ public:
     void AdicionaPagamento(TVenda* pVenda, TPagamento* pPagamento);
     // The sale's fiscal document was issued: its transactions move to 20 and
     // take the document's number.
-    void DocumentoFiscalEmitido(TVenda* pVenda);
+    void DocumentoFiscalEmitido(TVenda* pVenda) override;
     // Confirms the sale's transactions not yet confirmed; true when none is
     // left pending.
-    bool ConfirmaPagamentos(TVenda* pVenda);
+    bool ConfirmaPagamentos(TVenda* pVenda) override;
     // Undoes the sale's transactions not yet undone; refuses a sale holding
     // a confirmed one. True when none is left pending.
-    bool NaoConfirmaPagamentos(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy);
+    bool NaoConfirmaPagamentos(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy) override;
     // Prints the receipts and answers whether they are accepted (the
     // operator is asked when the terminal wants it); accepted ones move to
     // 30.
-    bool ImprimirComprovantes(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy);
+    bool ImprimirComprovantes(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy) override;
     // Cancels every transaction of the sale neither cancelled nor undone. A
     // transaction the card program did not cancel stays at 80, the next one
     // is still tried, and one error after the last names those left.
@@ -73,6 +75,10 @@ public:
     // Cancels one transaction after the operator's confirmation; true when
     // the card program cancelled it.
     bool CancelarPagamento(TVenTef* pVenTef, TImpressoraProxy* pImpressoraProxy);
+    // What creating a proxy settles, run again: Trata_VenTP_Sem_VenTEF and
+    // then PagamentosPendentes (the start-up settlement runs it once the
+    // fiscal outcome of the sales left part-way is known).
+    void LiquidarPendentes() override;
     // The card program's administrative functions, for a supervisor or the
     // operator logged in.
     void FuncoesAdm(TImpressoraProxy* pImpressoraProxy);

@@ -178,13 +178,18 @@ void TTEF_NTK_PayGo_Discado::ConfirmarAnteriores(TVenda* pVenda)
     for (TPagamento* p : pVenda->Pagamentos) {
         std::unique_ptr<TVenTef> t = FBLLVenTef->LoadFromVenTp_Id(p->VenTP_ID);
         if (!t || t->W1_CONFIRMADO) continue;
-        t->W1_AI_ID = stfConfirmacaoEnviada;
+        // Being confirmed whatever becomes of the sale: a restart that finds
+        // it so confirms it again, never undoes a charge the card program
+        // may have confirmed already.
+        t->W1_AI_ID = stfPendenteEmConfirmacao;
         FBLLVenTef->Save(t.get());
         // Its kept reply stays: the sale still prints that receipt.
         Liquidar("CNF", IntToStr(t->W1_VENTP_ID), t->W1_FINALIZACAO, t->W1_DOC_FISCAL_VINCULADO, t->W1_PRODUTO);
+        PontoDeParada("tef.anterior.enviada");
         t->W1_CONFIRMADO = true;
         t->W1_AI_ID = stfConfirmada;
         FBLLVenTef->Save(t.get());
+        PontoDeParada("tef.anterior.confirmada");
     }
 }
 

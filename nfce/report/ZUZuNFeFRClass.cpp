@@ -579,7 +579,8 @@ void TZUZuNFeFRClass::ExportarPDF(bool AOk, TTipo ATipo, std::stringstream* AStr
     FArquivoExportado = arquivo;
     if (!DirectoryExists(ExtractFilePath(arquivo)) && !ForceDirectories(ExtractFilePath(arquivo)))
         throw Exception("Não foi possível criar a pasta " + ExtractFilePath(arquivo));
-    FReport->ExportPreparedPDF(arquivo);
+    // Replaced whole: a reader (or a stop) never meets a half-written PDF.
+    WriteFileBytes(arquivo, FReport->ExportPreparedPDF());
 }
 
 void TZUZuNFeFRClass::ImprimirDANFEPDF(TNFe* ANFe, std::stringstream* AStream)

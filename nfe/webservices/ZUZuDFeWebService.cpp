@@ -45,6 +45,11 @@ void TDFeWebService::InicializarServico()
     Clear();
     DefinirURL();
     if (URL.empty()) GerarException("URL não definida para: " + ClassName());
+    // The documents, the certificate's exchange and the authority's replies
+    // travel only over TLS: an address of the table that is not HTTPS is
+    // refused before anything is sent.
+    if (LowerCase(Trim(URL)).rfind("https://", 0) != 0)
+        GerarException("O endereço do serviço " + ClassName() + " não usa HTTPS e foi recusado: " + URL);
     DefinirServicoEAction();
     if (Servico.empty()) GerarException("Servico não definido para: " + ClassName());
     if (SoapAction.empty()) GerarException("SoapAction não definido para: " + ClassName());

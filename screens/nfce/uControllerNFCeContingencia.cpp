@@ -79,11 +79,21 @@ void TControllerNFCeContingencia::ParaCadaSelecionada(const std::function<void(i
             }
         }
     } poda{*this};
-    TTravaComando trava;
-    // A copy: the loop must not see the list change under it.
-    const std::vector<int> vendas = FTela->GetListaSelecionados();
-    const int n = int(vendas.size());
-    for (int i = 1; i <= n; ++i) acao(vendas[size_t(i - 1)], i, n);
+    {
+        TTravaComando trava;
+        // A copy: the loop must not see the list change under it.
+        const std::vector<int> vendas = FTela->GetListaSelecionados();
+        const int n = int(vendas.size());
+        for (int i = 1; i <= n; ++i) acao(vendas[size_t(i - 1)], i, n);
+    }
+    // An authorised note whose files could not be stored is sent all the
+    // same: the operator learns it now, and the next start stores them.
+    const std::vector<std::string> falhas = FBLLNFCe->TomarFalhasArquivos();
+    if (falhas.empty()) return;
+    std::string texto = "A NFC-e foi autorizada, mas não foi possível gravar os seus arquivos (eles serão gravados "
+                        "de novo ao iniciar o sistema):";
+    for (const std::string& f : falhas) texto += std::string(sLineBreak) + sLineBreak + f;
+    ShowMessageBox(texto, "ERRO", mtError, mbOK, mbOK);
 }
 
 void TControllerNFCeContingencia::ManterSomenteListadas()

@@ -3,6 +3,9 @@
 #include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "uBLLSatLog.h"
 #include "uBLLVenda.h"
+#include "uBLLVenTef.h"
+#include "uIDispositivos.h"
+#include "uModelVenTef.h"
 #include "uBLLVendaArquivo.h"
 #include "uCFe.h"
 #include "uDBCommand.h"
@@ -14,6 +17,7 @@
 #include "uSatProxy.h"
 #include "uSleep.h"
 #include "uTipoSat.h"
+#include "uEstradaFiscalSat.h"
 #include "uControllerChamaSupervisor.h"
 #include "uDMTBs.h"
 #include "uDialogs.h"
@@ -56,32 +60,6 @@ std::function<void(int)>& Pausa()
 {
     static std::function<void(int)> pausa;
     return pausa;
-}
-
-// A message of the road kept on the wait window for a while.
-void Avisar(const std::string& texto, int milissegundos)
-{
-    TKIVOSatUtils::MostraSplash(texto);
-    if (Pausa()) Pausa()(milissegundos);
-    else Sleep(milissegundos);
-}
-
-std::string DescricaoDebito(const TVenda& venda)
-{
-    return "Venda " + IntToStr(venda.NVENDA) + " cx " + IntToStr(venda.NCAIXA);
-}
-
-// Debits already written in the back office for the sale (a road run again
-// after a stop must not debit the customer twice).
-int DebitosGravados(TDBConnection* conn, const TVenda& venda)
-{
-    ICommandPtr cmd = conn->CreateCommand();
-    cmd->SetCommandText("select count(1) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = :CLICOD"
-                        " and DV_DESCRICAO = :DESCRICAO");
-    cmd->Params().ParamByName("CLICOD").SetAsInteger(venda.CODCLIE);
-    cmd->Params().ParamByName("DESCRICAO").SetAsString(DescricaoDebito(venda));
-    TDataPacket rows = cmd->ExecuteReader();
-    return rows.Rows.empty() ? 0 : rows.Rows[0][0].AsInteger();
 }
 
 // Runs one step after the issue; its failure is logged and kept.
@@ -130,137 +108,18 @@ std::string TextoFalhasAposCancelamento(int pNVenda, const std::vector<std::stri
     return TextoFalhas(pNVenda, "cancelada", pFalhas);
 }
 
-void GuardarArquivoSeFaltar(TDBConnection* local, TBLLVendaArquivo& arquivos, const TVenda& venda, TTipoArquivo tipo,
-                            const char* erro, const std::function<std::string()>& conteudo)
+TServicosConclusao ServicosConclusaoDoPrograma()
 {
-    const int t = local->StarTransaction();
-    try {
-        ICommandPtr cmd = local->CreateCommand();
-        cmd->SetCommandText("select count(1) from VEND_ARQUIVOS where NVENDA = " + IntToStr(venda.NVENDA) +
-                            " and NCAIXA = " + IntToStr(venda.NCAIXA) +
-                            " and TIPCOD = " + IntToStr(TipoArquivoToTIPCOD(tipo)));
-        TDataPacket rows = cmd->ExecuteReader();
-        if (rows.Rows.empty() || rows.Rows[0][0].AsInteger() == 0) arquivos.GuardarArquivo(venda, conteudo(), tipo);
-        local->Commit(t);
-    } catch (const std::exception& e) {
-        local->RollbackSeAberta(t);
-        throw Exception(std::string(erro) + sLineBreak + e.what());
-    }
-}
-
-void ArquivarVendaEmitida(const TVendaEmitida& p, std::vector<std::string>& falhas)
-{
-    if (!p.CFe) return;
-    const std::string serie = Trim(p.CFe->infCFe->ide->nserieSAT);
-    if (serie.empty() || serie == "0") return;
-    TVenda& venda = *p.Venda;
-    TBLLVendaArquivo& arquivos = p.BLLVendaArquivo ? *p.BLLVendaArquivo : p.BLLVenda->BLLVendaArquivos();
-    TDBConnection* local = p.BLLVenda->ConnectionLocalSat();
-    const std::string log = "Venda " + IntToStr(venda.NVENDA) + ": ";
-    auto guardar = [&](const char* erro, TTipoArquivo tipo, const std::function<std::string()>& conteudo) {
-        Passo(falhas, log, [&] { GuardarArquivoSeFaltar(local, arquivos, venda, tipo, erro, conteudo); });
+    TServicosConclusao s;
+    s.Impressora = impressoraProxy.get();
+    s.Relatorios = DMFastReport.get();
+    if (caixaPDV && caixaPDV->H4_V9_ID > 0) s.Cartoes = TEFProxy.get();
+    s.Mensagem = [](const std::string& texto) { TKIVOSatUtils::MostraSplash(texto); };
+    s.Pausa = [](int ms) {
+        if (Pausa()) Pausa()(ms);
+        else Sleep(ms);
     };
-    guardar("Erro ao gravar arquivo xml", XML_Cfe_Normal, [&] { return p.XML; });
-    PontoDeParada("pagamento.xml.gravado");
-    guardar("Erro ao gravar arquivo pdf", PDF_CFe_Normal,
-            [&] { return ModuloRelatorios().GerarPDF(*p.CFe, Utf8ToAnsi(p.XML)); });
-    PontoDeParada("pagamento.pdf.gravado");
-}
-
-std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
-{
-    std::vector<std::string> falhas;
-    TVenda& venda = *p.Venda;
-    TBLLVenda& bll = *p.BLLVenda;
-    const std::string log = "Venda " + IntToStr(venda.NVENDA) + ": ";
-    if (p.Arquivar) {
-        TKIVOSatUtils::MostraSplash("Salvando arquivos da venda...");
-        ArquivarVendaEmitida(p, falhas);
-    }
-
-    // The drawer.
-    if (p.AbrirGaveta && caixaPDV && caixaPDV->H4_GAVETA) {
-        TKIVOSatUtils::MostraSplash("Abrindo gaveta...");
-        const bool aberta = Passo(falhas, log + "Erro ao abrir a graveta -> ", [] {
-            if (!impressoraProxy) throw Exception("Impressora não configurada");
-            impressoraProxy->AbrirGaveta();
-        });
-        if (aberta) {
-            TKIVOSatUtils::MostraSplash("Gaveta aberta");
-        } else {
-            falhas.back() = "Erro ao abrir a graveta" + std::string(sLineBreak) + falhas.back();
-            Avisar("Erro ao abrir a graveta", 2000);
-        }
-    }
-    PontoDeParada("pagamento.gaveta");
-
-    // Printing at the end.
-    if (p.Imprimir ? *p.Imprimir : caixaPDV && caixaPDV->H4_IMPRIME_NO_FIM) {
-        TKIVOSatUtils::MostraSplash("Imprimindo Cupom...");
-        const bool impressa = Passo(falhas, "Erro ao imprimir venda -> ", [&] {
-            if (!impressoraProxy) throw Exception("Impressora não configurada");
-            if (p.NumeroDeSerieSAT != "0") {
-                if (!p.CFe) throw Exception("Documento fiscal da venda não informado");
-                impressoraProxy->ImprimirExtratoSAT(*p.CFe);
-            } else {
-                impressoraProxy->ImprimirExtratoNaoFiscal(venda);
-            }
-            impressoraProxy->ImprimirCupomVinculado(venda);
-            impressoraProxy->ImprimirEtiqueta(venda);
-        });
-        // The printer marked the stored row; the save of the status below
-        // must not write the flag back.
-        if (impressa) venda.C2_IMPRESSO = true;
-        if (!impressa) {
-            falhas.back() = "Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) +
-                            falhas.back();
-            Avisar("Erro ao imprimir, tente reimprimir o ultimo cupom depois", 3000);
-        }
-        Passo(falhas, log, [&] { bll.MudarStatus(&venda, StatusVenda::Impressa); });
-        PontoDeParada("pagamento.impressa");
-    }
-
-    // The card transactions.
-    if (caixaPDV && caixaPDV->H4_V9_ID > 0 && TEFProxy) {
-        bool temCartoes = false;
-        Passo(falhas, log, [&] { temCartoes = bll.TemComprovantesTEF(&venda); });
-        if (temCartoes && caixaPDV->H4_V9_ID == 1) {
-            Passo(falhas, log, [&] { TEFProxy->ConfirmaPagamentos(&venda); });
-            Passo(falhas, log, [&] { TEFProxy->ImprimirComprovantes(&venda, impressoraProxy.get()); });
-        } else if (temCartoes && caixaPDV->H4_V9_ID == 3) {
-            bool aceitos = false;
-            // A printer that raised is a receipt not accepted: the customer
-            // is still at the counter, so the charge is undone at once.
-            Passo(falhas, log, [&] { aceitos = TEFProxy->ImprimirComprovantes(&venda, impressoraProxy.get()); });
-            if (aceitos) Passo(falhas, log, [&] { TEFProxy->ConfirmaPagamentos(&venda); });
-            else Passo(falhas, log, [&] { TEFProxy->NaoConfirmaPagamentos(&venda, impressoraProxy.get()); });
-        }
-        PontoDeParada("pagamento.cartoes");
-    }
-
-    // Store credit.
-    if (p.CarteiraCredito != 0 && p.BLLCredito) {
-        int jaDebitados = -1;
-        int indice = 0;
-        for (TPagamento* pag : venda.Pagamentos) {
-            if (pag->CARCOD != p.CarteiraCredito) continue;
-            const int este = indice++;
-            Passo(falhas, log, [&] {
-                if (jaDebitados < 0) jaDebitados = DebitosGravados(bll.ConnectionZIRADodu(), venda);
-                if (este < jaDebitados) return;
-                p.BLLCredito->Debito(FM(pag->VALOR, 2), DescricaoDebito(venda), venda.CODCLIE, true, true);
-                PontoDeParada("pagamento.credito.debitado");
-            });
-        }
-    }
-
-    // The posting, for the callers that post themselves.
-    if (p.Postar && caixaPDV && caixaPDV->TRANSMITIR_VENDA && venda.STCOD >= StatusVenda::Emitida &&
-        venda.STCOD < StatusVenda::Enviada) {
-        TKIVOSatUtils::MostraSplash("Enviando venda...");
-        Passo(falhas, log, [&] { bll.EnviaVendaZIRADodu(&venda); });
-    }
-    return falhas;
+    return s;
 }
 
 std::unique_ptr<TUsuario> ChamarSupervisorPadrao()
@@ -412,6 +271,7 @@ void TControllerPagamento::ConfirmaOperacaoPagamento()
         Fechar();
         return;
     }
+    RecusarCartaoNaoCobrado();
     Confirmar(nullptr);
 }
 
@@ -473,6 +333,21 @@ void TControllerPagamento::Confirmar(const std::string* pResposta)
     Fechar();
 }
 
+void TControllerPagamento::RecusarCartaoNaoCobrado()
+{
+    TBLLVenTEf transacoes(FConnectionLocalSat, FConnectionZIRADodu);
+    for (const TPagamento* pag : FVenda->Pagamentos) {
+        if (!pag->S6_Aciona_TEF) continue;
+        std::unique_ptr<TVenTef> t = transacoes.LoadFromVenTp_Id(pag->VenTP_ID);
+        if (t && !t->W1_CANCELADO && t->W1_AI_ID != stfNaoConfirmada) continue;
+        // Left by a stop before the card program answered (and not yet
+        // undone there): the customer was never charged for it.
+        throw Exception("O pagamento TEF de R$ " + FormatFloat("###,##0.00", pag->VALOR) +
+                        " não tem transação aprovada pelo TEF e não conta como pago." + sLineBreak +
+                        "Desfaça os pagamentos (Esc) e cobre de novo.");
+    }
+}
+
 void TControllerPagamento::Fechar()
 {
     FCanClose = false;
@@ -487,15 +362,16 @@ void TControllerPagamento::FinalizarPagamento()
     TKIVOSatUtils::MostraSplash("...");
     if (FRetida || FIndefinida) return;
     if (!cfe) throw Exception("Não foi possível emitir documento fiscal");
+    const TDocumentoFiscal documento = DocumentoDoCFe(*cfe, FXMLEmitido);
     TVendaEmitida emitida;
     emitida.Venda = FVenda;
-    emitida.CFe = cfe.get();
+    emitida.Documento = &documento;
     emitida.BLLVenda = FBLLVenda;
     emitida.BLLCredito = FBLLCredito.get();
-    emitida.CarteiraCredito = FCarteiraCredito;
     emitida.NumeroDeSerieSAT = FNumeroDeSerieSAT;
     // The sale screen posts the sale once this screen has closed.
     emitida.Postar = false;
+    emitida.Servicos = ServicosConclusaoDoPrograma();
     for (std::string& f : ConcluirVendaEmitida(emitida)) FFalhas.push_back(std::move(f));
 }
 
@@ -579,13 +455,8 @@ std::unique_ptr<TCFe> TControllerPagamento::TransmitirVendaParaSAT()
         Passo(FFalhas, "Venda " + IntToStr(FVenda->NVENDA) + ": ", [&] { TEFProxy->DocumentoFiscalEmitido(FVenda); });
 
     TKIVOSatUtils::MostraSplash("Salvando arquivos da venda...");
-    TVendaEmitida emitida;
-    emitida.Venda = FVenda;
-    emitida.CFe = cfe.get();
-    emitida.XML = AnsiToUtf8(sXML);
-    emitida.BLLVenda = FBLLVenda;
-    emitida.BLLVendaArquivo = FBLLVendaArquivos;
-    ArquivarVendaEmitida(emitida, FFalhas);
+    FXMLEmitido = AnsiToUtf8(sXML);
+    ArquivarEmissao(*FBLLVenda, *FVenda, DocumentoDoCFe(*cfe, FXMLEmitido), ServicosConclusaoDoPrograma(), FFalhas);
     TKIVOSatUtils::MostraSplash("Arquivos da venda salvos com sucesso!");
     return cfe;
 }

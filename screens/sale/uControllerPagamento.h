@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "uConclusaoVenda.h"
 #include "uIViewPagamento.h"
 #include "uModelVendaArquivo.h"
 
@@ -45,49 +46,10 @@ std::unique_ptr<TUsuario> ChamarSupervisorPadrao();
 
 inline constexpr const char* MensagemSomenteSupervisorPagamento = "Operações, somente para usuários supervisor";
 
-// What follows the finishing of an issued sale, in this order: when asked,
-// the archive of its XML and PDF (each only when the sale has none yet), the drawer,
-// the printing at the end (status 50 once it ran), the card transactions
-// (the SiTef client confirms and then prints their receipts; the PayGo
-// client prints first and confirms when they were accepted, otherwise
-// undoes them), the store-credit debit of each payment on the credit wallet
-// and, when asked, the posting to the back office. A failing step is logged
-// and does not keep the later ones from running; the failures come back as
-// the operator's texts, in order. pCFe is the issued document (nullptr on a
-// terminal without fiscal device). Every step may run again on a sale that
-// went through it already (the recovery of a pending sale): card
-// transactions are settled by their state and a debit already written for
-// the sale is not written again.
-struct TVendaEmitida {
-    TVenda* Venda = nullptr;
-    const TCFe* CFe = nullptr;
-    // The document's XML in UTF-8, for the archive.
-    std::string XML;
-    bool Arquivar = false;
-    TBLLVenda* BLLVenda = nullptr;
-    // nullptr: the sale logic's own.
-    TBLLVendaArquivo* BLLVendaArquivo = nullptr;
-    TCli_Credito_MovimBll* BLLCredito = nullptr;
-    int CarteiraCredito = 0;
-    std::string NumeroDeSerieSAT;
-    bool Postar = false;
-    // The drawer opens (when the terminal has one).
-    bool AbrirGaveta = true;
-    // The printing at the end: unset follows the terminal's setting; the
-    // recovery of a sale asks the operator instead.
-    std::optional<bool> Imprimir;
-};
-std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& pVenda);
-// The archive step alone: the XML and the PDF of the issued document, each
-// in its own local transaction and only when the sale has no file of that
-// kind; a document without device serial is not archived. Failures are
-// appended ("Erro ao gravar arquivo xml" / "... pdf" + line break + cause).
-void ArquivarVendaEmitida(const TVendaEmitida& pVenda, std::vector<std::string>& pFalhas);
-// One file of the sale stored in its own local transaction, only when the
-// sale has no file of that kind yet (a step run again stores nothing twice);
-// a failure rolls back and raises pErro + line break + the cause.
-void GuardarArquivoSeFaltar(TDBConnection* pLocal, TBLLVendaArquivo& pArquivos, const TVenda& pVenda,
-                            TTipoArquivo pTipo, const char* pErro, const std::function<std::string()>& pConteudo);
+// The services the finishing of a sale uses in the program: the printer
+// proxy, the report module's PDFs, the card-payment proxy (on a terminal
+// with a card client), the wait window and the road's pauses.
+TServicosConclusao ServicosConclusaoDoPrograma();
 
 // The refusal of giving up or deleting the contingency copy of a sale
 // before it is issued.
@@ -146,6 +108,9 @@ private:
     // local transaction.
     std::unique_ptr<TCFe> EmitirEFinalizar(std::string& sXML);
     bool VendaTransmitida();
+    // A card payment without its approved transaction (a stop before the
+    // card program answered) is refused: it was never charged.
+    void RecusarCartaoNaoCobrado();
     void Fechar();
     // The NFC-e send: the contingency question when the tax authority was
     // not reached, the copy in contingency, and the sale of unknown outcome
@@ -173,6 +138,8 @@ private:
     std::unique_ptr<TBLLSatLog> FBLLSatLog;
     // A reply of the device found for this sale before the Escape undid it.
     const std::string* FRespostaEncontrada = nullptr;
+    // The issued document's XML (UTF-8), archived and then printed.
+    std::string FXMLEmitido;
     // What failed after the sale was issued, shown once at the end.
     std::vector<std::string> FFalhas;
     // Issued and not finished: the screen closes with the sale held.

@@ -38,6 +38,7 @@
 #include "uModelVendaItem.h"
 #include "uParametro.h"
 #include "uSatProxy.h"
+#include "uEstradaFiscalSat.h"
 #include "uSysUtils.h"
 #include "uTeclado.h"
 #include "uTravaTeclado.h"
@@ -442,9 +443,7 @@ void TControllerVenda::AlterarQTD(double pQTD)
 {
     DebugTXT("Inicio TControllerVenda.AlterarQTD(" + QTDTexto(pQTD) + ")");
     if (!(pQTD > 0)) throw Exception("Quantidade inválida");
-    const double frac = FM(pQTD - std::trunc(pQTD), 6);
-    const std::string decimais = Copy(FloatToStr(frac), 3, 100);
-    if (decimais.size() > 4) throw Exception("Casas decimais deve ser no maximo 4");
+    if (CasasDecimais(pQTD) > 4) throw Exception("Casas decimais deve ser no maximo 4");
     if (pQTD > QTDMaximaPermitida)
         throw Exception("Quantidade excede o máximo permitido que e de [" +
                         FormatFloat("###,###,##0.####", QTDMaximaPermitida) + "]");
@@ -687,10 +686,12 @@ void InformarDocumentoEmitido(TVenda& pVenda, std::vector<std::string>& falhas)
 
 }  // namespace
 
-void TControllerVenda::ConcluirEmitida(TVenda& pVenda, const TCFe* pCFe, const std::string& pXML, bool pImprimir)
+void TControllerVenda::ConcluirEmitida(TVenda& pVenda, const TDocumentoFiscal* pDocumento, bool pImprimir,
+                                       std::vector<std::string> pFalhas)
 {
     std::vector<std::string> falhas = std::move(FFalhasEmissao);
     FFalhasEmissao.clear();
+    for (std::string& f : pFalhas) falhas.push_back(std::move(f));
     // After TransmitirVenda the card program has been told and the files
     // stored already.
     const bool transmitida = FTransmitida;
@@ -699,139 +700,87 @@ void TControllerVenda::ConcluirEmitida(TVenda& pVenda, const TCFe* pCFe, const s
     TCli_Credito_MovimBll credito(FConnectionZIRADodu, usuarioLogado ? usuarioLogado->USUNAME : std::string());
     TVendaEmitida emitida;
     emitida.Venda = &pVenda;
-    emitida.CFe = pCFe;
-    emitida.XML = pXML;
+    emitida.Documento = pDocumento;
     emitida.Arquivar = !transmitida;
     emitida.BLLVenda = FBLLVenda.get();
-    emitida.BLLVendaArquivo = FBLLVendaArquivos.get();
     emitida.BLLCredito = &credito;
-    emitida.CarteiraCredito = parametros ? parametros->GetInteger(307) : 0;
     emitida.NumeroDeSerieSAT = FNumeroDeSerieSAT;
     emitida.Postar = true;
     emitida.AbrirGaveta = false;
     emitida.Imprimir = pImprimir;
+    emitida.Servicos = ServicosConclusaoDoPrograma();
     for (std::string& f : ConcluirVendaEmitida(emitida)) falhas.push_back(std::move(f));
     TKIVOSatUtils::FecharSplash();
-    if (!falhas.empty())
-        ShowMessageBox(TextoFalhasAposEmissao(pVenda.NVENDA, falhas), "ERRO", mtError, mbOK, mbOK);
+    if (!falhas.empty()) {
+        const bool cancelada = pVenda.SITREG == "*";
+        ShowMessageBox(cancelada ? TextoFalhasAposCancelamento(pVenda.NVENDA, falhas)
+                                 : TextoFalhasAposEmissao(pVenda.NVENDA, falhas),
+                       "ERRO", mtError, mbOK, mbOK);
+    }
 }
 
-bool TControllerVenda::FinalizarVendaEmitida(TVenda& pVenda)
+bool TControllerVenda::FinalizarVendaEmitida(std::unique_ptr<TVenda>& pVenda)
 {
     // A send whose reply never came is settled with the device first: what
     // it signed is journalled, so that the look-up below finds it.
     std::string resposta;
-    FSatProxy->ResolverEnvioPendente(pVenda, false, resposta);
-    if (!FBLLSatLog->ExisteVendaTransmitida(pVenda.NVENDA, pVenda.NCAIXA, resposta)) return false;
+    FSatProxy->ResolverEnvioPendente(*pVenda, false, resposta);
+    std::unique_ptr<IEstradaFiscal> estrada = EstradaFiscalDoTerminal(*FBLLVenda, FSatProxy.get());
+    if (!estrada->Emissao(*pVenda, false)) return false;
 
     const bool imprimir = ShowMessageBox(std::string("Está venda já foi transmitida para o equipamento SAT, e será "
                                                      "finalizada automaticamente") +
                                              sLineBreak + sLineBreak + "Deseja imprimir o \"Extrato\"?",
                                          "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) == mrYes;
+    // Cancelled on the device as well: the finishing and the cancellation
+    // are one local transaction, so that a failure leaves the sale pending
+    // as it was loaded, never finished and posted as a valid sale.
+    FSatProxy->ResolverEnvioPendente(*pVenda, true, resposta);
+    const bool cancelada = estrada->Cancelamento(*pVenda, false) != nullptr;
+    const bool imprimirCancelamento =
+        cancelada &&
+        ShowMessageBox(std::string("Está venda já foi cancelada no equipamento SAT.") + sLineBreak + sLineBreak +
+                           "Deseja imprimir o \"Extrato de cancelamento\"?",
+                       "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) == mrYes;
     TTravaTeclado trava;
-    std::unique_ptr<TCFe> cfe;
-    std::string sXML;
+    std::unique_ptr<TDocumentoFiscal> documento;
+    if (cancelada) {
+        TCancelamentoDaEstrada cancelamento(*estrada);
+        FBLLVenda->CancelarVendaNoDispositivo(pVenda, cancelamento, [&](TVenda& v) {
+            documento = FinalizarEmitidaPelaEstrada(*FBLLVenda, *estrada, v);
+            if (!documento) throw Exception("O equipamento fiscal não emitiu a venda " + IntToStr(v.NVENDA));
+        });
+        std::vector<std::string> falhas;
+        if (cancelamento.Documento)
+            ArquivarCancelamento(*FBLLVenda, *pVenda, *cancelamento.Documento, ServicosConclusaoDoPrograma(), falhas);
+        if (imprimirCancelamento) {
+            try {
+                if (!impressoraProxy) throw Exception("Impressora não configurada");
+                if (!cancelamento.Documento || !cancelamento.Documento->CFeCanc)
+                    throw Exception("O equipamento fiscal não devolveu o documento de cancelamento");
+                impressoraProxy->ImprimirCancelamento(*cancelamento.Documento->CFeCanc);
+            } catch (const std::exception& e) {
+                GravaLogTXT("Venda " + IntToStr(pVenda->NVENDA) + ": " + e.what());
+                falhas.push_back("Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) +
+                                 e.what());
+            }
+        }
+        trava.Liberar();
+        ConcluirEmitida(*pVenda, documento.get(), imprimir, std::move(falhas));
+        return true;
+    }
     TDBConnection* local = FConnectionLocalSat;
     const int t = local->StarTransaction();
     try {
-        if (pVenda.STCOD < StatusVenda::Pago) pVenda.STCOD = StatusVenda::Pago;
-        // The document comes from the logged reply (on an NFC-e terminal the
-        // note the issuer journalled): its key, number and status 40.
-        cfe = FSatProxy->TrataRetornoEnviaDadosVenda(pVenda, resposta, sXML);
-        // What the payments leave short of the document's total (no payment
-        // at all, or a card payment removed when it was undone) is taken on
-        // the cash wallet.
-        FBLLVenda->Totalizar(&pVenda);
-        double pagos = 0;
-        for (const TPagamento* pag : pVenda.Pagamentos) pagos += pag->VALOR - pag->TROCO;
-        const double falta = FM(cfe->infCFe->total->vCFe - pagos, 2);
-        if (Centavos(falta) > 0) {
-            FBLLVenda->AdicionaPagamento(&pVenda, parametros ? parametros->GetInteger(55) : 0, falta);
-            FBLLVenda->Totalizar(&pVenda);
-            pVenda.STCOD = StatusVenda::Emitida;
-        }
-        FBLLVenda->FinalizarVenda(&pVenda);
+        documento = FinalizarEmitidaPelaEstrada(*FBLLVenda, *estrada, *pVenda);
+        if (!documento) throw Exception("O equipamento fiscal não emitiu a venda " + IntToStr(pVenda->NVENDA));
         local->Commit(t);
     } catch (const std::exception& e) {
         local->RollbackSeAberta(t);
         throw Exception(e.what());
     }
     trava.Liberar();
-    ConcluirEmitida(pVenda, cfe.get(), TextoUTF8(sXML), imprimir);
-    return true;
-}
-
-namespace {
-
-// The journalled cancellation applied inside the sale logic's transaction;
-// keeps the document and its XML for the archive and the receipt.
-class TCancelamentoDoJornal : public ICancelamentoFiscal {
-public:
-    TCancelamentoDoJornal(TSatProxy& pSat, const std::string& pResposta) : FSat(pSat), FResposta(pResposta) {}
-    void CancelarVenda(TVenda* pVenda) override
-    {
-        XML.clear();
-        Documento = FSat.TrataRetonroCancelarVenda(*pVenda, FResposta, XML);
-    }
-    std::unique_ptr<TCFeCanc> Documento;
-    std::string XML;
-
-private:
-    TSatProxy& FSat;
-    const std::string& FResposta;
-};
-
-}  // namespace
-
-bool TControllerVenda::CancelarVendaCancelada(std::unique_ptr<TVenda>& pVenda)
-{
-    std::string resposta;
-    FSatProxy->ResolverEnvioPendente(*pVenda, true, resposta);
-    if (!FBLLSatLog->ExisteCancelamentoTransmitido(pVenda->NVENDA, pVenda->NCAIXA, resposta)) return false;
-
-    const bool imprimir =
-        ShowMessageBox(std::string("Está venda já foi cancelada no equipamento SAT.") + sLineBreak + sLineBreak +
-                           "Deseja imprimir o \"Extrato de cancelamento\"?",
-                       "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) == mrYes;
-    TTravaTeclado trava;
-    TCancelamentoDoJornal fiscal(*FSatProxy, resposta);
-    // Cancelled with its reversing movements and what it owes in one local
-    // transaction; the credit refund and the quick-sale release follow the
-    // commit. A failure leaves the sale as it was loaded.
-    FBLLVenda->CancelarVendaNoDispositivo(pVenda, fiscal);
-
-    std::vector<std::string> falhas;
-    const TCFeCanc* canc = fiscal.Documento.get();
-    const std::string serie = canc ? Trim(canc->infCFe->ide->nserieSAT) : std::string();
-    if (canc && !serie.empty() && serie != "0") {
-        const std::string xml = TextoUTF8(fiscal.XML);
-        auto guardar = [&](TTipoArquivo tipo, const char* erro, const std::function<std::string()>& conteudo) {
-            try {
-                GuardarArquivoSeFaltar(FConnectionLocalSat, *FBLLVendaArquivos, *pVenda, tipo, erro, conteudo);
-            } catch (const std::exception& e) {
-                GravaLogTXT("Venda " + IntToStr(pVenda->NVENDA) + ": " + e.what());
-                falhas.push_back(e.what());
-            }
-        };
-        guardar(XML_CFe_Cancelado, "Erro ao gravar arquivo xml", [&] { return xml; });
-        guardar(PDF_CFe_Cancelado, "Erro ao gravar arquivo pdf",
-                [&] { return ModuloRelatorios().GerarPDFCancelamento(*canc); });
-    }
-    if (imprimir) {
-        try {
-            if (!impressoraProxy) throw Exception("Impressora não configurada");
-            if (!canc) throw Exception("O equipamento fiscal não devolveu o documento de cancelamento");
-            impressoraProxy->ImprimirCancelamento(*canc);
-        } catch (const std::exception& e) {
-            GravaLogTXT("Venda " + IntToStr(pVenda->NVENDA) + ": " + e.what());
-            falhas.push_back("Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) +
-                             e.what());
-        }
-    }
-    trava.Liberar();
-    if (!falhas.empty()) {
-        ShowMessageBox(TextoFalhasAposCancelamento(pVenda->NVENDA, falhas), "ERRO", mtError, mbOK, mbOK);
-    }
+    ConcluirEmitida(*pVenda, documento.get(), imprimir);
     return true;
 }
 
@@ -848,13 +797,7 @@ void TControllerVenda::RecuperarVenda(std::unique_ptr<TVenda> pVenda)
     // or an NFC-e found authorised after a send whose answer was lost).
     if (TBLLVenda::VendaPendente(*pVenda)) {
         trava.Liberar();
-        FinalizarVendaEmitida(*pVenda);
-        trava.Travar();
-    }
-    // Cancelled by the device and not recorded here.
-    if (pVenda->SITREG != "*") {
-        trava.Liberar();
-        CancelarVendaCancelada(pVenda);
+        FinalizarVendaEmitida(pVenda);
         trava.Travar();
     }
 
@@ -882,8 +825,8 @@ void TControllerVenda::RecuperarVenda(std::unique_ptr<TVenda> pVenda)
         std::unique_ptr<TCFe> cfe = TransmitirVenda();
         trava.Liberar();
         if (!FVenda) return;  // issued but not finished: held again
-        const std::string xml = cfe ? TextoUTF8(cfe->xml) : std::string();
-        ConcluirEmitida(*FVenda, cfe.get(), xml, false);
+        const TDocumentoFiscal documento = cfe ? DocumentoDoCFe(*cfe, TextoUTF8(cfe->xml)) : TDocumentoFiscal();
+        ConcluirEmitida(*FVenda, cfe ? &documento : nullptr, false);
         LiberarTela("");
     }
 }
@@ -939,13 +882,8 @@ std::unique_ptr<TCFe> TControllerVenda::TransmitirVenda()
     InformarDocumentoEmitido(*FVenda, FFalhasEmissao);
     FTransmitida = true;
     TKIVOSatUtils::MostraSplash("Salvando arquivos da venda...");
-    TVendaEmitida emitida;
-    emitida.Venda = FVenda.get();
-    emitida.CFe = cfe.get();
-    emitida.XML = TextoUTF8(cfe->xml);
-    emitida.BLLVenda = FBLLVenda.get();
-    emitida.BLLVendaArquivo = FBLLVendaArquivos.get();
-    ArquivarVendaEmitida(emitida, FFalhasEmissao);
+    ArquivarEmissao(*FBLLVenda, *FVenda, DocumentoDoCFe(*cfe, TextoUTF8(cfe->xml)), ServicosConclusaoDoPrograma(),
+                    FFalhasEmissao);
     TKIVOSatUtils::MostraSplash("Arquivos da venda salvos com sucesso!");
     return cfe;
 }

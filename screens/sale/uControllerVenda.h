@@ -14,6 +14,7 @@
 
 class TBLLCaixaControle;
 class TCFe;
+class TDocumentoFiscal;
 class TBLLCaixaMovimento;
 class TBLLProduto;
 class TBLLSatLog;
@@ -95,16 +96,19 @@ private:
     void AbrirVendaPadrao();
     void MostrarVenda();
     std::unique_ptr<TUsuario> ExigirSupervisor(const std::string& recusa);
-    // The recovery's steps over the journal: a sale the device issued is
-    // finished from its reply, one it cancelled is cancelled from it. Each
-    // is all or nothing and raises its cause; true when it applied.
-    bool FinalizarVendaEmitida(TVenda& pVenda);
-    bool CancelarVendaCancelada(std::unique_ptr<TVenda>& pVenda);
+    // The recovery's step over the journal: a sale the device issued is
+    // finished from its reply without a new send, all or nothing, raising
+    // its cause; true when it applied.
+    // A sale the device cancelled as well is finished and cancelled in one
+    // local transaction (a failure leaves it as it was loaded, reloaded).
+    bool FinalizarVendaEmitida(std::unique_ptr<TVenda>& pVenda);
     // What follows an issued sale off the payment screen: the later steps
     // of the road (archive of what is missing, card transactions, store
     // credit, the printing when asked) and the posting, the failures shown
     // in one box.
-    void ConcluirEmitida(TVenda& pVenda, const TCFe* pCFe, const std::string& pXML, bool pImprimir);
+    // pFalhas: what failed before, shown in the same box.
+    void ConcluirEmitida(TVenda& pVenda, const TDocumentoFiscal* pDocumento, bool pImprimir,
+                         std::vector<std::string> pFalhas = {});
     // Frees the screen of its sale, with that text on the main display.
     void LiberarTela(const std::string& pDisplay);
     int TabelaDoCliente() const;

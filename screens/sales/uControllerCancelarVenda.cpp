@@ -19,6 +19,8 @@
 #include "uModelVenTef.h"
 #include "uModelVenda.h"
 #include "uSatProxy.h"
+#include "uEstradaFiscalSat.h"
+#include "uControllerPagamento.h"
 #include "uSysUtils.h"
 #include "uVariaveisGlobais.h"
 
@@ -193,30 +195,22 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
         FTela->MostarVenda(*FVenda);
         etapas.Concluidas.push_back("Cancelamento da venda no equipamento fiscal");
 
-        const std::string serie = canc ? Trim(canc->infCFe->ide->nserieSAT) : std::string();
-        if (canc && !serie.empty() && serie != "0") {
-            auto guardar = [&](TTipoArquivo tipo, const char* erro, const char* feito,
-                               const std::function<std::string()>& conteudo) {
-                TDBConnection* local = FConnectionLocalSat.get();
-                const int id = local->StarTransaction();
-                try {
-                    FBLLVendaArquivo->GuardarArquivo(*FVenda, conteudo(), tipo);
-                    local->Commit(id);
-                    etapas.Concluidas.push_back(feito);
-                } catch (const std::exception& e) {
-                    if (local->HasTransaction(id)) {
-                        try {
-                            local->Rollback(id);
-                        } catch (...) {
-                        }
-                    }
-                    etapas.Falhas.push_back(std::string(erro) + sLineBreak + Causa(e));
-                }
-            };
-            guardar(XML_CFe_Cancelado, "Erro ao gravar arquivo xml", "Arquivo XML do cancelamento gravado",
-                    [&] { return TextoUTF8(xml); });
-            guardar(PDF_CFe_Cancelado, "Erro ao gravar arquivo pdf", "Arquivo PDF do cancelamento gravado",
-                    [&] { return ModuloRelatorios().GerarPDFCancelamento(*canc); });
+        if (canc) {
+            const TDocumentoFiscal documento = DocumentoDoCFeCanc(*canc, TextoUTF8(xml));
+            std::vector<std::string> falhas;
+            ArquivarCancelamento(*FBLLVenda, *FVenda, documento, ServicosConclusaoDoPrograma(), falhas);
+            if (documento.Arquivavel()) {
+                auto falhou = [&](const std::string& erro) {
+                    for (const std::string& f : falhas)
+                        if (f.rfind(erro, 0) == 0) return true;
+                    return false;
+                };
+                if (!falhou("Erro ao gravar arquivo xml"))
+                    etapas.Concluidas.push_back("Arquivo XML do cancelamento gravado");
+                if (!falhou("Erro ao gravar arquivo pdf"))
+                    etapas.Concluidas.push_back("Arquivo PDF do cancelamento gravado");
+            }
+            for (std::string& f : falhas) etapas.Falhas.push_back(std::move(f));
         }
 
         try {

@@ -172,6 +172,26 @@ TEST_F(DANFCETest, ThreeNotesPrintInOneJobInListOrderAndTheIndexPicksOne)
     EXPECT_TRUE(Contem(PdfText(esperado), "PADARIA BOM PAO LTDA"));
 }
 
+// The receipt PDF replaces an earlier one whole (a new file renamed over
+// it), never written into it: a name linked to the earlier file keeps the
+// earlier bytes, and nothing half-written is ever under the PDF's name.
+TEST_F(DANFCETest, TheReceiptPdfReplacesAnEarlierOneWhole)
+{
+    Carregar("nfce-autorizada");
+    danfe->ImprimirDANFEPDF();
+    const std::string pdf = danfe->ArquivoPDF();
+    ASSERT_TRUE(FileExists(pdf));
+    WriteFileBytes(pdf, "PDF ANTERIOR");
+    const std::string ligado = trabalhos.File("ligado.pdf");
+    ASSERT_EQ(::link(pdf.c_str(), ligado.c_str()), 0);
+    danfe->ImprimirDANFEPDF();
+    ASSERT_EQ(danfe->ArquivoPDF(), pdf);
+    EXPECT_EQ(ReadFileBytes(ligado), "PDF ANTERIOR");
+    EXPECT_TRUE(Contem(PdfText(pdf), "135250001234567"));
+    for (const TFileEntry& e : ListFolder(ExtractFilePath(pdf)))
+        EXPECT_EQ(e.name.find(".tmp"), std::string::npos) << e.name;
+}
+
 TEST_F(DANFCETest, TemplatesAreFoundBesideTheProgramWhateverTheCurrentFolder)
 {
     Carregar("nfce-autorizada");

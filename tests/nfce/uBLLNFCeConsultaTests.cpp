@@ -15,10 +15,12 @@
 #include "uTestSupport.h"
 #include "uBLLSatLog.h"
 #include "uBLLVendaArquivo.h"
+#include "uBase64Codec.h"
 #include "uCFe.h"
 #include "uEncoding.h"
 #include "uFiles.h"
 #include "uPKITeste.h"
+#include "uPontosDeParada.h"
 #include "uProcess.h"
 #include "uNFCeSefaz.h"
 #include "uNFCeTerminal.h"
@@ -164,7 +166,9 @@ TEST_F(BLLNFCeConsulta, APendingReissueFoundAuthorisedVoidsTheOldNumber)
 
     EXPECT_EQ(Bll().Consultar(chave), 100);
 
-    EXPECT_EQ(Estado(*v), "40;P;S;|");
+    // Finished long ago under its contingency note: recorded, not left
+    // pending to be finished (its movements made) again.
+    EXPECT_EQ(Estado(*v), "40;V;S;|");
     EXPECT_EQ(Sucessos(*v), sucessos + 1);
     std::string resposta;
     ASSERT_TRUE(TBLLSatLog(Local(), BackOffice()).ExisteVendaTransmitida(v->NVENDA, v->NCAIXA, resposta));
@@ -227,7 +231,13 @@ TEST_F(BLLNFCeConsulta, VoidingAPendingReissuesNewNumberPutsTheSaleBackOnConting
 
 // ------------------------------------------------------------ first row of a contingency copy
 
-enum class TOrdem { AchadaAntesDoEnvioDaCopia, AchadaDepoisDoEnvioDaCopia, RecusadaERepetida };
+enum class TOrdem {
+    AchadaAntesDoEnvioDaCopia,
+    AchadaDepoisDoEnvioDaCopia,
+    RecusadaERepetida,
+    CopiaEnviadaAoKivoCorpAntes,
+    EventoRegistradoAntesDeUmaParada
+};
 
 struct TCasoPrimeira {
     const char* nome;
@@ -299,6 +309,28 @@ TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
         Bll().EnviarContingencia(copia->NVENDA);
         Marcar(*primeira, *copia);
         EXPECT_EQ(Bll().Consultar(chave), 100);
+    } else if (ordem == TOrdem::CopiaEnviadaAoKivoCorpAntes) {
+        // The sale screen posts the copy when the payment screen closes,
+        // long before anyone sends it: posted, it still withdraws the first
+        // note once sent.
+        Marcar(*primeira, *copia);
+        TTestDatabases::Exec(*Local(), "UPDATE VEND SET STCOD = 90, STATUS_ENVIADO = 1 WHERE NVENDA = " +
+                                           IntToStr(copia->NVENDA) + ";");
+        Bll().EnviarContingencia(copia->NVENDA);
+    } else if (ordem == TOrdem::EventoRegistradoAntesDeUmaParada) {
+        // The substitution reached the authority, and the program stopped
+        // before recording it: the next consultation records the event the
+        // authority holds instead of sending a second one.
+        Bll().EnviarContingencia(copia->NVENDA);
+        Marcar(*primeira, *copia);
+        std::string evento;
+        SetObservadorPontosDeParada([&](const char* ponto) {
+            if (std::string(ponto) == "nfce.primeira.cancelada") throw std::runtime_error("parada");
+        });
+        EXPECT_EQ(Falha([&] { Bll().Consultar(chave); }), "");
+        SetObservadorPontosDeParada(nullptr);
+        EXPECT_EQ(Estado(*primeira), pendente) << "stopped before the record";
+        EXPECT_EQ(Bll().Consultar(chave), 100);
     } else {
         // The copy reads as sent but the authority never saw it: the
         // substitution is refused, logged, and retried after the real send.
@@ -324,7 +356,8 @@ TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
     EXPECT_EQ(ErrosEsquema(xmlEvento, "procEventoCancSubst_v1.00.xsd"), std::vector<std::string>{});
 
     // The copy is the sale: untouched apart from its own send.
-    EXPECT_EQ(Linhas("SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + IntToStr(copia->NVENDA)), estadoCopia + "|");
+    const std::string copiaDepois = ordem == TOrdem::CopiaEnviadaAoKivoCorpAntes ? "90;" + copia->SITREG + ";" : estadoCopia;
+    EXPECT_EQ(Linhas("SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + IntToStr(copia->NVENDA)), copiaDepois + "|");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENTP WHERE NVENDA = " + IntToStr(copia->NVENDA)), 1);
 
     // Consulted again the withdrawn row stays as it is.
@@ -349,8 +382,52 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, BLLNFCePrimeiraDaCopia,
     ::testing::Values(TCasoPrimeira{"FoundBeforeTheCopysSend", TOrdem::AchadaAntesDoEnvioDaCopia},
                       TCasoPrimeira{"FoundAfterTheCopysSend", TOrdem::AchadaDepoisDoEnvioDaCopia},
-                      TCasoPrimeira{"RefusedThenRetried", TOrdem::RecusadaERepetida}),
+                      TCasoPrimeira{"RefusedThenRetried", TOrdem::RecusadaERepetida},
+                      TCasoPrimeira{"CopyPostedBeforeItsSend", TOrdem::CopiaEnviadaAoKivoCorpAntes},
+                      TCasoPrimeira{"EventRegisteredBeforeAStop", TOrdem::EventoRegistradoAntesDeUmaParada}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// A first note the authority never received (the send failed before the
+// request went): once the copy stands, its number is voided, so that the
+// sale can only ever have the copy's note.
+TEST_F(BLLNFCeCopia, AFirstNoteNeverReceivedHasItsNumberVoidedOnceTheCopyStands)
+{
+    SemNomeParaOsServicos({"NfeAutorizacao", "NfeConsultaProtocolo"});
+    std::unique_ptr<TVenda> v = VendaPaga();
+    std::unique_ptr<TSatProxy> proxy = Proxy();
+    std::string xml;
+    EXPECT_NE(Falha([&] { Emitir(*proxy, *v, xml); }), "");
+    TabelaOriginal();
+    std::unique_ptr<TVenda> primeira = Lida(*v);
+    ASSERT_EQ(primeira->STCOD, 35);
+    const std::string chave = primeira->CHAVE_ACESSO;
+    ASSERT_EQ(chave.size(), 44u) << "the key of a note never received is kept as well";
+    std::unique_ptr<TVenda> copia = CopiaEmContingencia();
+    Marcar(*primeira, *copia);
+
+    // The copy not sent yet: nothing is voided.
+    EXPECT_EQ(Bll().Consultar(chave), 217);
+    EXPECT_EQ(Estado(*primeira), "35;" + primeira->SITREG + ";N;|");
+    EXPECT_EQ(Inutilizados(), "");
+
+    // Its send consults the first note again: voided, recorded once.
+    Bll().EnviarContingencia(copia->NVENDA);
+    ASSERT_TRUE(sefaz->Sim().Autorizada(Lida(*copia)->CHAVE_ACESSO));
+    EXPECT_EQ(Estado(*primeira), "55;*;I;|");
+    EXPECT_EQ(Inutilizados(), IntToStr(primeira->NVENDA) + ";1;" + IntToStr(primeira->NRCUPFISCAL) + ";|");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VEND_NFCE WHERE INUTILIZADO = 'S' AND NUMERO = " +
+                    IntToStr(primeira->NRCUPFISCAL)),
+              Conta("SELECT COUNT(*) FROM VEND_NFCE WHERE NUMERO = " + IntToStr(primeira->NRCUPFISCAL)));
+    EXPECT_EQ(Sucessos(*primeira), 0);
+
+    // A voiding whose record a stop lost is recorded when asked again (the
+    // authority answers that the range is voided already).
+    TTestDatabases::Exec(*Local(), "UPDATE VEND SET STCOD = 35, SITREG = 'P', C2_NFCE_TRANSMITIDO = 'N' WHERE NVENDA = " +
+                                       IntToStr(primeira->NVENDA) + ";");
+    EXPECT_EQ(Bll().Consultar(chave), 217);
+    EXPECT_EQ(Estado(*primeira), "55;*;I;|");
+    EXPECT_EQ(Inutilizados(), IntToStr(primeira->NVENDA) + ";1;" + IntToStr(primeira->NRCUPFISCAL) + ";|");
+}
 
 TEST_F(BLLNFCeCopia, CancellingTheCopyCancelsTheFirstRowsStandingNoteFirst)
 {
@@ -424,5 +501,133 @@ INSTANTIATE_TEST_SUITE_P(
         TCasoNadaMuda{"NotAtTheAuthority", "35261261099008000141650010000009991000000015", false, "", 217},
         TCasoNadaMuda{"NoAnswer", "", true, "12029", 0}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// ------------------------------------------------------------ the start-up's settlement
+
+enum class TParada { SemResposta, DepoisDoDiario, ContingenciaSemResposta, AntesDoEnvio, Reemissao };
+
+struct TCasoAcerto {
+    const char* nome;
+    TParada parada;
+    const char* estado;  // STCOD;SITREG;transmitted after the settlement
+    bool avisar;         // the cashier is told
+    int sucessos;        // successful replies of the sale in the journal afterwards
+};
+
+class BLLNFCeAcerto : public BLLNFCeConsulta, public ::testing::WithParamInterface<TCasoAcerto> {
+protected:
+    // A paid sale as a stop at that point of its send leaves it: at 35 with
+    // its key.
+    std::unique_ptr<TVenda> Parada(TParada parada)
+    {
+        if (parada == TParada::SemResposta) return PendenteAutorizada();
+        if (parada == TParada::Reemissao) return ReemissaoPendente(true);
+        if (parada == TParada::AntesDoEnvio) SemNomeParaOsServicos({"NfeAutorizacao", "NfeConsultaProtocolo"});
+        if (parada == TParada::ContingenciaSemResposta) Terminal(2, 9, caixaPDV->H4_NFCE_NNF);
+        std::unique_ptr<TVenda> v = VendaPaga();
+        std::unique_ptr<TSatProxy> proxy = Proxy();
+        std::string xml;
+        const std::string erro = Falha([&] { Emitir(*proxy, *v, xml); });
+        TabelaOriginal();
+        Bll().DesligarContingencia();
+        EXPECT_EQ(erro.empty(), parada != TParada::AntesDoEnvio) << erro;
+        // The row as the signed state left it; in contingency the reply never
+        // reached the journal.
+        TTestDatabases::Exec(*Local(), "UPDATE VEND SET STCOD = 35, SITREG = 'P' WHERE NVENDA = " + IntToStr(v->NVENDA) + ";");
+        if (parada == TParada::ContingenciaSemResposta)
+            TTestDatabases::Exec(*Local(), "UPDATE SATLOG SET RESPOSTA = NULL WHERE NVENDA = " + IntToStr(v->NVENDA) + ";");
+        return Lida(*v);
+    }
+    struct TRegistro {
+        int nvenda;
+        std::string texto;
+        bool avisar;
+    };
+    std::vector<TRegistro> Acertar()
+    {
+        std::vector<TRegistro> r;
+        Bll().AcertarPendentes([&](int n, const std::string& t, bool a) { r.push_back({n, t, a}); });
+        return r;
+    }
+};
+
+TEST_P(BLLNFCeAcerto, BringsTheSaleWhereItsSendWouldHaveLeftIt)
+{
+    const TCasoAcerto& c = GetParam();
+    std::unique_ptr<TVenda> v = Parada(c.parada);
+    const std::string chave = v->CHAVE_ACESSO;
+    ASSERT_EQ(chave.size(), 44u);
+    ASSERT_EQ(Linhas("SELECT STCOD FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA)), "35;|");
+
+    const std::vector<TRegistro> registros = Acertar();
+
+    ASSERT_EQ(registros.size(), 1u);
+    EXPECT_EQ(registros[0].nvenda, v->NVENDA);
+    EXPECT_EQ(registros[0].avisar, c.avisar) << registros[0].texto;
+    EXPECT_EQ(Estado(*v), c.estado) << registros[0].texto;
+    EXPECT_EQ(Sucessos(*v), c.sucessos);
+    std::unique_ptr<TVenda> lida = Lida(*v);
+    EXPECT_EQ(lida->NRCUPFISCAL, v->NRCUPFISCAL) << "the number stays the sale's";
+    if (c.parada == TParada::AntesDoEnvio) {
+        EXPECT_EQ(lida->CHAVE_ACESSO, chave);
+        EXPECT_NE(registros[0].texto.find("voltou ao pagamento"), std::string::npos) << registros[0].texto;
+        EXPECT_NE(Envios(*v).find(IntToStr(v->NRCUPFISCAL) + ";ERRO;|"), std::string::npos) << Envios(*v);
+    } else {
+        // The stored note is the sale's: authorised, or as signed offline.
+        const std::string xml = Xml(*v);
+        EXPECT_NE(xml.find("Id=\"NFe" + chave + "\""), std::string::npos);
+        EXPECT_EQ(xml.find("<nProt>") != std::string::npos, c.parada != TParada::ContingenciaSemResposta);
+        std::string resposta;
+        ASSERT_TRUE(TBLLSatLog(Local(), BackOffice()).ExisteVendaTransmitida(v->NVENDA, v->NCAIXA, resposta));
+        EXPECT_NE(DecodeBase64(CampoRetornoSat(resposta, 7)).find(chave), std::string::npos)
+            << "the newest reply is this note's";
+    }
+    if (c.parada == TParada::Reemissao) {
+        EXPECT_EQ(Inutilizados(), IntToStr(v->NVENDA) + ";1;1;|");
+    }
+
+    // Settled once: the next start finds nothing to do.
+    EXPECT_TRUE(Acertar().empty());
+    EXPECT_EQ(Estado(*v), c.estado);
+    EXPECT_EQ(Sucessos(*v), c.sucessos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, BLLNFCeAcerto,
+    ::testing::Values(
+        TCasoAcerto{"AuthorisedWithoutAnAnswer", TParada::SemResposta, "40;P;S;|", false, 1},
+        TCasoAcerto{"StoppedAfterTheReplyWasJournalled", TParada::DepoisDoDiario, "40;P;S;|", false, 1},
+        TCasoAcerto{"SignedInContingencyBeforeItsReply", TParada::ContingenciaSemResposta, "40;P;N;|", false, 1},
+        TCasoAcerto{"NeverReceivedGoesBackToThePayment", TParada::AntesDoEnvio, "20;P;N;|", true, 0},
+        // A re-issue was finished under its contingency note long ago: it is
+        // not left pending to be finished again.
+        TCasoAcerto{"AReissueAuthorisedKeepsItsFinishing", TParada::Reemissao, "40;V;S;|", false, 2}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(BLLNFCeAcerto, AnAuthorityOutOfReachLeavesEverySalePendingWithItsReasonAndIsAskedOnce)
+{
+    std::unique_ptr<TVenda> a = PendenteAutorizada();
+    DefinirTimeOut(Emissor(), 1000);
+    std::unique_ptr<TVenda> b = PendenteAutorizada();
+    sefaz->Sim().DefinirFalha(TFalhaSefaz::RecusarConexao);
+    const std::vector<TRegistro> registros = Acertar();
+    sefaz->Sim().DefinirFalha(TFalhaSefaz::Nenhuma);
+
+    ASSERT_EQ(registros.size(), 2u);
+    EXPECT_EQ(registros[0].nvenda, a->NVENDA);
+    EXPECT_TRUE(registros[0].avisar);
+    EXPECT_NE(registros[0].texto.find("aguarda a consulta da Sefaz"), std::string::npos) << registros[0].texto;
+    EXPECT_NE(registros[0].texto.find("12029"), std::string::npos) << registros[0].texto;
+    EXPECT_EQ(registros[1].nvenda, b->NVENDA);
+    EXPECT_TRUE(registros[1].avisar);
+    EXPECT_NE(registros[1].texto.find("não consultada"), std::string::npos) << registros[1].texto;
+    EXPECT_EQ(Estado(*a).substr(0, 3), "35;");
+    EXPECT_EQ(Estado(*b).substr(0, 3), "35;");
+
+    // The next start, the authority back: both settled.
+    EXPECT_EQ(Acertar().size(), 2u);
+    EXPECT_EQ(Estado(*a), "40;P;S;|");
+    EXPECT_EQ(Estado(*b), "40;P;S;|");
+}
 
 }  // namespace

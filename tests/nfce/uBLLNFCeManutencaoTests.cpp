@@ -17,6 +17,8 @@
 #include "printing/uIDMFastReport.h"
 #include "uTestSupport.h"
 #include "uBLLNFCe.h"
+#include "uEstradaFiscalNFCe.h"
+#include "uLiquidacaoVendas.h"
 #include "uBLLVendaArquivo.h"
 #include "uCFe.h"
 #include "uEncoding.h"
@@ -133,6 +135,17 @@ protected:
                                             "", std::chrono::seconds(30));
         saida = r.output;
         return r.exitCode == 0;
+    }
+
+    // The start-up's settlement on this terminal's NFC-e road.
+    void Liquidar()
+    {
+        TServicosConclusao servicos;
+        servicos.Relatorios = relatorio.get();
+        TLiquidacaoVendas liquidacao(Local(), BackOffice(), servicos, [this](TBLLVenda& b, TSatProxy* p) {
+            return std::make_unique<TEstradaFiscalNFCe>(b, p, Bll());
+        });
+        liquidacao.Executar();
     }
 
     std::shared_ptr<TRelatorioGravado> relatorio;
@@ -291,6 +304,7 @@ TEST_P(BLLNFCeReemissao, AnAuthorisedReissueVoidsTheOldNumberOnce)
     if (GetParam().falhaPdf) relatorio->falha = "Impressora de PDF indisponível";
 
     Bll().NovoXMLEnviar(v->NVENDA);
+    if (GetParam().falhaPdf) relatorio->falha = "Impressora de PDF ainda indisponível";
 
     std::unique_ptr<TVenda> lida = Lida(*v);
     EXPECT_EQ(Estado(*v), "40;2;1;1;S;|");
@@ -318,11 +332,26 @@ TEST_P(BLLNFCeReemissao, AnAuthorisedReissueVoidsTheOldNumberOnce)
     EXPECT_NE(xml.find("<nProt>"), std::string::npos);
     EXPECT_NE(xml.find("Cupom n"), std::string::npos) << "the old note named in the new one";
     EXPECT_EQ(ErrosEsquema(xml, "procNFe_v4.00.xsd"), std::vector<std::string>{});
+    if (GetParam().falhaPdf) {
+        // The contingency note's PDF never stays beside the authorised note:
+        // the PDF is owed, the operator is told, and the start-up's
+        // settlement makes it from the journalled note once it can.
+        EXPECT_EQ(Arquivos(*v), "1;1;|");
+        const std::vector<std::string> falhas = Bll().TomarFalhasArquivos();
+        ASSERT_EQ(falhas.size(), 1u);
+        EXPECT_NE(falhas[0].find("Erro ao gravar arquivo pdf"), std::string::npos) << falhas[0];
+        EXPECT_NE(falhas[0].find("Impressora de PDF indisponível"), std::string::npos) << falhas[0];
+        EXPECT_EQ(Linhas("SELECT ETAPA FROM VEND_CONCLUSAO WHERE NVENDA = " + IntToStr(v->NVENDA)), "ARQUIVOS;|");
+        Liquidar();
+        EXPECT_EQ(Arquivos(*v), "1;1;|") << "still owed while the PDF cannot be made";
+        relatorio->falha.clear();
+        Liquidar();
+        EXPECT_EQ(Linhas("SELECT COUNT(*) FROM VEND_CONCLUSAO"), "0;|");
+    }
     EXPECT_EQ(Arquivos(*v), "1;1;|2;1;|");
-    if (GetParam().falhaPdf)
-        EXPECT_EQ(Pdf(*v), "%PDF-1.4 contingencia;|");
-    else
-        EXPECT_EQ(Pdf(*v), "%PDF-1.4 NFe" + lida->CHAVE_ACESSO + ";|");
+    EXPECT_EQ(Pdf(*v), "%PDF-1.4 NFe" + lida->CHAVE_ACESSO + ";|");
+    EXPECT_EQ(Xml(*v), xml);
+    EXPECT_TRUE(Bll().TomarFalhasArquivos().empty());
 
     // The duplicate-send guard still holds for every other send of the sale.
     std::unique_ptr<TSatProxy> proxy = Proxy();

@@ -22,6 +22,7 @@
 #include "uNFCeTerminal.h"
 #include "uNFCeSefaz.h"
 #include "uPKITeste.h"
+#include "uPontosDeParada.h"
 #include "uProcess.h"
 #include "uSatNFCe.h"
 #include "uSefazDeTeste.h"
@@ -202,11 +203,12 @@ TEST_P(SatNFCeSemSefaz, WaitsAndConsultsOnlyWhenTheAuthorityCannotBeReached)
         EXPECT_EQ(esperas.front(), "Falha de comunicação, nova tentativa em 20 segundos");
         EXPECT_EQ(esperas.back(), "Falha de comunicação, nova tentativa em 0 segundos");
         EXPECT_EQ(pausas, std::vector<int>(21, 1000));
-        EXPECT_EQ(lida->CHAVE_ACESSO.size(), 44u) << "the key is kept for the consultation";
     } else {
         EXPECT_TRUE(esperas.empty());
-        EXPECT_EQ(lida->CHAVE_ACESSO, "");
     }
+    // Signed and numbered, the note's key is the sale's, whatever the send
+    // made of it: the authority can always be asked.
+    EXPECT_EQ(lida->CHAVE_ACESSO.size(), 44u) << "the key is kept for the consultation";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const auto& i) { return std::string(i.param.nome); });
 
-TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberButNoKey)
+TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberAndKey)
 {
     REQUIRE_OFFICIAL_DATA();
     // A homologation note sent to the production service: the authority
@@ -235,7 +237,9 @@ TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberButNoKey)
     EXPECT_EQ(lida->STCOD, 35);
     EXPECT_EQ(lida->NRCUPFISCAL, 1);
     EXPECT_EQ(lida->C2_NFCE_SERIE, 1);
-    EXPECT_EQ(lida->CHAVE_ACESSO, "");
+    // Its key asks the authority what became of it (nothing).
+    ASSERT_EQ(lida->CHAVE_ACESSO.size(), 44u);
+    EXPECT_FALSE(sefaz->Sim().Autorizada(lida->CHAVE_ACESSO));
     EXPECT_EQ(UltimoNumero(), "1;|");
     EXPECT_EQ(Linhas("SELECT STATUS, NUMERO FROM VEND_NFCE"), "ERRO;1;|");
     EXPECT_EQ(Linhas("SELECT COUNT(*) FROM NFCE_NUMERO_PULADO"), "0;|") << "the sale holds the number";
@@ -248,6 +252,39 @@ TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberButNoKey)
     ASSERT_EQ(Falha([&] { proxy.EnviarDadosVenda(*lida, xml2); }), "");
     EXPECT_EQ(Lida(*v)->NRCUPFISCAL, 1);
     EXPECT_EQ(UltimoNumero(), "1;|");
+}
+
+// What a stop of the program would leave in the sale's row at each point
+// of the send, as another attachment reads it: from the signed note on,
+// the row holds the note's key, so that the next start can ask the
+// authority for it.
+TEST_F(SatNFCeEndToEnd, TheKeyIsInTheRowAtEveryPointFromTheSignedNoteOn)
+{
+    for (const int tpEmis : {1, 9}) {
+        SCOPED_TRACE(tpEmis == 1 ? "normal" : "contingência");
+        Terminal(2, tpEmis, caixaPDV->H4_NFCE_NNF);
+        std::unique_ptr<TVenda> v = VendaPaga();
+        std::vector<std::string> pontos;
+        SetObservadorPontosDeParada([&](const char* ponto) {
+            const std::string linha =
+                Linhas("SELECT STCOD, CHAVE_ACESSO FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA));
+            pontos.push_back(std::string(ponto) + " " + linha);
+        });
+        const std::string erro = Emite(*v);
+        SetObservadorPontosDeParada(nullptr);
+        ASSERT_EQ(erro, "");
+        const std::string chave = Lida(*v)->CHAVE_ACESSO;
+        ASSERT_EQ(chave.size(), 44u);
+        std::vector<std::string> esperados;
+        for (const char* ponto : {"nfce.venda.assinada", "nfce.venda.autorizada", "sat.venda.respondida",
+                                  "sat.venda.registrada"})
+            if (tpEmis == 1 || std::string(ponto) != "nfce.venda.autorizada")
+                esperados.push_back(std::string(ponto) + " 35;" + chave + ";|");
+        std::vector<std::string> vistos;
+        for (const std::string& p : pontos)
+            if (p.rfind("sat.venda.requisitada", 0) != 0) vistos.push_back(p);
+        EXPECT_EQ(vistos, esperados);
+    }
 }
 
 TEST_F(SatNFCeEndToEnd, AFailureBeforeNumberingDrawsNoNumber)

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "printing/uIDMFastReport.h"
 #include "uBLLNFCe.h"
 #include "uTestSupport.h"
 #include "uControllerNFCeContingencia.h"
 #include "uModelUsuario.h"
 #include "uNFCeTelasFixture.h"
 #include "uSysUtils.h"
+#include "uTestDatabases.h"
 
 namespace {
 
@@ -164,6 +166,46 @@ TEST_F(NFCeContingencia, SendTransmitsTheSelectionOnceAndKeepsAFailureListed)
         << envios;
     EXPECT_EQ(Linhas("SELECT COUNT(*) FROM VEND_NFCE WHERE STATUS = 'SUCESSO' AND NVENDA = " + IntToStr(a)), "1;|")
         << envios;
+}
+
+// The PDF copy that cannot be made.
+class TRelatorioSemPdf : public IDMFastReport {
+public:
+    void ImprimirExtratoSat(const TCFe&) override {}
+    void ImprimirExtratoSat_8cm(const TCFe&) override {}
+    void ImprimirCancelamento(const TCFeCanc&) override {}
+    void ImprimirDanfeNFCe(const std::string&) override {}
+    void ImprimirEtiqueta(const TVenda&) override {}
+    void ImprimirFechamentoCaixa(TUsuario&, const TModelList<TCaixaFechamento>&) override {}
+    void ImprimirExtratoCaixa(const TModelList<TCaixaFechamento>&) override {}
+    std::string GerarPDF(const TCFe&, const std::string&) override { throw Exception("modelo do DANFE ausente"); }
+    std::string GerarPDFCancelamento(const TCFeCanc&) override { return {}; }
+};
+
+TEST_F(NFCeContingencia, AnAuthorisedNoteWhoseFilesCannotBeStoredIsToldOnceTheKeyboardIsFree)
+{
+    const int a = EmitidaEmContingencia();
+    DMFastReport = std::make_shared<TRelatorioSemPdf>();
+    Limpar();
+    dialogos->caixas.clear();
+    EXPECT_EQ(Tela(kSupervisor,
+                   [&](IControllerNFCeContingencia& c, std::vector<int>& sel) {
+                       sel = {a};
+                       c.Enviar();
+                   }),
+              "");
+    EXPECT_EQ(Estado(a), "40;1;9;S;|") << "sent all the same";
+    EXPECT_EQ(teclado, (std::vector<std::string>{"bloqueia", "libera"}));
+    ASSERT_EQ(dialogos->caixas.size(), 1u);
+    EXPECT_EQ(dialogos->caixas[0].rfind("ERRO|A NFC-e foi autorizada, mas não foi possível gravar os seus arquivos", 0),
+              0u)
+        << dialogos->caixas[0];
+    EXPECT_NE(dialogos->caixas[0].find("Venda " + IntToStr(a) + ": Erro ao gravar arquivo pdf"), std::string::npos)
+        << dialogos->caixas[0];
+    EXPECT_NE(dialogos->caixas[0].find("modelo do DANFE ausente"), std::string::npos) << dialogos->caixas[0];
+    // The unauthorised note's PDF is gone; the authorised note's is owed.
+    EXPECT_EQ(Linhas("SELECT TIPCOD FROM VEND_ARQUIVOS WHERE NVENDA = " + IntToStr(a) + " ORDER BY TIPCOD"), "1;|");
+    EXPECT_EQ(Linhas("SELECT ETAPA FROM VEND_CONCLUSAO WHERE NVENDA = " + IntToStr(a)), "ARQUIVOS;|");
 }
 
 TEST_F(NFCeContingencia, ARebuildThatFailsEndsTheLoopAndReleasesTheKeyboard)

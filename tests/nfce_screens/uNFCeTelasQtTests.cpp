@@ -271,27 +271,11 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
     ShowAndActivate(&tela);
     SaveScreenshot(&tela, "NFCePendenteSefaz");
 
-    // A rejected send left no key: the consultation fails under the name
-    // the service takes ("NFe" + the key) and reaches the handler, the
-    // button enabled again and the keyboard released.
+    // A rejected send kept its key: the authority never got that note (217)
+    // and nothing changes.
     ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
-    EXPECT_EQ(tela.cdsPendentes().FieldByName("CHAVE_ACESSO").AsString(), "");
-    tela.btnConsultar->click();
-    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Chave \"NFe\" inválida.")});
-    EXPECT_TRUE(tela.btnConsultar->isEnabled());
-    EXPECT_EQ(Teclado->GetEstado(), teDesbloqueado);
-
-    // A key the authority never got (the authorised one with another
-    // code): 217, nothing changes.
-    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(autorizada)));
-    std::string chave = tela.cdsPendentes().FieldByName("CHAVE_ACESSO").AsString().substr(0, 43);
-    ASSERT_EQ(chave.size(), 43u);
-    chave[40] = chave[40] == '9' ? '1' : char(chave[40] + 1);
-    chave += char('0' + Modulo11CheckDigit(chave));
-    TTestDatabases::Exec(*Local(), "UPDATE VEND SET CHAVE_ACESSO = '" + chave + "' WHERE NVENDA = " + IntToStr(recusada));
-    tela.AtualizarLista();
-    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
-    dialogos->caixas.clear();
+    const std::string chave = tela.cdsPendentes().FieldByName("CHAVE_ACESSO").AsString();
+    ASSERT_EQ(chave.size(), 44u);
     teclado.clear();
     tela.btnConsultar->click();
     EXPECT_EQ(dialogos->caixas,
@@ -300,6 +284,18 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
     EXPECT_TRUE(tela.btnConsultar->isEnabled());
     // The consultation leaves the keyboard alone (it shows only the wait window).
     EXPECT_EQ(teclado, std::vector<std::string>{});
+
+    // A row without a key (written before keys were kept at signing): the
+    // consultation fails and reaches the handler, the button enabled again
+    // and the keyboard released.
+    TTestDatabases::Exec(*Local(), "UPDATE VEND SET CHAVE_ACESSO = NULL WHERE NVENDA = " + IntToStr(recusada));
+    tela.AtualizarLista();
+    ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
+    dialogos->caixas.clear();
+    tela.btnConsultar->click();
+    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Chave \"\" inválida.")});
+    EXPECT_TRUE(tela.btnConsultar->isEnabled());
+    EXPECT_EQ(Teclado->GetEstado(), teDesbloqueado);
 
     // Voiding an authorised number: the refusal reaches the handler and
     // nothing is recorded.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -328,6 +330,28 @@ TEST_F(ArquivoMensalTest, TheMonthsDatabaseIsCreatedWhenMissingAndHoldsEveryDocu
     EXPECT_EQ(Scalar(*conn, "SELECT MON$FORCED_WRITES FROM MON$DATABASE"), "1");
     EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS"
                             " WHERE RDB$CONSTRAINT_NAME = 'PK_VEND_ARQUIVOS'"), "1");
+}
+
+// A program stopped while making a month's archive leaves its scrap; the
+// next start removes it, but never the scrap of a program still running
+// (which may be making the archive right now), nor the archives themselves.
+TEST_F(ArquivoMensalTest, TheScrapsOfAStoppedCreationAreRemovedAtTheNextStart)
+{
+    Arquivar(EncodeDate(2026, 12, 1), 20);
+    // A process id above the system's largest is no process.
+    int maximo = 4194304;
+    if (FileExists("/proc/sys/kernel/pid_max")) maximo = std::stoi(ReadFileBytes("/proc/sys/kernel/pid_max"));
+    const std::string morto = "DB202612.FDB." + std::to_string(maximo + 1) + "-17.criando";
+    const std::string vivo = "DB202612.FDB." + std::to_string(getppid()) + "-3.criando";
+    const std::string meu = "DB202612.FDB." + std::to_string(getpid()) + "-5.criando";
+    for (const std::string& n : {morto, vivo, meu}) WriteFileBytes(Pasta() + n, "meio arquivo");
+
+    EXPECT_EQ(TBLLVendaArquivo::RemoverArquivosProvisorios(), std::vector<std::string>{morto});
+    EXPECT_FALSE(FileExists(Pasta() + morto));
+    EXPECT_TRUE(FileExists(Pasta() + vivo));
+    EXPECT_TRUE(FileExists(Pasta() + meu));
+    EXPECT_TRUE(FileExists(Pasta() + "DB202612.FDB"));
+    EXPECT_EQ(TBLLVendaArquivo::RemoverArquivosProvisorios(), std::vector<std::string>{});
 }
 
 TEST_F(ArquivoMensalTest, ASaleOfThePreviousMonthGoesToThatMonthsDatabase)

@@ -221,6 +221,30 @@ TEST_F(DescontoPagamentoTest, ChangeOnlyFromWalletsThatGiveIt)
     EXPECT_EQ(obs.Vezes, 1);
 }
 
+// A payment the card program is about to charge is saved as such from its
+// very first write: a stop before its transaction is recorded leaves a
+// payment the next start knows was never charged (and removes), never one
+// that passes for paid. Only on a terminal with a card client.
+TEST_F(DescontoPagamentoTest, ACardPaymentIsSavedAsNotYetChargedFromItsFirstWrite)
+{
+    struct TCaso {
+        int cliente;
+        int carteira;
+        const char* gravado;
+    };
+    for (const TCaso& c : {TCaso{1, 2, "S"}, TCaso{3, 2, "S"}, TCaso{0, 2, "N"}, TCaso{1, 1, "N"}}) {
+        SCOPED_TRACE("card client " + std::to_string(c.cliente) + ", wallet " + std::to_string(c.carteira));
+        caixaPDV->H4_V9_ID = c.cliente;
+        std::unique_ptr<TVenda> v = Venda({25});
+        TPagamento* p = bll->AdicionaPagamento(v.get(), c.carteira, 5);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(TTestDatabases::Linhas(db.Local(), "select S6_ACIONA_TEF from VENTP where VENTP_ID = " +
+                                                         std::to_string(p->VenTP_ID)),
+                  std::string(c.gravado) + ";|");
+    }
+    caixaPDV->H4_V9_ID = 0;
+}
+
 TEST_F(DescontoPagamentoTest, TheEleventhPaymentIsRefused)
 {
     std::unique_ptr<TVenda> v = Venda({25, 25});

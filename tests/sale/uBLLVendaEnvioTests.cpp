@@ -158,6 +158,28 @@ TEST_F(EnvioTest, AFinishedSaleReachesEveryDestinationTableInOnePosting)
     EXPECT_EQ(Conta(db.BackOffice(), "select count(*) from VEND"), 0);
 }
 
+// The contingency copy of a sale is a new sale made from the loaded one:
+// posted as it stands after the copy (the payment screen never reloads it),
+// its items reach the destination under its own number.
+TEST_F(EnvioTest, ACopyIsPostedWithItsOwnItemsUnderItsNumber)
+{
+    std::unique_ptr<TVenda> v = VendaEmitida();
+    const int primeira = v->NVENDA;
+    bll->Duplicar(v.get());
+    ASSERT_NE(v->NVENDA, primeira);
+    for (const TVendaItem* item : v->Itens) EXPECT_EQ(item->NVENDA, v->NVENDA) << "item " << item->SEQ;
+
+    bll->EnviaVendaZIRADodu(v.get());
+
+    const std::string k = Chave(*v);
+    EXPECT_EQ(Linhas(db.Destination(), "select SEQ, CODPROD, QTDE, SITREG from VENPR" + k + " order by SEQ"),
+              "1;1;2;null;|2;3;1;*;|3;3;1,25;null;|");
+    EXPECT_EQ(Conta(db.Destination(), "select count(*) from VENPR where NVENDA <> " + std::to_string(v->NVENDA)), 0);
+    EXPECT_EQ(Linhas(db.Destination(), "select SEQ, H6_LOTE, H6_QTD from VENPRLOTE" + k + " order by SEQ"),
+              "1;L1;2;|3;L3;1,25;|");
+    EXPECT_EQ(Linhas(db.Destination(), "select PROCOD, PROSAI from CADPRO order by PROCOD"), "1;12;|3;1,25;|");
+}
+
 TEST_F(EnvioTest, PostingAgainChangesNeitherStockNorBatchesNorReceivables)
 {
     std::unique_ptr<TVenda> v = VendaEmitida();

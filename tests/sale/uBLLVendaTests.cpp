@@ -161,7 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
         TItemRecusado{"three decimals for a litre", 3, 0.125, 7.99,
                       "Quantidade de casas decimais [3] não permitida para a unidade [LT] da Referencia [OLG]"},
         TItemRecusado{"a fraction of a unit", 1, 1.5, 25.9,
-                      "Quantidade de casas decimais [1] não permitida para a unidade [UN] da Referencia [ARR5]"}));
+                      "Quantidade de casas decimais [1] não permitida para a unidade [UN] da Referencia [ARR5]"},
+        // Counted on the digits, not on a rounded or exponent form ("1E-5").
+        TItemRecusado{"a hundred-thousandth of a unit", 1, 0.00001, 25.9,
+                      "Quantidade de casas decimais [5] não permitida para a unidade [UN] da Referencia [ARR5]"},
+        TItemRecusado{"a thousandth past a litre's two decimals", 3, 1.001, 7.99,
+                      "Quantidade de casas decimais [3] não permitida para a unidade [LT] da Referencia [OLG]"}));
 
 TEST_F(VendaTest, QuantitiesWithinTheUnitsDecimalsAndTheMaximumAreAccepted)
 {

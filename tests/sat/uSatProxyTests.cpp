@@ -624,6 +624,34 @@ TEST_F(SatProxyCancelamentoTest, ACancellationSignedBeforeTheStopIsTakenFromTheJ
               2);
 }
 
+// A cancellation whose reply was lost and whose session the device does not
+// tell: the refusal says the cancellation, not a sale, was not sent again;
+// the sale's own refusal keeps its words.
+TEST_F(SatProxyCancelamentoTest, TheRefusalOfAnUnsettledCancellationSpeaksOfTheCancellation)
+{
+    std::unique_ptr<TVenda> v = VendaEmitida();
+    std::unique_ptr<TSatProxy> proxy = Proxy();
+    device->Falha["CancelarUltimaVenda"] = "programa interrompido";
+    std::string xml;
+    EXPECT_EQ(MessageOf([&] { proxy->CancelarVenda(*v, xml); }), "programa interrompido");
+    device->Falha.clear();
+    for (const bool falha : {false, true}) {
+        SCOPED_TRACE(falha ? "the consultation fails" : "an empty answer");
+        device->Falha.clear();
+        if (falha) device->Falha["ConsultarNumeroSessao"] = "sem comunicação";
+        else device->Fixa["ConsultarNumeroSessao"] = "";
+        const std::string msg = MessageOf([&] { proxy->CancelarVenda(*v, xml); });
+        EXPECT_EQ(msg.rfind("Não foi possível confirmar com o equipamento SAT se a venda " + IntToStr(v->NVENDA) +
+                                " foi cancelada",
+                            0),
+                  0u)
+            << msg;
+        EXPECT_NE(msg.find(". O cancelamento não foi enviado de novo"), std::string::npos) << msg;
+        EXPECT_EQ(msg.find("A venda não foi enviada de novo"), std::string::npos) << msg;
+    }
+    EXPECT_EQ(device->Quantas("CancelarUltimaVenda"), 1);
+}
+
 TEST(SatProxyTag, ValueOfTheFirstElementOrEmpty)
 {
     EXPECT_EQ(TSatProxy::ExtrairValorTag("<a><nProt>1</nProt><nProt>2</nProt></a>", "nProt"), "1");

@@ -8,6 +8,8 @@
 #include "uDBConnection.h"
 #include "uModelVenda.h"
 #include "uSatProxy.h"
+#include "uConclusaoVenda.h"
+#include "uEstradaFiscalSat.h"
 
 namespace {
 
@@ -42,4 +44,18 @@ void CancelarSemRegistrar(TBLLVenda& pBLL, TVenda& pVenda)
     TSatProxy proxy(&pBLL);
     std::string xml;
     DesfeitoNoFim(pBLL.ConnectionLocalSat(), [&] { proxy.CancelarVenda(pVenda, xml); });
+}
+
+void FinalizarSemConcluir(TBLLVenda& pBLL, TVenda& pVenda)
+{
+    TEstradaFiscalSat estrada(pBLL);
+    TDBConnection* local = pBLL.ConnectionLocalSat();
+    const int t = local->StarTransaction();
+    try {
+        if (!FinalizarEmitidaPelaEstrada(pBLL, estrada, pVenda)) throw Exception("venda não emitida");
+    } catch (...) {
+        local->Rollback(t);
+        throw;
+    }
+    local->Commit(t);
 }

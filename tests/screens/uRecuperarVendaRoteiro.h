@@ -19,3 +19,8 @@ void EmitirSemFinalizar(TBLLVenda& pBLL, TVenda& pVenda);
 // Cancels on the device a sale issued as above, inside a local transaction
 // that is then rolled back: only the journal knows of the cancellation.
 void CancelarSemRegistrar(TBLLVenda& pBLL, TVenda& pVenda);
+
+// Finishes, from the journal and in a committed local transaction, a sale
+// issued as above: status 40, its cash movement and its owed steps, and
+// nothing after (as a stop right after that commit leaves it).
+void FinalizarSemConcluir(TBLLVenda& pBLL, TVenda& pVenda);

@@ -343,9 +343,11 @@ TEST_F(RecuperarVenda, AnOpenSaleRefusesTheRecovery)
 }
 
 // A cancellation the journal holds is recorded: status 60, record state
-// "*", the reversing movement, its archive and, when asked, its receipt. A
-// cancellation whose commit fails leaves the sale as the issue left it and
-// names the cause; the next recovery records it.
+// "*", the reversing movement, its archive and, when asked, its receipt. The
+// finishing and the cancellation are one transaction: when its commit fails
+// the sale is left as it was loaded, still pending (never finished and
+// posted as a valid sale the device has cancelled), and the cause is named;
+// the next recovery records both.
 TEST_F(RecuperarVenda, AJournalledCancellationIsRecordedOrLeavesTheSaleAsItWas)
 {
     auto v = Retida(25);
@@ -364,16 +366,19 @@ TEST_F(RecuperarVenda, AJournalledCancellationIsRecordedOrLeavesTheSaleAsItWas)
     const std::string erro = Recuperar(bll->LoadVenda(n));
     EXPECT_NE(erro.find("gravação recusada no commit"), std::string::npos) << erro;
     EXPECT_EQ(CaixasDe("ATENÇÃO", desde), (std::vector<std::string>{kTransmitida, kCancelada}));
-    EXPECT_EQ(Estado(n), "90;V;1;|") << "finished and posted, not cancelled";
-    EXPECT_EQ(Movimentos(n), 1);
+    EXPECT_EQ(Estado(n), "25;P;0;|") << "as it was loaded: neither finished nor posted";
+    EXPECT_EQ(Movimentos(n), 0);
+    EXPECT_EQ(Linhas(db.Destination(), "select count(*) from VEND where NVENDA = " + N(*v)), "0;|");
     EXPECT_EQ(Impresso().find("CANCELAMENTO"), std::string::npos);
+    EXPECT_EQ(Impresso().find("EXTRATO No."), std::string::npos);
 
     TTestDatabases::Exec(db.Local(), "DROP TRIGGER RECUSA_COMMIT;\nDROP EXCEPTION E_RECUSA_COMMIT;");
-    caixas->Respostas["ATENÇÃO"] = {mrYes};
+    caixas->Respostas["ATENÇÃO"] = {mrNo, mrYes};
     desde = caixas->Caixas.size();
     const int cupons = CuponsAssinados();
     EXPECT_EQ(Recuperar(bll->LoadVenda(n)), "");
-    EXPECT_EQ(CaixasDe("ATENÇÃO", desde), std::vector<std::string>{kCancelada}) << "the issue is not asked again";
+    EXPECT_EQ(CaixasDe("ATENÇÃO", desde), (std::vector<std::string>{kTransmitida, kCancelada}))
+        << "still pending: both are asked again";
     EXPECT_EQ(CaixasDe("ERRO", desde), std::vector<std::string>{});
     // Posted by the screen's exit, as every cancelled sale is.
     EXPECT_EQ(Linhas(db.Local(), "select STCOD, SITREG from VEND where NVENDA = " + N(*v)), "90;*;|");

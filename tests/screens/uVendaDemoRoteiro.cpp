@@ -21,6 +21,8 @@
 #include "uModelVenda.h"
 #include "uModelVendaItem.h"
 #include "uSatProxy.h"
+#include "uConclusaoVenda.h"
+#include "uEstradaFiscalSat.h"
 #include "uTestDatabases.h"
 #include "uVariaveisGlobais.h"
 
@@ -57,6 +59,13 @@ const TItemDemo kItens[] = {
 
 constexpr int kCarteiraDinheiro = 1;
 constexpr int kCarteiraCredito = 3;
+
+// The PDF copies of a stand-in report module.
+class TPDFDeTeste : public IGeradorPDFFiscal {
+public:
+    std::string GerarPDF(const TCFe&, const std::string&) override { return "%PDF-1.4 venda"; }
+    std::string GerarPDFCancelamento(const TCFeCanc&) override { return "%PDF-1.4 cancelamento"; }
+};
 
 }  // namespace
 
@@ -104,7 +113,22 @@ int VenderNaDemo()
     }
     EXPECT_EQ(venda->STCOD, 40);
     NaTransacaoLocal([&] { bll.FinalizarVenda(venda.get()); });
-    TBLLVendaArquivo(&Local(), &Retaguarda()).GuardarArquivo(*venda, xml, XML_Cfe_Normal);
+    // The documents as the payment screen stores them; the PDF from a
+    // stand-in of the report module, whose templates this test leaves aside.
+    {
+        TPDFDeTeste pdf;
+        TServicosConclusao servicos;
+        servicos.Relatorios = &pdf;
+        std::vector<std::string> falhas;
+        TEstradaFiscalSat estrada(bll);
+        std::unique_ptr<TDocumentoFiscal> documento = estrada.Emissao(*venda, false);
+        if (!documento) {
+            ADD_FAILURE() << "the journal holds no document of the sale";
+            return 0;
+        }
+        EXPECT_TRUE(ArquivarEmissao(bll, *venda, *documento, servicos, falhas));
+        EXPECT_EQ(falhas, std::vector<std::string>{});
+    }
     bll.EnviaVendaZIRADodu(venda.get());
 
     const std::string n = std::to_string(venda->NVENDA);
@@ -122,7 +146,7 @@ int VenderNaDemo()
               "1;100;S;|3;30;S;|1;46,41;S;|");
     EXPECT_EQ(Linhas(Retaguarda(), "select count(*) from CAIXA_MOVIMENTO"), "3;|");
     std::unique_ptr<TDBConnection> arquivo = TBLLVendaArquivo::GetConnectionArquivos(venda->DTVENDA);
-    EXPECT_EQ(Linhas(*arquivo, "select count(*) from VEND_ARQUIVOS where NVENDA = " + n), "1;|");
+    EXPECT_EQ(Linhas(*arquivo, "select count(*) from VEND_ARQUIVOS where NVENDA = " + n), "2;|");
     arquivo->Close();
     EXPECT_EQ(AvisoTarefas().Texto(), "");
     return venda->NVENDA;

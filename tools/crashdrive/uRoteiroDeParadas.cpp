@@ -31,6 +31,10 @@
 #include "uFiles.h"
 #include "uIImpressoraProxy.h"
 #include "uInstalacaoDemo.h"
+#include "uEstradaFiscalSat.h"
+#include "uLiquidacaoVendas.h"
+#include "printing/uIDMFastReport.h"
+#include "printing/uDMFastReport.h"
 #include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
 #include "uModelConfiguracao.h"
@@ -174,12 +178,15 @@ void Iniciar(const std::string& pPasta)
     DMTBs->DataModuleCreate();
     MenssagensDoSistema = std::make_shared<TStringList>();
     impressoraProxy = std::make_shared<TSemImpressora>();
+    // The PDF copies of the archive, with the templates beside the driver.
+    DMFastReport = std::make_shared<TDMFastReport>(ExtractFilePath(ProgramPath()));
     sat = std::make_shared<TSatEmuladorOffLine>(PathCombine(pPasta, "libsatsim.so"));
 }
 
 void Encerrar()
 {
     sat.reset();
+    DMFastReport.reset();
     impressoraProxy.reset();
     delete DMTBs;
     DMTBs = nullptr;
@@ -287,6 +294,20 @@ struct TSessaoCartao {
 
 }  // namespace
 
+void LiquidarComoOPrograma()
+{
+    TServicosConclusao servicos;
+    servicos.Impressora = impressoraProxy.get();
+    servicos.Relatorios = DMFastReport.get();
+    if (caixaPDV && caixaPDV->H4_V9_ID > 0) servicos.Cartoes = TEFProxy.get();
+    TLiquidacaoVendas liquidacao(Local(), Retaguarda(), servicos, [](TBLLVenda& bll, TSatProxy* proxy) {
+        return EstradaFiscalDoTerminal(bll, proxy);
+    });
+    liquidacao.Executar();
+    for (const std::string& a : liquidacao.Avisos()) std::printf("AVISO %s\n", a.c_str());
+    std::fflush(stdout);
+}
+
 void PercorrerCartao(const std::string& pPasta, int pCliente)
 {
     TSessaoCartao sessao(pPasta, pCliente);
@@ -373,8 +394,9 @@ void Recuperar(const std::string& pPasta)
 {
     TSessao sessao(pPasta);
     TBLLVenda bll(Local(), Retaguarda());
-    // The start-up: what a stop left half-done between the databases.
-    bll.ConcluirPendenciasDaRetaguarda();
+    // The start-up: what a stop left half-done between the databases, and
+    // every sale the device signed or cancelled brought where it belongs.
+    LiquidarComoOPrograma();
 
     TOperadorAusente operador;
     TSatProxy proxy(&bll, &operador);
@@ -386,8 +408,8 @@ void Recuperar(const std::string& pPasta)
         std::unique_ptr<TVenda> venda = bll.LoadVenda(v->NVENDA);
         Emitir(bll, proxy, *venda);
     }
-    // The cancellation that was under way: a request in the journal for a
-    // sale that is not cancelled here.
+    // The cancellation that was under way and never reached the device: the
+    // cashier confirms it again.
     {
         ICommandPtr cmd = Local()->CreateCommand();
         cmd->SetCommandText("select distinct a.NVENDA from SATLOG a join VEND b on b.NVENDA = a.NVENDA"

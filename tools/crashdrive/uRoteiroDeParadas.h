@@ -22,6 +22,11 @@ inline constexpr double kCreditoInicial = 100.0;
 inline constexpr int kCarteiraCredito = 4;
 inline constexpr double kPagoComCredito = 10.0;
 
+// The start-up settlement of the sales the device signed, as the program
+// runs it before the first sale (printer proxy, report module and card
+// proxy as the session made them); its notices are printed ("AVISO ...").
+void LiquidarComoOPrograma();
+
 // Creates the installation (demo set-up plus the road's records, the cash
 // session opened) in an empty folder.
 void Preparar(const std::string& pPasta);
@@ -53,13 +58,23 @@ void PercorrerCartao(const std::string& pPasta, int pCliente);
 void RecuperarCartao(const std::string& pPasta, int pCliente);
 
 // The payment road: a sale of the credit customer paid with store credit
-// and the rest in cash (pCliente 0) or by card through the client
-// pCliente, confirmed on the payment controller with its screen scripted:
-// issued, finished, archived, drawer, printing, card step and credit debit.
-void PercorrerPagamento(const std::string& pPasta, int pCliente);
-// The restart after it: the start-up's settlements, the pending sale taken
-// back to its payment screen, and the later steps of an issued sale run
-// again where they did not happen; then the posting.
-void RecuperarPagamento(const std::string& pPasta, int pCliente);
+// and the rest in cash (pCliente 0) or by card through the client pCliente
+// (in one or two card payments), confirmed on the payment controller with
+// its screen scripted: issued, finished, archived, drawer, printing, card
+// step and credit debit.
+void PercorrerPagamento(const std::string& pPasta, int pCliente, int pCartoes = 1);
+// The cancellation road: a sale paid with store credit and cash, issued and
+// posted, then cancelled on the cancellation screen (scripted): the device,
+// the reversing movements and refunds, its documents, the posting.
+void PercorrerCancelamento(const std::string& pPasta);
+// pVendas sales one after the other, paid in cash, by card, with store
+// credit and cash, and with two cards, in turn (cards through pCliente; 0:
+// cash instead), each posted.
+void VenderMisto(const std::string& pPasta, int pCliente, int pVendas);
+// The restart after any of them: the start-up (the card proxy's settlement,
+// then the settlement of the sales the device signed), the cashier taking
+// up each pending sale on its payment screen, the posting. With pAnunciar
+// its own points are announced, so that it can be stopped too.
+void RecuperarPagamento(const std::string& pPasta, int pCliente, bool pAnunciar = false);
 
 }  // namespace Roteiro

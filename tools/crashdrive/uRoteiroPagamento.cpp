@@ -28,6 +28,7 @@
 #include "uBLLVendaArquivo.h"
 #include "uCFe.h"
 #include "uControllerPagamento.h"
+#include "uControllerCancelarVenda.h"
 #include "uDBCommand.h"
 #include "uDMConexao.h"
 #include "uDMTBs.h"
@@ -47,6 +48,7 @@
 #include "printing/uDMFastReport.h"
 #include "printing/uImpressoraProxy.h"
 #include "tef/uTEFClientSiTefDiscado.h"
+#include "tef/uTEFNulo.h"
 #include "tef/uTEFProxy.h"
 #include "tef/uTEF_Helpers.h"
 #include "tef/uTEF_NTK_PayGo_Discado.h"
@@ -210,7 +212,58 @@ void PagarNaTela(TBLLVenda& bll, TSatProxy& proxy, TVenda& venda,
 
 }  // namespace
 
-void PercorrerPagamento(const std::string& pPasta, int pCliente)
+namespace {
+
+// A sale of the credit customer: two products, typed and saved.
+std::unique_ptr<TVenda> NovaVendaDoCliente(TBLLVenda& bll, int pCliente)
+{
+    std::unique_ptr<TVenda> v = bll.NovaVenda(pCliente);
+    for (const auto& [produto, qtd] : std::vector<std::pair<int, double>>{{1, 2.0}, {2, 1.0}}) {
+        std::unique_ptr<TProduto> p = bll.BLLProduto().LoadProduto(produto);
+        const double preco = p->GetPreco(1);
+        bll.AdicionaItem(p, qtd, 0, v.get(), preco, "");
+    }
+    bll.Save(v.get());
+    return v;
+}
+
+// Pays on the payment screen: store credit when asked, then the rest in
+// cash or (a card client) in one or two card payments, and confirms.
+void Pagar(TBLLVenda& bll, TSatProxy& proxy, TVenda& v, int pCliente, int pCartoes, bool pCredito)
+{
+    PagarNaTela(bll, proxy, v, [&](IControllerPagamento& c) {
+        if (pCredito) c.AdicionaPagamento(kCarteiraCredito, kPagoComCredito);
+        if (pCliente > 0 && pCartoes > 1) c.AdicionaPagamento(kCarteiraCartao, FM(v.GetFaltaReceber() / 2, 2));
+        c.AdicionaPagamento(pCliente > 0 && pCartoes > 0 ? kCarteiraCartao : 1, v.GetFaltaReceber());
+        Anunciar("pagamento.pago");
+        c.ConfirmaOperacaoPagamento();
+    });
+}
+
+// The cancellation screen without a window: confirmed as soon as it shows.
+class TTelaCancelamentoRoteiro : public IViewCancelarVenda {
+public:
+    explicit TTelaCancelamentoRoteiro(IControllerCancelarVenda& pController) : FController(pController) {}
+    void MostrarForm() override
+    {
+        try {
+            FController.ConfirmarCancelamento();
+        } catch (const std::exception& e) {
+            std::printf("MENSAGEM %s\n", e.what());
+            std::fflush(stdout);
+        }
+    }
+    void FecharForm() override {}
+    void Limpar() override {}
+    void MostarVenda(const TVenda&) override {}
+
+private:
+    IControllerCancelarVenda& FController;
+};
+
+}  // namespace
+
+void PercorrerPagamento(const std::string& pPasta, int pCliente, int pCartoes)
 {
     TTerminal terminal(pPasta, pCliente);
     SetObservadorPontosDeParada(Anunciar);
@@ -220,78 +273,105 @@ void PercorrerPagamento(const std::string& pPasta, int pCliente)
     if (pCliente > 0) TEFProxy = std::make_shared<TTEFProxy>(Local(), Retaguarda());
 
     Anunciar("venda.inicio");
-    std::unique_ptr<TVenda> v = bll.NovaVenda(kClienteComCredito);
-    for (const auto& [produto, qtd] : std::vector<std::pair<int, double>>{{1, 2.0}, {2, 1.0}}) {
-        std::unique_ptr<TProduto> p = bll.BLLProduto().LoadProduto(produto);
-        const double preco = p->GetPreco(1);
-        bll.AdicionaItem(p, qtd, 0, v.get(), preco, "");
-    }
-    bll.Save(v.get());
-    PagarNaTela(bll, proxy, *v, [&](IControllerPagamento& c) {
-        c.AdicionaPagamento(kCarteiraCredito, kPagoComCredito);
-        c.AdicionaPagamento(pCliente > 0 ? kCarteiraCartao : 1, v->GetFaltaReceber());
-        Anunciar("pagamento.pago");
-        c.ConfirmaOperacaoPagamento();
-    });
+    std::unique_ptr<TVenda> v = NovaVendaDoCliente(bll, kClienteComCredito);
+    Pagar(bll, proxy, *v, pCliente, pCartoes, true);
     Anunciar("fim");
     SetObservadorPontosDeParada(nullptr);
     std::printf("STATUS %d\n", v->STCOD);
 }
 
-void RecuperarPagamento(const std::string& pPasta, int pCliente)
+void PercorrerCancelamento(const std::string& pPasta)
+{
+    TTerminal terminal(pPasta, 0);
+    // The cancellation screen's card-payment proxy, on a terminal without a
+    // card program.
+    TEF = std::make_shared<TTEFNulo>();
+    TBLLVenda bll(Local(), Retaguarda());
+    TOperadorAusente operador;
+    std::unique_ptr<TVenda> v;
+    {
+        TSatProxy proxy(&bll, &operador);
+        v = NovaVendaDoCliente(bll, kClienteComCredito);
+        Pagar(bll, proxy, *v, 0, 0, true);
+        bll.EnviaVendaZIRADodu(v.get());
+    }
+    SetObservadorPontosDeParada(Anunciar);
+    Anunciar("cancelamento.inicio");
+    TControllerCancelarVenda cancelamento(v->NVENDA, false, nullptr, [](IControllerCancelarVenda& c) {
+        return std::make_unique<TTelaCancelamentoRoteiro>(c);
+    });
+    Anunciar("fim");
+    SetObservadorPontosDeParada(nullptr);
+}
+
+void VenderMisto(const std::string& pPasta, int pCliente, int pVendas)
 {
     TTerminal terminal(pPasta, pCliente);
+    SetObservadorPontosDeParada(Anunciar);
     TBLLVenda bll(Local(), Retaguarda());
-    bll.ConcluirPendenciasDaRetaguarda();
-    // The card settlement of the start-up.
-    if (pCliente > 0) TEFProxy = std::make_shared<TTEFProxy>(Local(), Retaguarda());
     TOperadorAusente operador;
     TSatProxy proxy(&bll, &operador);
-    TCli_Credito_MovimBll credito(Retaguarda(), usuarioLogado->USUNAME);
-    const int carteiraCredito = parametros->GetInteger(307);
+    if (pCliente > 0) TEFProxy = std::make_shared<TTEFProxy>(Local(), Retaguarda());
+    // Cash, card, store credit and cash, two cards: one after the other.
+    for (int i = 0; i < pVendas; ++i) {
+        const int forma = i % 4;
+        std::unique_ptr<TVenda> v = NovaVendaDoCliente(bll, kClienteComCredito);
+        Pagar(bll, proxy, *v, forma == 1 || forma == 3 ? pCliente : 0, forma == 3 ? 2 : 1, forma == 2);
+        if (caixaPDV->TRANSMITIR_VENDA && v->STCOD >= StatusVenda::Emitida) {
+            try {
+                bll.EnviaVendaZIRADodu(v.get());
+            } catch (const std::exception& e) {
+                std::printf("MENSAGEM %s\n", e.what());
+            }
+        }
+    }
+    Anunciar("fim");
+    SetObservadorPontosDeParada(nullptr);
+}
 
-    // A sale left in payment or paid goes back to its payment screen: a
-    // confirmation settles a send the device may have signed; a sale the
-    // journal shows issued is finished from its reply by the Escape.
+void RecuperarPagamento(const std::string& pPasta, int pCliente, bool pAnunciar)
+{
+    TTerminal terminal(pPasta, pCliente);
+    if (pAnunciar) SetObservadorPontosDeParada(Anunciar);
+    TBLLVenda bll(Local(), Retaguarda());
+    // The start-up: the card settlement of the card-payment proxy's creation,
+    // then the settlement of the sales the device signed.
+    if (pCliente > 0) TEFProxy = std::make_shared<TTEFProxy>(Local(), Retaguarda());
+    LiquidarComoOPrograma();
+    PontoDeParada("inicio.concluido");
+    TOperadorAusente operador;
+    TSatProxy proxy(&bll, &operador);
+
+    // The cashier takes each sale left in payment or paid up on its payment
+    // screen: paid, it is confirmed (a send the device may have signed is
+    // settled first); with a card charge that cannot be undone any more it
+    // is paid up in cash and confirmed; otherwise it is given up.
     for (TVenda* p : bll.GetVendasSTCOD_MenorOuIgual(StatusVenda::Finalizada)) {
         if (p->STCOD < StatusVenda::EmPagamento) continue;
         std::unique_ptr<TVenda> venda = bll.LoadVenda(p->NVENDA);
         if (venda->Pagamentos.Count() == 0) continue;
         PagarNaTela(bll, proxy, *venda, [&](IControllerPagamento& c) {
-            if (Centavos(venda->GetFaltaReceber()) == 0) {
+            auto confirmar = [&] {
                 try {
                     c.ConfirmaOperacaoPagamento();
                 } catch (const std::exception& e) {
                     std::printf("MENSAGEM %s\n", e.what());
                 }
+            };
+            if (Centavos(venda->GetFaltaReceber()) == 0) confirmar();
+            if (venda->STCOD >= StatusVenda::Emitida) return;
+            try {
+                c.AbortarOperacaoPagamento();
+            } catch (const std::exception& e) {
+                std::printf("MENSAGEM %s\n", e.what());
+                c.AdicionaPagamento(1, venda->GetFaltaReceber());
+                confirmar();
             }
-            if (venda->STCOD < StatusVenda::Emitida) c.AbortarOperacaoPagamento();
         });
     }
-    // An issued sale whose later steps may not all have run: they run again,
-    // each one only where it did not happen.
-    std::vector<int> emitidas;
-    for (int status : {StatusVenda::Emitida, StatusVenda::Impressa})
-        for (TVenda* p : bll.GetVendasPorSTCOD(status)) emitidas.push_back(p->NVENDA);
-    for (int n : emitidas) {
-        std::unique_ptr<TVenda> venda = bll.LoadVenda(n);
-        TBLLSatLog journal(Local(), Retaguarda());
-        std::string resposta;
-        std::unique_ptr<TCFe> cfe = journal.GetCFe(venda->NVENDA, venda->NCAIXA, resposta);
-        TVendaEmitida emitida;
-        emitida.Venda = venda.get();
-        emitida.CFe = cfe.get();
-        // The document as the device signed it (field 7 of its reply).
-        emitida.XML = cfe ? DecodeBase64(CampoRetornoSat(AnsiToUtf8(resposta), 7)) : std::string();
-        emitida.Arquivar = true;
-        emitida.BLLVenda = &bll;
-        emitida.BLLCredito = &credito;
-        emitida.CarteiraCredito = carteiraCredito;
-        emitida.NumeroDeSerieSAT = venda->NUM_SERIE_EQUIP;
-        emitida.Postar = true;
-        for (const std::string& f : ConcluirVendaEmitida(emitida)) std::printf("FALHA %s\n", f.c_str());
-    }
     bll.EnviarVendasPendentes();
+    PontoDeParada("fim");
+    SetObservadorPontosDeParada(nullptr);
 }
 
 }  // namespace Roteiro

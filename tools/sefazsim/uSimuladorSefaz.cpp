@@ -593,6 +593,23 @@ bool TSimuladorSefaz::Autorizada(const std::string& AChave) const
     return it != FNotas.end() && !it->second.nProt.empty();
 }
 
+std::vector<std::string> TSimuladorSefaz::NotasValidas() const
+{
+    std::lock_guard<std::mutex> t(FTrava);
+    std::vector<std::string> chaves;
+    for (const auto& [chave, nota] : FNotas) {
+        if (nota.nProt.empty()) continue;
+        bool cancelada = false;
+        for (const std::string& e : nota.eventos)
+            if ((e.find("<tpEvento>110111</tpEvento>") != std::string::npos ||
+                 e.find("<tpEvento>110112</tpEvento>") != std::string::npos) &&
+                e.find("<cStat>135</cStat>") != std::string::npos)
+                cancelada = true;
+        if (!cancelada) chaves.push_back(chave);
+    }
+    return chaves;
+}
+
 std::string TSimuladorSefaz::ProtocoloDe(const std::string& AChave) const
 {
     std::lock_guard<std::mutex> t(FTrava);

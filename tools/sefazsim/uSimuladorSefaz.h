@@ -78,6 +78,9 @@ public:
 
     // What the simulator knows.
     bool Autorizada(const std::string& AChave) const;
+    // The keys of the notes it authorised that no cancellation (by itself or
+    // by substitution) has withdrawn, in key order.
+    std::vector<std::string> NotasValidas() const;
     std::string ProtocoloDe(const std::string& AChave) const;
     std::string DigValDe(const std::string& AChave) const;
     int Requisicoes() const { return FRequisicoes.load(); }

@@ -177,8 +177,9 @@ TEST_F(TEFPayGo, RefusedSaleRemovesThePaymentAndKeepsNoReply)
 }
 
 // The program keeps one transaction unconfirmed: the sale's first one is
-// confirmed before the second request is written, and the sale can then
-// only be concluded.
+// confirmed before the second request is written (marked 40 while it is:
+// being confirmed whatever becomes of the sale), and the sale can then only
+// be concluded.
 TEST_F(TEFPayGo, SecondCardPaymentConfirmsTheFirstBeforeItsRequest)
 {
     auto proxy = NovoProxy();
@@ -193,7 +194,7 @@ TEST_F(TEFPayGo, SecondCardPaymentConfirmsTheFirstBeforeItsRequest)
     std::vector<std::string> ordem;
     for (const auto& r : sim->Requisicoes()) ordem.push_back(r.Operacao + " " + r.Identificacao);
     EXPECT_EQ(ordem, (std::vector<std::string>{"CRT " + IntToStr(idA), "CNF " + IntToStr(idA), "CRT " + IntToStr(idB)}));
-    EXPECT_EQ(Historico(idA), "10 50 60");
+    EXPECT_EQ(Historico(idA), "10 40 60");
     EXPECT_TRUE(Registro(idA)->W1_CONFIRMADO);
     EXPECT_TRUE(Guardada(idA)) << "its receipt still prints with the sale's";
     EXPECT_EQ(MessageOf([&] { proxy->NaoConfirmaPagamentos(v.get(), nullptr); }),
@@ -206,6 +207,32 @@ TEST_F(TEFPayGo, SecondCardPaymentConfirmsTheFirstBeforeItsRequest)
     EXPECT_FALSE(Guardada(idB));
     EXPECT_EQ(sim->Livro().Quantas(C), 2);
     EXPECT_TRUE(sim->Livro().Falhas.empty());
+}
+
+// Stopped after the first card's confirmation went to the card program and
+// before it was recorded, with the sale never issued: the next start
+// confirms it again (the card program may hold it confirmed) instead of
+// undoing a charge that can no longer be undone; the sale keeps it.
+TEST_F(TEFPayGo, AnEarlierCardStoppedWhileBeingConfirmedIsConfirmedAtTheNextStart)
+{
+    auto v = NovaVenda();
+    TPagamento* a = PagamentoCartao(*v, 20);
+    const int idA = a->VenTP_ID;
+    NovoProxy()->AdicionaPagamento(v.get(), a);
+    // The stop: the confirmation reached the card program, the record is
+    // still at 40 and not confirmed.
+    TEF->ConfirmaPagamento(Registro(idA).get());
+    ASSERT_EQ(sim->Livro().Procura("CRT", IntToStr(idA))->Estado, C);
+    TTestDatabases::Exec(db.Local(), "UPDATE VENTEF SET W1_AI_ID = 40, W1_CONFIRMADO = 'N' WHERE W1_VENTP_ID = " +
+                                         IntToStr(idA) + ";");
+
+    NovoProxy();
+    EXPECT_EQ(Registro(idA)->W1_AI_ID, 60);
+    EXPECT_TRUE(Registro(idA)->W1_CONFIRMADO);
+    EXPECT_EQ(sim->Livro().Procura("CRT", IntToStr(idA))->Estado, C);
+    EXPECT_TRUE(sim->Livro().Falhas.empty()) << sim->Livro().Falhas.front();
+    EXPECT_TRUE(Pedidos("NCN").empty()) << "never undone";
+    EXPECT_EQ(bll->LoadVenda(v->NVENDA)->Pagamentos.Count(), 1) << "the payment stays with its charge";
 }
 
 // Copies by 737-000, printed on the recording printer before the

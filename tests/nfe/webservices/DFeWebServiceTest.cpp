@@ -153,3 +153,20 @@ TEST(ProcDFe, ACancelledConsultationReplyGivesTheProtocolOfItsCancellation)
     p.PathDFe = pasta.File("nada.xml");
     EXPECT_EQ(MessageOf([&] { p.GerarXML(); }), "Arquivo não encontrado");
 }
+
+// The fiscal web services are reached over TLS only: an address of the table
+// that is plain HTTP is refused before anything is sent, with the service
+// and the address named.
+TEST_F(DFeWebServiceTest, AnEndpointThatIsNotHttpsIsRefusedBeforeSending)
+{
+    const std::string url = "http://homologacao.nfe.fazenda.sp.gov.br/ws/nfeconsultaprotocolo4.asmx";
+    WriteFileBytes(pasta.File("ZUZuNFeServicos.ini"), "[NFe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url +
+                                                          "\r\n[NFCe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url + "\r\n");
+    nfe.Configuracoes().Arquivos().SetIniServicos(pasta.File("ZUZuNFeServicos.ini"));
+    TNFeConsulta& c = nfe.WebServices().Consulta();
+    c.SetNFeChave(kChave);
+    const std::string erro = MessageOf([&] { c.Executar(); });
+    EXPECT_NE(erro.find("não usa HTTPS e foi recusado: " + url), std::string::npos) << erro;
+    EXPECT_NE(erro.find("O endereço do serviço T"), std::string::npos) << erro;
+    EXPECT_EQ(enviado, "") << "nothing was sent";
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The fiscal road of an NFC-e terminal (IEstradaFiscal) for the finishing
+// and the start-up settlement: the issuer's replies in the journal are the
+// documents, as on the SAT road, and the tax authority tells what became of
+// the notes a stop left between "signed" and "finished".
+//
+// Its own pass, first in the settlement: the sales left at status 35 are
+// settled by their stored keys (TBLLNFCe::AcertarPendentes), the old
+// numbers of re-issued sales still owed are voided, then the SAT road's
+// pass settles cancellations asked without a readable answer (the
+// authority is consulted for those).
+
+#include "uEstradaFiscalSat.h"
+
+class TBLLNFCe;
+
+class TEstradaFiscalNFCe : public TEstradaFiscalSat {
+public:
+    // pNFCe: the NFC-e business object (borrowed; the process's singleton).
+    TEstradaFiscalNFCe(TBLLVenda& pBLLVenda, TSatProxy* pProxy, TBLLNFCe& pNFCe);
+    std::string Nome() const override { return "NFC-e"; }
+    void Apurar(TLiquidacaoVendas& pLiquidacao) override;
+
+private:
+    TBLLNFCe& FNFCe;
+};

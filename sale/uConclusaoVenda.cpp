@@ -1,0 +1,392 @@
+#include "uConclusaoVenda.h"
+
+#include <map>
+
+#include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "uBLLVenda.h"
+#include "uBLLVendaArquivo.h"
+#include "uDBCommand.h"
+#include "uDBConnection.h"
+#include "uEncoding.h"
+#include "uFuncoesUteis.h"
+#include "uIImpressoraProxy.h"
+#include "uModelCaixaPDV.h"
+#include "uModelPagamento.h"
+#include "uModelVenda.h"
+#include "uModelVendaArquivo.h"
+#include "uParametro.h"
+#include "uPontosDeParada.h"
+#include "uSysUtils.h"
+#include "uTipoSat.h"
+#include "uVariaveisGlobais.h"
+
+bool TDocumentoFiscal::Arquivavel() const
+{
+    const std::string serie = Trim(NumeroDeSerie);
+    return !serie.empty() && serie != "0";
+}
+
+// ============================================================ the roads
+
+namespace {
+
+std::map<bool, TCriadorEstradaFiscal>& Estradas()
+{
+    static std::map<bool, TCriadorEstradaFiscal> estradas;
+    return estradas;
+}
+
+}  // namespace
+
+void RegistrarEstradaFiscal(bool pNFCe, TCriadorEstradaFiscal pCriador)
+{
+    if (pCriador) Estradas()[pNFCe] = std::move(pCriador);
+    else Estradas().erase(pNFCe);
+}
+
+std::unique_ptr<IEstradaFiscal> CriarEstradaFiscal(TBLLVenda& pBLLVenda, TSatProxy* pProxy)
+{
+    auto it = Estradas().find(SatIsTSatNFCe());
+    if (it == Estradas().end() || !it->second) return nullptr;
+    return it->second(pBLLVenda, pProxy);
+}
+
+// ===================================================== the owed steps
+
+void RegistrarEtapaDevida(TDBConnection* pLocal, const TVenda& pVenda, const char* pEtapa)
+{
+    ICommandPtr cmd = pLocal->CreateCommand();
+    cmd->SetCommandText("update or insert into VEND_CONCLUSAO (NVENDA, ETAPA, NCAIXA) values (:NVENDA, :ETAPA, :NCAIXA)"
+                        " matching (NVENDA, ETAPA)");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    cmd->Params().ParamByName("ETAPA").SetAsString(pEtapa);
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(pVenda.NCAIXA);
+    cmd->ExecuteCommand();
+}
+
+bool EtapaDevida(TDBConnection* pLocal, int pNVenda, const char* pEtapa)
+{
+    ICommandPtr cmd = pLocal->CreateCommand();
+    cmd->SetCommandText("select count(1) from VEND_CONCLUSAO where NVENDA = :NVENDA and ETAPA = :ETAPA");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
+    cmd->Params().ParamByName("ETAPA").SetAsString(pEtapa);
+    const TDataPacket rows = cmd->ExecuteReader();
+    return !rows.Rows.empty() && rows.Rows[0][0].AsInteger() > 0;
+}
+
+void CumprirEtapa(TDBConnection* pLocal, int pNVenda, const char* pEtapa)
+{
+    ICommandPtr cmd = pLocal->CreateCommand();
+    cmd->SetCommandText("delete from VEND_CONCLUSAO where NVENDA = :NVENDA and ETAPA = :ETAPA");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
+    cmd->Params().ParamByName("ETAPA").SetAsString(pEtapa);
+    cmd->ExecuteCommand();
+}
+
+std::vector<int> VendasComEtapasDevidas(TDBConnection* pLocal)
+{
+    ICommandPtr cmd = pLocal->CreateCommand();
+    cmd->SetCommandText("select distinct NVENDA from VEND_CONCLUSAO order by NVENDA");
+    std::vector<int> vendas;
+    for (const auto& row : cmd->ExecuteReader().Rows)
+        if (!row[0].IsNull()) vendas.push_back(row[0].AsInteger());
+    return vendas;
+}
+
+// ============================================================ the steps
+
+namespace {
+
+// Runs one step; its failure is logged and kept.
+template <class F>
+bool Passo(std::vector<std::string>& falhas, const std::string& prefixoLog, F&& passo)
+{
+    try {
+        passo();
+        return true;
+    } catch (const std::exception& e) {
+        const std::string msg = e.what();
+        GravaLogTXT(prefixoLog + msg);
+        falhas.push_back(msg.empty() ? std::string("Erro desconhecido") : msg);
+        return false;
+    }
+}
+
+std::string LogDaVenda(const TVenda& venda) { return "Venda " + IntToStr(venda.NVENDA) + ": "; }
+
+bool Postada(TDBConnection* local, int nvenda)
+{
+    ICommandPtr cmd = local->CreateCommand();
+    cmd->SetCommandText("select coalesce(STATUS_ENVIADO, 0) from VEND where NVENDA = :NVENDA");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    const TDataPacket rows = cmd->ExecuteReader();
+    return !rows.Rows.empty() && rows.Rows[0][0].AsInteger() == 1;
+}
+
+// The two files of a document, the month's archive copy of a posted sale,
+// then the step done.
+bool Arquivar(TBLLVenda& bll, const TVenda& venda, const TDocumentoFiscal& documento, const char* etapa,
+              TTipoArquivo tipoXML, TTipoArquivo tipoPDF, const std::function<std::string()>& pdf,
+              std::vector<std::string>& falhas, const char* pontoXML, const char* pontoPDF)
+{
+    TDBConnection* local = bll.ConnectionLocalSat();
+    const std::string log = LogDaVenda(venda);
+    bool ok = true;
+    if (documento.Arquivavel()) {
+        ok = Passo(falhas, log, [&] {
+            GuardarArquivoSeFaltar(local, bll, venda, tipoXML, "Erro ao gravar arquivo xml",
+                                   [&] { return documento.XML; });
+        });
+        PontoDeParada(pontoXML);
+        ok = Passo(falhas, log, [&] { GuardarArquivoSeFaltar(local, bll, venda, tipoPDF, "Erro ao gravar arquivo pdf", pdf); }) &&
+             ok;
+        PontoDeParada(pontoPDF);
+        // A sale posted before its files were here has an archive copy
+        // without them: the copy is made again.
+        if (ok)
+            ok = Passo(falhas, log, [&] {
+                if (Postada(local, venda.NVENDA)) bll.CopiarArquivosParaArquivoMensal(venda);
+            });
+    }
+    if (ok) ok = Passo(falhas, log, [&] { CumprirEtapa(local, venda.NVENDA, etapa); });
+    return ok;
+}
+
+std::string DescricaoDebito(const TVenda& venda)
+{
+    return "Venda " + IntToStr(venda.NVENDA) + " cx " + IntToStr(venda.NCAIXA);
+}
+
+// Debits already written in the back office for the sale.
+int DebitosGravados(TDBConnection* conn, const TVenda& venda)
+{
+    ICommandPtr cmd = conn->CreateCommand();
+    cmd->SetCommandText("select count(1) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = :CLICOD"
+                        " and DV_DESCRICAO = :DESCRICAO");
+    cmd->Params().ParamByName("CLICOD").SetAsInteger(venda.CODCLIE);
+    cmd->Params().ParamByName("DESCRICAO").SetAsString(DescricaoDebito(venda));
+    TDataPacket rows = cmd->ExecuteReader();
+    return rows.Rows.empty() ? 0 : rows.Rows[0][0].AsInteger();
+}
+
+}  // namespace
+
+int CarteiraCreditoDoTerminal()
+{
+    if (!parametros) return 0;
+    try {
+        return parametros->GetInteger(307);
+    } catch (const std::exception&) {
+        // Without the parameter no payment can be taken on store credit.
+        return 0;
+    }
+}
+
+void GuardarArquivoSeFaltar(TDBConnection* local, TBLLVenda& bll, const TVenda& venda, TTipoArquivo tipo, const char* erro,
+                            const std::function<std::string()>& conteudo)
+{
+    const int t = local->StarTransaction();
+    try {
+        ICommandPtr cmd = local->CreateCommand();
+        cmd->SetCommandText("select count(1) from VEND_ARQUIVOS where NVENDA = :NVENDA and NCAIXA = :NCAIXA"
+                            " and TIPCOD = :TIPCOD");
+        cmd->Params().ParamByName("NVENDA").SetAsInteger(venda.NVENDA);
+        cmd->Params().ParamByName("NCAIXA").SetAsInteger(venda.NCAIXA);
+        cmd->Params().ParamByName("TIPCOD").SetAsInteger(TipoArquivoToTIPCOD(tipo));
+        TDataPacket rows = cmd->ExecuteReader();
+        if (rows.Rows.empty() || rows.Rows[0][0].AsInteger() == 0)
+            bll.BLLVendaArquivos().GuardarArquivo(venda, conteudo(), tipo);
+        local->Commit(t);
+    } catch (const std::exception& e) {
+        local->RollbackSeAberta(t);
+        throw Exception(std::string(erro) + sLineBreak + e.what());
+    }
+}
+
+bool ArquivarEmissao(TBLLVenda& pBLL, const TVenda& pVenda, const TDocumentoFiscal& pDocumento,
+                     const TServicosConclusao& pServicos, std::vector<std::string>& pFalhas)
+{
+    return Arquivar(
+        pBLL, pVenda, pDocumento, EtapaConclusao::Arquivos, XML_Cfe_Normal, PDF_CFe_Normal,
+        [&] {
+            if (!pServicos.Relatorios) throw Exception("Módulo de relatórios não disponível");
+            if (!pDocumento.CFe) throw Exception("Documento fiscal da venda não informado");
+            return pServicos.Relatorios->GerarPDF(*pDocumento.CFe, Utf8ToAnsi(pDocumento.XML));
+        },
+        pFalhas, "pagamento.xml.gravado", "pagamento.pdf.gravado");
+}
+
+bool ArquivarCancelamento(TBLLVenda& pBLL, const TVenda& pVenda, const TDocumentoFiscal& pDocumento,
+                          const TServicosConclusao& pServicos, std::vector<std::string>& pFalhas)
+{
+    return Arquivar(
+        pBLL, pVenda, pDocumento, EtapaConclusao::ArquivosCancelamento, XML_CFe_Cancelado, PDF_CFe_Cancelado,
+        [&] {
+            if (!pServicos.Relatorios) throw Exception("Módulo de relatórios não disponível");
+            if (!pDocumento.CFeCanc) throw Exception("O equipamento fiscal não devolveu o documento de cancelamento");
+            return pServicos.Relatorios->GerarPDFCancelamento(*pDocumento.CFeCanc);
+        },
+        pFalhas, "cancelamento.xml.gravado", "cancelamento.pdf.gravado");
+}
+
+bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVenda& pVenda,
+                    std::vector<std::string>& pFalhas)
+{
+    const std::string log = LogDaVenda(pVenda);
+    const int carteira = CarteiraCreditoDoTerminal();
+    bool ok = true;
+    if (carteira != 0) {
+        int jaDebitados = -1;
+        int indice = 0;
+        for (const TPagamento* pag : pVenda.Pagamentos) {
+            if (pag->CARCOD != carteira) continue;
+            const int este = indice++;
+            ok = Passo(pFalhas, log, [&] {
+                     // A road run again after a stop must not debit the
+                     // customer twice.
+                     if (jaDebitados < 0) jaDebitados = DebitosGravados(pBLL.ConnectionZIRADodu(), pVenda);
+                     if (este < jaDebitados) return;
+                     pCredito.Debito(FM(pag->VALOR, 2), DescricaoDebito(pVenda), pVenda.CODCLIE, true, true);
+                     PontoDeParada("pagamento.credito.debitado");
+                 }) &&
+                 ok;
+        }
+    }
+    if (ok) ok = Passo(pFalhas, log, [&] { CumprirEtapa(pBLL.ConnectionLocalSat(), pVenda.NVENDA, EtapaConclusao::Credito); });
+    return ok;
+}
+
+// ================================ sales the road shows issued or cancelled
+
+std::unique_ptr<TDocumentoFiscal> FinalizarEmitidaPelaEstrada(TBLLVenda& pBLL, IEstradaFiscal& pEstrada,
+                                                              TVenda& pVenda)
+{
+    const int status = pVenda.STCOD;
+    if (pVenda.STCOD < StatusVenda::Pago) pVenda.STCOD = StatusVenda::Pago;
+    std::unique_ptr<TDocumentoFiscal> documento = pEstrada.Emissao(pVenda, true);
+    if (!documento) {
+        pVenda.STCOD = status;
+        return nullptr;
+    }
+    pBLL.Totalizar(&pVenda);
+    double pagos = 0;
+    for (const TPagamento* pag : pVenda.Pagamentos) pagos += pag->VALOR - pag->TROCO;
+    const double falta = FM(documento->Total - pagos, 2);
+    if (Centavos(falta) > 0) {
+        pBLL.AdicionaPagamento(&pVenda, parametros ? parametros->GetInteger(55) : 0, falta);
+        pBLL.Totalizar(&pVenda);
+        pVenda.STCOD = StatusVenda::Emitida;
+    }
+    pBLL.FinalizarVenda(&pVenda);
+    return documento;
+}
+
+void TCancelamentoDaEstrada::CancelarVenda(TVenda* pVenda)
+{
+    Documento = FEstrada.Cancelamento(*pVenda, true);
+    if (!Documento) throw Exception("O equipamento fiscal não cancelou a venda " + IntToStr(pVenda->NVENDA));
+}
+
+// ============================================= the road after the issue
+
+namespace {
+
+void Mostrar(const TServicosConclusao& s, const std::string& texto)
+{
+    if (s.Mensagem) s.Mensagem(texto);
+}
+
+// A message of the road kept on the wait window for a while.
+void Avisar(const TServicosConclusao& s, const std::string& texto, int milissegundos)
+{
+    Mostrar(s, texto);
+    if (s.Pausa) s.Pausa(milissegundos);
+}
+
+}  // namespace
+
+std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
+{
+    std::vector<std::string> falhas;
+    TVenda& venda = *p.Venda;
+    TBLLVenda& bll = *p.BLLVenda;
+    const TServicosConclusao& s = p.Servicos;
+    TImpressoraProxy* impressora = s.Impressora;
+    const std::string log = LogDaVenda(venda);
+    if (p.Arquivar && p.Documento) {
+        Mostrar(s, "Salvando arquivos da venda...");
+        ArquivarEmissao(bll, venda, *p.Documento, s, falhas);
+    }
+
+    // The drawer.
+    if (p.AbrirGaveta && caixaPDV && caixaPDV->H4_GAVETA) {
+        Mostrar(s, "Abrindo gaveta...");
+        const bool aberta = Passo(falhas, log + "Erro ao abrir a graveta -> ", [&] {
+            if (!impressora) throw Exception("Impressora não configurada");
+            impressora->AbrirGaveta();
+        });
+        if (aberta) {
+            Mostrar(s, "Gaveta aberta");
+        } else {
+            falhas.back() = "Erro ao abrir a graveta" + std::string(sLineBreak) + falhas.back();
+            Avisar(s, "Erro ao abrir a graveta", 2000);
+        }
+    }
+    PontoDeParada("pagamento.gaveta");
+
+    // Printing at the end.
+    if (p.Imprimir ? *p.Imprimir : caixaPDV && caixaPDV->H4_IMPRIME_NO_FIM) {
+        Mostrar(s, "Imprimindo Cupom...");
+        const bool impressa = Passo(falhas, "Erro ao imprimir venda -> ", [&] {
+            if (!impressora) throw Exception("Impressora não configurada");
+            if (p.NumeroDeSerieSAT != "0") {
+                if (!p.Documento || !p.Documento->CFe) throw Exception("Documento fiscal da venda não informado");
+                impressora->ImprimirExtratoSAT(*p.Documento->CFe);
+            } else {
+                impressora->ImprimirExtratoNaoFiscal(venda);
+            }
+            impressora->ImprimirCupomVinculado(venda);
+            impressora->ImprimirEtiqueta(venda);
+        });
+        // The printer marked the stored row; the save of the status below
+        // must not write the flag back.
+        if (impressa) venda.C2_IMPRESSO = true;
+        if (!impressa) {
+            falhas.back() = "Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) +
+                            falhas.back();
+            Avisar(s, "Erro ao imprimir, tente reimprimir o ultimo cupom depois", 3000);
+        }
+        Passo(falhas, log, [&] { bll.MudarStatus(&venda, StatusVenda::Impressa); });
+        PontoDeParada("pagamento.impressa");
+    }
+
+    // The card transactions.
+    if (caixaPDV && caixaPDV->H4_V9_ID > 0 && s.Cartoes) {
+        ICartoesDaVenda& cartoes = *s.Cartoes;
+        bool temCartoes = false;
+        Passo(falhas, log, [&] { temCartoes = bll.TemComprovantesTEF(&venda); });
+        if (temCartoes && caixaPDV->H4_V9_ID == 1) {
+            Passo(falhas, log, [&] { cartoes.ConfirmaPagamentos(&venda); });
+            Passo(falhas, log, [&] { cartoes.ImprimirComprovantes(&venda, impressora); });
+        } else if (temCartoes && caixaPDV->H4_V9_ID == 3) {
+            bool aceitos = false;
+            // A printer that raised is a receipt not accepted: the customer
+            // is still at the counter, so the charge is undone at once.
+            Passo(falhas, log, [&] { aceitos = cartoes.ImprimirComprovantes(&venda, impressora); });
+            if (aceitos) Passo(falhas, log, [&] { cartoes.ConfirmaPagamentos(&venda); });
+            else Passo(falhas, log, [&] { cartoes.NaoConfirmaPagamentos(&venda, impressora); });
+        }
+        PontoDeParada("pagamento.cartoes");
+    }
+
+    // Store credit.
+    if (p.BLLCredito) DebitarCredito(bll, *p.BLLCredito, venda, falhas);
+
+    // The posting, for the callers that post themselves.
+    if (p.Postar && caixaPDV && caixaPDV->TRANSMITIR_VENDA && venda.STCOD >= StatusVenda::Emitida &&
+        venda.STCOD < StatusVenda::Enviada) {
+        Mostrar(s, "Enviando venda...");
+        Passo(falhas, log, [&] { bll.EnviaVendaZIRADodu(&venda); });
+    }
+    return falhas;
+}

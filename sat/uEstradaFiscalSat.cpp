@@ -1,0 +1,145 @@
+#include "uEstradaFiscalSat.h"
+
+#include "uBLLSatLog.h"
+#include "uBLLVenda.h"
+#include "uCFe.h"
+#include "uCFeCanc.h"
+#include "uDBCommand.h"
+#include "uEncoding.h"
+#include "uISat.h"
+#include "uIde.h"
+#include "uIdeCanc.h"
+#include "uInfCFe.h"
+#include "uInfCFeCanc.h"
+#include "uLiquidacaoVendas.h"
+#include "uModelVenda.h"
+#include "uSatProxy.h"
+#include "uSysUtils.h"
+#include "uTotal.h"
+
+namespace {
+
+TDocumentoFiscal Documento(const TCFe* cfe, const TCFeCanc* canc, const std::string& xml)
+{
+    TDocumentoFiscal d;
+    d.XML = xml;
+    d.CFe = cfe;
+    d.CFeCanc = canc;
+    if (cfe) {
+        d.NumeroDeSerie = Trim(cfe->infCFe->ide->nserieSAT);
+        d.Total = cfe->infCFe->total->vCFe;
+    } else if (canc) {
+        d.NumeroDeSerie = Trim(canc->infCFe->ide->nserieSAT);
+    }
+    return d;
+}
+
+}  // namespace
+
+TDocumentoFiscalCFe::TDocumentoFiscalCFe(std::unique_ptr<TCFe> pCFe, const std::string& pXMLUtf8)
+    : FCFe(std::move(pCFe))
+{
+    static_cast<TDocumentoFiscal&>(*this) = Documento(FCFe.get(), nullptr, pXMLUtf8);
+}
+
+TDocumentoFiscalCFe::TDocumentoFiscalCFe(std::unique_ptr<TCFeCanc> pCFeCanc, const std::string& pXMLUtf8)
+    : FCFeCanc(std::move(pCFeCanc))
+{
+    static_cast<TDocumentoFiscal&>(*this) = Documento(nullptr, FCFeCanc.get(), pXMLUtf8);
+}
+
+TDocumentoFiscalCFe::~TDocumentoFiscalCFe() = default;
+
+TDocumentoFiscal DocumentoDoCFe(const TCFe& pCFe, const std::string& pXMLUtf8)
+{
+    return Documento(&pCFe, nullptr, pXMLUtf8);
+}
+
+TDocumentoFiscal DocumentoDoCFeCanc(const TCFeCanc& pCFeCanc, const std::string& pXMLUtf8)
+{
+    return Documento(nullptr, &pCFeCanc, pXMLUtf8);
+}
+
+TEstradaFiscalSat::TEstradaFiscalSat(TBLLVenda& pBLLVenda, TSatProxy* pProxy)
+    : FBLLVenda(pBLLVenda),
+      FProxyEmprestado(pProxy),
+      FJornal(std::make_unique<TBLLSatLog>(pBLLVenda.ConnectionLocalSat(), pBLLVenda.ConnectionZIRADodu()))
+{
+}
+
+TEstradaFiscalSat::~TEstradaFiscalSat() = default;
+
+TSatProxy& TEstradaFiscalSat::Proxy()
+{
+    if (FProxyEmprestado) return *FProxyEmprestado;
+    if (!FProxy) FProxy = std::make_unique<TSatProxy>(&FBLLVenda);
+    return *FProxy;
+}
+
+void TEstradaFiscalSat::Apurar(TLiquidacaoVendas& pLiquidacao)
+{
+    auto resolver = [&](int n, bool cancelamento) {
+        try {
+            std::unique_ptr<TVenda> venda = FBLLVenda.LoadVenda(n);
+            if (!venda || !FJornal->ExisteRequisicaoSemResposta(venda->NVENDA, venda->NCAIXA, cancelamento)) return;
+            std::string resposta;
+            const bool assinada = Proxy().ResolverEnvioPendente(*venda, cancelamento, resposta);
+            pLiquidacao.Registrar(n,
+                                  std::string(cancelamento ? "cancelamento" : "envio") + " sem resposta apurado no " +
+                                      Nome() + ": " + (assinada ? "assinado" : "não assinado"),
+                                  false);
+        } catch (const std::exception& e) {
+            pLiquidacao.Registrar(n, std::string(e.what()) + ". A venda " + IntToStr(n) + " fica pendente.", true);
+        }
+    };
+    for (int n : pLiquidacao.VendasPendentes()) resolver(n, false);
+    for (int n : CancelamentosPorRegistrar()) resolver(n, true);
+}
+
+std::unique_ptr<TDocumentoFiscal> TEstradaFiscalSat::Emissao(TVenda& pVenda, bool pAplicar)
+{
+    std::string resposta;
+    if (!FJornal->ExisteVendaTransmitida(pVenda.NVENDA, pVenda.NCAIXA, resposta)) return nullptr;
+    if (pAplicar) {
+        std::string sXML;
+        std::unique_ptr<TCFe> cfe = FProxyEmprestado
+                                        ? FProxyEmprestado->TrataRetornoEnviaDadosVenda(pVenda, resposta, sXML)
+                                        : TSatProxy::AplicarRetornoEnviaDadosVenda(FBLLVenda, pVenda, resposta, sXML);
+        return std::make_unique<TDocumentoFiscalCFe>(std::move(cfe), TextoUTF8(sXML));
+    }
+    std::string sXML;
+    std::unique_ptr<TCFe> cfe = TSatProxy::LerRetornoEnviaDadosVenda(resposta, sXML);
+    return std::make_unique<TDocumentoFiscalCFe>(std::move(cfe), TextoUTF8(sXML));
+}
+
+std::unique_ptr<TDocumentoFiscal> TEstradaFiscalSat::Cancelamento(TVenda& pVenda, bool pAplicar)
+{
+    std::string resposta;
+    if (!FJornal->ExisteCancelamentoTransmitido(pVenda.NVENDA, pVenda.NCAIXA, resposta)) return nullptr;
+    if (pAplicar) {
+        std::string sXML;
+        std::unique_ptr<TCFeCanc> canc = TSatProxy::AplicarRetornoCancelarVenda(FBLLVenda, pVenda, resposta, sXML);
+        return std::make_unique<TDocumentoFiscalCFe>(std::move(canc), TextoUTF8(sXML));
+    }
+    std::string sXML, protocolo;
+    std::unique_ptr<TCFeCanc> canc = TSatProxy::LerRetornoCancelarVenda(pVenda, resposta, sXML, protocolo);
+    return std::make_unique<TDocumentoFiscalCFe>(std::move(canc), TextoUTF8(sXML));
+}
+
+std::vector<int> TEstradaFiscalSat::CancelamentosPorRegistrar()
+{
+    ICommandPtr cmd = FBLLVenda.ConnectionLocalSat()->CreateCommand();
+    cmd->SetCommandText("select distinct a.NVENDA from SATLOG a join VEND b on b.NVENDA = a.NVENDA and"
+                        " b.NCAIXA = a.NCAIXA where a.FUNCAO = 'CancelarUltimaVenda' and b.SITREG <> '*'"
+                        " order by a.NVENDA");
+    std::vector<int> vendas;
+    for (const auto& row : cmd->ExecuteReader().Rows)
+        if (!row[0].IsNull()) vendas.push_back(row[0].AsInteger());
+    return vendas;
+}
+
+std::unique_ptr<IEstradaFiscal> EstradaFiscalDoTerminal(TBLLVenda& pBLLVenda, TSatProxy* pProxy)
+{
+    if (std::unique_ptr<IEstradaFiscal> registrada = CriarEstradaFiscal(pBLLVenda, pProxy)) return registrada;
+    return std::make_unique<TEstradaFiscalSat>(pBLLVenda, pProxy);
+}

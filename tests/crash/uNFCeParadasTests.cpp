@@ -1,0 +1,314 @@
+// The NFC-e roads stopped (SIGKILL) at every point, then started again, on
+// a demo installation made an NFC-e terminal in production: the normal
+// road, offline contingency sent later, the contingency copy of a send left
+// unsure (its first note withdrawn), the re-issue under a new number and
+// the rebuild of a note; and a stop during the start-up's settlement itself,
+// followed by a second start (NFCeLiquidacaoParadas).
+//
+// The driver (tools/crashdrive, "nfce") sells on the payment controller
+// through the NFC-e issuer; the tax-authority simulator runs in this
+// process, so it outlives the stopped program and tells what the authority
+// holds. After the restart ("recuperar-nfce": the start-up's settlement,
+// the pending sales confirmed again, the contingency list sent, the
+// posting, the closing of the cash session):
+// - the notes the authority holds as standing and the terminal's finished
+//   sales match one to one, by key;
+// - every finished sale has its authorised note and PDF, locally and in
+//   the month's archive, and reached the back office once, with its items
+//   and payments;
+// - no sale is left signed, pending or finished twice, and the cash closes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "uBancoDeTeste.h"
+#include "uDateUtils.h"
+#include "uFiles.h"
+#include "uInstalacaoDemo.h"
+#include "uPKITeste.h"
+#include "uPilotoDeParadas.h"
+#include "uSefazDeTeste.h"
+#include "uSysUtils.h"
+#include "uTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxPassos = 40;
+
+// The simulator validates every message against the official schemas.
+bool SharedDataAvailable() { return DirectoryExists(SharedDir() + "/schemas/nfe/PL_010_V1.30"); }
+const char* const kEstradas[] = {"normal", "contingencia", "copia", "reemissao", "refazer"};
+
+// The authority for one run: a simulator of its own (its state survives the
+// stopped program), the installation pointed at it. The copy road's
+// authority keeps its answers past the send's time-out.
+struct TAutoridade {
+    TAutoridade(const std::string& pPasta, const std::string& pEstrada)
+    {
+        const std::string pfx = pPasta + "empresa.pfx";
+        WriteFileBytes(pfx, TPKITeste::Instancia().Empresa().Pfx);
+        WriteFileBytes(pPasta + "sefaz.ini", "[SEFAZ]\nTABELA=" + sefaz.ArquivoTabela() + "\nCA=" + sefaz.ArquivoCA() +
+                                                 "\nSCHEMAS=" + SharedDir() + "/schemas/nfe/PL_010_V1.30\nPFX=" + pfx +
+                                                 "\nSENHA=" + TPKITeste::Instancia().Empresa().Senha +
+                                                 "\nTIMEOUT=1500\nTIMEOUT_TRANSMISSAO=8000\n");
+        if (std::string(pEstrada) == "copia") sefaz.Sim().DefinirFalha(TFalhaSefaz::SegurarResposta, 3000);
+    }
+    void Normalizar() { sefaz.Sim().DefinirFalha(TFalhaSefaz::Nenhuma); }
+    TSefazDeTeste sefaz;
+};
+
+// The installation every run copies, and the checks after a restart.
+class NFCeParadasBase : public ::testing::Test {
+protected:
+    // False when the suite cannot run here (its tests skip).
+    static bool Preparar()
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        if (TestPath("KIVO_CRASH_DRIVER").empty() || !SharedDataAvailable()) return false;
+        pastas = new TTempFolder();
+        modelo = pastas->File("modelo") + "/";
+        for (const char* acao : {"preparar", "preparar-nfce"}) {
+            TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), acao, modelo}, 0);
+            EXPECT_EQ(p.Saida, 0) << p.Texto;
+            if (p.Saida != 0) return false;
+        }
+        return true;
+    }
+    static void Desfazer()
+    {
+        delete pastas;
+        pastas = nullptr;
+    }
+    static std::string Copia(const std::string& nome)
+    {
+        const std::string destino = pastas->File(nome) + "/";
+        fs::copy(modelo, destino, fs::copy_options::recursive);
+        EscreverIniDemo(destino);
+        return destino;
+    }
+
+    static std::string Texto(TBanco& b, const std::string& sql)
+    {
+        TDataPacket p = b.Linhas(sql);
+        return p.Rows.empty() || p.Rows[0][0].IsNull() ? std::string() : p.Rows[0][0].AsString();
+    }
+
+    static void Conferir(const std::string& pasta, TAutoridade& autoridade, const std::string& saida)
+    {
+        EXPECT_NE(saida.find("FECHAMENTO OK"), std::string::npos) << "the cash session closes";
+        TBanco local(pasta + "LOCAL.FDB");
+        TBanco ret(pasta + "ZIRADODU.FDB");
+
+        EXPECT_EQ(local.Numero("select count(*) from VEND where STCOD = 35"), 0) << "no note left signed";
+        EXPECT_EQ(local.Numero("select count(*) from VEND where STCOD <= 30 or (STCOD = 40 and SITREG = 'P')"), 0)
+            << "no sale left pending";
+        // A contingency copy's first row never stands beside its copy: its
+        // note withdrawn or its number voided (posted afterwards as such).
+        EXPECT_EQ(local.Numero("select count(*) from VEND where C2_NVENDA_COPIA_CONTINGENCIA > 0 and (SITREG <> '*'"
+                               " or STCOD not in (55, 60, 90, 95))"),
+                  0);
+
+        TDataPacket vendas = local.Linhas(
+            "select NVENDA, NCAIXA, CHAVE_ACESSO, C2_NFCE_TRANSMITIDO, DTVENDA from VEND where SITREG = 'V' and STCOD in"
+            " (40, 50, 90, 95) and coalesce(C2_NVENDA_COPIA_CONTINGENCIA, 0) = 0 order by NVENDA");
+        std::set<std::string> chaves;
+        for (const auto& l : vendas.Rows) {
+            const std::string n = l[0].AsString(), caixa = l[1].AsString();
+            const std::string chave = l[2].IsNull() ? std::string() : l[2].AsString();
+            SCOPED_TRACE("venda " + n);
+            EXPECT_EQ(chave.size(), 44u);
+            EXPECT_TRUE(chaves.insert(chave).second) << "one note, one sale";
+            EXPECT_EQ(l[3].AsString(), "S") << "sent to the authority";
+            const std::string k = " where NVENDA = " + n + " and NCAIXA = " + caixa;
+            for (int tipo : {1, 2})
+                EXPECT_EQ(local.Numero("select count(*) from VEND_ARQUIVOS" + k + " and TIPCOD = " + std::to_string(tipo)), 1)
+                    << "file kind " << tipo;
+            const std::string xml = Texto(local, "select ARQUIVO from VEND_ARQUIVOS" + k + " and TIPCOD = 1");
+            EXPECT_NE(xml.find("Id=\"NFe" + chave + "\""), std::string::npos) << "the stored note is the sale's";
+            EXPECT_NE(xml.find("<protNFe"), std::string::npos) << "authorised";
+            // The back office, once, with the sale's items and payments.
+            EXPECT_EQ(ret.Numero("select count(*) from VEND" + k), 1);
+            EXPECT_EQ(ret.Numero("select count(*) from VENPR" + k), local.Numero("select count(*) from VENPR" + k));
+            EXPECT_GT(ret.Numero("select count(*) from VENPR" + k), 0);
+            EXPECT_EQ(ret.Numero("select count(*) from VENTP" + k), local.Numero("select count(*) from VENTP" + k));
+            EXPECT_GT(ret.Numero("select count(*) from VENTP" + k), 0);
+            const std::string arquivo = pasta + "DBArquivos/DB" + FormatDateTime("yyyymm", l[4].AsDateTime()) + ".FDB";
+            ASSERT_TRUE(FileExists(arquivo));
+            TBanco mensal(arquivo);
+            for (int tipo : {1, 2})
+                EXPECT_EQ(mensal.Numero("select count(*) from VEND_ARQUIVOS" + k + " and TIPCOD = " + std::to_string(tipo)), 1)
+                    << "archived file kind " << tipo;
+        }
+        const std::vector<std::string> validas = autoridade.sefaz.Sim().NotasValidas();
+        EXPECT_EQ(std::set<std::string>(validas.begin(), validas.end()), chaves)
+            << "the authority's standing notes are the finished sales'";
+    }
+
+    static TTempFolder* pastas;
+    static std::string modelo;
+};
+
+TTempFolder* NFCeParadasBase::pastas = nullptr;
+std::string NFCeParadasBase::modelo;
+
+class NFCeParadasTest : public NFCeParadasBase, public ::testing::WithParamInterface<std::tuple<const char*, int>> {
+public:
+    static void SetUpTestSuite()
+    {
+        if (!Preparar()) return;
+        nomes = new std::map<std::string, std::vector<std::string>>();
+        // Each road once to its end: its points, and everything in place.
+        for (const char* estrada : kEstradas) {
+            const std::string pasta = Copia(std::string("inteira-") + estrada);
+            TAutoridade autoridade(pasta, estrada);
+            TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, estrada}, 0);
+            ASSERT_EQ(r.Saida, 0) << r.Texto;
+            ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
+            (*nomes)[estrada] = r.Nomes;
+            autoridade.Normalizar();
+            TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
+            ASSERT_EQ(f.Saida, 0) << f.Texto;
+            Conferir(pasta, autoridade, r.Texto + f.Texto);
+            ASSERT_FALSE(::testing::Test::HasFailure()) << estrada << ":\n" << r.Texto << f.Texto;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete nomes;
+        nomes = nullptr;
+        Desfazer();
+    }
+
+protected:
+    static std::map<std::string, std::vector<std::string>>* nomes;
+};
+
+std::map<std::string, std::vector<std::string>>* NFCeParadasTest::nomes = nullptr;
+
+TEST_P(NFCeParadasTest, StoppedAtThisPointEveryNoteEndsWithItsOneSale)
+{
+    if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
+    if (!SharedDataAvailable()) GTEST_SKIP() << "no official schemas";
+    ASSERT_TRUE(nomes);
+    const std::string estrada = std::get<0>(GetParam());
+    const int k = std::get<1>(GetParam());
+    const std::vector<std::string>& pontos = (*nomes)[estrada];
+    if (k > int(pontos.size())) GTEST_SKIP() << "the road has " << pontos.size() << " points";
+    SCOPED_TRACE(estrada + " parado em " + std::to_string(k) + " " + pontos[size_t(k - 1)]);
+    const std::string pasta = Copia(estrada + std::to_string(k));
+    TAutoridade autoridade(pasta, estrada);
+    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, estrada}, k);
+    ASSERT_TRUE(p.Parado) << p.Texto;
+    autoridade.Normalizar();
+    TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
+    ASSERT_EQ(r.Saida, 0) << r.Texto;
+    Conferir(pasta, autoridade, r.Texto);
+    if (::testing::Test::HasFailure()) ADD_FAILURE() << p.Texto << r.Texto;
+}
+
+// The start-up's settlement stopped in turn: a road stopped where it leaves
+// a note the authority holds and the terminal does not (the normal road
+// right after the authority's answer; the copy road with its copy posted and
+// its first note standing), then the settlement stopped at each of its own
+// points, then a second start that runs to its end.
+struct TCasoLiquidacao {
+    const char* estrada;
+    const char* ponto;
+};
+const TCasoLiquidacao kCasosLiquidacao[] = {{"normal", "sat.venda.respondida"}, {"copia", "venda.postada"}};
+constexpr int kMaxPassosLiquidacao = 40;
+
+class NFCeLiquidacaoParadas : public NFCeParadasBase,
+                              public ::testing::WithParamInterface<std::tuple<TCasoLiquidacao, int>> {
+public:
+    static void SetUpTestSuite()
+    {
+        if (!Preparar()) return;
+        indices = new std::map<std::string, int>();
+        pontosLiquidacao = new std::map<std::string, std::vector<std::string>>();
+        for (const TCasoLiquidacao& c : kCasosLiquidacao) {
+            // Where the road stops, then the settlement's points after it.
+            const std::string pasta = Copia(std::string("liquidacao-") + c.estrada);
+            TAutoridade autoridade(pasta, c.estrada);
+            TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, c.estrada}, 0);
+            ASSERT_EQ(r.Saida, 0) << r.Texto;
+            const auto i = std::find(r.Nomes.begin(), r.Nomes.end(), c.ponto);
+            ASSERT_NE(i, r.Nomes.end()) << c.ponto << " is no point of the " << c.estrada << " road";
+            const int k = int(i - r.Nomes.begin()) + 1;
+            (*indices)[c.estrada] = k;
+            const std::string parada = Copia(std::string("liquidacao-parada-") + c.estrada);
+            TAutoridade outra(parada, c.estrada);
+            ASSERT_TRUE(RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", parada, c.estrada}, k).Parado);
+            outra.Normalizar();
+            TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce-paradas", parada}, 0);
+            ASSERT_EQ(f.Saida, 0) << f.Texto;
+            ASSERT_LT(int(f.Nomes.size()), kMaxPassosLiquidacao) << "raise kMaxPassosLiquidacao";
+            ASSERT_GT(f.Nomes.size(), 0u) << "the settlement announces its points";
+            (*pontosLiquidacao)[c.estrada] = f.Nomes;
+            Conferir(parada, outra, f.Texto);
+            ASSERT_FALSE(::testing::Test::HasFailure()) << c.estrada << ":\n" << f.Texto;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete indices;
+        indices = nullptr;
+        delete pontosLiquidacao;
+        pontosLiquidacao = nullptr;
+        Desfazer();
+    }
+
+protected:
+    static std::map<std::string, int>* indices;
+    static std::map<std::string, std::vector<std::string>>* pontosLiquidacao;
+};
+
+std::map<std::string, int>* NFCeLiquidacaoParadas::indices = nullptr;
+std::map<std::string, std::vector<std::string>>* NFCeLiquidacaoParadas::pontosLiquidacao = nullptr;
+
+TEST_P(NFCeLiquidacaoParadas, StoppedAgainAtStartUpTheNextStartStillSettlesEveryNote)
+{
+    if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
+    if (!SharedDataAvailable()) GTEST_SKIP() << "no official schemas";
+    ASSERT_TRUE(pontosLiquidacao);
+    const TCasoLiquidacao c = std::get<0>(GetParam());
+    const int k = std::get<1>(GetParam());
+    const std::vector<std::string>& pontos = (*pontosLiquidacao)[c.estrada];
+    if (k > int(pontos.size())) GTEST_SKIP() << "the settlement has " << pontos.size() << " points";
+    SCOPED_TRACE(std::string(c.estrada) + " em " + c.ponto + ", início parado em " + std::to_string(k) + " " +
+                 pontos[size_t(k - 1)]);
+    const std::string pasta = Copia(std::string("liquidacao-") + c.estrada + std::to_string(k));
+    TAutoridade autoridade(pasta, c.estrada);
+    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, c.estrada}, (*indices)[c.estrada]);
+    ASSERT_TRUE(p.Parado) << p.Texto;
+    autoridade.Normalizar();
+    TResultadoPiloto q = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce-paradas", pasta}, k);
+    ASSERT_TRUE(q.Parado) << q.Texto;
+    TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
+    ASSERT_EQ(r.Saida, 0) << r.Texto;
+    Conferir(pasta, autoridade, r.Texto);
+    if (::testing::Test::HasFailure()) ADD_FAILURE() << p.Texto << q.Texto << r.Texto;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pontos, NFCeLiquidacaoParadas,
+                         ::testing::Combine(::testing::ValuesIn(kCasosLiquidacao),
+                                            ::testing::Range(1, kMaxPassosLiquidacao)),
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param).estrada) + "_" + std::to_string(std::get<1>(i.param));
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Pontos, NFCeParadasTest,
+                         ::testing::Combine(::testing::ValuesIn(kEstradas), ::testing::Range(1, kMaxPassos)),
+                         [](const auto& i) { return std::string(std::get<0>(i.param)) + "_" + std::to_string(std::get<1>(i.param)); });
+
+}  // namespace
