@@ -107,13 +107,17 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
                 << "o arquivo mensal";
         }
         // Every card payment of an issued sale is a confirmed charge.
-        for (const auto& t : local.Linhas("select p.VENTP_ID, t.W1_AI_ID from VENTP p left join VENTEF t on"
+        for (const auto& t : local.Linhas("select p.VENTP_ID, t.W1_AI_ID, t.W1_CONFIRMADO from VENTP p left join VENTEF t on"
                                           " t.W1_VENTP_ID = p.VENTP_ID where p.S6_ACIONA_TEF = 'S' and p.NVENDA = " +
                                           sn)
                                  .Rows) {
             EXPECT_FALSE(t[1].IsNull()) << "pagamento TEF " << t[0].AsString() << " sem transação";
             if (t[1].IsNull()) continue;
-            EXPECT_EQ(t[1].AsInteger(), 60) << "pagamento TEF " << t[0].AsString();
+            // Confirmed: at 60, or at 30 when its receipts were printed
+            // after the confirmation (the SiTef client's order).
+            const int estado = t[1].AsInteger();
+            EXPECT_TRUE(estado == 60 || estado == 30) << "pagamento TEF " << t[0].AsString() << " em " << estado;
+            EXPECT_EQ(Trim(t[2].AsString()), "S") << "pagamento TEF " << t[0].AsString() << " não confirmado";
             cartoesDeVendasEmitidas.insert(Trim(t[0].AsString()));
         }
     }
