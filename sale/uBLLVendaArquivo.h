@@ -89,6 +89,12 @@ public:
     // and frees it. Unreachable servers and creation errors other than an
     // existing file raise.
     static std::unique_ptr<TDBConnection> GetConnectionArquivos(TDateTime pDataVenda);
+    // The same for the back office and the archive account given, not read
+    // from "KIVOSat.ini" (the terminal set-up tries them before it writes
+    // them there).
+    static std::unique_ptr<TDBConnection> GetConnectionArquivos(TDateTime pDataVenda,
+                                                                const IConnectionParameter& pRetaguarda,
+                                                                const IConnectionParameter& pConta);
 
     // Folder (under the program's folder, with a trailing separator) and
     // file name a kind of file of the sale is written to.
@@ -96,6 +102,8 @@ public:
     static std::string NomeArquivo(const TVenda& pVenda, TTipoArquivo pTipo, const std::string& pFileName);
     // Server and database file of the archive of the month of pDataVenda.
     static void LocalArquivoMensal(TDateTime pDataVenda, std::string& pServidor, std::string& pArquivo);
+    // The archive file of that month beside the back-office file given.
+    static std::string ArquivoMensalDe(TDateTime pDataVenda, const std::string& pBancoRetaguarda);
 
 private:
     // Bytes of the first stored row of the kind for the sale; raises the

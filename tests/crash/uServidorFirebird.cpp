@@ -55,6 +55,24 @@ bool Atende(int porta)
     return ok;
 }
 
+// The server's and its tools' environment: the test's own root, lock and
+// temporary folders.
+class TAmbiente {
+public:
+    explicit TAmbiente(const std::string& raiz)
+        : FTextos{"FIREBIRD=" + raiz, "FIREBIRD_LOCK=" + raiz + "trava", "FIREBIRD_TMP=" + raiz + "tmp",
+                  "PATH=/usr/bin:/bin:/usr/sbin"}
+    {
+        for (std::string& e : FTextos) FEnv.push_back(e.data());
+        FEnv.push_back(nullptr);
+    }
+    char** Env() { return FEnv.data(); }
+
+private:
+    std::vector<std::string> FTextos;
+    std::vector<char*> FEnv;
+};
+
 }  // namespace
 
 bool TServidorFirebird::Disponivel()
@@ -83,11 +101,7 @@ TServidorFirebird::TServidorFirebird()
                        "\nAuthServer = Srp\nAuthClient = Srp\nUserManager = Srp\n");
     WriteFileBytes(raiz + "databases.conf", "security.db = " + raiz + "security3.fdb\n");
 
-    const std::vector<std::string> ambiente = {"FIREBIRD=" + raiz, "FIREBIRD_LOCK=" + raiz + "trava",
-                                               "FIREBIRD_TMP=" + raiz + "tmp", "PATH=/usr/bin:/bin:/usr/sbin"};
-    std::vector<char*> env;
-    for (const std::string& e : ambiente) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
+    TAmbiente ambiente(raiz);
 
     // The administrator's password, set in the copied security database
     // with the embedded engine of the command-line tool.
@@ -99,22 +113,32 @@ TServidorFirebird::TServidorFirebird()
                                    const_cast<char*>("-i"), const_cast<char*>(entrada.c_str()),
                                    const_cast<char*>(db.c_str()), nullptr};
         pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0)
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), ambiente.Env()) != 0)
             throw std::runtime_error("isql-fb não iniciou");
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("isql-fb falhou");
     }
 
+    Iniciar();
+}
+
+void TServidorFirebird::Iniciar()
+{
+    const std::string raiz = FPasta.Path();
+    TAmbiente ambiente(raiz);
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     const std::string log = raiz + "servidor.log";
-    posix_spawn_file_actions_addopen(&acoes, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&acoes, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&acoes, 1, 2);
     std::vector<char*> argv = {const_cast<char*>(kServidor), nullptr};
-    const int rc = posix_spawn(&FPid, kServidor, &acoes, nullptr, argv.data(), env.data());
+    const int rc = posix_spawn(&FPid, kServidor, &acoes, nullptr, argv.data(), ambiente.Env());
     posix_spawn_file_actions_destroy(&acoes);
-    if (rc != 0) throw std::runtime_error("o servidor Firebird não iniciou");
+    if (rc != 0) {
+        FPid = -1;
+        throw std::runtime_error("o servidor Firebird não iniciou");
+    }
     // Ready when it answers on its port.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!Atende(FPorta)) {
@@ -122,6 +146,14 @@ TServidorFirebird::TServidorFirebird()
             throw std::runtime_error("o servidor Firebird não atendeu: " + ReadFileBytes(log));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+void TServidorFirebird::Matar()
+{
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
 }
 
 TServidorFirebird::~TServidorFirebird()
