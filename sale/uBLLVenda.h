@@ -174,6 +174,10 @@ public:
     // The pause between those attempts (the attempt number given); nullptr
     // puts the program's back (tests count the attempts without waiting).
     static void SetPausaEntreTentativasEnvio(std::function<void(int)> pPausa);
+    // The installation whose identity the postings write with each sale and
+    // whose sales alone they replace; empty: this program's installation
+    // (uInstalacao.h).
+    std::string InstalacaoDoEnvio;
 
     // ---- abandoned sales (uBLLVendaAbort.cpp)
     // Keeps a copy of the sale being typed with the reason, and removes the
