@@ -18,6 +18,8 @@
 #include "uFiles.h"
 #include "uBancoDeTeste.h"
 #include "uServidorFirebird.h"
+#include "uPilotoDeParadas.h"
+#include "uTerminalNoServidor.h"
 #include "uTestSupport.h"
 
 namespace {
@@ -182,6 +184,57 @@ TEST_F(ConexaoServidor, ARefusedArchiveAccountIsNamedWithItsSetting)
     EXPECT_NE(erro.find("\rO servidor do banco de dados recusou o usuário \"SYSDBA\" ou a senha"), std::string::npos)
         << erro;
     EXPECT_NE(erro.find("Your user name and password are not defined"), std::string::npos) << erro;
+}
+
+// A terminal selling while its back office's server is killed and started
+// again between every two steps of its sales: each break costs the step
+// that meets it one message (done again by the cashier), a posting it
+// breaks stays pending, and in the end every sale is in the back office
+// once, with its items, payment, stock and archive copy.
+TEST(ServidorReiniciado, EveryBreakCostsOneMessageAndEverySaleIsPostedOnce)
+{
+    std::string motivo;
+    if (!TRetaguardaNoServidor::Disponivel(motivo)) GTEST_SKIP() << motivo;
+    std::signal(SIGPIPE, SIG_IGN);
+    TRetaguardaNoServidor retaguarda;
+    const std::string pasta = retaguarda.NovaInstalacao("caixa");
+    const TProcessResult r = retaguarda.Configurar(retaguarda.Argumentos(pasta, 1));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    constexpr int kVendas = 4;
+    int reinicios = 0;
+    const TResultadoPiloto p = RodarPiloto(
+        {TestPath("KIVO_CRASH_DRIVER"), "vender-com-reinicios", pasta, std::to_string(kVendas)},
+        [&](int, const std::string& nome) {
+            if (nome.rfind("servidor.", 0) != 0 || nome == "servidor.pendentes") return;
+            retaguarda.Servidor().Matar();
+            retaguarda.Servidor().Iniciar();
+            ++reinicios;
+        },
+        600);
+    ASSERT_EQ(p.Saida, 0) << p.Texto;
+    EXPECT_EQ(reinicios, kVendas * 5);
+    int falhas = 0;
+    for (size_t i = p.Texto.find("FALHA "); i != std::string::npos; i = p.Texto.find("FALHA ", i + 1)) {
+        ++falhas;
+        const std::string linha = p.Texto.substr(i, p.Texto.find('\n', i) - i);
+        EXPECT_NE(linha.find("A conexão com o servidor do banco de dados 127.0.0.1/"), std::string::npos) << linha;
+    }
+    // Each break is met by the next step that reaches the server, no more.
+    EXPECT_GT(falhas, 0);
+    EXPECT_LE(falhas, reinicios);
+
+    TBanco local(pasta + "LOCAL.FDB");
+    EXPECT_EQ(local.Numero("select count(*) from VEND where STCOD >= 90 and STATUS_ENVIADO = 1"), kVendas);
+    TBanco ret(retaguarda.Conexao());
+    EXPECT_EQ(ret.Numero("select count(*) from VEND where NCAIXA = 1"), kVendas);
+    EXPECT_EQ(ret.Numero("select count(*) from VENPR where NCAIXA = 1"), 2 * kVendas);
+    EXPECT_EQ(ret.Numero("select count(*) from VENTP where NCAIXA = 1"), kVendas);
+    EXPECT_EQ(ret.Numero("select count(*) from (select NVENDA, SEQ from VENPR group by 1, 2 having count(*) > 1)"), 0);
+    EXPECT_NEAR(ret.Numero("select sum(PROSAI) from CADPRO"), ret.Numero("select sum(QTDE) from VENPR"), 1e-6);
+    const std::string mes = FormatDateTime("yyyymm", Date());
+    TBanco arq(retaguarda.Servidor().Host() + ":" + retaguarda.Servidor().Pasta() + "DBArquivos/DB" + mes + ".FDB");
+    EXPECT_EQ(arq.Numero("select count(*) from VEND_ARQUIVOS where NCAIXA = 1"), kVendas);
 }
 
 }  // namespace
