@@ -130,9 +130,9 @@ EDatabaseError AttachError(const EDatabaseError& e, const TSQLConnectionSettings
         hint = "O servidor do banco de dados não respondeu em " + host +
                ": confira o endereço e a porta do servidor e se o Firebird está no ar.";
     else if (HasCode(codes, {isc_io_error, isc_io_open_err, isc_bad_db_format}))
-        hint = "O arquivo do banco de dados " + PathOf(s.Database) +
-               " não foi encontrado ou não pôde ser aberto: confira o caminho do arquivo como o servidor o vê e" +
-               " se o servidor pode lê-lo e gravá-lo.";
+        hint = "O arquivo do banco de dados " + PathOf(s.Database) + " não foi encontrado ou não pôde ser aberto: " +
+               (host.empty() ? "confira o caminho do arquivo e se este programa pode lê-lo e gravá-lo."
+                             : "confira o caminho do arquivo como o servidor o vê e se o servidor pode lê-lo e gravá-lo.");
     if (hint.empty()) return e;
     return EDatabaseError(hint + "\r" + e.Message(), codes);
 }

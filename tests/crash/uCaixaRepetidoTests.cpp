@@ -41,8 +41,7 @@ std::string DoCaixa1(TRetaguardaNoServidor& retaguarda)
         }
         s += "#";
     }
-    const std::string mes = FormatDateTime("yyyymm", Date());
-    TBanco arq(retaguarda.Servidor().Host() + ":" + retaguarda.Servidor().Pasta() + "DBArquivos/DB" + mes + ".FDB");
+    TBanco arq(retaguarda.ArquivoMensal());
     for (const auto& row : arq.Linhas("select NVENDA, FILENAME, ARQUIVO from VEND_ARQUIVOS where NCAIXA = 1 order by ID").Rows)
         s += row[0].AsString() + ";" + row[1].AsString() + ";" + row[2].AsString() + "|";
     return s;

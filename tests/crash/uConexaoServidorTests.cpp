@@ -232,8 +232,7 @@ TEST(ServidorReiniciado, EveryBreakCostsOneMessageAndEverySaleIsPostedOnce)
     EXPECT_EQ(ret.Numero("select count(*) from VENTP where NCAIXA = 1"), kVendas);
     EXPECT_EQ(ret.Numero("select count(*) from (select NVENDA, SEQ from VENPR group by 1, 2 having count(*) > 1)"), 0);
     EXPECT_NEAR(ret.Numero("select sum(PROSAI) from CADPRO"), ret.Numero("select sum(QTDE) from VENPR"), 1e-6);
-    const std::string mes = FormatDateTime("yyyymm", Date());
-    TBanco arq(retaguarda.Servidor().Host() + ":" + retaguarda.Servidor().Pasta() + "DBArquivos/DB" + mes + ".FDB");
+    TBanco arq(retaguarda.ArquivoMensal());
     EXPECT_EQ(arq.Numero("select count(*) from VEND_ARQUIVOS where NCAIXA = 1"), kVendas);
 }
 

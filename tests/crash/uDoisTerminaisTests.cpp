@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,11 +13,8 @@
 #include "uBancoDeTeste.h"
 #include "uFiles.h"
 #include "uPilotoDeParadas.h"
-#include "uServidorFirebird.h"
 #include "uTerminalNoServidor.h"
 #include "uTestSupport.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -44,8 +40,6 @@ TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
             << r.output;
     }
     EXPECT_NE(ReadFileBytes(t1 + "satsim.ini"), ReadFileBytes(t2 + "satsim.ini"));
-    TServidorFirebird& servidor = retaguarda.Servidor();
-    const std::string banco = retaguarda.Banco();
 
     TResultadoPiloto v1, v2;
     std::thread a([&] { v1 = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "vender", t1, std::to_string(kVendasPorTerminal)}, 0, 900); });
@@ -62,7 +56,7 @@ TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
         TBanco local(t + "LOCAL.FDB");
         EXPECT_EQ(local.Numero("select count(*) from VEND where STCOD >= 90 and STATUS_ENVIADO = 1"), kVendasPorTerminal);
     }
-    TBanco ret(servidor.Host() + ":" + banco);
+    TBanco ret(retaguarda.Conexao());
     EXPECT_EQ(ret.Numero("select count(*) from VEND"), 2 * kVendasPorTerminal);
     EXPECT_EQ(ret.Numero("select count(distinct NCAIXA || '-' || NVENDA) from VEND"), 2 * kVendasPorTerminal);
     EXPECT_EQ(ret.Numero("select count(*) from VENPR"), 4 * kVendasPorTerminal);
@@ -80,8 +74,7 @@ TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
     EXPECT_NEAR(saiu, 3.0 * 2 * kVendasPorTerminal, 1e-6);
     // The month's archive, made by whichever terminal came first, holds each
     // sale's coupon once.
-    const std::string mes = FormatDateTime("yyyymm", Date());
-    TBanco arq(servidor.Host() + ":" + servidor.Pasta() + "DBArquivos/DB" + mes + ".FDB");
+    TBanco arq(retaguarda.ArquivoMensal());
     EXPECT_EQ(arq.Numero("select count(*) from VEND_ARQUIVOS"), 2 * kVendasPorTerminal);
     EXPECT_EQ(arq.Numero("select count(distinct NCAIXA || '-' || NVENDA) from VEND_ARQUIVOS"), 2 * kVendasPorTerminal);
     // Every sale carries the installation that posted it, and the check a

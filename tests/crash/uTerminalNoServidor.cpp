@@ -4,6 +4,7 @@
 
 #include "db/uSqlConnection.h"
 #include "uBancoDeTeste.h"
+#include "uDateUtils.h"
 #include "uFiles.h"
 #include "uInstalacaoDemo.h"
 #include "uPilotoDeParadas.h"
@@ -32,6 +33,11 @@ TRetaguardaNoServidor::TRetaguardaNoServidor()
     ForceDirectories(FServidor->Pasta() + "DBArquivos");
     FArquivoDeSenha = FPastas.File("senha");
     WriteFileBytes(FArquivoDeSenha, "masterkey\n", 0600);
+}
+
+std::string TRetaguardaNoServidor::ArquivoMensal() const
+{
+    return FServidor->Host() + ":" + FServidor->Pasta() + "DBArquivos/DB" + FormatDateTime("yyyymm", Date()) + ".FDB";
 }
 
 std::string TRetaguardaNoServidor::NovaInstalacao(const std::string& pNome)

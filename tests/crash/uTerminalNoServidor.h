@@ -24,6 +24,8 @@ public:
     const std::string& Banco() const { return FBanco; }
     // "host/port:file", for opening it from the test.
     std::string Conexao() const { return FServidor->Host() + ":" + FBanco; }
+    // This month's archive, "host/port:file", for opening it from the test.
+    std::string ArquivoMensal() const;
     // The file with the server account's password, for --senha-arquivo.
     const std::string& ArquivoDeSenha() const { return FArquivoDeSenha; }
 

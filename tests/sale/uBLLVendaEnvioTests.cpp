@@ -381,6 +381,17 @@ protected:
                                              ";update VEND_ARQUIVOS set FILENAME = 'AD" + std::string(44, '2') +
                                              ".xml' where NVENDA = " + std::to_string(v.NVENDA) + ";");
     }
+    // An issued sale with its coupon's key, posted by installation A.
+    std::unique_ptr<TVenda> EnviadaPorA()
+    {
+        std::unique_ptr<TVenda> v = VendaEmitida();
+        TTestDatabases::Exec(db.Local(), "update VEND set CHAVE_ACESSO = '" + std::string(44, '1') +
+                                             "' where NVENDA = " + std::to_string(v->NVENDA) + ";");
+        v = bll->LoadVenda(v->NVENDA);
+        bll->InstalacaoDoEnvio = kA;
+        bll->EnviaVendaZIRADodu(v.get());
+        return v;
+    }
     std::string Arquivados(const TVenda& v)
     {
         std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(v.DTVENDA);
@@ -392,12 +403,7 @@ protected:
 
 TEST_F(EnvioEntreInstalacoesTest, AnotherInstallationsSaleIsNeverReplacedAndThisOneStaysPending)
 {
-    std::unique_ptr<TVenda> v = VendaEmitida();
-    TTestDatabases::Exec(db.Local(), "update VEND set CHAVE_ACESSO = '" + std::string(44, '1') +
-                                         "' where NVENDA = " + std::to_string(v->NVENDA) + ";");
-    v = bll->LoadVenda(v->NVENDA);
-    bll->InstalacaoDoEnvio = kA;
-    bll->EnviaVendaZIRADodu(v.get());
+    std::unique_ptr<TVenda> v = EnviadaPorA();
     EXPECT_EQ(Linhas(db.Destination(), "select C2_INSTALACAO from VEND" + Chave(*v)), std::string(kA) + ";|");
     const std::string daPrimeira = NoDestino(*v), arquivosDaPrimeira = Arquivados(*v);
     ASSERT_EQ(arquivosDaPrimeira, "AD1.xml;|");
@@ -437,12 +443,7 @@ TEST_F(EnvioEntreInstalacoesTest, ARowWithoutAnInstallationIsToldByItsFiscalKey)
         SCOPED_TRACE(semColuna ? "back office without the column" : "row without an installation");
         TTestDatabases::Exec(db.Destination(), "delete from VEND;delete from VENPR;delete from VENTP;");
         if (semColuna) TTestDatabases::Exec(db.Destination(), "alter table VEND drop C2_INSTALACAO;");
-        std::unique_ptr<TVenda> v = VendaEmitida();
-        TTestDatabases::Exec(db.Local(), "update VEND set CHAVE_ACESSO = '" + std::string(44, '1') +
-                                             "' where NVENDA = " + std::to_string(v->NVENDA) + ";");
-        v = bll->LoadVenda(v->NVENDA);
-        bll->InstalacaoDoEnvio = kA;
-        bll->EnviaVendaZIRADodu(v.get());
+        std::unique_ptr<TVenda> v = EnviadaPorA();
         if (!semColuna) TTestDatabases::Exec(db.Destination(), "update VEND set C2_INSTALACAO = null;");
 
         // The same coupon, posted again by an installation set up since.

@@ -311,9 +311,6 @@ std::string NumeroDeSerieDoSimulador(int pCaixa)
 void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOperador)
 {
     if (pOpcoes.Caixa <= 0) throw Exception("Informe o número deste caixa (--caixa)");
-    for (const std::string* senha : {&pOpcoes.Senha, &pOpcoes.SenhaArquivos})
-        if (Caracteres(*senha) > kTamanhoCredencial)
-            throw Exception("A senha tem no máximo " + std::to_string(kTamanhoCredencial) + " caracteres");
     const std::string pasta = IncludeTrailingPathDelimiter(fs::absolute(pOpcoes.Pasta).lexically_normal().string());
     const std::string arquivoIni = pasta + "KIVOSat.ini";
     if (!FileExists(arquivoIni))
@@ -327,6 +324,16 @@ void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& p
     SetProgramFolder(pasta);
     TMemIniFile ini(arquivoIni);
     LoadCipherSettings(ini);
+    const uint16_t chave = CipherSettings().IniStartKey;
+    // The INI file keeps an account scrambled, one byte a character: what
+    // it cannot give back as typed would fail at the terminal's next start.
+    for (const std::string* credencial :
+         {&pOpcoes.Usuario, &pOpcoes.Senha, &pOpcoes.UsuarioArquivos, &pOpcoes.SenhaArquivos})
+        if (Caracteres(*credencial) > kTamanhoCredencial ||
+            DecryptIni(EncryptIni(*credencial, chave), chave) != *credencial)
+            throw Exception("Usuários e senhas têm no máximo " + std::to_string(kTamanhoCredencial) +
+                            " caracteres do alfabeto latino (os acentos do português servem): o KIVOSat.ini não"
+                            " guarda outros.");
 
     // ---- checks: nothing is written before all of them passed.
     std::shared_ptr<TDBConnectionParameter> parLocal = TDMConexao::ReadParameters("LOCALDB");
@@ -390,7 +397,6 @@ void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& p
         PontoDeParada("configuracao.simulador");
     }
 
-    const uint16_t chave = CipherSettings().IniStartKey;
     ini.WriteString("ZIRADODU", "USUARIO", EncryptIni(pOpcoes.Usuario, chave));
     ini.WriteString("ZIRADODU", "SENHA", EncryptIni(pOpcoes.Senha, chave));
     ini.WriteString("ZIRADODU", "SERVIDOR", servidor);
@@ -420,6 +426,10 @@ bool VerificarTerminal(const std::string& pPasta, IConfiguracaoOperador& pOperad
     const std::string pasta = IncludeTrailingPathDelimiter(fs::absolute(pPasta).lexically_normal().string());
     if (!FileExists(pasta + "KIVOSat.ini"))
         throw Exception("Não há uma instalação do KIVOSat em " + pasta + ": KIVOSat.ini não encontrado.");
+    // The local database opens for one program at a time.
+    TTravaInstancia trava;
+    if (!trava.Adquirir(pasta))
+        throw Exception("O KIVOSat está aberto em " + pasta + ": feche-o para conferir o caixa.");
     SetProgramFolder(pasta);
     const std::string identidade = IdentidadeDaInstalacao();
     pOperador.Informar("Instalação: " + identidade);
