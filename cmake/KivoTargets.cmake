@@ -48,8 +48,23 @@ endfunction()
 # kivo_test(name DIR folder DEPS ... [LEAKS])
 # LEAKS keeps LeakSanitizer on; test processes that load the embedded
 # Firebird engine or Qt run without it (LeakSanitizer dies at their exit).
+# kivo_offscreen_screen(var WxH): the Qt platform setting of an offscreen
+# screen of that size (a configuration file written into the build folder).
+function(kivo_offscreen_screen var tamanho)
+  string(REPLACE "x" ";" lados "${tamanho}")
+  list(GET lados 0 largura)
+  list(GET lados 1 altura)
+  set(arquivo "${CMAKE_BINARY_DIR}/tests/tela-${tamanho}.json")
+  file(WRITE "${arquivo}" "{ \"screens\": [ { \"name\": \"tela\", \"x\": 0, \"y\": 0, \"width\": ${largura}, \"height\": ${altura}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+  set(${var} "QT_QPA_PLATFORM=offscreen:configfile=${arquivo}" PARENT_SCOPE)
+endfunction()
+
+# kivo_test(name DIR dir DEPS libs... [LEAKS] [SCREEN WxH] [ALSO_SCREEN WxH FILTER pattern])
+# SCREEN runs the screens on an offscreen screen of that size (a checkout
+# monitor) instead of the platform's default; ALSO_SCREEN runs the tests
+# that match FILTER once more on a screen of another size.
 function(kivo_test name)
-  cmake_parse_arguments(K "LEAKS" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "LEAKS" "DIR;SCREEN;ALSO_SCREEN;FILTER" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${K_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${K_DIR}/*.h)
   set(cpps ${srcs})
@@ -69,15 +84,27 @@ function(kivo_test name)
   # Each test program runs as a few CTest entries, each one a GoogleTest
   # shard: one process per test would spend most of the run starting
   # sanitized processes.
-  set(env "${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "QT_QPA_PLATFORM=offscreen"
+  set(tela "QT_QPA_PLATFORM=offscreen")
+  if(K_SCREEN)
+    kivo_offscreen_screen(tela ${K_SCREEN})
+  endif()
+  set(env "${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "${tela}"
           "KIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KIVO_BINARY_DIR=${CMAKE_BINARY_DIR}" ${KIVO_TEST_PATHS})
   math(EXPR last "${KIVO_TEST_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}.${i} COMMAND $<TARGET_FILE:${name}> --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.${i} PROPERTIES
-      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${KIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${i}"
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${KIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${i};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.${i}.xml"
       TIMEOUT 1200)
   endforeach()
+  if(K_ALSO_SCREEN)
+    kivo_offscreen_screen(outra ${K_ALSO_SCREEN})
+    set(env2 "${env}")
+    list(REMOVE_ITEM env2 "${tela}")
+    add_test(NAME ${name}.${K_ALSO_SCREEN} COMMAND $<TARGET_FILE:${name}> --gtest_brief=1 --gtest_filter=${K_FILTER}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name}.${K_ALSO_SCREEN} PROPERTIES ENVIRONMENT "${env2};${outra}" TIMEOUT 1200)
+  endif()
 endfunction()
 
 # kivo_export_map(map-file EXPORT name... [HIDE name...])

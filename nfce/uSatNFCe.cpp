@@ -14,6 +14,7 @@
 #include "uDateUtils.h"
 #include "uEncoding.h"
 #include "uFiles.h"
+#include "uIniFiles.h"
 #include "uKivoSatUtils.h"
 #include "uModelCadEmp.h"
 #include "uModelCaixaPDV.h"
@@ -153,6 +154,7 @@ std::unique_ptr<TZUZuNFe> TSatNFCe::GetZUZuNFe()
             c.Certificados().SetNumeroSerie(caixaPDV->H4_NFCE_CERTIFICADO_SERIE);
     }
     c.WebServices().SetSSLType(LT_TLSv1_2);
+    c.WebServices().SetArquivoCA(ArquivoCA());
     c.WebServices().SetUF(emitente ? emitente->EMPUF : std::string());
     c.WebServices().SetTimeOut(30000);
     c.Geral().SetSSLLib(libWinCrypt);
@@ -169,6 +171,13 @@ std::unique_ptr<TZUZuNFe> TSatNFCe::GetZUZuNFe()
     c.Geral().Salvar = false;
     if (Ajuste()) Ajuste()(*nfe);
     return nfe;
+}
+
+std::string TSatNFCe::ArquivoCA()
+{
+    const std::string arquivo = Trim(TMemIniFile(TDMConexao::IniFileName()).ReadString("WEBSERVICES", "ARQUIVO_CA", ""));
+    if (arquivo.empty()) return ArquivoCAPadrao;
+    return arquivo[0] == PathDelim ? arquivo : ProgramFolder() + arquivo;
 }
 
 // ------------------------------------------------------------ fixed lines

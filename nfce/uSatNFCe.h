@@ -72,6 +72,12 @@ public:
     // transport settings; owned by the caller.
     static std::unique_ptr<TZUZuNFe> GetZUZuNFe();
 
+    // The authorities the tax authority's server certificate is checked
+    // against: "[WEBSERVICES] ARQUIVO_CA" of KIVOSat.ini (a relative path is
+    // taken from the program's folder), the system's CA bundle when unset.
+    static std::string ArquivoCA();
+    static constexpr const char* ArquivoCAPadrao = "/etc/ssl/certs/ca-certificates.crt";
+
     // The wait before the consultation after a communication failure: the
     // wait window counts down from segundos to 0, a second a step. The window
     // stays up for the caller to close.

@@ -16,6 +16,7 @@ namespace {
 std::mutex gProgramMutex;
 std::string gProgramFolder;   // "" = folder of the executable
 std::string gProgramName;     // "" = real name
+std::string gExecutableFolder;  // "" = folder of the executable
 
 std::string ErrorText(int err)
 {
@@ -40,13 +41,50 @@ std::string ProgramFolder()
         std::lock_guard<std::mutex> lock(gProgramMutex);
         if (!gProgramFolder.empty()) return gProgramFolder;
     }
-    return ExtractFilePath(ProgramPath());
+    return ExecutableFolder();
 }
 
 void SetProgramFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> lock(gProgramMutex);
     gProgramFolder = folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
+}
+
+std::string ExecutableFolder()
+{
+    {
+        std::lock_guard<std::mutex> lock(gProgramMutex);
+        if (!gExecutableFolder.empty()) return gExecutableFolder;
+    }
+    return ExtractFilePath(ProgramPath());
+}
+
+void SetExecutableFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(gProgramMutex);
+    gExecutableFolder = folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
+}
+
+std::vector<std::string> ProgramFileFolders()
+{
+    const std::string executavel = ExecutableFolder();
+    std::vector<std::string> folders{executavel};
+    // <prefix>/bin/ -> <prefix>/share/kivosat/
+    const std::string semBarra = ExcludeTrailingPathDelimiter(executavel);
+    if (ExtractFileName(semBarra) == "bin")
+        folders.push_back(ExtractFilePath(semBarra) + "share" + PathDelim + "kivosat" + PathDelim);
+    const std::string programa = ProgramFolder();
+    bool repetida = false;
+    for (const std::string& f : folders) repetida = repetida || f == programa;
+    if (!repetida) folders.push_back(programa);
+    return folders;
+}
+
+std::string FindFileInFolders(const std::vector<std::string>& folders, const std::string& name)
+{
+    for (const std::string& f : folders)
+        if (FileExists(PathCombine(f, name))) return PathCombine(f, name);
+    return "";
 }
 
 std::string ProgramName()

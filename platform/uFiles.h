@@ -6,8 +6,9 @@
 
 inline constexpr char PathDelim = '/';
 
-// Folder of the executable with a trailing separator; tests and the
-// "--folder" start-up option may point it elsewhere.
+// The program's folder (its INI file, databases, logs and documents) with a
+// trailing separator: the executable's folder, unless the "--folder"
+// start-up option (or a test) points it elsewhere.
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder); // "" = folder of the executable
 // The executable's file name without its extension ("KIVOSat").
@@ -15,6 +16,21 @@ std::string ProgramName();
 void SetProgramName(const std::string& name);     // "" = real name
 // Full path of the executable.
 std::string ProgramPath();
+// Folder of the executable with a trailing separator: where the program's
+// own files (its report templates) are installed beside it. Tests that run
+// the program inside another executable point it at the program's build
+// folder.
+std::string ExecutableFolder();
+void SetExecutableFolder(const std::string& folder); // "" = the executable's own
+// The folders that may hold a file of the program's own, in the order they
+// are looked in: the executable's folder, the shared-data folder of an
+// installed program ("<prefix>/share/kivosat/" for "<prefix>/bin/"), then
+// the program's folder when "--folder" put it elsewhere (a file there
+// serves an installation whose program lacks it). Each with a trailing
+// separator, none twice.
+std::vector<std::string> ProgramFileFolders();
+// The first of the folders that holds the file (folder + name); "" when none does.
+std::string FindFileInFolders(const std::vector<std::string>& folders, const std::string& name);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);

@@ -238,7 +238,16 @@ void TBLLCaixaControle::FecharCaixa(TUsuario& pUsuario, TModelList<TCaixaFechame
         configuracao->notityObserves();
 
         DebugTXT("Imprimindo Fechamento do caixa");
-        ImprimirFechamento(pUsuario, pLista);
+        try {
+            ImprimirComprovanteCaixa("O fechamento do caixa foi registrado", [&] { ImprimirFechamento(pUsuario, pLista); });
+        } catch (const EComprovanteNaoImpresso& e) {
+            // The closing is committed: it is still sent, and the operator
+            // then learns that only the slip is missing.
+            DebugTXT("Fim TBLLCaixaControle.FecharCaixa");
+            EnviarControlesPendentes();
+            EnviarFechamentosPendentes();
+            throw;
+        }
         DebugTXT("Terminou de imprimir o fechamento do caixa");
     }
     DebugTXT("Fim TBLLCaixaControle.FecharCaixa");

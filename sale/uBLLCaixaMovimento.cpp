@@ -83,6 +83,22 @@ void TBLLCaixaMovimento::CriarLancamento(double pValor, const std::string& pEntS
     CriarLancamentoNaSessao(sessao, pValor, pEntSai, pCarCod, pUsuario, pDescricao, pObs, pTipoOperacao);
 }
 
+EComprovanteNaoImpresso::EComprovanteNaoImpresso(const std::string& pOque, const std::string& pCausa)
+    : Exception(pOque + ", mas o comprovante não foi impresso:" + sLineBreak + pCausa)
+{
+}
+
+void ImprimirComprovanteCaixa(const std::string& pOque, const std::function<void()>& pImprimir)
+{
+    try {
+        pImprimir();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EComprovanteNaoImpresso(pOque, e.what());
+    }
+}
+
 void TBLLCaixaMovimento::Suprimento(double pValor, int pCarCod, TUsuario& pUsuario, const std::string& pDescricao,
                                     const std::string& pObs)
 {
@@ -90,7 +106,7 @@ void TBLLCaixaMovimento::Suprimento(double pValor, int pCarCod, TUsuario& pUsuar
     std::unique_ptr<TCaixaMovimento> mov =
         NovoMovimento(sessao, pValor, "E", pCarCod, pUsuario, pDescricao, pObs, "SUPRIMENTO");
     if (!Save(mov.get())) return;
-    if (impressoraProxy) impressoraProxy->Suprimento(*mov);
+    if (impressoraProxy) ImprimirComprovanteCaixa("O suprimento foi registrado", [&] { impressoraProxy->Suprimento(*mov); });
 }
 
 void TBLLCaixaMovimento::Retirada(double pValor, int pCarCod, TUsuario& pUsuario, const std::string& pDescricao,
@@ -112,7 +128,7 @@ void TBLLCaixaMovimento::Retirada(double pValor, int pCarCod, TUsuario& pUsuario
     std::unique_ptr<TCaixaMovimento> mov =
         NovoMovimento(sessao, pValor, "S", pCarCod, pUsuario, pDescricao, pObs, "RETIRADA");
     if (!Save(mov.get())) return;
-    if (impressoraProxy) impressoraProxy->Sangria(*mov);
+    if (impressoraProxy) ImprimirComprovanteCaixa("A retirada foi registrada", [&] { impressoraProxy->Sangria(*mov); });
 }
 
 TValidacao& TBLLCaixaMovimento::Validar(const TBaseData& ABaseData)

@@ -3,12 +3,26 @@
 // session, checks a withdrawal against the wallet's balance, prints supply
 // and withdrawal receipts and copies the movements to the back office.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include "uBLL.h"
 #include "uModelCaixaControle.h"
 #include "uModelCaixaMovimento.h"
 #include "uModelUsuario.h"
+
+// A cash slip that did not print after its movement (or closing) was
+// committed: the operator must learn that the money is recorded, so that
+// the same supply is not typed twice.
+class EComprovanteNaoImpresso : public Exception {
+public:
+    // pOque says what was recorded ("O suprimento foi registrado"); pCausa is the
+    // printer's error.
+    EComprovanteNaoImpresso(const std::string& pOque, const std::string& pCausa);
+};
+
+// Prints a slip; a failure comes back as EComprovanteNaoImpresso.
+void ImprimirComprovanteCaixa(const std::string& pOque, const std::function<void()>& pImprimir);
 
 class TBLLCaixaMovimento : public TBaseBLL {
 public:
@@ -33,7 +47,7 @@ public:
 
     // Supply ("E", "SUPRIMENTO") and withdrawal ("S", "RETIRADA"): saved in a
     // transaction of their own, then the receipt is printed. A print failure
-    // reaches the caller while the movement stays saved.
+    // reaches the caller as EComprovanteNaoImpresso; the movement stays saved.
     void Suprimento(double pValor, int pCarCod, TUsuario& pUsuario, const std::string& pDescricao,
                     const std::string& pObs);
     void Retirada(double pValor, int pCarCod, TUsuario& pUsuario, const std::string& pDescricao,

@@ -1,6 +1,7 @@
 #include "uControllerManutencaoSat.h"
 
 #include "uBase64Codec.h"
+#include "uControllerConsultaStatusOperacional.h"
 #include "uEncoding.h"
 #include "uIDispositivos.h"
 #include "uSatProxy.h"
@@ -13,6 +14,17 @@ namespace {
 // code page; the screens show UTF-8. A reply that already is UTF-8 (the raw
 // ones) is kept as it is.
 std::string ParaTela(const std::string& s) { return IsValidUtf8(s) ? s : AnsiToUtf8(s); }
+
+// A status the device gave: one field a line, named as on the status
+// screen, then the reply as it came. A refusal shows as it came.
+std::string StatusParaTela(const std::string& retorno)
+{
+    const TStatusSat status = LerStatusSat(retorno);
+    if (status.EEEEE != "10000") return retorno;
+    std::string texto;
+    for (const TLinhaStatusSat& l : LinhasStatusSat(status)) texto += l.Campo + ": " + l.Valor + "\n";
+    return texto + "\nRetorno: " + retorno;
+}
 
 const char* const kDigitos50 = "12345678901234567890123456789012345678901234567890";
 const char* const kDigitos67 = "1234567890123456789012345678901234567890123456789012345678901234567";
@@ -141,7 +153,7 @@ void TControllerManutencaoSat::ConsultarSat()
 void TControllerManutencaoSat::ConsultarStatusOperacional()
 {
     FView->LimparResultados();
-    FView->MostrarRetorno(ParaTela(FSatProxy->ConsultarStatusOperacional()));
+    FView->MostrarRetorno(StatusParaTela(ParaTela(FSatProxy->ConsultarStatusOperacional())));
 }
 
 void TControllerManutencaoSat::AtualizarSoftwareSAT()

@@ -87,6 +87,9 @@ TfViewConsultaStatusOperacional::TfViewConsultaStatusOperacional(IControllerCons
     layout->addWidget(StatusBar1);
     resize(977, 682);
 
+    TeclaDoBotao(BitBtn1, Qt::Key_Escape);
+    TeclaDoBotao(BitBtn2, Qt::Key_F2);
+
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Protegido([&] { FController->Fechar(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { Protegido([&] { FController->Consultar(); }); });
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { MostrarLinhaAtual(); });

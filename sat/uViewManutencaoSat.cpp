@@ -16,6 +16,7 @@
 #include "uApplicationErrors.h"
 #include "uControllerManutencaoSat.h"
 #include "uSysUtils.h"
+#include "uDialogosPadrao.h"
 
 std::unique_ptr<IViewManutencaoSat> CriarViewManutencaoSatPadrao(IControllerManutencaoSat& controller)
 {
@@ -102,13 +103,29 @@ TfViewManutencaoSat::TfViewManutencaoSat(IControllerManutencaoSat& controller, Q
     lUtil->addStretch(1);
     PageControl1->addTab(tabUtil, QString::fromUtf8("Utilitários"));
 
+    btnFechar = Botao("btnFechar", "Fechar", this);
+
     auto* topo = new QHBoxLayout;
     topo->addWidget(label1);
     topo->addWidget(lbSatModelo, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(topo);
     layout->addWidget(PageControl1, 1);
+    layout->addWidget(btnFechar, 0, Qt::AlignRight);
     resize(981, 634);
+
+    // Every function by a key from any tab: a checkout keyboard has no
+    // mouse to reach the buttons of a hidden tab.
+    TeclaDoBotao(btnExtrairLog, Qt::Key_F2);
+    TeclaDoBotao(btnTesteFimAFim, Qt::Key_F3);
+    TeclaDoBotao(Button1, Qt::Key_F4);
+    TeclaDoBotao(btnConsultaStatus, Qt::Key_F5);
+    TeclaDoBotao(btnTestarImpressora, Qt::Key_F6);
+    TeclaDoBotao(btnAtualizarSoftwareSat, Qt::Key_F7);
+    TeclaDoBotao(btnInputSessao, Qt::Key_F8);
+    TeclaDoBotao(Button2, Qt::Key_F9);
+    TeclaDoBotao(btnFechar, Qt::Key_Escape);
+    connect(btnFechar, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 
     // Each button runs its controller operation; a device error reaches the
     // operator through the program's error box.
@@ -132,6 +149,20 @@ bool TfViewManutencaoSat::event(QEvent* e)
     const bool r = TForm::event(e);
     if (e->type() == QEvent::WindowActivate) Protegido([&] { FController->FormActivate(); });
     return r;
+}
+
+void TfViewManutencaoSat::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    // Ctrl+Tab and Ctrl+Shift+Tab walk the tabs of the page that has the
+    // focus, as the arrows do on a tab bar.
+    if (key == Qt::Key_Tab && (shift & Qt::ControlModifier)) {
+        QTabWidget* abas = PageControl2->isAncestorOf(focusWidget()) ? PageControl2 : PageControl1;
+        const int n = abas->count();
+        abas->setCurrentIndex((abas->currentIndex() + ((shift & Qt::ShiftModifier) ? n - 1 : 1)) % n);
+        key = 0;
+        return;
+    }
+    TForm::FormKeyDown(key, shift);
 }
 
 void TfViewManutencaoSat::MostrarRetornoExtrairLogs(const std::string& pRetorno)
@@ -165,10 +196,8 @@ void TfViewManutencaoSat::LimparResultados()
 
 int TfViewManutencaoSat::GetNumeroSessaoConsultar()
 {
-    bool ok = false;
-    const QString s = QInputDialog::getText(this, QString::fromUtf8("Número da sessão"), QString::fromUtf8("Sessão"),
-                                            QLineEdit::Normal, QString(), &ok);
-    if (!ok) return 0;
+    QString s;
+    if (!InputQuery(this, QString::fromUtf8("Número da sessão"), QString::fromUtf8("Sessão"), s)) return 0;
     return StrToIntDef(s.trimmed().toStdString(), 0);
 }
 

@@ -40,10 +40,13 @@ public:
     QPushButton* btnAtualizarSoftwareSat;
     QPushButton* btnInputSessao;
     QPushButton* Button2;
+    // Leaves the screen, as Escape does.
+    QPushButton* btnFechar;
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 private:
     IControllerManutencaoSat* FController;

@@ -14,6 +14,7 @@
 
 #include "uApplicationErrors.h"
 #include "uControllerQuebrarLoteXML.h"
+#include "uDialogosPadrao.h"
 
 namespace {
 
@@ -94,12 +95,11 @@ TfViewQuebrarLoteXML::TfViewQuebrarLoteXML(IControllerQuebrarLoteXML& controller
     connect(FilenameEdit1, &QLineEdit::editingFinished, this,
             [this] { FController->SetFileNameLote(FilenameEdit1->text().toStdString()); });
     connect(btnFilenameEdit1, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QString(), FilenameEdit1->text(),
-                                                       "Arquivos XML (*.XML *.xml)");
+        const QString f = EscolherArquivo(this, QString(), FilenameEdit1->text(), "Arquivos XML (*.XML *.xml)");
         if (!f.isEmpty()) FilenameEdit1->setText(f);
     });
     connect(btnDirectoryEdit1, &QPushButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QString(), DirectoryEdit1->text());
+        const QString d = EscolherPasta(this, QString(), DirectoryEdit1->text());
         if (!d.isEmpty()) DirectoryEdit1->setText(d);
     });
     connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(); });

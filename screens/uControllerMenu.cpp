@@ -324,6 +324,7 @@ bool TControllerMenu::FormKeyDown(TTeclaMenu tecla)
     switch (tecla) {
     case tmF2: Executar(acTodasOperacoesCX); break;
     case tmF4: Executar(acTelaVenda); break;
+    case tmF5: Executar(acConsultaStatusOperacional); break;
     case tmF10: Executar(acNFCes); break;
     case tmF11: Executar(acTEF); break;
     case tmF12: Executar(acTestarSat); break;

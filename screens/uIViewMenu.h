@@ -27,7 +27,7 @@ enum TControleMenu {
 };
 
 // The keys the menu reacts to, as the view recognises them.
-enum TTeclaMenu { tmNenhuma, tmF2, tmF4, tmF10, tmF11, tmF12, tmCtrlA, tmLetraM, tmCtrlP };
+enum TTeclaMenu { tmNenhuma, tmF2, tmF4, tmF5, tmF10, tmF11, tmF12, tmCtrlA, tmLetraM, tmCtrlP };
 
 class IViewMenu {
 public:

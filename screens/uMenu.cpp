@@ -35,7 +35,9 @@ const TDefAcao kAcoes[] = {
     {acTEF, "acTEF", "Utilitários", "F11 - TEF"},
     {acTestarSat, "acTestarSat", "Utilitários", "F12 Testar SAT-Fiscal"},
     {acConsultaPreco, "acConsultaPreco", "Utilitários", "Consultar Preço"},
-    {acConsultaStatusOperacional, "acConsultaStatusOperacional", "Utilitários", "Status Operacional"},
+    // The status screen has a key of its own: a keyboard-only cashier
+    // reaches every button of the menu.
+    {acConsultaStatusOperacional, "acConsultaStatusOperacional", "Utilitários", "F5 Status Operacional"},
     {acParametrosSistema, "acParametrosSistema", "Utilitários", "Ctrl+P Parâmetros do Sistema"},
 };
 
@@ -49,10 +51,13 @@ bool EhAviso(QWidget* w)
 TTeclaMenu TeclaDe(int key, Qt::KeyboardModifiers shift)
 {
     const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // The letter acts in either case: "m" and, with Shift, "M".
+    if (key == Qt::Key_M && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) return tmLetraM;
     if (mods == Qt::NoModifier) {
         switch (key) {
         case Qt::Key_F2: return tmF2;
         case Qt::Key_F4: return tmF4;
+        case Qt::Key_F5: return tmF5;
         case Qt::Key_F10: return tmF10;
         case Qt::Key_F11: return tmF11;
         case Qt::Key_F12: return tmF12;
@@ -73,11 +78,10 @@ TfMenu::TfMenu(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("fMenu"));
     setWindowTitle(QStringLiteral("KIVO Sat"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowState(Qt::WindowMaximized);
+    setWindowFlags(Qt::Window);
+    SetTelaCheia(true);
     SetKeyPreview(true);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(1024, 700);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);

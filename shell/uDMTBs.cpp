@@ -2,6 +2,7 @@
 
 #include "uDBCommand.h"
 #include "uDMConexao.h"
+#include "uFactorySQL.h"
 #include "uModelCarteira.h"
 #include "uModelProduto.h"
 #include "uSysUtils.h"
@@ -149,6 +150,29 @@ std::unique_ptr<TProduto> TDMTBs::GetProduto(int procod)
     auto produto = std::make_unique<TProduto>();
     PreencheDoRegistro(*cdsCadPro, *produto);
     return produto;
+}
+
+namespace {
+std::string NomeNoCadastro(int carcod, TDBConnection* conn)
+{
+    std::unique_ptr<TCarteira> carteira = carcod > 0 ? TFactorySQL::Load<TCarteira>(carcod, conn) : nullptr;
+    if (!carteira) throw Exception("Carteira não cadastrada");
+    return carteira->CARTIPO;
+}
+}  // namespace
+
+std::string TDMTBs::NomeCarteira(int carcod)
+{
+    if (cdsCadCar->Active() && cdsCadCar->Locate("CARCOD", Variant(carcod)))
+        return cdsCadCar->FieldByName("CARTIPO").AsString();
+    return NomeNoCadastro(carcod, Conexao());
+}
+
+std::string NomeCarteiraCadastrada(int carcod)
+{
+    if (DMTBs) return DMTBs->NomeCarteira(carcod);
+    if (!DMConexao) throw Exception("Conexão com o banco de dados da retaguarda não foi criada");
+    return NomeNoCadastro(carcod, DMConexao->GetZIRADoduConnection());
 }
 
 std::unique_ptr<TCarteira> TDMTBs::GetCarteira(int carcod)

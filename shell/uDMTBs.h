@@ -38,6 +38,12 @@ public:
     // initial values when the code is not cached (never raises).
     std::unique_ptr<TCarteira> GetCarteira(int carcod);
 
+    // The wallet's name as the wallet table has it: the cached row, or the
+    // back office's row of a wallet the cache leaves out (one not offered
+    // at the point of sale, a debit wallet). Raises only when the back
+    // office cannot be read or has no such wallet.
+    std::string NomeCarteira(int carcod);
+
     // Writes every mapped property of the record whose column the current
     // row of the dataset holds (null columns leave the property as it is).
     static void PreencheDoRegistro(const TClientDataSet& cds, TBaseData& obj);
@@ -77,3 +83,7 @@ private:
 
 // The process-wide module (nullptr until created at start-up).
 extern TDMTBs* DMTBs;
+
+// A wallet's name from the wallet table: through the module's cache when the
+// module is up, else from the back office of the connection module.
+std::string NomeCarteiraCadastrada(int carcod);

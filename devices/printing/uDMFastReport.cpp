@@ -9,6 +9,7 @@
 #include "uCFe.h"
 #include "uCFeCanc.h"
 #include "uDMPesquisas.h"
+#include "uDMTBs.h"
 #include "uFiles.h"
 #include "uFuncoesUteis.h"
 #include "uISatNFCe.h"
@@ -158,7 +159,8 @@ TDMFastReport* DMFastReportModulo() { return dynamic_cast<TDMFastReport*>(DMFast
 
 std::string TDMFastReport::ArquivoModelo(const std::string& nome) const
 {
-    return ReportTemplateFile(FPastaModelos.empty() ? ProgramFolder() : FPastaModelos, nome);
+    return FindReportTemplateFile(FPastaModelos.empty() ? ProgramFileFolders() : std::vector<std::string>{FPastaModelos},
+                                  nome);
 }
 
 std::unique_ptr<TReport> TDMFastReport::Carregar(const std::string& nome)
@@ -510,10 +512,9 @@ void TDMFastReport::ImprimirEtiqueta(const TVenda& pVenda)
 std::string TDMFastReport::NomeCarteira(int codigo)
 {
     try {
-        if (!DMPesquisas || !DMPesquisas->brCarteira) throw Exception("Pesquisa de carteiras não disponível");
-        const Variant nome = DMPesquisas->brCarteira->ExisteValorLista(Variant(codigo));
-        if (nome.IsNull()) throw Exception("Carteira não cadastrada");
-        return nome.AsString();
+        // The wallet table names them all: the wallet search leaves out
+        // debit wallets and those without a fiscal code.
+        return NomeCarteiraCadastrada(codigo);
     } catch (const std::exception& e) {
         const auto* ex = dynamic_cast<const Exception*>(&e);
         throw Exception("Não foi possível localizar a carteira de código " + IntToStr(codigo) + "\r" +

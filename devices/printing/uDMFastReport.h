@@ -74,7 +74,9 @@ public:
     TClientDataSet& cdsRelFechamento() { return FRelFechamento; }
     TClientDataSet& cdsEtiqueta() { return FEtiqueta; }
 
-    // The file of a template in the module's folder.
+    // The file of a template: in the module's folder when it was given one,
+    // otherwise in the first of the program's file folders that holds it
+    // (beside the program first; a missing one names every file looked for).
     std::string ArquivoModelo(const std::string& nome) const;
 
 private:

@@ -22,6 +22,7 @@
 #include "uModelCarteira.h"
 #include "uModelConfiguracao.h"
 #include "uModelPagamento.h"
+#include "uDMTBs.h"
 #include "uModelUsuario.h"
 #include "uModelVenda.h"
 #include "uModelVendaItem.h"
@@ -48,7 +49,16 @@ std::string NomeDe(TBuscaRapida* TDMPesquisas::*busca, const char* oque, int cod
     return nome.AsString();
 }
 
-std::string NomeCarteira(int codigo) { return NomeDe(&TDMPesquisas::brCarteira, "carteira", codigo); }
+// Every wallet a movement names is in the wallet table, also those the
+// wallet search leaves out (debit wallets, wallets without a fiscal code).
+std::string NomeCarteira(int codigo)
+{
+    try {
+        return NomeCarteiraCadastrada(codigo);
+    } catch (const std::exception& e) {
+        throw Exception("Não foi possível localizar a carteira de código " + IntToStr(codigo) + "\r" + e.what());
+    }
+}
 std::string NomeCidade(int codigo) { return NomeDe(&TDMPesquisas::brCidade, "cidade", codigo); }
 
 // A terminal text split into its lines, for ImprimirTexto.

@@ -366,10 +366,17 @@ void TZUZuNFeFRClass::CarregarModelo(TTipo ATipo)
         modelo = ReadReportTemplate(nome, ATipo == tpDANFE ? "DANFE" : ATipo == tpEvento ? "EVENTO" : "INUTILIZACAO");
     } else {
         // A relative name is the program's own template, whatever the
-        // process's current folder.
-        const std::string arquivo = nome[0] == PathDelim ? nome : ProgramFolder() + nome;
-        if (!FileExists(arquivo))
-            throw EZUZuNFeDANFEFR("Caminho do arquivo de impressão " + tipo + " \"" + nome + "\" inválido.");
+        // process's current folder: beside the program first.
+        const bool absoluto = nome[0] == PathDelim;
+        const std::vector<std::string> pastas = absoluto ? std::vector<std::string>{""} : ProgramFileFolders();
+        const std::string arquivo = FindFileInFolders(pastas, nome);
+        if (arquivo.empty()) {
+            std::string procurado;
+            for (const std::string& p : absoluto ? std::vector<std::string>{} : pastas)
+                procurado += (procurado.empty() ? " Procurado em: " : ", ") + p;
+            throw EZUZuNFeDANFEFR("Caminho do arquivo de impressão " + tipo + " \"" + nome + "\" inválido." +
+                                  procurado);
+        }
         modelo = ReadReportTemplateFile(arquivo);
     }
     FReport->LoadTemplate(std::move(modelo));

@@ -3,10 +3,86 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <algorithm>
 
 TForm::TForm(QWidget* parent) : QDialog(parent) {}
 
 TForm::~TForm() = default;
+
+void TForm::SetTelaCheia(bool on)
+{
+    FTelaCheia = on;
+    if (on) setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    if (isVisible()) AjustarATela();
+}
+
+void TForm::AjustarATela()
+{
+    QScreen* tela = FTelaCheia || !screen() ? QGuiApplication::primaryScreen() : screen();
+    if (!tela) return;
+    if (FTelaCheia) {
+        // A maximised state is a request to a window manager, which a kiosk
+        // session does not run: the geometry itself is set.
+        setGeometry(tela->geometry());
+        return;
+    }
+    const QRect area = tela->availableGeometry();
+    // The frame a window manager may add counts too.
+    const QSize borda = frameGeometry().size() - geometry().size();
+    const QSize maximo = area.size() - borda;
+    if (width() > maximo.width() || height() > maximo.height())
+        resize(std::min(width(), maximo.width()), std::min(height(), maximo.height()));
+    QRect r = frameGeometry();
+    if (r.right() > area.right()) r.moveRight(area.right());
+    if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+    if (r.left() < area.left()) r.moveLeft(area.left());
+    if (r.top() < area.top()) r.moveTop(area.top());
+    if (r.topLeft() != frameGeometry().topLeft()) move(r.topLeft());
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Tab leaves a memo for the next control, as in every other box: a
+    // tab character typed into a receipt or an XML text is never wanted.
+    for (QPlainTextEdit* m : findChildren<QPlainTextEdit*>()) m->setTabChangesFocus(true);
+    for (QTextEdit* m : findChildren<QTextEdit*>()) m->setTabChangesFocus(true);
+    AjustarATela();
+}
+
+void TForm::TeclaDoBotao(QAbstractButton* botao, int key)
+{
+    if (!botao) return;
+    const QString nome = QKeySequence(key).toString(QKeySequence::NativeText);
+    if (!botao->text().contains(nome)) botao->setText(botao->text() + QStringLiteral(" (") + nome + QLatin1Char(')'));
+    FTeclasBotoes.emplace_back(key, botao);
+}
+
+bool TForm::PressionarBotaoDaTecla(int key)
+{
+    for (auto& [tecla, botao] : FTeclasBotoes) {
+        if (tecla != key || !botao || !botao->isEnabled() || botao->isHidden()) continue;
+        // The pages that hold the button come forward, outermost first.
+        std::vector<std::pair<QStackedWidget*, QWidget*>> paginas;
+        for (QWidget* w = botao; w && w != this; w = w->parentWidget())
+            if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget())) paginas.emplace_back(pilha, w);
+        for (auto it = paginas.rbegin(); it != paginas.rend(); ++it) {
+            if (auto* abas = qobject_cast<QTabWidget*>(it->first->parentWidget()))
+                abas->setCurrentWidget(it->second);
+            else
+                it->first->setCurrentWidget(it->second);
+        }
+        botao->click();
+        return true;
+    }
+    return false;
+}
 
 TModalResult TForm::ShowModal()
 {
@@ -75,6 +151,10 @@ bool TForm::PreviewKey(QKeyEvent* event, QWidget* target)
     int key = event->key();
     FormKeyDown(key, event->modifiers());
     if (key == 0)
+        return true;
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods == Qt::NoModifier && !event->isAutoRepeat() && PressionarBotaoDaTecla(key))
         return true;
     const QString text = event->text();
     if (text.isEmpty())

@@ -2,12 +2,18 @@
 // Base of every form of the program: a dialog window that previews the keys
 // typed into any of its controls (function keys, Escape and Enter reach the
 // form first), runs modally and closes only when its owner allows it.
+// A checkout runs without a window manager: the form places itself. A
+// full-screen form takes the whole primary screen without a border; any
+// other form is kept inside its screen (never larger, never off its edges).
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
+#include <vector>
 
 #include "uDialogs.h"
 
+class QAbstractButton;
 class QKeyEvent;
 
 class TForm : public QDialog {
@@ -18,6 +24,21 @@ public:
 
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool on) { FKeyPreview = on; }
+
+    // Borderless and as large as the primary screen, with or without a
+    // window manager.
+    void SetTelaCheia(bool on);
+    bool TelaCheia() const { return FTelaCheia; }
+    // Puts the form where it belongs on its screen (done on every show).
+    void AjustarATela();
+
+    // A key (without modifiers) that presses the button from anywhere on
+    // the form, shown after its caption as "Extrair Logs (F2)". A button on
+    // a tab page that is not shown brings its page forward first; a
+    // disabled or hidden button ignores its key.
+    void TeclaDoBotao(QAbstractButton* botao, int key);
+    // Presses the button of the key; true when there was one to press.
+    bool PressionarBotaoDaTecla(int key);
 
     // Handlers a controller hooks. A key handler consumes the key by setting
     // it to 0; a character handler may also change the character. Enter comes
@@ -54,9 +75,12 @@ protected:
     virtual void FormKeyUp(int& key, Qt::KeyboardModifiers shift);
     virtual bool CanClose();
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool FKeyPreview = true;
+    bool FTelaCheia = false;
+    std::vector<std::pair<int, QPointer<QAbstractButton>>> FTeclasBotoes;
     bool FInPreview = false;
     TModalResult FModalResult = mrNone;
 };

@@ -31,6 +31,28 @@
 #include <QFile>
 
 namespace {
+// The templates name Windows families. Receipts print with the DejaVu fonts
+// the program is installed with, so that a roll's line breaks and heights are
+// the same on every terminal: left to font matching, "Courier New" or "Arial"
+// would take whatever metric clone another package brought (a printer
+// driver's PostScript fonts, for one) and the layout would change with it.
+std::string FamiliaDaImpressao(const std::string& familia)
+{
+    static const char* const monoespacadas[] = {"Courier New", "Courier", "Lucida Console", "Consolas"};
+    static const char* const serifadas[] = {"Times New Roman", "Times", "Georgia"};
+    static const char* const semSerifa[] = {"Arial", "Helvetica", "Tahoma", "Verdana", "MS Sans Serif",
+                                            "Microsoft Sans Serif", "Segoe UI", "Calibri"};
+    for (const char* f : monoespacadas)
+        if (SameText(familia, f)) return "DejaVu Sans Mono";
+    for (const char* f : serifadas)
+        if (SameText(familia, f)) return "DejaVu Serif";
+    for (const char* f : semSerifa)
+        if (SameText(familia, f)) return "DejaVu Sans";
+    return familia;
+}
+}  // namespace
+
+namespace {
 
 // Pages are laid out and painted in device units of this resolution, on
 // every output, so that what was measured is what is drawn.
@@ -275,7 +297,7 @@ struct TReport::TImpl : public IReportValueSource {
         auto it = Fonts.find(key);
         if (it != Fonts.end())
             return *it->second;
-        QFont font(qs(f.Family));
+        QFont font(qs(FamiliaDaImpressao(f.Family)));
         font.setPointSizeF(f.Size);
         font.setBold(f.Bold);
         font.setItalic(f.Italic);

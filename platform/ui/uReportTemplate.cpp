@@ -381,6 +381,17 @@ std::string ReportTemplateFile(const std::string& folder, const std::string& nam
     return PathCombine(folder, name + ".xml");
 }
 
+std::string FindReportTemplateFile(const std::vector<std::string>& folders, const std::string& name)
+{
+    std::string procurados;
+    for (const std::string& folder : folders) {
+        const std::string file = ReportTemplateFile(folder, name);
+        if (FileExists(file)) return file;
+        procurados += (procurados.empty() ? "" : ", ") + file;
+    }
+    throw EReportTemplate("Modelo de relatório " + name + " não encontrado: " + procurados);
+}
+
 TReportTemplate ReadReportTemplate(const std::string& xml, const std::string& name, const std::string& folder)
 {
     // No network, no DTD loading, no entity substitution; a document with a

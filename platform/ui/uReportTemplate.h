@@ -171,6 +171,10 @@ struct TReportTemplate {
 
 // The file of a template: folder + name + ".xml".
 std::string ReportTemplateFile(const std::string& folder, const std::string& name);
+// The file of a template in the first of the folders that holds it; raises
+// EReportTemplate "Modelo de relatório <name> não encontrado: <file>, ..."
+// naming every file looked for.
+std::string FindReportTemplateFile(const std::vector<std::string>& folders, const std::string& name);
 
 // Reads a template file; the template is named after the file.
 TReportTemplate ReadReportTemplateFile(const std::string& path);

@@ -38,7 +38,15 @@ void TControllerFechamentoCaixaControle::Confirmar()
     TBloqueioTeclado bloqueio;
     const double proximo = FView->GetValorProximo();
     TModelList<TCaixaFechamento>& linhas = FView->GetPreFechamento();
-    FBLL->FecharCaixa(*FOperador, linhas, proximo);
+    try {
+        FBLL->FecharCaixa(*FOperador, linhas, proximo);
+    } catch (const EComprovanteNaoImpresso&) {
+        // Closed: the screen goes, and the message says only the slip is
+        // missing.
+        EnviaTudo();
+        FView->FecharForm();
+        throw;
+    }
     EnviaTudo();
     FView->FecharForm();
 }

@@ -37,7 +37,13 @@ void TControllerRetiradaCaixaControle::Confirmar()
     const std::string descricao = FView->GetDescricao();
     const std::string obs = FView->GetOBS();
     const int carcod = FView->GetCarCod();
-    FBLL->Retirada(valor, carcod, *FOperador, descricao, obs);
+    try {
+        FBLL->Retirada(valor, carcod, *FOperador, descricao, obs);
+    } catch (const EComprovanteNaoImpresso&) {
+        // Recorded: the screen goes, so that it is not recorded twice.
+        FView->FecharForm();
+        throw;
+    }
     FView->FecharForm();
 }
 

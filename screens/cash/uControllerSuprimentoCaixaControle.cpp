@@ -36,7 +36,13 @@ void TControllerSuprimentoCaixaControle::Confirmar()
     const std::string descricao = FView->GetDescricao();
     const std::string obs = FView->GetOBS();
     const int carcod = FView->GetCarCod();
-    FBLL->Suprimento(valor, carcod, *FUsuario, descricao, obs);
+    try {
+        FBLL->Suprimento(valor, carcod, *FUsuario, descricao, obs);
+    } catch (const EComprovanteNaoImpresso&) {
+        // Recorded: the screen goes, so that it is not recorded twice.
+        FView->FecharForm();
+        throw;
+    }
     FView->FecharForm();
 }
 

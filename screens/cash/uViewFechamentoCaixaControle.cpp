@@ -107,6 +107,38 @@ TfViewFechamentoCaixaControle::TfViewFechamentoCaixaControle(IControllerFechamen
     });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { TelaCaixa::MostrandoErro([&] { FController.Cancelar(); }); });
     OnCloseQuery = [this] { return !FCanClose; };
+    // Escape gives the closing up as "Cancelar" does: nothing is written.
+    TeclaDoBotao(BitBtn1, Qt::Key_Escape);
+}
+
+void TfViewFechamentoCaixaControle::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    // Enter walks the count as it is typed: the next wallet, then the change
+    // fund for the next operator, then "Confirmar". Moving to the next row
+    // commits the amount typed on this one, on this one.
+    const bool semModificador = !(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && semModificador) {
+        QWidget* foco = focusWidget();
+        if (foco == DBGridFechamentos || (foco && DBGridFechamentos->isAncestorOf(foco))) {
+            key = 0;
+            const int linha = DBGridFechamentos->currentIndex().row();
+            const int linhas = DBGridFechamentos->model()->rowCount();
+            if (linha >= 0 && linha + 1 < linhas) {
+                DBGridFechamentos->setCurrentIndex(DBGridFechamentos->model()->index(linha + 1, 1));
+                DBGridFechamentos->setFocus();
+            } else {
+                edtValorProximo->Edit()->setFocus();
+                edtValorProximo->Edit()->selectAll();
+            }
+            return;
+        }
+        if (foco == edtValorProximo->Edit()) {
+            key = 0;
+            btnConfirmar->setFocus();
+            return;
+        }
+    }
+    TForm::FormKeyDown(key, shift);
 }
 
 TfViewFechamentoCaixaControle::~TfViewFechamentoCaixaControle()

@@ -47,6 +47,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 private:
     IControllerFechamentoCaixaControle& FController;

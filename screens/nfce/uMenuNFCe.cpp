@@ -43,8 +43,14 @@ TfMenuNFCe::TfMenuNFCe(QWidget* parent, TCriadorViewLogin criarLogin) : TForm(pa
     btnContingencia = Botao(this, "btnContingencia", "Contingência", QStyle::SP_MessageBoxWarning);
     btnInutilizar = Botao(this, "btnInutilizar", "Inutilizar Números", QStyle::SP_DialogDiscardButton);
     PngBitBtn1 = Botao(this, "PngBitBtn1", "NFe Pendentes Sefaz", QStyle::SP_FileDialogDetailedView);
+    btnFechar = Botao(this, "btnFechar", "Fechar", QStyle::SP_DialogCloseButton);
     auto* raiz = new QVBoxLayout(this);
-    for (QPushButton* b : {btnContingencia, btnInutilizar, PngBitBtn1}) raiz->addWidget(b);
+    for (QPushButton* b : {btnContingencia, btnInutilizar, PngBitBtn1, btnFechar}) raiz->addWidget(b);
+    TeclaDoBotao(btnContingencia, Qt::Key_F2);
+    TeclaDoBotao(btnInutilizar, Qt::Key_F3);
+    TeclaDoBotao(PngBitBtn1, Qt::Key_F4);
+    TeclaDoBotao(btnFechar, Qt::Key_Escape);
+    connect(btnFechar, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(btnContingencia, &QPushButton::clicked, this, [this] { Clique(btnContingencia, [this] { Contingencia(); }); });
     connect(btnInutilizar, &QPushButton::clicked, this, [this] { Clique(btnInutilizar, [this] { Inutilizar(); }); });
     connect(PngBitBtn1, &QPushButton::clicked, this, [this] { Clique(PngBitBtn1, [this] { PendentesSefaz(); }); });

@@ -23,6 +23,8 @@ public:
     QPushButton* btnContingencia;
     QPushButton* btnInutilizar;
     QPushButton* PngBitBtn1;
+    // Back to the main menu, as Escape.
+    QPushButton* btnFechar;
 
 private:
     TCriadorViewLogin FCriarLogin;

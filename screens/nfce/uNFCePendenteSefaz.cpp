@@ -105,6 +105,9 @@ TfNFCePendenteSefaz::TfNFCePendenteSefaz(QWidget* parent, TCriadorViewLogin cria
     botoes->addWidget(btnInutilizar);
     raiz->addLayout(botoes);
     resize(1220, 420);
+    TeclaDoBotao(btnConsultar, Qt::Key_F2);
+    TeclaDoBotao(btnInutilizar, Qt::Key_F3);
+    TeclaDoBotao(btnBaixarXML, Qt::Key_F4);
 
     connect(btnConsultar, &QPushButton::clicked, this, [this] { btnConsultarClick(); });
     connect(btnInutilizar, &QPushButton::clicked, this, [this] { btnInutilizarClick(); });

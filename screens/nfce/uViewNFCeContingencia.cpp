@@ -139,6 +139,9 @@ TfViewNFCeContingencia::TfViewNFCeContingencia(IControllerNFCeContingencia& cont
     baixo->addWidget(btnRefazerXMLNovoNumero);
     raiz->addLayout(baixo);
     resize(1050, 560);
+    TeclaDoBotao(btnEnviarSefaz, Qt::Key_F2);
+    TeclaDoBotao(pngRefazerXML, Qt::Key_F3);
+    TeclaDoBotao(btnRefazerXMLNovoNumero, Qt::Key_F4);
 
     DBGrid1->OnCellClick = [this](const TColumn& c) {
         if (c.FieldName == "SELECIONADO") Protegido([&] { AlternarSelecao(); });

@@ -48,6 +48,7 @@ TfViewNFCe_InutilizarNumero::TfViewNFCe_InutilizarNumero(QWidget* parent) : TFor
 
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    TeclaDoBotao(BitBtn2, Qt::Key_Escape);
 }
 
 void TfViewNFCe_InutilizarNumero::btnOKClick()

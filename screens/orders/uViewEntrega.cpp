@@ -14,8 +14,6 @@
 #include "uSysUtils.h"
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 TSmartEdit* Caixa(QWidget* pai, const char* nome)
 {
     auto* e = new TSmartEdit(pai);

@@ -242,7 +242,10 @@ void TControllerVenda::RevisaPendentes()
 
 void TControllerVenda::FormKeyPress(char& key)
 {
-    switch (key) {
+    // The letter commands act in either case (a cashier's Caps Lock is
+    // seldom on); an item code is digits, so no code loses a letter.
+    const char comando = key >= 'a' && key <= 'z' && key != 'x' ? char(key - 'a' + 'A') : key;
+    switch (comando) {
     case '\r': {
         key = 0;
         VenderItem(FTelaVenda->getComando());
@@ -264,9 +267,8 @@ void TControllerVenda::FormKeyPress(char& key)
     case 'C':
     case 'D':
     case 'J': {
-        const char k = key;
         key = 0;
-        ChamarTelaPagamentos(k);
+        ChamarTelaPagamentos(comando);
         break;
     }
     case 'M': key = 0; FTelas.ConsultaPreco(); break;
@@ -341,6 +343,17 @@ int TControllerVenda::TabelaDoCliente() const
     return ComoInteiro(FVenda->Cliente->CliTab, 1);
 }
 
+double TControllerVenda::PerguntarPeso(const TProduto& pProduto)
+{
+    std::string texto;
+    if (!FTelas.InputQuery("Peso do produto", "Peso em kg de " + pProduto.ProNome + ":", texto)) Abort();
+    double peso = 0;
+    if (!TryStrToFloat(Trim(texto), peso)) throw Exception("Peso inválido: " + Trim(texto));
+    // The quantity rules (above 0, the parameter's maximum) are the
+    // quantity's own.
+    return FM(peso, 3);
+}
+
 void TControllerVenda::VenderItem(const std::string& pCodigoBarras)
 {
     if (pCodigoBarras.empty()) return;
@@ -393,10 +406,14 @@ void TControllerVenda::VenderItem(const std::string& pCodigoBarras)
             throw Exception("O produto (" + produto->ProRef + " " + produto->ProNome + ") está sem preço na tabela 1");
     }
 
-    if (UpperCase(produto->ProUni) == "KG" && !FQTDAlteradaManualmente && balanca &&
-        balanca->GetModelo() != "Sem balança") {
+    const bool peloPeso = UpperCase(produto->ProUni) == "KG" && !FQTDAlteradaManualmente;
+    if (peloPeso && balanca && balanca->GetModelo() != "Sem balança") {
         FTelaVenda->SetQTD(FQTD);
         AlterarQTD(FM(balanca->GetPeso(), 3));
+    } else if (peloPeso && !etiqueta) {
+        // Without a scale the weight is typed: selling 1 kg of whatever
+        // lies on the counter would charge the customer a made-up amount.
+        AlterarQTD(PerguntarPeso(*produto));
     }
 
     AbrirVendaPadrao();

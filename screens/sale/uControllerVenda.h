@@ -22,6 +22,7 @@ class TBLLVendaArquivo;
 class TDBConnection;
 class TSatProxy;
 class TUsuario;
+class TProduto;
 class TVenda;
 
 using TCriadorViewVenda = std::function<std::unique_ptr<IViewVenda>(IControllerVenda&)>;
@@ -107,6 +108,9 @@ private:
     // Frees the screen of its sale, with that text on the main display.
     void LiberarTela(const std::string& pDisplay);
     int TabelaDoCliente() const;
+    // The weight of a product sold by the kilogram on a terminal without a
+    // scale, as the operator types it (giving up is a silent abort).
+    double PerguntarPeso(const TProduto& pProduto);
 
     TDBConnection* FConnectionLocalSat;
     TDBConnection* FConnectionZIRADodu;

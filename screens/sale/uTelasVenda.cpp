@@ -1,6 +1,6 @@
 // The screens the sale screen opens in the program.
 
-#include <QInputDialog>
+#include <QApplication>
 
 #include "uAbrirCancelamentoVenda.h"
 #include "uBuscaRapida.h"
@@ -9,6 +9,7 @@
 #include "uControllerBuscaVendaRapida.h"
 #include "uControllerCancelarItem.h"
 #include "uControllerChamaSupervisor.h"
+#include "uDialogosPadrao.h"
 #include "uControllerConsultaPreco.h"
 #include "uControllerPagamento.h"
 #include "uControllerPendente.h"
@@ -61,12 +62,12 @@ public:
     }
     bool InputQuery(const std::string& pTitulo, const std::string& pPrompt, std::string& pValor) override
     {
-        bool ok = false;
-        const QString texto = QInputDialog::getText(nullptr, QString::fromStdString(pTitulo),
-                                                    QString::fromStdString(pPrompt), QLineEdit::Normal,
-                                                    QString::fromStdString(pValor), &ok);
-        if (ok) pValor = texto.toStdString();
-        return ok;
+        QString texto = QString::fromStdString(pValor);
+        if (!::InputQuery(QApplication::activeWindow(), QString::fromStdString(pTitulo),
+                          QString::fromStdString(pPrompt), texto))
+            return false;
+        pValor = texto.toStdString();
+        return true;
     }
     void Pagamento(TVenda* pVenda, TSatProxy* pSatProxy, TBLLVendaArquivo* pBLLVendaArquivos, TBLLVenda* pBLLVenda,
                    char pKey) override

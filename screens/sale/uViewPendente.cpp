@@ -11,6 +11,7 @@
 #include "uControllerPendente.h"
 #include "uDBGrid.h"
 #include "uVariant.h"
+#include "uDialogosPadrao.h"
 
 std::unique_ptr<IViewPendente> CriarViewPendentePadrao(IControllerPendente& controller)
 {
@@ -52,7 +53,7 @@ TfViewPendente::TfViewPendente(IControllerPendente& controller, QWidget* parent)
     btnExcluir->setObjectName("btnExcluir");
     btnFechar = new QPushButton("(ESC) Fechar", this);
     btnFechar->setObjectName("btnFechar");
-    btnImportarXML = new QPushButton("Importar XML", this);
+    btnImportarXML = new QPushButton("(F3) Importar XML", this);
     btnImportarXML->setObjectName("btnImportarXML");
     for (QPushButton* b : {btnRecuperar, btnExcluir, btnFechar, btnImportarXML}) {
         b->setFocusPolicy(Qt::NoFocus);
@@ -75,6 +76,7 @@ TfViewPendente::TfViewPendente(IControllerPendente& controller, QWidget* parent)
     raiz->addLayout(botoes);
     raiz->addWidget(StatusBar1);
     resize(1000, 460);
+    TeclaDoBotao(btnImportarXML, Qt::Key_F3);
 
     connect(btnRecuperar, &QPushButton::clicked, this, [this] { Protegido([&] { FController.Recuperar(); }); });
     connect(btnExcluir, &QPushButton::clicked, this, [this] { Protegido([&] { FController.Excluir(); }); });
@@ -129,7 +131,7 @@ bool TfViewPendente::EscolherArquivoXML(std::string& pFileName)
     dialogo.setFileMode(QFileDialog::ExistingFile);
     dialogo.setAcceptMode(QFileDialog::AcceptOpen);
     dialogo.setNameFilter("Arquivo XML (*.xml)");
-    dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
+    TraduzirDialogoArquivo(dialogo);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;
     pFileName = dialogo.selectedFiles().first().toStdString();
     return !pFileName.empty();

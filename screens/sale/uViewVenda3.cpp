@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "uAvisoTarefas.h"
 #include "uBuscaRapida.h"
 #include "uControllerVenda.h"
 #include "uDMPesquisas.h"
@@ -71,7 +73,10 @@ QPlainTextEdit* Memo(QWidget* pai, const char* nome, bool negrito)
     m->setObjectName(nome);
     m->setReadOnly(true);
     m->setFocusPolicy(Qt::NoFocus);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A line never hides behind a scroll bar: the font fits the width (see
+    // AjustarFonteCupom) and what still does not fit wraps.
+    m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont f("DejaVu Sans Mono");
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(16);
@@ -133,7 +138,8 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
 {
     setObjectName("fViewVenda3");
     setWindowTitle("Tela de Venda");
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::Dialog);
+    SetTelaCheia(true);
     SetKeyPreview(true);
     setStyleSheet("TfViewVenda3 { background: #dfe8f1; }"
                   "QLineEdit#edtComando { font-family: 'DejaVu Sans'; font-size: 36px; padding: 4px; }");
@@ -145,7 +151,7 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
 
     // Left and centre: display, command, item values, total.
     auto* esquerda = new QVBoxLayout();
-    corpo->addLayout(esquerda, 3);
+    corpo->addLayout(esquerda, 1);
     lblDisplayPrincipal = new QLabel(this);
     lblDisplayPrincipal->setObjectName("lblDisplayPrincipal");
     {
@@ -171,6 +177,12 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
     TreeView1 = new QTreeWidget(tsOpcoes);
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
+    {
+        // Read from the cashier's distance, as the rest of the screen.
+        QFont f = TreeView1->font();
+        f.setPixelSize(18);
+        TreeView1->setFont(f);
+    }
     lo->addWidget(TreeView1);
     PageControl1->addWidget(tsImage);
     PageControl1->addWidget(tsOpcoes);
@@ -223,7 +235,7 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
 
     // Right: the coupon.
     auto* direita = new QVBoxLayout();
-    corpo->addLayout(direita, 2);
+    corpo->addLayout(direita, 1);
     lblContingencia = new QLabel("* Em modo de contingência", this);
     lblHomologacao = new QLabel("* Em modo de Homologação", this);
     for (QLabel* l : {lblContingencia, lblHomologacao}) {
@@ -242,17 +254,28 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
     direita->addWidget(memCupom, 1);
     direita->addWidget(memRodaPe);
 
+    // What failed in the background, as the main menu shows it: the screen
+    // stays open all day.
+    lblAvisoTarefas = new QLabel(this);
+    lblAvisoTarefas->setObjectName("lblAvisoTarefas");
+    lblAvisoTarefas->setStyleSheet("color: #8b0000; font: bold 10pt 'Verdana';");
+    lblAvisoTarefas->setWordWrap(true);
+    lblAvisoTarefas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblAvisoTarefas->hide();
+    raiz->addWidget(lblAvisoTarefas);
+
+    // The panels share the width in the proportions of their design widths
+    // and shrink with a narrow screen instead of widening the window.
     auto* barra = new QHBoxLayout();
     barra->setContentsMargins(0, 4, 0, 4);
     raiz->addLayout(barra);
     for (int largura : {300, 130, 200, 100, 200, 200}) {
         auto* p = new QLabel(this);
-        p->setFixedWidth(largura);
+        p->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         p->setFrameShape(QFrame::StyledPanel);
-        barra->addWidget(p);
+        barra->addWidget(p, largura);
         StatusBar1.push_back(p);
     }
-    barra->addStretch(1);
     StatusBar1[3]->setText("F1 - Opções");
 
     Timer1 = new QTimer(this);
@@ -284,6 +307,9 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
     acao("V Venda Rápida", [&c] { c.GerarVendaRapida(false); });
 
     if (Teclado) Teclado->RegisterObserver(this);
+    AvisoTarefas().RegisterObserver(this);
+    UpdateAvisoTarefas();
+    memCupom->viewport()->installEventFilter(this);
     FormCreate();
     edtComando->setFocus();
 }
@@ -296,6 +322,41 @@ TfViewVenda3::~TfViewVenda3()
     if (FRegistradoImpressora && impressoraProxy) impressoraProxy->RemoveObserver(this);
     if (FRegistradoCaixa && caixaPDV) caixaPDV->RemoveObserver(this);
     if (Teclado) Teclado->RemoveObserver(this);
+    AvisoTarefas().RemoveObserver(this);
+}
+
+void TfViewVenda3::UpdateAvisoTarefas()
+{
+    const QString texto = q(AvisoTarefas().Texto());
+    lblAvisoTarefas->setText(texto);
+    lblAvisoTarefas->setVisible(!texto.isEmpty());
+}
+
+bool TfViewVenda3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == memCupom->viewport() && event->type() == QEvent::Resize) AjustarFonteCupom();
+    return TForm::eventFilter(watched, event);
+}
+
+void TfViewVenda3::AjustarFonteCupom()
+{
+    // The widest line of an item ("     quantity UN X price - discount =
+    // total") and a margin: at the largest size up to the design's 16 px
+    // that fits the coupon's width, every item's total shows on its line.
+    const int colunas = 56;
+    const int largura = memCupom->viewport()->width() - 2 * int(memCupom->document()->documentMargin());
+    int tamanho = 16;
+    for (; tamanho > 9; --tamanho) {
+        QFont f = memCupom->font();
+        f.setPixelSize(tamanho);
+        if (QFontMetrics(f).horizontalAdvance(QString(colunas, QChar('0'))) <= largura) break;
+    }
+    for (QPlainTextEdit* m : {memCabecalho, memCupom, memRodaPe}) {
+        QFont f = m->font();
+        if (f.pixelSize() == tamanho) continue;
+        f.setPixelSize(tamanho);
+        m->setFont(f);
+    }
 }
 
 void TfViewVenda3::FormCreate()
@@ -403,11 +464,7 @@ void TfViewVenda3::RemoverRegistroCaixaPDV()
     FRegistradoCaixa = false;
 }
 
-void TfViewVenda3::MostrarModal()
-{
-    setWindowState(windowState() | Qt::WindowMaximized);
-    ShowModal();
-}
+void TfViewVenda3::MostrarModal() { ShowModal(); }
 
 void TfViewVenda3::Fechar() { SetModalResult(mrOk); }
 
@@ -558,6 +615,13 @@ void TfViewVenda3::MontarArvore()
     for (int i = 0; i < int(FAcoes.size()); ++i) {
         auto* n = new QTreeWidgetItem(TreeView1, QStringList{FAcoes[size_t(i)].Caption});
         n->setData(0, Qt::UserRole, i);
+    }
+    // The keys that have no entry of their own, so that the list tells a
+    // new cashier every key the screen takes; choosing them runs nothing.
+    for (const char* tecla : {"A, C, D, J Pagamento na carteira da tecla", "* ou X Quantidade do próximo item",
+                              "M Consulta de preço", "F ou G Cancelar venda ou item", "Esc Sair da tela de venda"}) {
+        auto* n = new QTreeWidgetItem(TreeView1, QStringList{QString::fromUtf8(tecla)});
+        n->setData(0, Qt::UserRole, -1);
     }
 }
 

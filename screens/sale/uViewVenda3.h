@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "uAvisoTarefas.h"
 #include "uForms.h"
 #include "uIDispositivos.h"
 #include "uIObserversPDV.h"
@@ -32,7 +33,8 @@ class TfViewVenda3 : public TForm,
                      public IObserverVenda,
                      public IObserverCaixaPDV,
                      public IObserverTeclado,
-                     public IObserverImpressora {
+                     public IObserverImpressora,
+                     public IObserverAvisoTarefas {
     Q_OBJECT
 public:
     explicit TfViewVenda3(IControllerVenda& pController, QWidget* parent = nullptr);
@@ -59,6 +61,7 @@ public:
     void UpdateCaixaPDV() override;
     void UpdateTeclado() override;
     void UpdateImpressora() override;
+    void UpdateAvisoTarefas() override;
 
     // The help list: captions in order, and running one of them.
     QStringList Acoes() const;
@@ -83,6 +86,8 @@ public:
     QLabel* lbcpf;
     QLabel* lblContingencia;
     QLabel* lblHomologacao;
+    // Above the status bar: what failed in the background.
+    QLabel* lblAvisoTarefas;
     QStackedWidget* PageControl1;
     QWidget* tsImage;
     QWidget* tsOpcoes;
@@ -98,11 +103,13 @@ protected:
     void FormKeyUp(int& key, Qt::KeyboardModifiers shift) override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void MontarArvore();
     void Relogio();
+    void AjustarFonteCupom();
 
     IControllerVenda& FController;
     TVenda* FVenda = nullptr;

@@ -55,15 +55,15 @@ TfViewVendaEfetuada::TfViewVendaEfetuada(IControllerVendaEfetuada& controller, Q
 
     btnImprimir = new QPushButton("(F2) Imprimir", this);
     btnImprimir->setObjectName("btnImprimir");
-    btnCancelar = new QPushButton("Cancelar", this);
+    btnCancelar = new QPushButton("(G) Cancelar", this);
     btnCancelar->setObjectName("btnCancelar");
-    btnTransmitir = new QPushButton("Transmitir", this);
+    btnTransmitir = new QPushButton("(F3) Transmitir", this);
     btnTransmitir->setObjectName("btnTransmitir");
-    btnSeparar = new QPushButton("Separar", this);
+    btnSeparar = new QPushButton("(F4) Separar", this);
     btnSeparar->setObjectName("btnSeparar");
-    btnVendaRapida = new QPushButton("Venda Rapida", this);
+    btnVendaRapida = new QPushButton("(F5) Venda Rapida", this);
     btnVendaRapida->setObjectName("btnVendaRapida");
-    btnEtiqueta = new QPushButton("Etiqueta", this);
+    btnEtiqueta = new QPushButton("(F6) Etiqueta", this);
     btnEtiqueta->setObjectName("btnEtiqueta");
     btnFechar = new QPushButton("(esc) Fechar", this);
     btnFechar->setObjectName("btnFechar");
@@ -98,6 +98,12 @@ TfViewVendaEfetuada::TfViewVendaEfetuada(IControllerVendaEfetuada& controller, Q
     status->addWidget(StatusBar1, 1);
     raiz->addLayout(status);
     resize(1100, 480);
+    // The buttons without a key of the list get one: the release of F2 and
+    // G is the list's own.
+    TeclaDoBotao(btnTransmitir, Qt::Key_F3);
+    TeclaDoBotao(btnSeparar, Qt::Key_F4);
+    TeclaDoBotao(btnVendaRapida, Qt::Key_F5);
+    TeclaDoBotao(btnEtiqueta, Qt::Key_F6);
     MostraQuantidades();
 }
 

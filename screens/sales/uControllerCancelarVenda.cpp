@@ -114,7 +114,7 @@ bool TControllerCancelarVenda::CartoesPorCancelar()
     return false;
 }
 
-void TControllerCancelarVenda::CancelarCartoesEEnviar(std::vector<std::string>& pFalhas)
+void TControllerCancelarVenda::CancelarCartoesEEnviar(TEtapas& pEtapas)
 {
     try {
         if (FBLLVenda->TemComprovantesTEF(FVenda.get())) {
@@ -125,26 +125,35 @@ void TControllerCancelarVenda::CancelarCartoesEEnviar(std::vector<std::string>& 
                 proxy = proprio.get();
             }
             FTEFProxy->CancelarPagamentos(FVenda.get(), proxy);
+            pEtapas.Concluidas.push_back("Cancelamento dos pagamentos TEF");
         }
     } catch (const std::exception& e) {
-        pFalhas.push_back("Cancelamento dos pagamentos TEF: " + Causa(e));
+        pEtapas.Falhas.push_back("Cancelamento dos pagamentos TEF: " + Causa(e));
     }
     // A sale already posted as cancelled is not posted again.
     if (FVenda->STATUS_ENVIADO == 1) return;
     try {
         FBLLVenda->EnviaVendaZIRADodu(FVenda.get());
+        pEtapas.Concluidas.push_back("Envio da venda ao KIVO-Corp");
     } catch (const std::exception& e) {
-        pFalhas.push_back("Envio da venda ao KIVO-Corp: " + Causa(e));
+        pEtapas.Falhas.push_back("Envio da venda ao KIVO-Corp: " + Causa(e));
     }
 }
 
-void TControllerCancelarVenda::RelatarFalhas(const std::vector<std::string>& pFalhas)
+void TControllerCancelarVenda::Relatar(const TEtapas& pEtapas)
 {
-    if (pFalhas.empty()) return;
+    if (pEtapas.Falhas.empty()) {
+        ShowMessageBox("Venda Cancelada com sucesso!", "", mtInformation, mbOK, mbOK);
+        return;
+    }
     std::string texto = MensagemFalhasAposCancelamento;
-    for (const std::string& f : pFalhas) {
+    for (const std::string& f : pEtapas.Falhas) {
         GravaLogTXT("Cancelamento de venda: " + f);
         texto += sLineBreak + f;
+    }
+    if (!pEtapas.Concluidas.empty()) {
+        texto += std::string(sLineBreak) + sLineBreak + MensagemEtapasConcluidas;
+        for (const std::string& c : pEtapas.Concluidas) texto += sLineBreak + c;
     }
     throw Exception(texto);
 }
@@ -156,11 +165,10 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
     // A cancelled sale whose card transactions the card program did not
     // cancel: the customer is still charged, so they are tried again.
     if (FVenda->SITREG == "*" && CartoesPorCancelar()) {
-        std::vector<std::string> falhas;
-        CancelarCartoesEEnviar(falhas);
-        RelatarFalhas(falhas);
-        FTela->FecharForm();
-        ShowMessageBox("Venda Cancelada com sucesso!", "", mtInformation, mbOK, mbOK);
+        TEtapas etapas;
+        CancelarCartoesEEnviar(etapas);
+        if (etapas.Falhas.empty()) FTela->FecharForm();
+        Relatar(etapas);
         return;
     }
     // A sale not finished has taken no money in; the pending-sales screen
@@ -168,7 +176,7 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
     if (FVenda->SITREG != "*" && (FVenda->STCOD < StatusVenda::Emitida || FVenda->SITREG == "P"))
         throw Exception(MensagemVendaNaoFinalizada);
 
-    std::vector<std::string> falhas;
+    TEtapas etapas;
     std::unique_ptr<TCFeCanc> canc;
     {
         TAguarde espera("Cancelando venda...");
@@ -183,15 +191,18 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
         canc = std::move(fiscal.Documento);
         const std::string xml = fiscal.XML;
         FTela->MostarVenda(*FVenda);
+        etapas.Concluidas.push_back("Cancelamento da venda no equipamento fiscal");
 
         const std::string serie = canc ? Trim(canc->infCFe->ide->nserieSAT) : std::string();
         if (canc && !serie.empty() && serie != "0") {
-            auto guardar = [&](TTipoArquivo tipo, const char* erro, const std::function<std::string()>& conteudo) {
+            auto guardar = [&](TTipoArquivo tipo, const char* erro, const char* feito,
+                               const std::function<std::string()>& conteudo) {
                 TDBConnection* local = FConnectionLocalSat.get();
                 const int id = local->StarTransaction();
                 try {
                     FBLLVendaArquivo->GuardarArquivo(*FVenda, conteudo(), tipo);
                     local->Commit(id);
+                    etapas.Concluidas.push_back(feito);
                 } catch (const std::exception& e) {
                     if (local->HasTransaction(id)) {
                         try {
@@ -199,11 +210,12 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
                         } catch (...) {
                         }
                     }
-                    falhas.push_back(std::string(erro) + sLineBreak + Causa(e));
+                    etapas.Falhas.push_back(std::string(erro) + sLineBreak + Causa(e));
                 }
             };
-            guardar(XML_CFe_Cancelado, "Erro ao gravar arquivo xml", [&] { return TextoUTF8(xml); });
-            guardar(PDF_CFe_Cancelado, "Erro ao gravar arquivo pdf",
+            guardar(XML_CFe_Cancelado, "Erro ao gravar arquivo xml", "Arquivo XML do cancelamento gravado",
+                    [&] { return TextoUTF8(xml); });
+            guardar(PDF_CFe_Cancelado, "Erro ao gravar arquivo pdf", "Arquivo PDF do cancelamento gravado",
                     [&] { return ModuloRelatorios().GerarPDFCancelamento(*canc); });
         }
 
@@ -212,13 +224,15 @@ void TControllerCancelarVenda::ConfirmarCancelamento()
             if (!impressoraProxy) throw Exception("Impressora não configurada");
             if (!canc) throw Exception("O equipamento fiscal não devolveu o documento de cancelamento");
             impressoraProxy->ImprimirCancelamento(*canc);
+            etapas.Concluidas.push_back("Impressão do comprovante de cancelamento");
         } catch (const std::exception& e) {
-            falhas.push_back("Impressão do comprovante de cancelamento: " + Causa(e));
+            etapas.Falhas.push_back("Impressão do comprovante de cancelamento: " + Causa(e));
         }
     }
 
     FTela->FecharForm();
-    ShowMessageBox("Venda Cancelada com sucesso!", "", mtInformation, mbOK, mbOK);
-    CancelarCartoesEEnviar(falhas);
-    RelatarFalhas(falhas);
+    // The card step and the posting first: the operator reads one message
+    // when everything has run, never a success that a later box takes back.
+    CancelarCartoesEEnviar(etapas);
+    Relatar(etapas);
 }

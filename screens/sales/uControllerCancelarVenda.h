@@ -44,6 +44,8 @@ inline constexpr const char* MensagemVendaNaoFinalizada =
 // The start of the text that gathers what failed after the cancellation.
 inline constexpr const char* MensagemFalhasAposCancelamento =
     "A venda foi cancelada, mas as etapas abaixo falharam:";
+// Heads the steps that went through, after the failures.
+inline constexpr const char* MensagemEtapasConcluidas = "Etapas concluídas:";
 
 class TControllerCancelarVenda : public IControllerCancelarVenda {
 public:
@@ -71,11 +73,19 @@ private:
     // Card transactions of the sale shown still charged: neither cancelled
     // nor undone (a cancellation left them at 80, or never reached them).
     bool CartoesPorCancelar();
+    // What the steps after the fiscal cancellation did, for the one message
+    // the operator reads at the end.
+    struct TEtapas {
+        std::vector<std::string> Concluidas;
+        std::vector<std::string> Falhas;
+    };
     // The card step and the posting of a cancelled sale, each run whatever
-    // the other did; failures are added to pFalhas.
-    void CancelarCartoesEEnviar(std::vector<std::string>& pFalhas);
-    // Logs the failures and raises them as one message.
-    static void RelatarFalhas(const std::vector<std::string>& pFalhas);
+    // the other did.
+    void CancelarCartoesEEnviar(TEtapas& pEtapas);
+    // One message at the end: the success box when every step went through;
+    // otherwise (logged) what failed and what went through, raised as one
+    // error.
+    static void Relatar(const TEtapas& pEtapas);
 
     int FNVenda = 0;
     std::unique_ptr<TUsuario> FSupervisor;

@@ -23,6 +23,7 @@
 #include "uSmartComboBox.h"
 #include "uSmartEdit.h"
 #include "uSysUtils.h"
+#include "uDialogosPadrao.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -301,7 +302,7 @@ TfEditParametroPath::TfEditParametroPath(TParametro& pParametro, QWidget* parent
     AreaValor()->addWidget(edtValor);
     AreaValor()->addWidget(btnProcurar);
     connect(btnProcurar, &QToolButton::clicked, this, [this] {
-        const QString pasta = QFileDialog::getExistingDirectory(this, "Selecione a pasta", edtValor->text());
+        const QString pasta = EscolherPasta(this, "Selecione a pasta", edtValor->text());
         if (!pasta.isEmpty()) edtValor->setText(pasta);
     });
 }
@@ -330,7 +331,7 @@ TfEditParametroFileName::TfEditParametroFileName(TParametro& pParametro, QWidget
     AreaValor()->addWidget(edtValor);
     AreaValor()->addWidget(btnProcurar);
     connect(btnProcurar, &QToolButton::clicked, this, [this] {
-        const QString arquivo = QFileDialog::getOpenFileName(this, "Selecione o arquivo", edtValor->text());
+        const QString arquivo = EscolherArquivo(this, "Selecione o arquivo", edtValor->text(), QString());
         if (!arquivo.isEmpty()) edtValor->setText(arquivo);
     });
 }

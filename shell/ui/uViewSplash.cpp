@@ -1,7 +1,10 @@
 #include "uViewSplash.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <algorithm>
 #include <QVBoxLayout>
 
 TfViewSplash* fViewSplash = nullptr;
@@ -10,7 +13,11 @@ TfViewSplash::TfViewSplash() : TForm(nullptr)
 {
     setObjectName(QStringLiteral("fViewSplash"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(1136, 212);
+    // As wide as the design's 1136 px where the screen allows it: the wait
+    // window of a 1024 px checkout monitor stays on it.
+    QScreen* tela = QGuiApplication::primaryScreen();
+    const int largura = tela ? std::min(1136, tela->availableGeometry().width()) : 1136;
+    setFixedSize(largura, 212);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(128, 128, 128));
@@ -19,7 +26,7 @@ TfViewSplash::TfViewSplash() : TForm(nullptr)
     auto* layout = new QVBoxLayout(this);
     lbmsg = new QLabel(this);
     lbmsg->setObjectName(QStringLiteral("lbmsg"));
-    lbmsg->setFixedWidth(1120);
+    lbmsg->setFixedWidth(largura - 16);
     lbmsg->setAlignment(Qt::AlignCenter);
     lbmsg->setWordWrap(true);
     QFont f(QStringLiteral("Segoe UI"));

@@ -152,7 +152,7 @@ protected:
         }
         // A charge undone has no payment left behind it in an open sale.
         for (const auto& [ventp, estado] : cobrancas)
-            if (estado == TTransacaoSimulada::tsDesfeita) EXPECT_EQ(venda(ventp), 0) << "pagamento " << ventp;
+            if (estado == TTransacaoSimulada::tsDesfeita) { EXPECT_EQ(venda(ventp), 0) << "pagamento " << ventp; }
     }
 
     static TTempFolder* pastas;

@@ -136,8 +136,9 @@ protected:
             EXPECT_EQ(ret.Numero("select PROPEND from CADPRO where PROCOD = 4"), 1);
         } else {
             EXPECT_EQ(situacao, "P");
-            if (vendaDoPedido != 0)
+            if (vendaDoPedido != 0) {
                 EXPECT_EQ(local.Numero("select count(*) from VENPR where NVENDA = " + std::to_string(vendaDoPedido)), 0);
+            }
             EXPECT_EQ(ret.Numero("select PROPEND from CADPRO where PROCOD = 3"), 3);
             EXPECT_EQ(ret.Numero("select PROPEND from CADPRO where PROCOD = 4"), 3);
         }

@@ -11,6 +11,7 @@
 
 #include "printing/uImpressoraProxy.h"
 #include "uDMPesquisas.h"
+#include "uDMTBs.h"
 #include "uImpressoraGravadora.h"
 #include "uModelCadEmp.h"
 #include "uQtTestSupport.h"
@@ -23,7 +24,7 @@ protected:
     {
         TCaixaTestBase::SetUp();
         QtApp();
-        // The wallet names come from the back office's quick search.
+        // The wallet names come from the back office's wallet table.
         TTestDatabases::Exec(db.BackOffice(),
                              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, D6_S9_CMP) VALUES (1, 'DINHEIRO', 'C', "
                              "'01');"
@@ -32,6 +33,8 @@ protected:
         pesquisas = std::make_unique<TDMPesquisas>(&db.BackOffice());
         pesquisas->DataModuleCreate();
         DMPesquisas = pesquisas.get();
+        tabelas = std::make_unique<TDMTBs>(&db.BackOffice());
+        DMTBs = tabelas.get();
         emitente = std::make_shared<TCadEmp>();
         emitente->NOMEABREVIADO = "MERCADO BOM PRECO";
         usuarioLogado->USUNAME = "Ana Souza";
@@ -41,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        DMTBs = nullptr;
         DMPesquisas = nullptr;
         TCaixaTestBase::TearDown();
     }
@@ -53,6 +57,7 @@ protected:
 
     std::shared_ptr<TImpressoraGravadora> gravadora = std::make_shared<TImpressoraGravadora>();
     std::unique_ptr<TDMPesquisas> pesquisas;
+    std::unique_ptr<TDMTBs> tabelas;
 };
 
 TEST_F(CaixaImpressaoTest, OpeningSupplyAndClosingLeaveTheirSlips)
@@ -92,14 +97,18 @@ TEST_F(CaixaImpressaoTest, APrinterFailingAfterTheCommitRaisesWhileSessionAndMov
     EXPECT_EQ(Contar(db.Local(), "CAIXA_CONTROLE where S1_SITUACAO = 'A'"), 1);
     EXPECT_EQ(gravadora->Chamadas.back(), "Liberar");
 
-    EXPECT_EQ(MessageOf([&] { Movimento()->Suprimento(12, kDinheiro, ana, "", ""); }), "Impressora sem papel");
+    // The slips of a supply, a withdrawal and a closing say what is recorded.
+    EXPECT_EQ(MessageOf([&] { Movimento()->Suprimento(12, kDinheiro, ana, "", ""); }),
+              "O suprimento foi registrado, mas o comprovante não foi impresso:\r\nImpressora sem papel");
     EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_TIPO_OPERACAO = 'SUPRIMENTO' and S2_VALOR = 12"), 1);
 
-    EXPECT_EQ(MessageOf([&] { Movimento()->Retirada(10, kDinheiro, ana, "", ""); }), "Impressora sem papel");
+    EXPECT_EQ(MessageOf([&] { Movimento()->Retirada(10, kDinheiro, ana, "", ""); }),
+              "A retirada foi registrada, mas o comprovante não foi impresso:\r\nImpressora sem papel");
     EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_TIPO_OPERACAO = 'RETIRADA' and S2_VALOR = 10"), 1);
 
     TModelList<TCaixaFechamento> linhas = Caixa()->GetPreFechamento(configuracao->CaixaControle());
-    EXPECT_EQ(MessageOf([&] { Caixa()->FecharCaixa(ana, linhas, 0); }), "Impressora sem papel");
+    EXPECT_EQ(MessageOf([&] { Caixa()->FecharCaixa(ana, linhas, 0); }),
+              "O fechamento do caixa foi registrado, mas o comprovante não foi impresso:\r\nImpressora sem papel");
     EXPECT_FALSE(configuracao->CaixaAberto);
     EXPECT_EQ(Contar(db.Local(), "CAIXA_CONTROLE where S1_SITUACAO = 'F'"), 1);
 }

@@ -21,6 +21,7 @@
 #include "printing/uDMFastReport.h"
 #include "printing/uImpressoraProxy.h"
 #include "uDMPesquisas.h"
+#include "uDMTBs.h"
 #include "uFiles.h"
 #include "uGlobaisFixture.h"
 #include "uIZUZuNFe.h"
@@ -385,6 +386,12 @@ TEST_F(DMFastReportTest, PdfCopiesComeBackAsBytesAndLeaveNoFile)
     EXPECT_TRUE(EmOrdem(PdfLines(arquivo), {"EXTRATO No. 003412", "TOTAL R$ 51,32"}));
     WriteFileBytes(arquivo, pdfCanc);
     EXPECT_TRUE(EmOrdem(PdfLines(arquivo), {"CANCELAMENTO", "DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO"}));
+    // The cancellation's copy is a roll as the sale's is: not a receipt in
+    // the corner of an A4 page.
+    const auto paginasCanc = PdfPageSizes(arquivo);
+    ASSERT_EQ(paginasCanc.size(), 1u);
+    EXPECT_NEAR(paginasCanc[0].WidthMm, 80, 0.5);
+    EXPECT_LT(paginasCanc[0].HeightMm, 200);
 }
 
 TEST_F(DMFastReportTest, PdfCopyRefusesAnIdThatIsNotThreeLettersAnd44Digits)
@@ -543,14 +550,20 @@ protected:
                              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, D6_S9_CMP) VALUES (1, 'DINHEIRO', 'C', "
                              "'01');"
                              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, D6_S9_CMP) VALUES (2, 'CARTAO', 'C', "
-                             "'03');");
+                             "'03');"
+                             // Outside the wallet search: a debit wallet.
+                             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE) VALUES (3, 'DESPESAS', 'D');");
         pesquisas = std::make_unique<TDMPesquisas>(&db.BackOffice());
         pesquisas->DataModuleCreate();
         DMPesquisas = pesquisas.get();
+        tabelas = std::make_unique<TDMTBs>(&db.BackOffice());
+        tabelas->DataModuleCreate();
+        DMTBs = tabelas.get();
         operador.USUNAME = "ANA SOUZA";
     }
     void TearDown() override
     {
+        DMTBs = nullptr;
         DMPesquisas = nullptr;
         DMFastReportTest::TearDown();
     }
@@ -570,6 +583,7 @@ protected:
 
     TTestDatabases db;
     std::unique_ptr<TDMPesquisas> pesquisas;
+    std::unique_ptr<TDMTBs> tabelas;
     TUsuario operador;
 };
 
@@ -614,6 +628,15 @@ TEST_F(DMFastReportCaixaTest, StatementListsTheWalletsAndTheirTotal)
                                              "Caixa: 03 CAIXA TRES", "MEIOS DE PAGAMENTOS",
                                              "Nr Meio de Pagamento Valor Acumulado (R$)", "01 DINHEIRO 130,00",
                                              "02 CARTAO 80,50", "Total: 210,50"}));
+}
+
+TEST_F(DMFastReportCaixaTest, ADebitWalletIsNamedFromTheWalletTable)
+{
+    modulo->ImprimirExtratoCaixa(Linhas({{1, 150, 20, 130, 0}, {3, 0, 12, -12, 0}}));
+    EXPECT_TRUE(EmOrdem(PdfLines(UnicoTrabalho().File), {"01 DINHEIRO 130,00", "03 DESPESAS -12,00"}));
+    ClearReportPrintJobs();
+    modulo->ImprimirFechamentoCaixa(operador, Linhas({{3, 0, 12, -12, 0}}));
+    EXPECT_TRUE(EmOrdem(PdfLines(UnicoTrabalho().File), {"FECHAMENTO DO CAIXA", "DESPESAS"}));
 }
 
 TEST_F(DMFastReportCaixaTest, AWalletTheLookupLacksStopsThePrintout)

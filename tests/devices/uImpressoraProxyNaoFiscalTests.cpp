@@ -142,6 +142,9 @@ protected:
             "'05', 'S');"
             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, D6_S9_CMP, CUPVINCULADO) VALUES (3, 'CONVENIO', 'C', "
             "'05', 'S');"
+            // Outside the wallet search: a debit wallet without fiscal code.
+            "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, CUPVINCULADO) VALUES (4, 'DESPESAS', 'D', "
+            "'N');"
             "INSERT INTO CADCID (CIDCOD, CIDNOME, CIDIBGE, UF) VALUES (3550308, 'SÃO PAULO', 3550308, 'SP');"
             "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID)"
             " VALUES (210, 'QR code no cupom não fiscal', 3, 'N', 'x', 1);");
@@ -384,6 +387,34 @@ TEST_F(TImpressaoNaoFiscal, TheSeparationIsRefusedBeforeThePrinterIsTouched)
     EXPECT_TRUE(imp->Chamadas.empty());
 }
 
+TEST_F(TImpressaoNaoFiscal, CashSlipsNameWalletsTheSearchLeavesOut)
+{
+    const std::function<void()> slips[] = {
+        [&] {
+            auto m = MovimentoExemplo();
+            m->S2_CARCOD = 4;
+            Proxy().Suprimento(*m);
+        },
+        [&] {
+            auto m = MovimentoExemplo();
+            m->S2_CARCOD = 4;
+            Proxy().Sangria(*m);
+        },
+        [&] {
+            TUsuario ana;
+            ana.USUNAME = "Ana Souza";
+            TModelList<TCaixaFechamento> linhas;
+            LinhaFechamento(linhas, 4, 10, 0, 10, 10);
+            Proxy().ImprimirFechamento(ana, linhas);
+        },
+    };
+    for (const auto& slip : slips) {
+        imp->Chamadas.clear();
+        EXPECT_NO_THROW(slip());
+        EXPECT_NE(imp->Texto().find("DESPESAS"), std::string::npos) << imp->Texto();
+    }
+}
+
 TEST_F(TImpressaoNaoFiscal, UnknownWalletsAndCitiesEndThePrintoutNamingTheCode)
 {
     auto v = VendaExemplo();
@@ -395,7 +426,8 @@ TEST_F(TImpressaoNaoFiscal, UnknownWalletsAndCitiesEndThePrintoutNamingTheCode)
 
     auto m = MovimentoExemplo();
     m->S2_CARCOD = 77;
-    EXPECT_EQ(MessageOf([&] { Proxy().Sangria(*m); }), "Não foi possível localizar a carteira de código 77");
+    EXPECT_EQ(MessageOf([&] { Proxy().Sangria(*m); }),
+              "Não foi possível localizar a carteira de código 77\rCarteira não cadastrada");
     EXPECT_EQ(imp->Chamadas.back(), "Liberar");
 
     // A wallet code of zero ends the vouchers with the loader's error; the

@@ -331,20 +331,23 @@ TEST_F(DANFCETest, BadSettingsAndMissingDocumentsAreRefusedWithTheirMessages)
         std::string mensagem;
     };
     auto nada = [](TZUZuNFeDANFCEFR&) {};
+    // A missing template names the folders it was looked for in.
+    std::string procurado;
+    for (const std::string& p : ProgramFileFolders()) procurado += (procurado.empty() ? " Procurado em: " : ", ") + p;
     const std::vector<TCaso> casos = {
         {"receipt template blank", [](auto& d) { d.FastFile() = "  "; }, [](auto& d) { d.ImprimirDANFE(); },
          "Caminho do arquivo de impressão do DANFE não assinalado."},
         {"receipt template missing", [](auto& d) { d.FastFile() = "Falta.FR3"; }, [](auto& d) { d.ImprimirDANFEPDF(); },
-         "Caminho do arquivo de impressão do DANFE \"Falta.FR3\" inválido."},
+         "Caminho do arquivo de impressão do DANFE \"Falta.FR3\" inválido." + procurado},
         {"event template blank", [](auto& d) { d.FastFileEvento() = ""; }, [](auto& d) { d.ImprimirEVENTO(); },
          "Caminho do arquivo de impressão do EVENTO não assinalado."},
         {"event template missing", [](auto& d) { d.FastFileEvento() = "x.fr3"; }, [](auto& d) { d.ImprimirEVENTO(); },
-         "Caminho do arquivo de impressão do EVENTO \"x.fr3\" inválido."},
+         "Caminho do arquivo de impressão do EVENTO \"x.fr3\" inválido." + procurado},
         {"voiding template blank", [](auto& d) { d.FastFileInutilizacao() = ""; },
          [](auto& d) { d.ImprimirINUTILIZACAO(); }, "Caminho do arquivo de impressão de INUTILIZAÇÃO não assinalado."},
         {"voiding template missing", [](auto& d) { d.FastFileInutilizacao() = "y.fr3"; },
          [](auto& d) { d.ImprimirINUTILIZACAOPDF(); },
-         "Caminho do arquivo de impressão de INUTILIZAÇÃO \"y.fr3\" inválido."},
+         "Caminho do arquivo de impressão de INUTILIZAÇÃO \"y.fr3\" inválido." + procurado},
         {"no event", nada, [](auto& d) { d.ImprimirEVENTOPDF(); }, "Evento não foi assinalado."},
         {"no voiding", nada, [](auto& d) { d.ImprimirINUTILIZACAO(); }, "INUTILIZAÇÃO não foi assinalada."},
         {"unlinked receipt", [](auto& d) { d.SetZUZuNFe(nullptr); }, [](auto& d) { d.ImprimirDANFE(); },

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "uBLLNFCe.h"
+#include "uTestSupport.h"
 #include "uBLLSatLog.h"
 #include "uBLLVendaArquivo.h"
 #include "uCFe.h"
@@ -114,6 +115,7 @@ protected:
 
 TEST_F(BLLNFCeConsulta, ANoteAuthorisedWhileTheTerminalSawNoAnswerIsRecordedOnceForTheRecovery)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = PendenteAutorizada();
     const std::string chave = v->CHAVE_ACESSO;
     ASSERT_EQ(Sucessos(*v), 0) << "the send left no successful reply";
@@ -154,6 +156,7 @@ TEST_F(BLLNFCeConsulta, ANoteAuthorisedWhileTheTerminalSawNoAnswerIsRecordedOnce
 
 TEST_F(BLLNFCeConsulta, APendingReissueFoundAuthorisedVoidsTheOldNumber)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = ReemissaoPendente(true);
     const std::string chave = v->CHAVE_ACESSO;
     ASSERT_EQ(Inutilizados(), "");
@@ -177,6 +180,7 @@ TEST_F(BLLNFCeConsulta, APendingReissueFoundAuthorisedVoidsTheOldNumber)
 
 TEST_F(BLLNFCeConsulta, APendingReissueTheAuthorityNeverSawGoesBackToContingency)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = ReemissaoPendente(false);
     const std::string chaveNova = v->CHAVE_ACESSO;
     const std::string xmlAntigo = Xml(*v);
@@ -201,6 +205,7 @@ TEST_F(BLLNFCeConsulta, APendingReissueTheAuthorityNeverSawGoesBackToContingency
 
 TEST_F(BLLNFCeConsulta, VoidingAPendingReissuesNewNumberPutsTheSaleBackOnContingency)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = ReemissaoPendente(false);
     const std::string xmlAntigo = Xml(*v);
 
@@ -273,6 +278,7 @@ class BLLNFCePrimeiraDaCopia : public BLLNFCeCopia, public ::testing::WithParamI
 
 TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
 {
+    REQUIRE_OFFICIAL_DATA();
     const TOrdem ordem = GetParam().ordem;
     std::unique_ptr<TVenda> primeira = PendenteAutorizada();
     const std::string chave = primeira->CHAVE_ACESSO;
@@ -348,6 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BLLNFCeCopia, CancellingTheCopyCancelsTheFirstRowsStandingNoteFirst)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> primeira = PendenteAutorizada();
     const std::string chave = primeira->CHAVE_ACESSO;
     std::unique_ptr<TVenda> copia = CopiaEmContingencia();
@@ -380,6 +387,7 @@ class BLLNFCeConsultaNadaMuda : public BLLNFCeConsulta, public ::testing::WithPa
 
 TEST_P(BLLNFCeConsultaNadaMuda, LeavesThePendingSaleAsItWas)
 {
+    REQUIRE_OFFICIAL_DATA();
     const TCasoNadaMuda& c = GetParam();
     std::unique_ptr<TVenda> v = PendenteAutorizada();
     const std::string chave = *c.chave ? std::string(c.chave) : v->CHAVE_ACESSO;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "printing/uIDMFastReport.h"
+#include "uTestSupport.h"
 #include "uBLLNFCe.h"
 #include "uBLLVendaArquivo.h"
 #include "uCFe.h"
@@ -141,6 +142,7 @@ protected:
 
 TEST_F(BLLNFCeManutencao, ALaterSendArchivesTheAuthorisedNote)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string chave = v->CHAVE_ACESSO;
     ASSERT_FALSE(sefaz->Sim().Autorizada(chave));
@@ -175,6 +177,7 @@ TEST_F(BLLNFCeManutencao, ALaterSendArchivesTheAuthorisedNote)
 
 TEST_F(BLLNFCeManutencao, ASendWhoseReplyWasLostIsRecordedByTheConsultation)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string chave = v->CHAVE_ACESSO;
     // The authority takes the note but its reply never arrives; the
@@ -204,6 +207,7 @@ TEST_F(BLLNFCeManutencao, ASendWhoseReplyWasLostIsRecordedByTheConsultation)
 
 TEST_F(BLLNFCeManutencao, TheRebuildStoresTheNoteAgainUnderTheSameKey)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string antes = Xml(*v);
     TTestDatabases::Exec(*Local(), "UPDATE VENPR SET UNVENDA = 'PC' WHERE NVENDA = " +
@@ -231,6 +235,7 @@ TEST_F(BLLNFCeManutencao, TheRebuildStoresTheNoteAgainUnderTheSameKey)
 
 TEST_F(BLLNFCeManutencao, ASaleAlreadySentIsNeitherRebuiltNorIssuedAgain)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     Bll().EnviarContingencia(v->NVENDA);
     const std::string xml = Xml(*v);
@@ -279,6 +284,7 @@ class BLLNFCeReemissao : public BLLNFCeManutencao, public ::testing::WithParamIn
 
 TEST_P(BLLNFCeReemissao, AnAuthorisedReissueVoidsTheOldNumberOnce)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string chaveAntiga = v->CHAVE_ACESSO;
     const std::string dataAntiga = FormatDateTime("dd/mm/yyyy", v->DTVENDA);
@@ -327,6 +333,7 @@ TEST_P(BLLNFCeReemissao, AnAuthorisedReissueVoidsTheOldNumberOnce)
 
 TEST_F(BLLNFCeManutencao, AReissueOfANoteTheAuthorityHoldsRecordsItAsSent)
 {
+    REQUIRE_OFFICIAL_DATA();
     // An earlier later send reached the authority; its reply was lost.
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     DefinirTimeOut(Bll().ZUZuNFe(), 1000);
@@ -359,6 +366,7 @@ class BLLNFCeReemissaoRecusada : public BLLNFCeManutencao, public ::testing::Wit
 
 TEST_P(BLLNFCeReemissaoRecusada, PutsTheSaleBackOnTheContingencyList)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string linhaAntes = Linhas("SELECT NRCUPFISCAL, C2_NFCE_SERIE, CHAVE_ACESSO, C2_NFCE_LOTE, DTVENDA, "
                                           "HRVENDA, C2_NFCE_TPEMIS, C2_NFCE_TRANSMITIDO, STCOD, "
@@ -415,6 +423,7 @@ class BLLNFCeReemissaoIncerta : public BLLNFCeManutencao, public ::testing::With
 
 TEST_P(BLLNFCeReemissaoIncerta, AnUnknownOutcomeLeavesTheNewNumberPendingAndTheOldOneValid)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string chaveAntiga = v->CHAVE_ACESSO;
     if (GetParam().semResposta) {
@@ -452,6 +461,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, BLLNFCeReemissaoIncerta,
 
 TEST_F(BLLNFCeManutencao, VoidingARangeRecordsEachNumberUnderOneProtocol)
 {
+    REQUIRE_OFFICIAL_DATA();
     Emissor();
     std::unique_ptr<TVenda> a = VendaPaga();
     std::unique_ptr<TVenda> b = VendaPaga();
@@ -482,6 +492,7 @@ TEST_F(BLLNFCeManutencao, VoidingARangeRecordsEachNumberUnderOneProtocol)
 
 TEST_F(BLLNFCeManutencao, ARefusedRangeRecordsNothing)
 {
+    REQUIRE_OFFICIAL_DATA();
     // An authorised note: its number cannot be voided.
     std::unique_ptr<TVenda> emitida = VendaPaga();
     std::unique_ptr<TSatProxy> proxy = Proxy();

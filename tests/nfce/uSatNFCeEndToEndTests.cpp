@@ -12,6 +12,7 @@
 #include <string>
 
 #include "uBLLSatLog.h"
+#include "uTestSupport.h"
 #include "uBLLVendaArquivo.h"
 #include "uBase64Codec.h"
 #include "uCFe.h"
@@ -75,6 +76,7 @@ protected:
 
 TEST_F(SatNFCeEndToEnd, AuthorisedNoteReachesStatus40WithItsKeyCountersAndLog)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = VendaPaga();
     ASSERT_EQ(Emite(*v), "");
     ASSERT_TRUE(cfe);
@@ -128,6 +130,7 @@ TEST_F(SatNFCeEndToEnd, AuthorisedNoteReachesStatus40WithItsKeyCountersAndLog)
 
 TEST_F(SatNFCeEndToEnd, OfflineContingencyKeepsTheSignedNoteUnsent)
 {
+    REQUIRE_OFFICIAL_DATA();
     Terminal(2, 9);
     std::unique_ptr<TVenda> v = VendaPaga();
     ASSERT_EQ(Emite(*v), "");
@@ -164,6 +167,7 @@ class SatNFCeSemSefaz : public SatNFCeEndToEnd, public ::testing::WithParamInter
 
 TEST_P(SatNFCeSemSefaz, WaitsAndConsultsOnlyWhenTheAuthorityCannotBeReached)
 {
+    REQUIRE_OFFICIAL_DATA();
     const TCasoFalha& c = GetParam();
     timeOutMs = 1000;
     if (!c.semNome.empty()) SemNomeParaOsServicos(c.semNome);
@@ -219,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberButNoKey)
 {
+    REQUIRE_OFFICIAL_DATA();
     // A homologation note sent to the production service: the authority
     // rejects it (252).
     TrocarNosServicos({"NfeAutorizacao"}, "/homologacao/", "/producao/");
@@ -288,6 +293,7 @@ protected:
 
 TEST_F(SatNFCeCancelamento, CancelsWithOneEventAndTakesItsProtocol)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = Emitida();
     ASSERT_EQ(Cancela(*v), "");
     ASSERT_TRUE(canc);
@@ -303,6 +309,7 @@ TEST_F(SatNFCeCancelamento, CancelsWithOneEventAndTakesItsProtocol)
 
 TEST_F(SatNFCeCancelamento, ARegisteredCancellationIsAnsweredWithoutASecondEvent)
 {
+    REQUIRE_OFFICIAL_DATA();
     // The event went and was registered; its reply never came back.
     std::unique_ptr<TVenda> v = Emitida();
     const std::string protocolo = sefaz->Sim().RegistrarCancelamento(v->CHAVE_ACESSO);
@@ -316,6 +323,7 @@ TEST_F(SatNFCeCancelamento, ARegisteredCancellationIsAnsweredWithoutASecondEvent
 
 TEST_F(SatNFCeCancelamento, ARequestLeftWithoutReplyIsSettledByTheNoteConsultation)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = Emitida();
     // The program stopped during the call: the request is journalled, the
     // event registered, no reply.
@@ -340,6 +348,7 @@ TEST_F(SatNFCeCancelamento, ARequestLeftWithoutReplyIsSettledByTheNoteConsultati
 
 TEST_F(SatNFCeCancelamento, ANoteTheAuthorityDoesNotKnowIsNotCancelled)
 {
+    REQUIRE_OFFICIAL_DATA();
     Terminal(2, 9);
     std::unique_ptr<TVenda> v = Emitida();
     const std::string erro = Cancela(*v);
@@ -372,6 +381,7 @@ protected:
 
 TEST_F(SatNFCeDuplicidade, TheAuthorisedNoteOfThisSaleAnswersForIt)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::string chave;
     std::unique_ptr<TVenda> v = EmitidaSemResposta(chave);
     ASSERT_EQ(v->NRCUPFISCAL, 1);
@@ -391,6 +401,7 @@ TEST_F(SatNFCeDuplicidade, TheAuthorisedNoteOfThisSaleAnswersForIt)
 
 TEST_F(SatNFCeDuplicidade, ANoteOfOtherContentIsNotTakenAndNothingIsSentAgain)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::string chave;
     std::unique_ptr<TVenda> v = EmitidaSemResposta(chave);
     v->Itens[0]->QTDE = 3;

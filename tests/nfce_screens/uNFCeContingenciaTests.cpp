@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "uBLLNFCe.h"
+#include "uTestSupport.h"
 #include "uControllerNFCeContingencia.h"
 #include "uModelUsuario.h"
 #include "uNFCeTelasFixture.h"
@@ -134,6 +135,7 @@ TEST_F(NFCeContingencia, WithNothingSelectedTheCommandsOnlyLockAndRelease)
 
 TEST_F(NFCeContingencia, SendTransmitsTheSelectionOnceAndKeepsAFailureListed)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int a = EmitidaEmContingencia();
     const int b = EmitidaEmContingencia();
     // The second note's stored XML is spoilt: its send fails and is logged.
@@ -166,6 +168,7 @@ TEST_F(NFCeContingencia, SendTransmitsTheSelectionOnceAndKeepsAFailureListed)
 
 TEST_F(NFCeContingencia, ARebuildThatFailsEndsTheLoopAndReleasesTheKeyboard)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int a = EmitidaEmContingencia();
     const int b = EmitidaEmContingencia();
     Limpar();
@@ -190,6 +193,7 @@ TEST_F(NFCeContingencia, ARebuildThatFailsEndsTheLoopAndReleasesTheKeyboard)
 
 TEST_F(NFCeContingencia, NewXmlOnATerminalInContingencyAsksToSwitchFirst)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int v = EmitidaEmContingencia();
     Bll().LigarContingencia();
     const std::string pergunta =

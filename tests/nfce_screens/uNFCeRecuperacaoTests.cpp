@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "uBLLCaixaControle.h"
+#include "uTestSupport.h"
 #include "uBLLNFCe.h"
 #include "uBLLSatLog.h"
 #include "uControllerPendente.h"
@@ -343,6 +344,7 @@ protected:
 
 TEST_F(NFCeRecuperacao, ANoteFoundAuthorisedKeepsTheClosingRefusedUntilTheRecoveryFinishesItOnce)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int n = PendenteAutorizadaSemResposta();
     const std::string chave = bll->LoadVenda(n)->CHAVE_ACESSO;
     ASSERT_EQ(chave.size(), 44u);

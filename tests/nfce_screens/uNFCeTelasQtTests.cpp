@@ -4,6 +4,7 @@
 // artifacts folder.
 
 #include "uNFCeTelasFixture.h"
+#include "uTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include "uVariant.h"
 #include "uViewNFCeContingencia.h"
 #include "uViewNFCeInutilizarNumero.h"
+#include "uVigiaJanelas.h"
 
 namespace {
 
@@ -54,9 +56,10 @@ TEST_F(NFCeTelasQt, TheMenuVoidsNumbersForASupervisorOnly)
         TfMenuNFCe menu(nullptr, Login(codSenha));
         if (!*codSenha) {
             EXPECT_EQ(menu.windowTitle().toStdString(), "NFCe");
-            EXPECT_EQ(Texto(menu.btnContingencia), "Contingência");
-            EXPECT_EQ(Texto(menu.btnInutilizar), "Inutilizar Números");
-            EXPECT_EQ(Texto(menu.PngBitBtn1), "NFe Pendentes Sefaz");
+            EXPECT_EQ(Texto(menu.btnContingencia), "Contingência (F2)");
+            EXPECT_EQ(Texto(menu.btnInutilizar), "Inutilizar Números (F3)");
+            EXPECT_EQ(Texto(menu.PngBitBtn1), "NFe Pendentes Sefaz (F4)");
+            EXPECT_EQ(Texto(menu.btnFechar), "Fechar (Esc)");
             ShowAndActivate(&menu);
             SaveScreenshot(&menu, "NFCeMenu");
         }
@@ -132,7 +135,7 @@ TEST_F(NFCeTelasQt, TheMenuOpensItsScreensAndEscapeComesBack)
             EXPECT_TRUE(desabilitado) << "the button is disabled while its screen runs";
             EXPECT_EQ(vendas, std::vector<int>{c.venda});
         }
-        if (c.botao == &TfMenuNFCe::PngBitBtn1) EXPECT_TRUE(doMenu) << "the pending screen belongs to the menu";
+        if (c.botao == &TfMenuNFCe::PngBitBtn1) { EXPECT_TRUE(doMenu) << "the pending screen belongs to the menu"; }
         EXPECT_TRUE(botao->isEnabled());
         EXPECT_TRUE(menu.isVisible());
         EXPECT_EQ(dialogos->caixas, c.caixas);
@@ -145,6 +148,47 @@ TEST_F(NFCeTelasQt, TheMenuOpensItsScreensAndEscapeComesBack)
     }
     EXPECT_EQ(Estado(emContingencia), antes[0]) << "looking is not acting";
     EXPECT_EQ(Estado(pendente), antes[1]);
+}
+
+// The NFC-e menu on the checkout monitor by keys alone: F2, F4 and F3 open
+// its screens over it, each inside the screen, Escape brings the operator
+// back, and Escape leaves the menu.
+TEST_F(NFCeTelasQt, PercursoTecladoEveryScreenOfTheMenuByKeys)
+{
+    EmitidaEmContingencia();
+    Pendente(false);
+    TVigiaJanelas vigia;
+    std::vector<std::string> telas;
+    bool fechou = false;
+    {
+        TfMenuNFCe menu(nullptr, Login(kSupervisor));
+        auto ver = [&](QWidget* t, const char* nome) {
+            ProcessEvents(20);
+            vigia.Conferir(t);
+            SaveScreenshot(t, std::string(nome) + "-" + TamanhoDaTela());
+            telas.push_back(t->windowTitle().toStdString());
+        };
+        WhenModal([&](QWidget* m) {
+            ver(m, "percurso-nfce-menu");
+            for (int tecla : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F3}) {
+                WhenModal([&](QWidget* t) {
+                    ver(t, "percurso-nfce-tela");
+                    SendKey(nullptr, Qt::Key_Escape);
+                });
+                SendKey(nullptr, tecla);
+                ProcessEvents(20);
+            }
+            SendKey(nullptr, Qt::Key_Escape);
+            fechou = !m->isVisible();
+        });
+        menu.ShowModal();
+    }
+    EXPECT_TRUE(fechou) << "Escape leaves the menu";
+    EXPECT_EQ(telas, (std::vector<std::string>{"NFCe", "NFCe's em Contingência não transmitidas", "NFCe",
+                                               "Inutilizar Número de NFCe"}));
+    EXPECT_EQ(vigia.Fora, std::vector<std::string>{});
+    EXPECT_EQ(vigia.Ingleses, std::vector<std::string>{});
+    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{});
 }
 
 // ------------------------------------------------------- contingency view
@@ -216,6 +260,7 @@ TEST_F(NFCeTelasQt, TheContingencyViewSelectsSalesAndFollowsTheTerminal)
 
 TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int autorizada = Pendente(true);
     const int recusada = Pendente(false);
     ASSERT_EQ(Estado(autorizada).substr(0, 3), "35;");
@@ -332,6 +377,7 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
 
 TEST_F(NFCeTelasQt, TheVoidingDialogChecksAsksAndVoids)
 {
+    REQUIRE_OFFICIAL_DATA();
     Emissor();
     const std::string pergunta11 =
         "ATENÇÃO|Você irá inutilizar 11 números da faixa de 1 até 11\r\rTem certeza que deseja inutilzar essa "

@@ -148,7 +148,7 @@ TEST(Files, PlainFileNames)
 {
     for (const char* ok : {"nota.xml", "a..b", "Ação.txt", ".hidden"})
         EXPECT_TRUE(IsPlainFileName(ok)) << ok;
-    for (const std::string bad : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
+    for (const std::string& bad : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
                                   std::string("a/b"), std::string("/etc/passwd"), std::string("a\\b"),
                                   std::string("a\0b", 3)})
         EXPECT_FALSE(IsPlainFileName(bad)) << bad;

@@ -165,6 +165,31 @@ TEST_F(ReportPages, MemoThatDoesNotStretchShowsTheLinesThatFit)
                                        "segunda linha", "terceira linha", "texto longo que passa da largura"}));
 }
 
+TEST_F(ReportPages, WindowsFamiliesPrintWithTheDejaVuFontsWhateverElseIsInstalled)
+{
+    // A terminal whose printer driver brought metric clones of the Windows
+    // fonts still fits and breaks a roll's lines as every other terminal.
+    Vars = {{"texto", Variant("primeira linha\nsegunda linha\nterceira linha")},
+            {"longo", Variant("Trocas somente com a nota fiscal em até sete dias corridos após a compra")}};
+    auto imprimir = [&](const std::string& familia) {
+        Load(R"(<?xml version="1.0" encoding="UTF-8"?>
+<report font-family=")" + familia + R"(" font-size="8">
+<page width="80" height="auto" margin-left="2" margin-right="2" margin-top="2" margin-bottom="2"/>
+<band><memo height="7">[texto]</memo></band>
+<band><memo width="40" stretch="true">[longo]</memo></band>
+</report>
+)");
+        return PdfLines(Pdf());
+    };
+    const TLines mono = imprimir("DejaVu Sans Mono");
+    ASSERT_GE(mono.size(), 4u);
+    EXPECT_EQ(TLines(mono.begin(), mono.begin() + 2), (TLines{"primeira linha", "segunda linha"}));
+    for (const char* f : {"Courier New", "courier new", "Courier", "Lucida Console"}) EXPECT_EQ(imprimir(f), mono) << f;
+    const TLines sans = imprimir("DejaVu Sans");
+    for (const char* f : {"Arial", "Tahoma", "Helvetica", "Segoe UI"}) EXPECT_EQ(imprimir(f), sans) << f;
+    EXPECT_EQ(imprimir("Times New Roman"), imprimir("DejaVu Serif"));
+}
+
 TEST_F(ReportPages, AlignmentPutsTextLeftCentredOrRightInsideTheMargins)
 {
     Load(RollTemplate(R"(

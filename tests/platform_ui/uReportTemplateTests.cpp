@@ -145,6 +145,47 @@ TEST(ReportTemplate, ErrorsNameTheTemplateAndTheLine)
     }
 }
 
+// The templates installed with the program are found beside it (or in
+// the shared-data folder of an installed one) before the installation's
+// folder; a template found nowhere names every file looked for.
+TEST(ReportTemplate, TemplatesAreLookedForBesideTheProgramThenInTheInstallationFolder)
+{
+    TTempFolder temp;
+    const std::string bin = temp.Path() + "usr/bin/", share = temp.Path() + "usr/share/kivosat/",
+                      loja = temp.Path() + "loja/";
+    for (const std::string& f : {bin, share, loja}) ForceDirectories(f);
+    SetExecutableFolder(bin);
+    SetProgramFolder(loja);
+    const std::vector<std::string> pastas = ProgramFileFolders();
+    EXPECT_EQ(pastas, (std::vector<std::string>{bin, share, loja}));
+
+    const char* kModelo = "<report><band><memo>ok</memo></band></report>";
+    struct TCaso {
+        std::vector<std::string> onde;
+        std::string achado;
+    } casos[] = {
+        {{bin, share, loja}, bin},
+        {{share, loja}, share},
+        {{loja}, loja},
+    };
+    for (const TCaso& c : casos) {
+        for (const std::string& f : {bin, share, loja}) DeleteFile(f + "frxRelExtratoSat.xml");
+        for (const std::string& f : c.onde) WriteFileBytes(f + "frxRelExtratoSat.xml", kModelo);
+        EXPECT_EQ(FindReportTemplateFile(pastas, "frxRelExtratoSat"), c.achado + "frxRelExtratoSat.xml");
+    }
+    EXPECT_EQ(MessageOf([&] { FindReportTemplateFile(pastas, "frxRelCancelamento"); }),
+              "Modelo de relatório frxRelCancelamento não encontrado: " + bin + "frxRelCancelamento.xml, " + share +
+                  "frxRelCancelamento.xml, " + loja + "frxRelCancelamento.xml");
+
+    // Run from its own folder, the program looks there once; a program
+    // outside a "bin" folder has no shared-data folder.
+    SetProgramFolder("");
+    EXPECT_EQ(ProgramFileFolders(), (std::vector<std::string>{bin, share}));
+    SetExecutableFolder(loja);
+    EXPECT_EQ(ProgramFileFolders(), (std::vector<std::string>{loja}));
+    SetExecutableFolder("");
+}
+
 TEST(ReportTemplate, MissingFileNamesTheTemplateAndItsPath)
 {
     TTempFolder temp;

@@ -123,7 +123,9 @@ TEST_F(CaixaMovimentoTest, PrintFailureAfterASupplyIsRaisedWhileTheMovementStays
 {
     Abrir(0);
     impressora->Falha = "Impressora desligada";
-    EXPECT_EQ(MessageOf([&] { Movimento()->Suprimento(12, kDinheiro, ana, "", ""); }), "Impressora desligada");
+    // The message says the supply is recorded: the operator must not type it again.
+    EXPECT_EQ(MessageOf([&] { Movimento()->Suprimento(12, kDinheiro, ana, "", ""); }),
+              "O suprimento foi registrado, mas o comprovante não foi impresso:\r\nImpressora desligada");
     EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_TIPO_OPERACAO = 'SUPRIMENTO'"), 1);
 }
 

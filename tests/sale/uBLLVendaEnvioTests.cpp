@@ -355,10 +355,11 @@ TEST_F(EnvioTest, PendingSalesAreTheIssuedOnesNotPostedOfProduction)
         const int noDestino = Conta(db.Destination(), "select count(*) from VEND where NVENDA = " +
                                                           std::to_string(numeros[i]));
         EXPECT_EQ(noDestino, casos[i].enviada ? 1 : 0);
-        if (casos[i].enviada)
+        if (casos[i].enviada) {
             EXPECT_EQ(Valor(db.Destination(), "select STCOD from VEND where NVENDA = " + std::to_string(numeros[i]))
                           .AsInteger(),
                       casos[i].stcod);
+        }
     }
     EXPECT_EQ(bll->QuantasVendasPendentes(), 0);
 }

@@ -304,7 +304,7 @@ TEST_F(VendaDBTest, GrossItemValueIsLoadedButNeverWritten)
     TTestDatabases::Exec(conn(), "UPDATE VENPR SET C3_VL_TOTAL_BRUTO = 15 WHERE C3_ID = " + id);
     auto back = TFactorySQL::Load<TVenda>(v->NVENDA, &conn());
     for (TVendaItem* i : back->Itens)
-        if (i->C3_ID == v->Itens[0]->C3_ID) EXPECT_DOUBLE_EQ(i->C3_VL_TOTAL_BRUTO, 15);
+        if (i->C3_ID == v->Itens[0]->C3_ID) { EXPECT_DOUBLE_EQ(i->C3_VL_TOTAL_BRUTO, 15); }
 
     back->Itens[0]->C3_VL_TOTAL_BRUTO = 1;
     back->Itens[1]->C3_VL_TOTAL_BRUTO = 1;

@@ -193,7 +193,7 @@ TEST_F(VendaArquivoCFeTest, FailuresRaiseAndPutTheDecimalSeparatorBack)
         bll.GuardarArquivo(venda, c.xml, XML_Cfe_Normal);
         const std::string msg = MessageOf([&] { bll.GetCFeNormal(venda); });
         EXPECT_NE(msg, "<no exception>");
-        if (c.mensagem) EXPECT_EQ(msg, c.mensagem);
+        if (c.mensagem) { EXPECT_EQ(msg, c.mensagem); }
         EXPECT_EQ(FormatSettings().DecimalSeparator, ',');
     }
 }

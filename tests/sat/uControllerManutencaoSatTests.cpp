@@ -5,6 +5,7 @@
 // session prompt, the NFC-e terminal and a device that keeps the screens
 // closed.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include "uTestSupport.h"
 
@@ -130,11 +131,22 @@ TEST_F(ManutencaoSatTest, EachButtonCallsItsDeviceFunctionAndShowsTheAnswer)
         "limpa", "logs:linha 1\nlinha 2 ação",
         "limpa", "retorno:<CFe>FEIJÃO</CFe>",
         "limpa", "retorno:7|08000|SAT em operação||",
-        "limpa", "retorno:" + TSatRoteiro::Status(),
+        "limpa", "status",
         "limpa", "retorno:1|14000|Software atualizado com sucesso||",
         "pergunta", "retorno:123|06000|0000|resposta da sessão",
     };
-    EXPECT_EQ(ev, esperado);
+    // The operational status shows one named field a line, then the reply
+    // as it came.
+    std::vector<std::string> eventos = ev;
+    ASSERT_EQ(eventos.size(), esperado.size());
+    const std::string status = eventos[8];
+    EXPECT_EQ(status.rfind("retorno:Número da Sessão: 1\nCódigo de Retorno: 10000\n", 0), 0u) << status;
+    EXPECT_NE(status.find("\nNúmero de Série do Sat: 900004019\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("\nEstado de Operação: Desbloqueado\n"), std::string::npos) << status;
+    const std::string bruto = "\n\nRetorno: " + TSatRoteiro::Status();
+    EXPECT_EQ(status.substr(status.size() - std::min(status.size(), bruto.size())), bruto);
+    eventos[8] = "status";
+    EXPECT_EQ(eventos, esperado);
 
     // The test input goes to the device in UTF-8 as the operator left it;
     // the session asked for is the one looked up.

@@ -549,7 +549,7 @@ TEST_P(SatProxySessaoTest, TheSessionOfARequestWithoutReplyDecidesWhetherTheSale
 
     ASSERT_EQ(device->Quantas("ConsultarNumeroSessao"), 1);
     for (const TSatRoteiro::TChamada& ch : device->Chamadas)
-        if (ch.funcao == "ConsultarNumeroSessao") EXPECT_EQ(ch.dados, IntToStr(sessao));
+        if (ch.funcao == "ConsultarNumeroSessao") { EXPECT_EQ(ch.dados, IntToStr(sessao)); }
     EXPECT_EQ(device->Quantas("EnviarDadosVenda"), c.envios);
     if (c.erro) {
         EXPECT_EQ(msg.rfind(c.erro, 0), 0u) << msg;

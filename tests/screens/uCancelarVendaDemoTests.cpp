@@ -12,7 +12,6 @@
 #include <QPushButton>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "uDMConexao.h"
 #include "uMenu.h"
@@ -26,19 +25,9 @@
 
 namespace {
 
-class CancelarVendaDemo : public TProgramaDemoTest {
-protected:
-    // The report templates lie beside the program, as the build installs
-    // them: the cancellation's PDF copy is made from one.
-    void PrepararInstalacao(const std::string& pasta) override
-    {
-        TProgramaDemoTest::PrepararInstalacao(pasta);
-        const char* fontes = std::getenv("KIVO_SOURCE_DIR");
-        ASSERT_TRUE(fontes) << "KIVO_SOURCE_DIR not set";
-        for (const auto& f : std::filesystem::directory_iterator(std::string(fontes) + "/devices/printing/modelos"))
-            std::filesystem::copy_file(f.path(), std::filesystem::path(pasta) / f.path().filename());
-    }
-};
+// The cancellation's PDF copy is made from the report templates beside
+// the program, as the build and the installation put them.
+class CancelarVendaDemo : public TProgramaDemoTest {};
 
 // Runs the script once the cancellation screen is the modal window (the
 // sale screen is modal too while the supervisor prompt closes and the

@@ -413,7 +413,7 @@ TEST_P(CancelarVendaDispositivo, CancelsArchivesPrintsPostsAndRefusesASecondConf
     EXPECT_EQ(mostrada, FormatFloat("000000", n));
     EXPECT_EQ(Situacao(n), "90;*;| pagamentos *;|*;| estornos 2 creditos 1 destino *;|");
     EXPECT_EQ(gravadora->Chamadas.size(), impressas);
-    if (!c.nulo) EXPECT_EQ(CancelamentosNoJornal(n), 1);
+    if (!c.nulo) { EXPECT_EQ(CancelamentosNoJornal(n), 1); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, CancelarVendaDispositivo,
@@ -585,6 +585,7 @@ TEST_P(CancelarVendaCartoes, ARefusedCardCancellationIsTriedAgainByTheNextConfir
     ASSERT_EQ(Erros().size(), 1u);
     EXPECT_EQ(Erros()[0].rfind(MensagemFalhasAposCancelamento, 0), 0u) << Erros()[0];
     EXPECT_NE(Erros()[0].find("Pagamentos TEF não cancelados"), std::string::npos) << Erros()[0];
+    EXPECT_EQ(Mensagens("Venda Cancelada com sucesso!"), 0);
     EXPECT_EQ(Livro(), "2 cartões, 1 cancelados");
     EXPECT_EQ(Cancelamentos(), 2);
     // The sale is cancelled and posted all the same.
@@ -613,9 +614,16 @@ TEST_P(CancelarVendaCartoes, AFailingReceiptPrinterStillCancelsTheCardsAndPosts)
     gravadora->FalharEm = "Preparar";
     gravadora->Falhas = 1;
     CancelarPelaTela(n);
+    // One message at the end, naming what failed and what went through;
+    // never a success box that the failures then contradict.
     ASSERT_EQ(Erros().size(), 1u);
     EXPECT_EQ(Erros()[0], std::string(MensagemFalhasAposCancelamento) +
-                              "\r\nImpressão do comprovante de cancelamento: Impressora sem papel");
+                              "\r\nImpressão do comprovante de cancelamento: Impressora sem papel\r\n\r\n" +
+                              MensagemEtapasConcluidas +
+                              "\r\nCancelamento da venda no equipamento fiscal"
+                              "\r\nArquivo XML do cancelamento gravado\r\nArquivo PDF do cancelamento gravado"
+                              "\r\nCancelamento dos pagamentos TEF\r\nEnvio da venda ao KIVO-Corp");
+    EXPECT_EQ(Mensagens("Venda Cancelada com sucesso!"), 0);
     EXPECT_EQ(Livro(), "2 cartões, 2 cancelados");
     EXPECT_EQ(Situacao(n), "90;*;| pagamentos *;|*;| estornos 2 creditos 0 destino *;|");
 }

@@ -25,18 +25,6 @@ namespace {
 
 class TControleCaixaDemoTest : public TProgramaDemoTest {};
 
-// The supervisor prompt answered, then the script on the screen after it.
-void ComoSupervisor(std::function<void(QWidget*)> depois)
-{
-    QuandoTela([depois](QWidget* modal) {
-        auto* login = qobject_cast<TfViewLogin*>(modal);
-        ASSERT_NE(login, nullptr) << modal->windowTitle().toStdString();
-        QuandoTela(depois);
-        TypeText(login->edtCodSenha, "029999");
-        SendKey(login->edtCodSenha, Qt::Key_Return);
-    });
-}
-
 TEST_F(TControleCaixaDemoTest, AKeyboardWalkThroughFromOpeningToClosing)
 {
     std::vector<std::string> passos;
@@ -90,11 +78,11 @@ TEST_F(TControleCaixaDemoTest, AKeyboardWalkThroughFromOpeningToClosing)
                       QuandoTela([&](QWidget* t) {
                           passo(t);
                           ShowAndActivate(t);
+                          // Enter walks the count: the wallet, the change
+                          // for the next operator, then "Confirmar".
                           DigitarEnter("120");
                           ProcessEvents();   // the cell's editor closes
-                          SendKey(nullptr, Qt::Key_Tab);
-                          TypeText(nullptr, "20,00");
-                          SendKey(nullptr, Qt::Key_Tab);
+                          DigitarEnter("20,00");
                           SaveScreenshot(t, "demo-fechamento-caixa");
                           SendKey(nullptr, Qt::Key_Return);
                       });

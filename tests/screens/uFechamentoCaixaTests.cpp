@@ -98,6 +98,47 @@ TEST_F(FechamentoCaixa, TheCountIsBlindAndStoresEveryLineButMovesOnlyCountedAmou
     EXPECT_EQ(Gavetas(), 0) << "the closing opens no drawer";
 }
 
+TEST_F(FechamentoCaixa, EnterWalksTheCountWalletByWalletThenTheChangeThenConfirms)
+{
+    AbrirSessao(100);
+    Suprir(2, 40);
+    std::string foco;
+    Fechamento([&](TfViewFechamentoCaixaControle* f) {
+        ShowAndActivate(f);
+        // Typed the natural way: each amount and Enter, from the first
+        // wallet the screen opens on.
+        for (const char* valor : {"98,5", "40", "10"}) {
+            TypeText(nullptr, QString::fromUtf8(valor));
+            SendKey(nullptr, Qt::Key_Return);
+            ProcessEvents();
+        }
+        foco = f->focusWidget() ? f->focusWidget()->objectName().toStdString() : "";
+        SendKey(nullptr, Qt::Key_Return);
+        ProcessEvents();
+    });
+    EXPECT_EQ(foco, "btnConfirmar");
+    EXPECT_TRUE(Caixas().empty()) << Caixas().front();
+    EXPECT_FALSE(configuracao->CaixaAberto);
+    EXPECT_EQ(Linhas(db.Local(), "select S4_CARCOD, S4_VALOR_DIGITADO from CAIXA_FECHAMENTO order by S4_CARCOD"),
+              "1;98,5;|2;40;|");
+    EXPECT_EQ(Linhas(db.Local(), "select S1_VALOR_PROXIMO from CAIXA_CONTROLE"), "10;|");
+}
+
+TEST_F(FechamentoCaixa, EscapeGivesTheClosingUpAsCancelarDoes)
+{
+    AbrirSessao(100);
+    std::string rotulo;
+    Fechamento([&](TfViewFechamentoCaixaControle* f) {
+        rotulo = f->BitBtn1->text().toStdString();
+        TypeText(nullptr, "50");
+        SendKey(nullptr, Qt::Key_Escape);
+        ProcessEvents();
+    });
+    EXPECT_EQ(rotulo, "Cancelar (Esc)");
+    EXPECT_TRUE(configuracao->CaixaAberto);
+    EXPECT_EQ(Contar(db.Local(), "CAIXA_FECHAMENTO"), 0);
+}
+
 TEST_F(FechamentoCaixa, AWalletTheSearchDoesNotOfferIsListedWithoutANameAndCanBeCounted)
 {
     AbrirSessao(10);
@@ -239,32 +280,27 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     [](const ::testing::TestParamInfo<TCasoVenda>& i) { return std::string(i.param.nome); });
 
-TEST_F(FechamentoCaixa, AFailureAfterTheCommitLeavesTheSessionClosedAndANewConfirmationIsRefused)
+TEST_F(FechamentoCaixa, ASlipThatCannotPrintSaysTheClosingIsRecordedAndTheScreenGoes)
 {
     AbrirSessao(60);
     // The closing slip cannot print: the session is already closed then.
     imp->FalharEm = "Preparar";
-    std::vector<std::string> primeira, segunda;
-    bool aberta = false, habilitado = false;
+    std::vector<std::string> mensagens;
+    bool aberta = true;
     Fechamento([&](TfViewFechamentoCaixaControle* f) {
         Contar(f, 0, "60");
         f->btnConfirmar->click();
-        primeira = Caixas();
-        f->btnConfirmar->click();
-        segunda = Caixas();
+        mensagens = Caixas();
         aberta = f->isVisible();
-        habilitado = f->btnConfirmar->isEnabled();
-        f->BitBtn1->click();
     });
-    ASSERT_EQ(primeira.size(), 1u);
-    EXPECT_NE(primeira[0].find("Impressora sem papel"), std::string::npos) << primeira[0];
-    EXPECT_EQ(primeira[0].rfind("ERRO: ", 0), 0u);
-    EXPECT_EQ(segunda, std::vector<std::string>{"ERRO: Caixa já está fechado"});
-    EXPECT_TRUE(aberta);
-    EXPECT_TRUE(habilitado);
+    EXPECT_EQ(mensagens, std::vector<std::string>{"ERRO: O fechamento do caixa foi registrado, mas o comprovante "
+                                                  "não foi impresso:\r\nImpressora sem papel"});
+    EXPECT_FALSE(aberta) << "a closed session leaves nothing to confirm again";
     EXPECT_FALSE(configuracao->CaixaAberto);
     EXPECT_EQ(Linhas(db.Local(), "select S1_SITUACAO from CAIXA_CONTROLE"), "F;|");
     EXPECT_EQ(Contar(db.Local(), "CAIXA_FECHAMENTO"), 1);
+    // Sent all the same.
+    EXPECT_EQ(Contar(db.Destination(), "CAIXA_FECHAMENTO"), 1);
 }
 
 }  // namespace

@@ -210,6 +210,7 @@ TEST_F(TMenuPrincipalTest, OperatorKeysOnTheRunningProgram)
     registrar(acTEF, "tef");
     registrar(acTestarSat, "sat");
     registrar(acConsultaPreco, "preco");
+    registrar(acConsultaStatusOperacional, "status");
     bool menuFechavelNaVenda = true;
     RegistrarEntradaMenu(acTelaVenda, [&] {
         abertas.push_back("venda");
@@ -239,11 +240,15 @@ TEST_F(TMenuPrincipalTest, OperatorKeysOnTheRunningProgram)
         SendKey(menu, Qt::Key_F11);
         SendKey(menu, Qt::Key_A, Qt::ControlModifier);
         SendKey(menu, Qt::Key_M);
+        // The letter in either case; the status screen by its key.
+        SendKey(menu, Qt::Key_M, Qt::ShiftModifier, "M");
+        SendKey(menu, Qt::Key_F5);
         SendKey(menu, Qt::Key_Escape);
     });
     EXPECT_EQ(codigo, 0);
     ASSERT_TRUE(menuAberto);
-    EXPECT_EQ(abertas, (std::vector<std::string>{"venda", "venda", "caixa", "sat", "preco", "preco"}));
+    EXPECT_EQ(abertas,
+              (std::vector<std::string>{"venda", "venda", "caixa", "sat", "preco", "preco", "preco", "status"}));
     EXPECT_FALSE(menuFechavelNaVenda);
     EXPECT_TRUE(visivelDepoisDaVenda);
     EXPECT_TRUE(homologacao) << "the demo terminal is in homologation";

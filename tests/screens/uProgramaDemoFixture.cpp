@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
 #include <cstdlib>
 #include <filesystem>
 #include <QLineEdit>
@@ -45,15 +46,47 @@ std::vector<std::string> TCaixasRoteiro::Titulos() const
     return t;
 }
 
-void QuandoTela(std::function<void(QWidget*)> script)
+void QuandoTela(std::function<void(QWidget*)> script, int timeoutMs)
 {
-    WhenModal([script](QWidget* modal) {
-        if (modal->windowTitle() == QString::fromUtf8(TfMenu::TituloAvisoModal)) {
-            QuandoTela(script);
-            return;
-        }
-        script(modal);
+    WhenModal(
+        [script, timeoutMs](QWidget* modal) {
+            if (modal->windowTitle() == QString::fromUtf8(TfMenu::TituloAvisoModal)) {
+                QuandoTela(script, timeoutMs);
+                return;
+            }
+            script(modal);
+        },
+        timeoutMs);
+}
+
+void DigitarSenhaSupervisor(QWidget* modal)
+{
+    auto* login = qobject_cast<TfViewLogin*>(modal);
+    ASSERT_NE(login, nullptr) << modal->windowTitle().toStdString();
+    TypeText(login->edtCodSenha, "029999");
+    SendKey(login->edtCodSenha, Qt::Key_Return);
+}
+
+void ComoSupervisor(std::function<void(QWidget*)> depois)
+{
+    QuandoTela([depois](QWidget* modal) {
+        QuandoTela(depois);
+        DigitarSenhaSupervisor(modal);
     });
+}
+
+void ColocarEmEspera(QWidget* comando, const std::string& observacao)
+{
+    WhenModal([observacao](QWidget* login) {
+        WhenModal([observacao](QWidget* m) {
+            auto* obs = qobject_cast<QInputDialog*>(m);
+            ASSERT_NE(obs, nullptr) << m->windowTitle().toStdString();
+            obs->setTextValue(QString::fromStdString(observacao));
+            obs->accept();
+        });
+        DigitarSenhaSupervisor(login);
+    });
+    SendKey(comando, Qt::Key_F11);
 }
 
 namespace {
@@ -81,6 +114,9 @@ void TProgramaDemoTest::SetUp()
     // The simulator keeps its state in the test's own folder.
     setenv("SATSIM_CONFIG", (FPasta + "/satsim.ini").c_str(), 1);
     SetProgramFolder(FPasta);
+    // The program's own files (its report templates) beside it, as the
+    // installed or built program finds them.
+    SetExecutableFolder(TestPath("KIVO_PASTA_PROGRAMA"));
     ResetApplicationTerminated();
     InstalaDialogosOperador();
     SetOperatorDialogs(caixas);
@@ -105,6 +141,7 @@ void TProgramaDemoTest::TearDown()
     ResetApplicationTerminated();
     FGlobais.reset();
     SetProgramFolder("");
+    SetExecutableFolder("");
     unsetenv("SATSIM_CONFIG");
     TQtTest::TearDown();
 }

@@ -65,4 +65,14 @@ private:
 
 // Arms a script for the next screen that opens modally, past the "done"
 // notice the menu flashes before it.
-void QuandoTela(std::function<void(QWidget*)> script);
+void QuandoTela(std::function<void(QWidget*)> script, int timeoutMs = 5000);
+
+// The supervisor's code and password ("029999") typed on the password
+// prompt that is the modal screen given.
+void DigitarSenhaSupervisor(QWidget* modal);
+// The supervisor prompt the menu opens next answered, then the script on
+// the screen after it.
+void ComoSupervisor(std::function<void(QWidget*)> depois);
+// F11 on the sale screen's command box: the sale put on hold with the
+// supervisor's password and that note.
+void ColocarEmEspera(QWidget* comando, const std::string& observacao);

@@ -13,7 +13,6 @@
 #include <QPushButton>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "uDBGrid.h"
 #include "uDMConexao.h"
@@ -127,14 +126,6 @@ size_t Conta(const std::string& texto, const std::string& parte)
 TEST_F(RecuperarVendaDemo, ASalePrintedAndReprintedThenAHeldSaleTakenUpFromTheJournal)
 {
     auto gravadora = std::make_shared<TImpressoraGravadora>();
-    // The report templates beside the program: the PDF copies are made from
-    // them.
-    const char* binarios = std::getenv("KIVO_BINARY_DIR");
-    ASSERT_TRUE(binarios);
-    for (const auto& f : std::filesystem::directory_iterator(std::string(binarios) + "/app"))
-        if (f.path().filename().string().rfind("frx", 0) == 0)
-            std::filesystem::copy_file(f.path(), Pasta() + "/" + f.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
     std::string impressoAposF2, displayRetida, pergunta, imagem, estado, impressoFinal;
     bool pediuSenha = false;
     Rodar([&](TfMenu* menu) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,19 +86,7 @@ TEST_F(TelaPagamentoDemo, TwoPaymentsWithChangeThenF8RefusedAndEscape)
             cupom = tela->memCupom->toPlainText().toStdString();
 
             // The sale is put on hold with the supervisor's password.
-            WhenModal([](QWidget* m) {
-                auto* login = qobject_cast<TfViewLogin*>(m);
-                ASSERT_NE(login, nullptr) << m->windowTitle().toStdString();
-                WhenModal([](QWidget* m2) {
-                    auto* obs = qobject_cast<QInputDialog*>(m2);
-                    ASSERT_NE(obs, nullptr) << m2->windowTitle().toStdString();
-                    obs->setTextValue("VOLTA PARA PAGAR");
-                    obs->accept();
-                });
-                TypeText(login->edtCodSenha, "029999");
-                SendKey(login->edtCodSenha, Qt::Key_Return);
-            });
-            SendKey(tela->edtComando, Qt::Key_F11);
+            ColocarEmEspera(tela->edtComando, "VOLTA PARA PAGAR");
             SendKey(tela->edtComando, Qt::Key_Escape);
         });
         SendKey(menu, Qt::Key_F4);
@@ -134,14 +121,6 @@ TEST_F(TelaPagamentoDemo, ConfirmaIssuesPrintsAndTheSaleScreenShowsTheChange)
     auto gravadora = std::make_shared<TImpressoraGravadora>();
     std::string display, telaVazia, imagem;
     bool fechou = false;
-    // The report templates installed beside the program: the PDF copy of
-    // the coupon is made from them.
-    const char* binarios = std::getenv("KIVO_BINARY_DIR");
-    ASSERT_TRUE(binarios);
-    for (const auto& f : std::filesystem::directory_iterator(std::string(binarios) + "/app"))
-        if (f.path().filename().string().rfind("frx", 0) == 0)
-            std::filesystem::copy_file(f.path(), Pasta() + "/" + f.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
     Rodar([&](TfMenu* menu) {
         AbrirCaixaDemo();
         // The demo terminal has no printer: the recording one takes the

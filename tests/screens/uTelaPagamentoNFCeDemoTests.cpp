@@ -87,11 +87,6 @@ TEST_F(TelaPagamentoNFCeDemo, A12002FailureThenYesIssuesTheCopyInContingency)
     std::string display;
     bool fechou = false;
     int nvenda = 0;
-    // The NFC-e receipt's template beside the program (its PDF copy).
-    const char* binarios = std::getenv("KIVO_BINARY_DIR");
-    ASSERT_TRUE(binarios);
-    std::filesystem::copy_file(std::string(binarios) + "/app/DANFeNFCe5_00.fr3", Pasta() + "/DANFeNFCe5_00.fr3",
-                               std::filesystem::copy_options::overwrite_existing);
     Rodar([&](TfMenu* menu) {
         AbrirCaixaDemo();
         // The terminal's fiscal driver becomes the scripted NFC-e issuer,

@@ -422,9 +422,10 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
             if (c.tpEmisNota) {
                 EXPECT_EQ(Local("SELECT C2_NFCE_TPEMIS FROM VEND WHERE NVENDA = " + cp), c.tpEmisNota);
                 EXPECT_EQ(Local("SELECT MODELO_DOC FROM VEND WHERE NVENDA = " + cp), 65);
-                if (c.tpEmisNota == 9)
+                if (c.tpEmisNota == 9) {
                     EXPECT_EQ(Local("SELECT COALESCE(C2_NRCUPFISCAL_CONTINGENCIA, 0) FROM VEND WHERE NVENDA = " + cp),
                               Local("SELECT NRCUPFISCAL FROM VEND WHERE NVENDA = " + cp));
+                }
             }
             EXPECT_EQ(Local("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'EnviarDadosVenda' AND RESPOSTA LIKE "
                             "'%|06000|%' AND NVENDA IN (" + n + ", " + cp + ")"),
@@ -468,7 +469,7 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
                     EXPECT_EQ(Erros(), std::vector<std::string>{});
                     EXPECT_EQ(Historico(copia), std::string(c.historicoCopia) + " 25 35 40");
                     EXPECT_EQ(Local("SELECT C2_NFCE_TPEMIS FROM VEND WHERE NVENDA = " + std::to_string(copia)), 9);
-                    if (sim) EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1);
+                    if (sim) { EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1); }
                     EXPECT_EQ(Pagamentos(copia), idsAntes);
                     return;
                 }
@@ -480,12 +481,13 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
             },
             [&](TfViewVenda3& tela, TControllerVenda& ctl) {
                 display = tela.lblDisplayPrincipal->text().toStdString();
-                if (fechou) EXPECT_FALSE(ctl.Venda()) << "the sale screen lets the sale go";
+                if (fechou) { EXPECT_FALSE(ctl.Venda()) << "the sale screen lets the sale go"; }
             });
         ASSERT_TRUE(conferido);
-        if (*c.display) EXPECT_NE(display.find(c.display), std::string::npos) << display;
-        if (std::string(c.display) == "está pendente")
+        if (*c.display) { EXPECT_NE(display.find(c.display), std::string::npos) << display; }
+        if (std::string(c.display) == "está pendente") {
             EXPECT_EQ(display, "Venda número " + std::to_string(nvenda) + " está pendente");
+        }
 
         // ---- as a restarted program sees it
         {
@@ -507,9 +509,10 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
                 EXPECT_EQ(TTestDatabases::Linhas(*local, "SELECT VENTP_ID FROM VENTP WHERE NVENDA = " +
                                                              std::to_string(copia) + " ORDER BY VENTP_ID"),
                           idsAntes);
-                if (c.cliente)
+                if (c.cliente) {
                     EXPECT_EQ(TTestDatabases::Linhas(*local, "SELECT W1_VENTP_ID FROM VENTEF"), idsAntes)
                         << "the card record on the first row's payment id";
+                }
                 EXPECT_EQ(pendentes.VendaAguardandoConsultaNFCe(), 0) << "the marked first row is not waited for";
                 EXPECT_EQ(lista.find(n + ";"), std::string::npos) << "the marked first row is not pending";
             }

@@ -873,7 +873,7 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
                 EXPECT_EQ(Retaguarda("SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_TIPO = 'D' AND DV_DESCRICAO = "
                                      "'Venda " + std::to_string(nvenda) + " cx 3'"),
                           c.debitos);
-                if (c.debitos) EXPECT_NEAR(Retaguarda("SELECT CLICREDITO FROM CADCLI WHERE CLICOD = 1"), 20, 1e-9);
+                if (c.debitos) { EXPECT_NEAR(Retaguarda("SELECT CLICREDITO FROM CADCLI WHERE CLICOD = 1"), 20, 1e-9); }
             }
             const bool pendente = std::string(c.display).find("está pendente") != std::string::npos;
             if (pendente) {
@@ -882,8 +882,9 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
             } else if (*c.display) {
                 EXPECT_EQ(display, c.display);
             }
-            if (c.fechou && !pendente)
+            if (c.fechou && !pendente) {
                 EXPECT_EQ(DaVenda("SELECT COALESCE(STATUS_ENVIADO, 0) FROM VEND WHERE NVENDA = "), 1) << "posted";
+            }
         };
         std::vector<std::string> erros;
         Vender(

@@ -126,15 +126,19 @@ TEST_F(TelaVendaComandos, EveryKeyOfTheTableRunsItsOperationAndIsConsumed)
     TTEFProxy::SetAutorizacao([] { return Supervisor().Usuario(); });
     const TCasoTecla casos[] = {
         {"M: price check", Qt::Key_M, Qt::NoModifier, "M", "ConsultaPreco", "", false},
-        {"m is typed", Qt::Key_M, Qt::NoModifier, "m", "", "", true},
+        {"m: price check too", Qt::Key_M, Qt::NoModifier, "m", "ConsultaPreco", "", false},
         {"F: item cancellation", Qt::Key_F, Qt::NoModifier, "F", "CancelarItem", "", false},
         {"G: item cancellation", Qt::Key_G, Qt::NoModifier, "G", "CancelarItem", "", false},
-        {"g is typed", Qt::Key_G, Qt::NoModifier, "g", "", "", true},
+        {"g: item cancellation too", Qt::Key_G, Qt::NoModifier, "g", "CancelarItem", "", false},
+        {"f: item cancellation too", Qt::Key_F, Qt::NoModifier, "f", "CancelarItem", "", false},
         {"A: payment", Qt::Key_A, Qt::NoModifier, "A", "Pagamento A", "", false},
         {"C: payment", Qt::Key_C, Qt::NoModifier, "C", "Pagamento C", "", false},
         {"D: payment", Qt::Key_D, Qt::NoModifier, "D", "Pagamento D", "", false},
         {"J: payment", Qt::Key_J, Qt::NoModifier, "J", "Pagamento J", "", false},
-        {"a is typed", Qt::Key_A, Qt::NoModifier, "a", "", "", true},
+        {"a: payment with the upper-case key", Qt::Key_A, Qt::NoModifier, "a", "Pagamento A", "", false},
+        {"d: payment with the upper-case key", Qt::Key_D, Qt::NoModifier, "d", "Pagamento D", "", false},
+        {"u: quick sale restored too", Qt::Key_U, Qt::NoModifier, "u", "", "*", false},
+        {"b, no command, is typed", Qt::Key_B, Qt::NoModifier, "b", "", "", true},
         {"U: quick sale restored, not a number", Qt::Key_U, Qt::NoModifier, "U", "", "*", false},
         {"F2: reprint, no sale issued in the session", Qt::Key_F2, Qt::NoModifier, "", "", "Venda não localizada", false},
         {"Shift+F2: reprint", Qt::Key_F2, Qt::ShiftModifier, "", "", "Venda não localizada", false},
@@ -179,8 +183,9 @@ TEST_F(TelaVendaComandos, EveryKeyOfTheTableRunsItsOperationAndIsConsumed)
                       else if (*c.erro) EXPECT_EQ(erros, std::vector<std::string>{c.erro});
                       else EXPECT_EQ(erros, std::vector<std::string>{});
                       EXPECT_EQ(tela.edtComando->text().toStdString(), c.digitada ? c.texto : "");
-                      if (c.tecla == Qt::Key_F3 && c.mod == Qt::ControlModifier)
+                      if (c.tecla == Qt::Key_F3 && c.mod == Qt::ControlModifier) {
                           EXPECT_EQ(tef->Chamadas.size(), tefAntes + 1) << "the card program's functions ran";
+                      }
                       if (c.tecla == Qt::Key_F12 && c.mod == Qt::ControlModifier) {
                           ASSERT_EQ(caixas->Caixas.size(), caixasAntes + 1);
                           EXPECT_EQ(caixas->Caixas.back().texto, "Em Breve -> GRPTV");

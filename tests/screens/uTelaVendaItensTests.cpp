@@ -2,7 +2,9 @@
 // and pack barcodes, scale labels of every width and kind, each step of the
 // price chain, weighing on the scale simulator, and the quantity rules.
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -120,8 +122,6 @@ TEST_F(TelaVendaItens, EachCodeFindsItsProductPriceAndQuantity)
         {"default price table", false, 0, etqQTD, 2, false, bcNula, "", "7890000000301", 30, 1, 6, ""},
         {"no price at all", false, 0, etqQTD, 0, false, bcNula, "", "7890000000318", 0, 1, 0,
          "O produto (ST SEM TABELA) está sem preço na tabela 1"},
-        {"KG on the null scale keeps the quantity", false, 0, etqQTD, 0, false, bcNula, "", "7890000000240", 24, 1,
-         20, ""},
         {"KG weighed", false, 0, etqQTD, 0, false, bcPeso, "", "7890000000240", 24, 1.234, 20, ""},
         {"KG with a typed quantity is not weighed", false, 0, etqQTD, 0, false, bcPeso, "2", "7890000000240", 24, 2,
          20, ""},
@@ -174,6 +174,66 @@ TEST_F(TelaVendaItens, EachCodeFindsItsProductPriceAndQuantity)
     }
 }
 
+struct TCasoPeso {
+    const char* nome;
+    const char* quantidade;                 // typed with "*" before the code ("" none)
+    std::optional<std::string> resposta;    // the weight typed (none: given up)
+    bool pergunta;                          // the weight is asked
+    double qtd;                             // 0: nothing sold
+    const char* erro;
+};
+
+// A product sold by the kilogram on a terminal without a scale: the weight
+// is asked instead of selling 1 kg; a typed quantity still sells at once.
+TEST_F(TelaVendaItens, AWeighedProductWithoutAScaleAsksForItsWeight)
+{
+    QTDMaximaPermitida = 1000;
+    balanca = std::make_shared<TBalancaNula>();
+    const TCasoPeso casos[] = {
+        {"weight typed", "", std::string("0,750"), true, 0.75, ""},
+        {"more than three decimals round to grams", "", std::string("1,2345"), true, 1.235, ""},
+        {"zero refused", "", std::string("0"), true, 0, "Quantidade inválida"},
+        {"not a number refused", "", std::string("abc"), true, 0, "Peso inválido: abc"},
+        {"above the maximum refused", "", std::string("1500"), true, 0,
+         "Quantidade excede o máximo permitido que e de [1.000]"},
+        {"given up: nothing sold, nothing said", "", std::nullopt, true, 0, ""},
+        {"a typed quantity sells without a question", "2", std::nullopt, false, 2, ""},
+    };
+    for (const TCasoPeso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        telas.Chamadas.clear();
+        telas.Observacao = c.resposta;
+        EXPECT_EQ(Abrir([&](TfViewVenda3& tela, TControllerVenda& ctl) {
+                      if (*c.quantidade) Digitar(tela, c.quantidade, Qt::Key_Asterisk);
+                      Erros();
+                      Digitar(tela, "7890000000240");
+                      const std::vector<std::string> erros = Erros();
+                      const bool perguntou = std::find(telas.Chamadas.begin(), telas.Chamadas.end(),
+                                                       "InputQuery Peso do produto") != telas.Chamadas.end();
+                      EXPECT_EQ(perguntou, c.pergunta);
+                      if (c.pergunta) {
+                          EXPECT_EQ(telas.PromptVisto, "Peso em kg de PESADO: []");
+                      }
+                      if (c.qtd == 0) {
+                          if (*c.erro) {
+                              ASSERT_EQ(erros.size(), 1u);
+                              EXPECT_NE(erros[0].find(c.erro), std::string::npos) << erros[0];
+                          } else {
+                              EXPECT_TRUE(erros.empty()) << erros.front();
+                          }
+                          EXPECT_EQ(ctl.Venda() ? int(ctl.Venda()->Itens.Count()) : 0, 0) << "nothing sold";
+                      } else {
+                          EXPECT_TRUE(erros.empty()) << erros.front();
+                          ASSERT_TRUE(ctl.Venda() && ctl.Venda()->UltimoItem);
+                          EXPECT_NEAR(ctl.Venda()->UltimoItem->QTDE, c.qtd, 1e-9);
+                          EXPECT_NEAR(ctl.Venda()->UltimoItem->VALORUNI, 20, 1e-9);
+                      }
+                      Sair(tela, ctl, telas);
+                  }),
+                  "");
+    }
+}
+
 struct TCasoQuantidade {
     const char* texto;
     const char* erro;  // "" accepted
@@ -202,8 +262,9 @@ TEST_F(TelaVendaItens, QuantityKeysCheckTheQuantityAndKeepTheOldOneOnARefusal)
                           Digitar(tela, "1", Qt::Key_Asterisk);
                           Erros();
                           Digitar(tela, c.texto, tecla);
-                          if (*c.erro || std::string(c.texto) == "abc")
+                          if (*c.erro || std::string(c.texto) == "abc") {
                               EXPECT_EQ(tela.edtComando->text().toStdString(), c.texto);
+                          }
                           const std::vector<std::string> erros = Erros();
                           if (std::string(c.texto) == "abc") {
                               EXPECT_EQ(erros.size(), 1u) << "the number parser's error";

@@ -46,7 +46,7 @@ class TBuscaCidade : public IBuscaRapida {
 public:
     std::string tabela = "CIDADE", chave = "CODIGO", lista = "NOME", filtro, campoDefault;
     TClientDataSet* ds = nullptr;
-    TColunasGrid colunas = {{"CODIGO", "Código", 60}, {"NOME", "Cidade", 200}, {"UF", "UF", 40}};
+    TColunasGrid colunas = {{"CODIGO", "Código", 60, false, ""}, {"NOME", "Cidade", 200, false, ""}, {"UF", "UF", 40, false, ""}};
     bool cache = false;
     TEditCharCase charCase = ecNormal;
     Variant valorChave, valorLista;
@@ -343,7 +343,7 @@ TEST_F(BuscaRapida, OperatorSearchesChoosesAndTheEditTakesTheKey)
 TEST_F(BuscaRapida, AKeyThatIsNotShownStillComesBackWithTheChosenRow)
 {
     // As the product search: its key column is hidden.
-    busca.colunas = {{"NOME", "Cidade", 200}, {"UF", "UF", 40}};
+    busca.colunas = {{"NOME", "Cidade", 200, false, ""}, {"UF", "UF", 40, false, ""}};
     WhenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TfBuscaRapidaForm*>(w);
         ASSERT_NE(dlg, nullptr);

@@ -265,7 +265,7 @@ TEST(QuebraFraseTest, LongSentenceBreaksBeforeBlanks)
     for (int i = 0; i < lines->Count(); ++i) {
         const std::string& line = (*lines)[i];
         EXPECT_LE(Length(line), 48) << line;
-        if (i > 0) EXPECT_EQ(line.front(), ' ') << "continuation " << i;
+        if (i > 0) { EXPECT_EQ(line.front(), ' ') << "continuation " << i; }
         if (i + 1 < lines->Count()) {
             // The line ended just before a blank of the text.
             EXPECT_EQ(text[joined.size() + line.size()], ' ');

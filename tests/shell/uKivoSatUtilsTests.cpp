@@ -3,6 +3,9 @@
 // error.
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,7 +67,10 @@ TEST_F(KivoSatUtils, WaitWindowShowsTheMessageAndRefusesTheOperatorsClose)
     EXPECT_TRUE(fViewSplash->isVisible());
     EXPECT_FALSE(fViewSplash->isModal());
     EXPECT_EQ(fViewSplash->lbmsg->text(), "Carregando vendas pendentes...");
-    EXPECT_EQ(fViewSplash->size(), QSize(1136, 212));
+    // The design's width, or the screen's where that is narrower.
+    const int largura = std::min(1136, QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_EQ(fViewSplash->size(), QSize(largura, 212));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(fViewSplash->frameGeometry()));
 
     // Alt+F4 and the system menu end up as a close request.
     fViewSplash->close();

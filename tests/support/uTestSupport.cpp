@@ -74,6 +74,19 @@ std::string SharedDir()
     return SourceDir() + "../shared/";
 }
 
+std::string FaltamDadosOficiais()
+{
+    const std::string pasta = SharedDir();
+    for (const char* arquivo : {"schemas/nfe/PL_010_V1.30/nfe_v4.00.xsd", "schemas/nfe/PL_010_V1.30/enviNFe_v4.00.xsd",
+                                "data/sefaz/cstat.json", "data/sefaz/wsnfe_4.00_mod65.xml"}) {
+        std::error_code ec;
+        if (!fs::is_regular_file(pasta + arquivo, ec))
+            return "official schemas not found: no " + pasta + arquivo +
+                   " (set KIVO_SHARED_DIR to the folder holding schemas/nfe/PL_010_V1.30 and data/sefaz)";
+    }
+    return {};
+}
+
 std::string TestPath(const char* name)
 {
     if (const char* e = std::getenv(name); e && *e)

@@ -27,6 +27,18 @@ std::string SourceDir();
 // The folder with the official schemas and tables: KIVO_SHARED_DIR when
 // set, otherwise ../shared beside the source tree. It may not exist.
 std::string SharedDir();
+// Why the official schema package (schemas/nfe/PL_010_V1.30) and the
+// authorities' tables (data/sefaz) under SharedDir() cannot be used, or
+// empty when they are there. Tests that need them skip with this reason.
+std::string FaltamDadosOficiais();
+// Skips the running test (from its body or its fixture's SetUp) when the
+// official schemas and tables are not there; the reason names the folder.
+#define REQUIRE_OFFICIAL_DATA()                                                       \
+    do {                                                                              \
+        if (const std::string falta_ = FaltamDadosOficiais(); !falta_.empty()) \
+            GTEST_SKIP() << falta_;                                                    \
+    } while (0)
+
 // A path that the build hands the tests through their environment (the
 // SAT simulator library, the program folder ...); empty when not built.
 std::string TestPath(const char* name);

@@ -1,14 +1,18 @@
 #include "uInstalacaoDemo.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "db/uSqlConnection.h"
 #include "db/uSqlScript.h"
 #include "uBLLUsuario.h"
 #include "uCipherSettings.h"
 #include "uDMConexao.h"
+#include "uCertificadoDemo.h"
 #include "uFiles.h"
+#include "uSimuladorSefaz.h"
 #include "uSysUtils.h"
 
 namespace fs = std::filesystem;
@@ -131,17 +135,20 @@ void SemearRetaguarda(const std::string& caminho)
     // Wallets that receive payments ("C"): cash gives change, the cards
     // do not; no card program runs on the demo terminal. "D" on the sale
     // screen opens the payment screen on cash, "C" on the credit card.
+    // Cash and debit are cash sales ("AV"); the back office sells on credit
+    // ("AP") what the credit card pays, and the cash statement shows each
+    // under its own total.
     Executar(c,
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
-             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (1, 'DINHEIRO', 'C', 'S', '01', '01', '01', 'N',"
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (1, 'DINHEIRO', 'C', 'S', 'AV', '01', '01', 'N',"
              " 'S', 'D')");
     Executar(c,
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
-             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (2, 'CARTAO DE DEBITO', 'C', 'N', '04', '04', '04',"
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (2, 'CARTAO DE DEBITO', 'C', 'N', 'AV', '04', '04',"
              " 'N', 'S')");
     Executar(c,
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
-             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', '03', '03',"
+             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', 'AP', '03',"
              " '03', 'N', 'S', 'C')");
 
     // The reasons a supervisor picks when deleting a pending sale.
@@ -211,6 +218,45 @@ void SemearRetaguarda(const std::string& caminho)
     c.Close();
 }
 
+// The NFC-e terminal: the company as its certificate names it (with a
+// São Paulo registration), its CSC for homologation, and terminal 1 issuing
+// NFC-e in homologation with that certificate and printing the receipt of
+// every sale. The notes' IBS/CBS start (parameter 500) is left open.
+void SemearNFCe(const std::string& caminho, const std::string& cnpj, const std::string& certificado,
+                const std::string& senha)
+{
+    TSQLConnection c(Banco(caminho));
+    c.Open();
+    Executar(c,
+             "UPDATE CADEMP SET EMPCGC = ?, EMPIE = '110042490114', E4_NFCE_HOMOLOGACAO_ID_TOKEN = 1,"
+             " E4_NFCE_HOMOLOGACAO_COD_SEG = 'DEMONSTRACAO0KIVOSAT0CSC0HOMOLOGACAO' WHERE EMPCOD = 1",
+             {Variant(cnpj)});
+    Executar(c,
+             "UPDATE CAIXAPDV SET MODELO_SAT = 11, H4_NFCE_AMBIENTE = 2, H4_NFCE_SERIE = 1, H4_NFCE_NNF = 0,"
+             " H4_NFCE_TPEMIS = 1, H4_NFCE_CERTIFICADO_PATH = ?, H4_NFCE_CERTIFICADO_SENHA = ?,"
+             " H4_NFCE_CERTIFICADO_SERIE = '', H4_IMPRIME_NO_FIM = 'S' WHERE NRCAIXA = 1",
+             {Variant(certificado), Variant(senha)});
+    Executar(c,
+             "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID, M6_DECIMAIS,"
+             " M6_OBRIGATORIO) VALUES (500, 'Início do IBS/CBS', 1, '', 'Início do IBS/CBS', 1, 0, 'N')");
+    c.Close();
+}
+
+// The card terminal: the SiTef client on the exchange folders, the
+// receipts of every sale and card payment on the report-based roll
+// printer, and the card wallets calling the card program.
+void SemearCartao(const std::string& caminho, const std::string& requisicao, const std::string& resposta)
+{
+    TSQLConnection c(Banco(caminho));
+    c.Open();
+    Executar(c,
+             "UPDATE CAIXAPDV SET IMPRESSORA = 11, H4_V9_ID = 1, H4_TEF_PASTA_REQ = ?, H4_TEF_PASTA_RESP = ?,"
+             " H4_TEF_CONFIRMA_IMPRESSAO = 'N', H4_IMPRIME_NO_FIM = 'S' WHERE NRCAIXA = 1",
+             {Variant(requisicao), Variant(resposta)});
+    Executar(c, "UPDATE CADCAR SET D6_ACIONA_TEF = 'S' WHERE CARCOD IN (2, 3)");
+    c.Close();
+}
+
 // mode: of a new file; the INI file carries the databases' credentials and
 // is its owner's only.
 void EscreverArquivo(const fs::path& caminho, const std::string& texto, int modo = 0666)
@@ -222,52 +268,199 @@ void EscreverArquivo(const fs::path& caminho, const std::string& texto, int modo
     }
 }
 
+std::string Erro(int numero) { return std::strerror(numero); }
+
+void CriarPasta(const fs::path& pasta)
+{
+    std::error_code erro;
+    fs::create_directories(pasta, erro);
+    if (erro || !fs::is_directory(pasta))
+        throw Exception("Não foi possível criar a pasta " + pasta.string() + ": " +
+                        (erro ? erro.message() : std::string("um arquivo tem esse nome")));
+}
+
+// The folder given must be free for a new installation: missing, or an
+// empty folder.
+void ConferirDestino(const fs::path& destino)
+{
+    std::error_code erro;
+    const fs::file_status st = fs::status(destino, erro);
+    if (!fs::exists(st)) return;
+    if (!fs::is_directory(st))
+        throw Exception("A pasta da demonstração " + destino.string() + " é um arquivo, não uma pasta");
+    if (fs::exists(destino / "KIVOSat.ini")) throw Exception("Já existe uma instalação em " + destino.string());
+    if (!fs::is_empty(destino, erro))
+        throw Exception("A pasta " + destino.string() + " já existe e não está vazia");
+}
+
+// The folder the installation is built in, beside its final place.
+fs::path PastaDeObra(const fs::path& destino)
+{
+    CriarPasta(destino.parent_path());
+    std::string modelo = (destino.parent_path() / ("." + destino.filename().string() + ".criando-XXXXXX")).string();
+    if (!mkdtemp(modelo.data())) {
+        const int e = errno;
+        if (e == EACCES || e == EPERM || e == EROFS)
+            throw Exception("Sem permissão para gravar em " + destino.parent_path().string());
+        throw Exception("Não foi possível criar a instalação em " + destino.parent_path().string() + ": " + Erro(e));
+    }
+    return modelo;
+}
+
+void CopiarSchemas(const fs::path& origem, const fs::path& destino)
+{
+    CriarPasta(destino);
+    for (const auto& e : fs::directory_iterator(origem))
+        if (e.is_regular_file() && e.path().extension() == ".xsd")
+            fs::copy_file(e.path(), destino / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// The tax-authority simulator's data folder: its test authority and
+// server certificate, the authorities of the client certificates it
+// accepts, and the endpoint table that points the terminal at it (the
+// port is that of a first start; the demo's launcher writes the table
+// again every time it starts the simulator).
+void PrepararSefaz(const fs::path& obra, const TCertificadoDemo& cert)
+{
+    const fs::path dados = obra / "sefaz";
+    CriarPasta(dados);
+    EscreverArquivo(dados / "ca-clientes.pem", cert.ConfiancaPem);
+    TOpcoesSimuladorSefaz o;
+    o.PastaDados = dados.string();
+    o.PastaSchemas = (obra / "Schemas").string();
+    o.ArquivoCAClientes = (dados / "ca-clientes.pem").string();
+    try {
+        TSimuladorSefaz sim(o);
+        sim.Iniciar();
+        sim.GravarTabelaServicos((obra / "ZUZuNFeServicos.ini").string());
+        sim.Parar();
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(std::string("Não foi possível preparar o simulador da SEFAZ: ") + e.what());
+    }
+}
+
+// The first that exists of the places of a file relative to the tool's
+// prefix ("<prefix>/bin/" installed, "<build>/tools/demo/" in the build
+// tree); the first place when none does, for the message.
+std::string Procurar(const fs::path& relativo)
+{
+    const fs::path executavel = fs::path(ExcludeTrailingPathDelimiter(ExecutableFolder()));
+    const fs::path lugares[] = {executavel.parent_path() / relativo, executavel.parent_path().parent_path() / relativo};
+    for (const fs::path& l : lugares)
+        if (fs::exists(l)) return l.string();
+    return lugares[0].string();
+}
+
+void GravarIni(const fs::path& onde, const fs::path& pasta, TModoDemo modo)
+{
+    const uint16_t chave = CipherSettings().IniStartKey;
+    const std::string credenciais = "USUARIO=" + EncryptIni(kUsuarioBanco, chave) + "\n" + "SENHA=" +
+                                    EncryptIni(kSenhaBanco, chave) + "\n" + "SERVIDOR=\n";
+    std::string texto = "[LOCALDB]\n" + credenciais + "DATABASE=" + (pasta / "LOCAL.FDB").string() +
+                        "\n\n[ZIRADODU]\n" + credenciais + "DATABASE=" + (pasta / "ZIRADODU.FDB").string() +
+                        "\n\n[ZIRADODU_DESTINO]\n" + credenciais + "DATABASE=\n";
+    // The tax-authority simulator's test authority, trusted in place of
+    // the system's CA bundle.
+    if (modo == TModoDemo::NFCe) texto += "\n[WEBSERVICES]\nARQUIVO_CA=sefaz/ca.pem\n";
+    texto += std::string("\n[DEMO]\nMODO=") + NomeModoDemo(modo) + "\n";
+    EscreverArquivo(onde / "KIVOSat.ini", texto, 0600);
+}
+
+void Montar(const fs::path& obra, const fs::path& destino, const TOpcoesDemo& o, const TCertificadoDemo* cert)
+{
+    const fs::path local = obra / "LOCAL.FDB";
+    const fs::path retaguarda = obra / "ZIRADODU.FDB";
+    CriarBanco(local.string(), o.PastaSql, "local", o.GravacaoForcada);
+    CriarBanco(retaguarda.string(), o.PastaSql, "backoffice", o.GravacaoForcada);
+    SemearLocal(local.string());
+    SemearRetaguarda(retaguarda.string());
+
+    if (o.Modo == TModoDemo::NFCe) {
+        CopiarSchemas(o.PastaSchemas, obra / "Schemas");
+        CriarPasta(obra / "certificado");
+        EscreverArquivo(obra / "certificado" / "empresa.pfx", cert->Pfx, 0600);
+        PrepararSefaz(obra, *cert);
+        SemearNFCe(retaguarda.string(), cert->CNPJ, (destino / "certificado" / "empresa.pfx").string(), cert->Senha);
+    } else {
+        // The emulator driver loads "libsatsim.so" from the program's folder.
+        fs::copy_file(o.BibliotecaSat, obra / "libsatsim.so", fs::copy_options::overwrite_existing);
+        CriarPasta(obra / "sat");
+        EscreverArquivo(obra / "satsim.ini",
+                        std::string("[SAT]\nCodigoAtivacao=") + CodigoAtivacaoDemo + "\nPastaEstado=sat\n");
+    }
+    if (o.Modo == TModoDemo::Cartao) {
+        CriarPasta(obra / "tef" / "requisicao");
+        CriarPasta(obra / "tef" / "resposta");
+        SemearCartao(retaguarda.string(), (destino / "tef" / "requisicao").string() + "/",
+                     (destino / "tef" / "resposta").string() + "/");
+    }
+    // The INI file last.
+    GravarIni(obra, destino, o.Modo);
+}
+
 }  // namespace
 
-TOpcoesDemo OpcoesDemoPadrao(const std::string& pasta)
+const char* NomeModoDemo(TModoDemo modo)
 {
-    return TOpcoesDemo{pasta, KIVO_DEMO_SQL_DIR, KIVO_DEMO_SATSIM};
+    switch (modo) {
+    case TModoDemo::NFCe: return "nfce";
+    case TModoDemo::Cartao: return "cartao";
+    case TModoDemo::Sat: break;
+    }
+    return "sat";
+}
+
+TOpcoesDemo OpcoesDemoPadrao(const std::string& pasta, TModoDemo modo)
+{
+    TOpcoesDemo o;
+    o.Pasta = pasta;
+    o.Modo = modo;
+    o.PastaSql = Procurar(fs::path("share") / "kivosat" / "sql");
+    o.BibliotecaSat = Procurar(fs::path("lib") / "kivosat" / "libsatsim.so");
+    return o;
 }
 
 void CriarInstalacaoDemo(const TOpcoesDemo& opcoes)
 {
     if (opcoes.Pasta.empty()) throw Exception("Informe a pasta da instalação de demonstração");
-    const fs::path pasta = fs::absolute(opcoes.Pasta);
-    const fs::path ini = pasta / "KIVOSat.ini";
-    if (fs::exists(ini)) throw Exception("Já existe uma instalação em " + pasta.string());
+    fs::path destino = fs::absolute(opcoes.Pasta).lexically_normal();
+    if (destino.filename().empty()) destino = destino.parent_path();
+    ConferirDestino(destino);
     if (!fs::is_directory(opcoes.PastaSql)) throw Exception("Pasta de scripts não encontrada: " + opcoes.PastaSql);
-    if (!fs::exists(opcoes.BibliotecaSat))
+    if (opcoes.Modo != TModoDemo::NFCe && !fs::exists(opcoes.BibliotecaSat))
         throw Exception("Biblioteca do simulador SAT não encontrada: " + opcoes.BibliotecaSat);
-    fs::create_directories(pasta);
 
-    const fs::path local = pasta / "LOCAL.FDB";
-    const fs::path retaguarda = pasta / "ZIRADODU.FDB";
-    // Leftovers of a run that failed half-way are made again.
-    for (const fs::path& p : {local, retaguarda}) fs::remove(p);
-    CriarBanco(local.string(), opcoes.PastaSql, "local", opcoes.GravacaoForcada);
-    CriarBanco(retaguarda.string(), opcoes.PastaSql, "backoffice", opcoes.GravacaoForcada);
-    SemearLocal(local.string());
-    SemearRetaguarda(retaguarda.string());
+    // Everything that may refuse is read before anything is written.
+    TCertificadoDemo cert;
+    if (opcoes.Modo == TModoDemo::NFCe) {
+        if (opcoes.PastaSchemas.empty())
+            throw Exception("O modo NFC-e valida cada nota com os schemas oficiais da NF-e: informe a pasta do"
+                            " pacote de schemas (PL_010_V1.30) com --schemas <pasta>");
+        if (!fs::exists(fs::path(opcoes.PastaSchemas) / "nfe_v4.00.xsd"))
+            throw Exception("Schemas da NF-e não encontrados em " + opcoes.PastaSchemas + " (falta nfe_v4.00.xsd)");
+        cert = opcoes.Certificado.empty() ? CriarCertificadoDemo("MERCADINHO DEMONSTRACAO LTDA", CNPJEmpresaNFCeDemo)
+                                          : LerCertificadoEmpresa(opcoes.Certificado, opcoes.SenhaCertificado);
+    }
 
-    // The emulator driver loads "libsatsim.so" from the program's folder.
-    fs::copy_file(opcoes.BibliotecaSat, pasta / "libsatsim.so", fs::copy_options::overwrite_existing);
-    fs::create_directories(pasta / "sat");
-    EscreverArquivo(pasta / "satsim.ini",
-                    std::string("[SAT]\nCodigoAtivacao=") + CodigoAtivacaoDemo + "\nPastaEstado=sat\n");
-
-    // The INI file last: its presence marks a complete installation.
-    EscreverIniDemo(pasta.string());
+    const fs::path obra = PastaDeObra(destino);
+    try {
+        Montar(obra, destino, opcoes, &cert);
+        // Into place at once: an empty folder of that name is replaced.
+        if (std::rename(obra.c_str(), destino.c_str()) != 0) {
+            const int e = errno;
+            throw Exception("Não foi possível mover a instalação para " + destino.string() + ": " + Erro(e));
+        }
+    } catch (...) {
+        std::error_code erro;
+        fs::remove_all(obra, erro);
+        throw;
+    }
 }
 
-void EscreverIniDemo(const std::string& pastaInstalacao)
+void EscreverIniDemo(const std::string& pastaInstalacao, TModoDemo modo)
 {
     const fs::path pasta = fs::absolute(pastaInstalacao);
-    const uint16_t chave = CipherSettings().IniStartKey;
-    const std::string credenciais = "USUARIO=" + EncryptIni(kUsuarioBanco, chave) + "\n" + "SENHA=" +
-                                    EncryptIni(kSenhaBanco, chave) + "\n" + "SERVIDOR=\n";
-    EscreverArquivo(pasta / "KIVOSat.ini", "[LOCALDB]\n" + credenciais + "DATABASE=" + (pasta / "LOCAL.FDB").string() +
-                                               "\n\n[ZIRADODU]\n" + credenciais + "DATABASE=" +
-                                               (pasta / "ZIRADODU.FDB").string() + "\n\n[ZIRADODU_DESTINO]\n" +
-                                               credenciais + "DATABASE=\n",
-                    0600);
+    GravarIni(pasta, pasta, modo);
 }

@@ -1,7 +1,7 @@
 // kivo-sefaz-sim: runs the tax-authority simulator until SIGINT or SIGTERM.
 //
-//   kivo-sefaz-sim --dados <folder> --schemas <PL folder> --cstat <cstat.json>
-//                  --ca-clientes <pem> [--porta N] [--tabela <ZUZuNFeServicos.ini>]
+//   kivo-sefaz-sim --dados <folder> [--schemas <PL folder>] --ca-clientes <pem>
+//                  [--porta N] [--tabela <ZUZuNFeServicos.ini>]
 //                  [--falha nenhuma|segurar|recusar|http500|vazio|digval] [--espera ms]
 
 #include <csignal>
@@ -27,7 +27,6 @@ int main(int argc, char** argv)
         const std::string a = argv[i], v = argv[i + 1];
         if (a == "--dados") o.PastaDados = v;
         else if (a == "--schemas") o.PastaSchemas = v;
-        else if (a == "--cstat") o.ArquivoCStat = v;
         else if (a == "--ca-clientes") o.ArquivoCAClientes = v;
         else if (a == "--porta") o.Porta = std::atoi(v.c_str());
         else if (a == "--tabela") tabela = v;
@@ -38,8 +37,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (o.PastaDados.empty() || o.PastaSchemas.empty() || o.ArquivoCStat.empty() || o.ArquivoCAClientes.empty()) {
-        std::cerr << "uso: kivo-sefaz-sim --dados <pasta> --schemas <pasta> --cstat <arquivo> --ca-clientes <pem>"
+    if (o.PastaDados.empty() || o.ArquivoCAClientes.empty()) {
+        std::cerr << "uso: kivo-sefaz-sim --dados <pasta> [--schemas <pasta>] --ca-clientes <pem>"
                      " [--porta N] [--tabela <arquivo>] [--falha modo] [--espera ms]\n";
         return 2;
     }
@@ -54,7 +53,11 @@ int main(int argc, char** argv)
                                                       : TFalhaSefaz::Nenhuma;
         sim.DefinirFalha(modo, espera);
         if (!tabela.empty()) sim.GravarTabelaServicos(tabela);
-        std::cout << sim.URLBase() << "\n" << "CA: " << sim.ArquivoCA() << std::endl;
+        std::cout << sim.URLBase() << "\n" << "CA: " << sim.ArquivoCA() << "\n"
+                  << (sim.ValidaSchemas() ? "Mensagens validadas pelos esquemas de " + o.PastaSchemas
+                                          : std::string("Esquemas oficiais não encontrados: mensagens conferidas só "
+                                                        "quanto à forma do XML"))
+                  << std::endl;
         std::signal(SIGINT, Sinal);
         std::signal(SIGTERM, Sinal);
         while (!fim) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -1,4 +1,5 @@
 #include "uSimuladorSefaz.h"
+#include "uTabelaCStat.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -410,15 +411,11 @@ std::string PEM(X509* x, EVP_PKEY* k)
 TSimuladorSefaz::TSimuladorSefaz(TOpcoesSimuladorSefaz AOpcoes) : FOpcoes(std::move(AOpcoes))
 {
     fs::create_directories(FOpcoes.PastaDados);
-    const std::string texto = LerArquivo(FOpcoes.ArquivoCStat);
-    if (texto.empty()) throw std::runtime_error("tabela de códigos não encontrada: " + FOpcoes.ArquivoCStat);
-    for (const auto& item : nlohmann::json::parse(texto)) {
-        const auto cod = item.find("cod");
-        const auto msg = item.find("msg");
-        if (cod == item.end() || msg == item.end() || !msg->is_string()) continue;
-        const std::string c = cod->is_string() ? cod->get<std::string>() : cod->is_number() ? cod->dump() : "";
-        if (!c.empty() && isdigit(static_cast<unsigned char>(c[0]))) FMotivos[std::stoi(c)] = msg->get<std::string>();
-    }
+    for (std::size_t i = 0; i < kTamanhoTabelaCStat; ++i) FMotivos[kTabelaCStat[i].CStat] = kTabelaCStat[i].Motivo;
+    // Without the official schemas (a clone with nothing beside it) the
+    // messages are only checked for being well formed.
+    FValidaSchemas = !FOpcoes.PastaSchemas.empty() &&
+                     fs::exists(fs::path(FOpcoes.PastaSchemas) / "enviNFe_v4.00.xsd");
     CarregarEstado();
     PrepararCertificados();
 }
@@ -704,6 +701,12 @@ std::string TSimuladorSefaz::NovoProtocolo(const std::string& cUF)
 
 bool TSimuladorSefaz::ValidarSchema(const std::string& xml, const std::string& xsd, std::string& erro)
 {
+    if (!FValidaSchemas) {
+        TDoc doc(xml);
+        if (doc.d) return true;
+        erro = "XML mal formado";
+        return false;
+    }
     const std::string arquivo = (fs::path(FOpcoes.PastaSchemas) / xsd).string();
     xmlSchemaPtr schema = nullptr;
     {

@@ -11,8 +11,8 @@
 // authority (made on the first run and kept in the data folder), requires a
 // client certificate issued by one of the authorities of
 // ArquivoCAClientes, validates every message against the schemas of
-// PastaSchemas, checks each note's signature and answers with the codes and
-// texts of ArquivoCStat. What it authorises, the batches it received and the
+// PastaSchemas (when they are there), checks each note's signature and
+// answers with the authorities' codes and texts. What it authorises, the batches it received and the
 // events registered, the voided ranges and each party's distribution stay in
 // the data folder across runs.
 //
@@ -44,8 +44,8 @@ enum class TFalhaSefaz {
 
 struct TOpcoesSimuladorSefaz {
     std::string PastaDados;         // state and the simulator's own authority
-    std::string PastaSchemas;       // the schemas of the layout (PL_010_V1.30)
-    std::string ArquivoCStat;       // cstat.json: code, msg
+    std::string PastaSchemas;       // the schemas of the layout (PL_010_V1.30); empty or
+                                    // without them: messages are only checked for being well formed
     std::string ArquivoCAClientes;  // PEM: authorities whose client certificates are accepted
     int Porta = 0;                  // 0: any free port
     int ConsultasEmProcessamento = 2;  // batch queries answered 105 before the 104
@@ -65,6 +65,9 @@ public:
     // The simulator's authority (PEM file), for the client's CA bundle.
     std::string ArquivoCA() const;
     std::string URLBase() const;
+    // Whether messages are validated against the official schemas (found
+    // in PastaSchemas) or only checked for being well formed.
+    bool ValidaSchemas() const { return FValidaSchemas; }
     // The endpoint table that points every state and environment of both
     // models at this simulator, and that table written to a file.
     std::string TabelaServicos() const;
@@ -134,6 +137,7 @@ private:
 
     TOpcoesSimuladorSefaz FOpcoes;
     std::map<int, std::string> FMotivos;
+    bool FValidaSchemas = false;
     mutable std::mutex FTrava;
     std::map<std::string, TNota> FNotas;
     std::map<std::string, TLote> FLotes;

@@ -149,6 +149,12 @@ void TSimuladorTEF::Padrao(const std::string& operacao, TRoteiroTEF roteiro)
     FPadroes[operacao] = std::move(roteiro);
 }
 
+void TSimuladorTEF::Escolha(TEscolhaRoteiro escolha)
+{
+    std::lock_guard<std::mutex> g(FMutex);
+    FEscolha = std::move(escolha);
+}
+
 void TSimuladorTEF::Parar(bool parado)
 {
     std::lock_guard<std::mutex> g(FMutex);
@@ -209,15 +215,17 @@ int64_t TSimuladorTEF::Agora() const
     return FAgora;
 }
 
-TRoteiroTEF TSimuladorTEF::RoteiroDe(const std::string& operacao)
+TRoteiroTEF TSimuladorTEF::RoteiroDe(const TRequisicaoTEF& req)
 {
-    auto& fila = FRoteiros[operacao];
+    auto& fila = FRoteiros[req.Operacao];
     if (!fila.empty()) {
         TRoteiroTEF r = std::move(fila.front());
         fila.pop_front();
         return r;
     }
-    auto it = FPadroes.find(operacao);
+    if (FEscolha)
+        if (std::optional<TRoteiroTEF> escolhido = FEscolha(req)) return *escolhido;
+    auto it = FPadroes.find(req.Operacao);
     return it == FPadroes.end() ? TRoteiroTEF() : it->second;
 }
 
@@ -261,7 +269,7 @@ void TSimuladorTEF::TomarRequisicao()
     req.Operacao = req.Campo("000-000");
     req.Identificacao = req.Campo("001-000");
 
-    const TRoteiroTEF roteiro = RoteiroDe(req.Operacao);
+    const TRoteiroTEF roteiro = RoteiroDe(req);
     FRequisicoes.push_back(req);
     if (roteiro.ApagaRequisicao) {
         DeleteFile(arquivo);

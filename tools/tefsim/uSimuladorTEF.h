@@ -23,9 +23,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -155,6 +157,11 @@ public:
     // scripts of an operation are used up, its default one is followed.
     void Roteiro(const std::string& operacao, TRoteiroTEF roteiro);
     void Padrao(const std::string& operacao, TRoteiroTEF roteiro);
+    // A request that no queued script answers is shown to this choice
+    // before its operation's default is taken (nothing: the default). It
+    // runs inside the simulator and must not call back into it.
+    using TEscolhaRoteiro = std::function<std::optional<TRoteiroTEF>(const TRequisicaoTEF&)>;
+    void Escolha(TEscolhaRoteiro escolha);
     // A stopped program takes nothing (the requests stay where they are).
     void Parar(bool parado);
 
@@ -188,7 +195,7 @@ private:
     std::string Resposta(const TRequisicaoTEF& req, const TRoteiroTEF& roteiro, const std::string& identificacao,
                          TTransacaoSimulada& transacao);
     void Escrever(const TSaida& saida);
-    TRoteiroTEF RoteiroDe(const std::string& operacao);
+    TRoteiroTEF RoteiroDe(const TRequisicaoTEF& req);
 
     std::string FPastaReq, FPastaResp;
     mutable std::mutex FMutex;
@@ -198,6 +205,7 @@ private:
     std::string FRequisicaoDeixada;
     std::map<std::string, std::deque<TRoteiroTEF>> FRoteiros;
     std::map<std::string, TRoteiroTEF> FPadroes;
+    TEscolhaRoteiro FEscolha;
     std::vector<TSaida> FSaidas;
     TLivroTEF FLivro;
     std::vector<TRequisicaoTEF> FRequisicoes;

@@ -159,8 +159,9 @@ TEST_F(Daruma, TheCutterFoundAtStartUpChoosesCutOrFiveBlankLines)
                                   Envio(c.corta ? "fim\\n<gui></gui>\\n" : "fim\\n \\n \\n \\n \\n \\n")}));
         const TImpressoEscPos impresso = Impressao("USB");
         EXPECT_EQ(impresso.DoTipo(TItemEscPos::tiCorte).size(), c.corta ? 1u : 0u) << impresso.Resumo();
-        if (!c.corta)
+        if (!c.corta) {
             EXPECT_EQ(impresso.Linhas(), (std::vector<std::string>{"fim", " ", " ", " ", " ", " "}));
+        }
     }
 }
 

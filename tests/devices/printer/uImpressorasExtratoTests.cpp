@@ -178,9 +178,10 @@ TEST_P(TExtratoPorMarca, TheWholeExtractReachesThePrintersDevice)
         // Nothing but blank lines after the cut.
         bool depois = false;
         for (const TItemEscPos& i : impresso.Itens) {
-            if (depois)
+            if (depois) {
                 EXPECT_TRUE(i.Tipo == TItemEscPos::tiLinha && i.Linha.Texto.find_first_not_of(' ') == std::string::npos)
                     << impresso.Resumo();
+            }
             depois = depois || i.Tipo == TItemEscPos::tiCorte;
         }
         EXPECT_TRUE(driver->TemGuilhotina());

@@ -41,7 +41,7 @@ TEST_P(TEFSiTefRequisicao, SaleRequestCarriesTheFieldsOfItsWallet)
     EXPECT_EQ(r.Identificacao, IntToStr(p->VenTP_ID));
     EXPECT_EQ(r.Campo("003-000"), "51,80") << "the system's decimal comma";
     EXPECT_EQ(r.Campo("004-000"), "0");
-    if (c.cupom > 0) EXPECT_EQ(r.Campo("002-000"), IntToStr(c.cupom));
+    if (c.cupom > 0) { EXPECT_EQ(r.Campo("002-000"), IntToStr(c.cupom)); }
     if (std::string(c.operacao) == "CRT") {
         EXPECT_EQ(r.Campo("210-084"), "VEX-ON I10");
         EXPECT_EQ(r.Campo("701-034"), "4");
@@ -127,8 +127,8 @@ TEST(TEFSiTefRegistro, ApprovedReplyBecomesTheRecord)
         EXPECT_EQ(t->W1_QTD_PARCELAS, c.parcelas);
         EXPECT_EQ(t->W1_DATA_TRANSACAO != 0, c.data);
         EXPECT_EQ(t->W1_HORA_TRANSACAO != 0, c.hora);
-        if (c.data) EXPECT_EQ(FormatDateTime("DD/MM/YYYY", t->W1_DATA_TRANSACAO), "31/12/2026");
-        if (c.hora) EXPECT_EQ(FormatDateTime("hh:nn:ss", t->W1_HORA_TRANSACAO), "23:59:59");
+        if (c.data) { EXPECT_EQ(FormatDateTime("DD/MM/YYYY", t->W1_DATA_TRANSACAO), "31/12/2026"); }
+        if (c.hora) { EXPECT_EQ(FormatDateTime("hh:nn:ss", t->W1_HORA_TRANSACAO), "23:59:59"); }
         EXPECT_EQ(t->W1_PRODUTO, "VISA");
         EXPECT_EQ(t->W1_CODIGO_REDE, "00125");
         EXPECT_EQ(t->W1_CODIGO_BANDEIRA, "00001");

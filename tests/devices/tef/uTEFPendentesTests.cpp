@@ -90,11 +90,11 @@ TEST_P(TEFPendentes, SettledByWhatBecameOfTheSale)
         ASSERT_TRUE(lida);
         EXPECT_EQ(lida->Pagamentos.Count(), c.pagamentoFica ? 1 : 0);
         // A payment row deleted behind the sale's back leaves its total.
-        if (c.sumico == TSumico::Nada) EXPECT_NEAR(lida->TOTRECEBIDO, c.pagamentoFica ? 51.80 : 0, 1e-9);
+        if (c.sumico == TSumico::Nada) { EXPECT_NEAR(lida->TOTRECEBIDO, c.pagamentoFica ? 51.80 : 0, 1e-9); }
     }
     auto t = Registro(ventp);
     EXPECT_EQ(t != nullptr, c.registroFica);
-    if (t) EXPECT_EQ(t->W1_CONFIRMADO, c.livro != P);
+    if (t) { EXPECT_EQ(t->W1_CONFIRMADO, c.livro != P); }
     EXPECT_EQ(Guardada(ventp), c.guardadaFica);
     const TLivroTEF livro = sim->Livro();
     ASSERT_EQ(livro.Transacoes.size(), 1u);
@@ -256,7 +256,7 @@ TEST_F(TEFPendentesSiTef, PaymentWithoutRecordHasItsReplyUndoneBeforeItIsRemoved
         auto lida = bll->LoadVenda(v->NVENDA);
         EXPECT_EQ(lida->Pagamentos.Count(), c.pagamentoFica ? 1 : 0);
         EXPECT_EQ(sim->Livro().Procura("CRT", IntToStr(id))->Estado, c.livro);
-        if (!c.pagamentoFica) EXPECT_TRUE(ListFolder(Resp(), "IntPos.*").empty());
+        if (!c.pagamentoFica) { EXPECT_TRUE(ListFolder(Resp(), "IntPos.*").empty()); }
     }
     // With the program back the kept payment is settled too.
     NovoProxy();

@@ -73,7 +73,7 @@ TEST_F(TEFPayGo, SaleRequestCarriesCentsCapabilitiesAndTheAutomationIdentity)
         EXPECT_EQ(r.Campo("735-000"), "KIVO PDV");
         EXPECT_EQ(r.Campo("736-000"), "3.16");
         EXPECT_EQ(r.Campo("738-000"), "CERT-0042");
-        if (c.cupom) EXPECT_EQ(r.Campo("002-000"), "4321");
+        if (c.cupom) { EXPECT_EQ(r.Campo("002-000"), "4321"); }
         EXPECT_TRUE(Guardada(p->VenTP_ID)) << "kept until confirmed or undone";
         EXPECT_FALSE(Registro(p)) << "the proxy saves the record";
     }
@@ -121,7 +121,7 @@ TEST(TEFPayGoRegistro, ApprovedReplyBecomesTheRecord)
         EXPECT_EQ(t->W1_DATA_TRANSACAO != 0, c.data);
         EXPECT_EQ(t->W1_HORA_TRANSACAO != 0, c.hora);
         EXPECT_EQ(t->W1_PRE_DATADO != 0, c.preDatado);
-        if (c.preDatado) EXPECT_EQ(FormatDateTime("DD/MM/YYYY", t->W1_PRE_DATADO), "15/01/2027");
+        if (c.preDatado) { EXPECT_EQ(FormatDateTime("DD/MM/YYYY", t->W1_PRE_DATADO), "15/01/2027"); }
         EXPECT_EQ(t->W1_PRODUTO, "REDECARD");
         EXPECT_EQ(t->W1_CODIGO_REDE, "REDE01");
         EXPECT_EQ(t->W1_BIN_CARTAO, "411111");
@@ -242,7 +242,7 @@ TEST_F(TEFPayGo, ReceiptCopiesArePrintedBeforeTheConfirmation)
         EXPECT_EQ(OutcomeOf([&] { EXPECT_TRUE(proxy->ImprimirComprovantes(venda.venda.get(), impressoraProxy.get())); }),
                   "<no exception>");
         EXPECT_EQ(Papel(), c.papel);
-        if (!*c.papel) EXPECT_EQ(std::count(imp->Chamadas.begin(), imp->Chamadas.end(), "Preparar"), 0);
+        if (!*c.papel) { EXPECT_EQ(std::count(imp->Chamadas.begin(), imp->Chamadas.end(), "Preparar"), 0); }
         EXPECT_EQ(imp->Texto().find('"'), std::string::npos);
         EXPECT_TRUE(Guardada(venda.ventp)) << "printed before it is confirmed";
         EXPECT_TRUE(proxy->ConfirmaPagamentos(venda.venda.get()));

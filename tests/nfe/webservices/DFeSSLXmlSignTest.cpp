@@ -187,6 +187,7 @@ TEST_F(DFeSSLXmlSign, EntitiesAndExternalDTDsAreNotLoaded)
 
 TEST_F(DFeSSLXmlSign, ASignedNFCeOfTheWriterIsValidAgainstItsSchema)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTerminalSaoPaulo terminal;
     TNFe nfe;
     auto writer = CriarWriterNFCe(nfe);

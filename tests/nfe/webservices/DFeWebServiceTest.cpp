@@ -56,6 +56,7 @@ protected:
 
 TEST_F(DFeWebServiceTest, AnUnsignedMessageGoesWithTheDeclarationAndNoHeaderForLayout400)
 {
+    REQUIRE_OFFICIAL_DATA();
     resposta = "<soap:Envelope><soap:Body><nfeResultMsg><retConsSitNFe versao=\"4.00\"><tpAmb>2</tpAmb>"
                "<cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ</xMotivo>"
                "</retConsSitNFe></nfeResultMsg></soap:Body></soap:Envelope>";
@@ -77,6 +78,7 @@ TEST_F(DFeWebServiceTest, AnUnsignedMessageGoesWithTheDeclarationAndNoHeaderForL
 
 TEST_F(DFeWebServiceTest, AReplyWithoutResultStillWritesTheReplyFileAndFails)
 {
+    REQUIRE_OFFICIAL_DATA();
     resposta = "<soap:Envelope><soap:Body><nfeResultMsg></nfeResultMsg></soap:Body></soap:Envelope>";
     TNFeConsulta& c = nfe.WebServices().Consulta();
     c.SetNFeChave(kChave);

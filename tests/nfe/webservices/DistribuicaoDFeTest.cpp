@@ -43,6 +43,7 @@ std::string Interno(const std::string& msg)
 
 TEST(DistDFeInt, RequestTable)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string ini = "<nfeDadosMsg><distDFeInt xmlns=\"" + kNs + "\" versao=\"1.01\"><tpAmb>2</tpAmb>";
     struct Caso {
         const char* nome;

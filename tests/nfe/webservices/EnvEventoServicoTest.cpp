@@ -96,6 +96,7 @@ protected:
 
 TEST_F(EnvEventoServico, ARegisteredCancellationGivesItsDocument)
 {
+    REQUIRE_OFFICIAL_DATA();
     Cancelamento();
     ASSERT_TRUE(nfe.EnviarEvento(5));
     EXPECT_EQ(soapAction, kNs + "/wsdl/NFeRecepcaoEvento4/nfeRecepcaoEvento");
@@ -114,6 +115,7 @@ TEST_F(EnvEventoServico, ARegisteredCancellationGivesItsDocument)
 
 TEST_F(EnvEventoServico, RefusalsAndChecksBeforeSending)
 {
+    REQUIRE_OFFICIAL_DATA();
     // A refused event in a processed batch: success, no document.
     cStatEvento = 573;
     Cancelamento();
@@ -138,6 +140,7 @@ TEST_F(EnvEventoServico, RefusalsAndChecksBeforeSending)
 
 TEST_F(EnvEventoServico, CorrectionLettersAreCopiedAndStopAtTheirSchema)
 {
+    REQUIRE_OFFICIAL_DATA();
     TInfEvento& carta = nfe.CartaCorrecao().CCe().Evento.New()->InfEvento;
     carta.cOrgao = 35;
     carta.CNPJ = "11222333000181";
@@ -172,6 +175,7 @@ namespace {
 // authority road.
 TEST(DistribuicaoServico, DownloadsNamesAndListsTheDocuments)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTempFolder pasta;
     TZUZuNFe nfe;
     auto& conf = nfe.Configuracoes();

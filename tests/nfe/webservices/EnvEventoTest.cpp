@@ -117,6 +117,7 @@ protected:
 
 TEST_F(EnvEvento, ARegisteredCancellationBecomesAValidSignedProcEventoNFe)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTerminalSaoPaulo terminal;
     struct Caso {
         TZUZuTipoEvento tipo;
@@ -159,6 +160,7 @@ TEST_F(EnvEvento, ARegisteredCancellationBecomesAValidSignedProcEventoNFe)
 
 TEST_F(EnvEvento, EachEventIsSignedOnItsOwnAndGetsItsOwnDocument)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTerminalSaoPaulo terminal;
     Novo(teCancelamento, kChave);
     Novo(teCancelamento, kChave2);
@@ -185,6 +187,7 @@ TEST_F(EnvEvento, EachEventIsSignedOnItsOwnAndGetsItsOwnDocument)
 
 TEST_F(EnvEvento, RefusalsAndUnmatchedKeysLeaveNoDocument)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTerminalSaoPaulo terminal;
     Novo(teCancelamento);
     const std::string dados = MontarMensagemEvento(lote, params, ssl);
@@ -209,6 +212,7 @@ TEST_F(EnvEvento, RefusalsAndUnmatchedKeysLeaveNoDocument)
 
 TEST_F(EnvEvento, NothingIsLeftToSendWhenAChecksFails)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTerminalSaoPaulo terminal;
     struct Caso {
         const char* nome;

@@ -70,6 +70,7 @@ TEST(EventoLote, WritesTheCancellationRequest)
 
 TEST(EventoLote, TheSubstitutionDetailIsValidAgainstItsSchema)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTerminalSaoPaulo terminal;
     TEventoNFe lote;
     lote.Versao = "1.00";

@@ -115,6 +115,7 @@ protected:
 
 TEST_F(EventoSimulador, CancellationsRegisteredRepeatedAndRefused)
 {
+    REQUIRE_OFFICIAL_DATA();
     TInfEventoCollectionItem& c = Evento(teCancelamento, kNota123);
     ASSERT_TRUE(nfe.EnviarEvento(1));
     EXPECT_EQ(c.RetInfEvento.cStat, 135) << c.RetInfEvento.xMotivo;
@@ -157,6 +158,7 @@ TEST_F(EventoSimulador, CancellationsRegisteredRepeatedAndRefused)
 
 TEST_F(EventoSimulador, CancellationBySubstitution)
 {
+    REQUIRE_OFFICIAL_DATA();
     // The substitute must be a note of the issuer that the authority knows.
     TInfEventoCollectionItem& r = Evento(teCancSubst, kNota124, kNaoAutorizada);
     ASSERT_TRUE(nfe.EnviarEvento(4));
@@ -176,6 +178,7 @@ TEST_F(EventoSimulador, CancellationBySubstitution)
 
 TEST_F(EventoSimulador, VoidingRanges)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string just = "Numero pulado pelo sistema";
     ASSERT_TRUE(nfe.Inutilizar("11222333000181", just, 2025, 1, 10, 12));
     TNFeInutilizacao& s = nfe.WebServices().Inutilizacao();
@@ -206,6 +209,7 @@ TEST_F(EventoSimulador, VoidingRanges)
 
 TEST_F(EventoSimulador, VoidingByCPFAndItsJustifications)
 {
+    REQUIRE_OFFICIAL_DATA();
     // A person voiding in Mato Grosso: the CPF, in the state's own schema.
     nfe.Configuracoes().WebServices().SetUF("MT");
     TNFeInutilizacao& s = nfe.WebServices().Inutilizacao();
@@ -238,6 +242,7 @@ TEST_F(EventoSimulador, VoidingByCPFAndItsJustifications)
 
 TEST_F(EventoSimulador, VoidedRangesOutliveARestart)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string just = "Numero pulado pelo sistema";
     ASSERT_TRUE(nfe.Inutilizar("11222333000181", just, 2025, 1, 40, 41));
     sefaz.reset();

@@ -83,6 +83,7 @@ protected:
 
 TEST_F(InutilizacaoServico, VoidsARangeAndKeepsTheDocument)
 {
+    REQUIRE_OFFICIAL_DATA();
     ASSERT_TRUE(nfe.Inutilizar("11.222.333/0001-81", "  Numero pulado pelo sistema  ", 2025, 1, 10, 12));
     EXPECT_EQ(envios, 1);
     EXPECT_TRUE(erros.empty()) << erros[0];
@@ -101,6 +102,7 @@ TEST_F(InutilizacaoServico, VoidsARangeAndKeepsTheDocument)
 
 TEST_F(InutilizacaoServico, RefusalsAndChecksBeforeSending)
 {
+    REQUIRE_OFFICIAL_DATA();
     cStat = 563;
     xMotivo = "Rejeicao: Ja existe pedido de inutilizacao com a mesma faixa de inutilizacao";
     EXPECT_EQ(OutcomeOf([&] { nfe.Inutilizar("11222333000181", "Numero pulado pelo sistema", 2025, 1, 10, 12); }),

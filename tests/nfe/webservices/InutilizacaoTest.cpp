@@ -109,6 +109,7 @@ TEST(InutilizacaoPedido, JustificationRulesAndEscaping)
 
 TEST_F(Inutilizacao, TheSignedRequestIsValidAndVerifies)
 {
+    REQUIRE_OFFICIAL_DATA();
     struct Caso {
         const char* nome;
         int cUF;

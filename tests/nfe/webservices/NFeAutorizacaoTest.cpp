@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "ZUZuNFe.h"
+#include "uTestSupport.h"
 #include "uFiles.h"
 #include "uNFeCorpus.h"
 #include "uPausasGravadas.h"
@@ -64,6 +65,7 @@ protected:
 
 TEST_F(NFeAutorizacaoTest, ASynchronousSendKeepsTheAuthorisedDocumentInTheNote)
 {
+    REQUIRE_OFFICIAL_DATA();
     NotaFiscal& n = NovaNota();
     ASSERT_TRUE(nfe.Enviar(1, false, true));
     const TNFeRecepcao& env = nfe.WebServices().Enviar();
@@ -92,6 +94,7 @@ TEST_F(NFeAutorizacaoTest, ASynchronousSendKeepsTheAuthorisedDocumentInTheNote)
 
 TEST_F(NFeAutorizacaoTest, ARefusedProtocolRaisesItsReasonAndLeavesTheNote)
 {
+    REQUIRE_OFFICIAL_DATA();
     NovaNota();
     nfe.Enviar(1, false, true);
     const std::string primeiro = nfe.NotasFiscais()[0].XMLOriginal();
@@ -109,6 +112,7 @@ TEST_F(NFeAutorizacaoTest, ARefusedProtocolRaisesItsReasonAndLeavesTheNote)
 
 TEST_F(NFeAutorizacaoTest, NotesThatCannotGoAreStoppedBeforeAnythingIsSent)
 {
+    REQUIRE_OFFICIAL_DATA();
     struct Caso {
         const char* nome;
         std::function<void()> preparar;
@@ -150,6 +154,7 @@ TEST_F(NFeAutorizacaoTest, NotesThatCannotGoAreStoppedBeforeAnythingIsSent)
 
 TEST_F(NFeAutorizacaoTest, ABatchForLaterProcessingIsPolledUntilProcessed)
 {
+    REQUIRE_OFFICIAL_DATA();
     TPausasGravadas pausas;
     nfe.Configuracoes().Geral().SetModeloDF(moNFe);  // NF-e settings allow the batch road
     NotaFiscal& n = NovaNota();
@@ -168,6 +173,7 @@ TEST_F(NFeAutorizacaoTest, ABatchForLaterProcessingIsPolledUntilProcessed)
 
 TEST_F(NFeAutorizacaoTest, RepliesTheServiceCannotTrust)
 {
+    REQUIRE_OFFICIAL_DATA();
     struct Caso {
         const char* nome;
         TFalhaSefaz falha;
@@ -197,6 +203,7 @@ TEST_F(NFeAutorizacaoTest, RepliesTheServiceCannotTrust)
 
 TEST_F(NFeAutorizacaoTest, AReplyThatIsNoXmlIsRefusedWithAnEmptyMessage)
 {
+    REQUIRE_OFFICIAL_DATA();
     NovaNota();
     nfe.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&,
                         std::string& resposta, int& http, int& interno) {
@@ -215,6 +222,7 @@ TEST_F(NFeAutorizacaoTest, AReplyThatIsNoXmlIsRefusedWithAnEmptyMessage)
 
 TEST_F(NFeAutorizacaoTest, WhatTheSimulatorAuthorisedOutlivesItsRun)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string chave = ChaveAutorizada();
     const std::string nProt = sefaz.Sim().ProtocoloDe(chave);
     sefaz.Sim().Parar();
@@ -231,6 +239,7 @@ TEST_F(NFeAutorizacaoTest, WhatTheSimulatorAuthorisedOutlivesItsRun)
 
 TEST_F(NFeAutorizacaoTest, ConsultingAKeyGivesItsCurrentState)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string autorizada = ChaveAutorizada();
     NovaNota(2);
     nfe.Enviar(2, false, true);
@@ -279,6 +288,7 @@ TEST_F(NFeAutorizacaoTest, ConsultingAKeyGivesItsCurrentState)
 
 TEST_F(NFeAutorizacaoTest, ConsultingALoadedNoteMakesItsXmlTheAuthorisedDocument)
 {
+    REQUIRE_OFFICIAL_DATA();
     NotaFiscal& n = NovaNota();
     nfe.NotasFiscais().Assinar();
     const std::string assinado = n.XMLAssinado();
@@ -298,6 +308,7 @@ TEST_F(NFeAutorizacaoTest, ConsultingALoadedNoteMakesItsXmlTheAuthorisedDocument
 
 TEST_F(NFeAutorizacaoTest, ConsultedEventsAreSavedUnderTheirIdOnlyWhenItIsAnId)
 {
+    REQUIRE_OFFICIAL_DATA();
     nfe.Configuracoes().Arquivos().SalvarEvento = true;
     nfe.Configuracoes().Arquivos().PathEvento = pasta.File("eventos");
     const std::string boa = ChaveAutorizada();

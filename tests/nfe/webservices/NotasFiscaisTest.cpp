@@ -70,6 +70,7 @@ protected:
 
 TEST_F(NotasFiscais, ANoteIsSavedGeneratedSignedValidatedAndSavedUnderItsKey)
 {
+    REQUIRE_OFFICIAL_DATA();
     NotaFiscal& nota = NovaNota();
     const std::string rascunho = pasta.File("Ultima_NFCe/Ultima_NFCe9.XML");
     ASSERT_TRUE(nota.GravarXML("Ultima_NFCe9.XML", pasta.File("Ultima_NFCe")));
@@ -161,6 +162,7 @@ TEST_F(NotasFiscais, SigningWritesTheNoteAsItStandsWhateverWasGeneratedBefore)
 
 TEST_F(NotasFiscais, SigningWithoutAFileNameWritesIntoTheSaveFolder)
 {
+    REQUIRE_OFFICIAL_DATA();
     NotaFiscal& nota = NovaNota("nfce-contingencia-pix");
     nota.Assinar();
     const std::string arquivo = pasta.File("docs/") + nota.NumID() + "-nfe.xml";
@@ -206,6 +208,7 @@ TEST_F(NotasFiscais, ANewNoteCarriesTheDefaults)
 
 TEST_F(NotasFiscais, RefusalsAndFailedChecks)
 {
+    REQUIRE_OFFICIAL_DATA();
     TZUZuDFe base;
     EXPECT_EQ(MessageOf([&] { TNotasFiscais lista(&base); }), "AOwner deve ser do tipo TZUZuNFe");
     EXPECT_EQ(MessageOf([&] { nfe.NotasFiscais().GetItem(0); }), "List index out of bounds (0)");

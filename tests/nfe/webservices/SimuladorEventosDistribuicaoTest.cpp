@@ -77,6 +77,7 @@ protected:
 
 TEST_F(SimuladorEventosDistribuicao, ACancellationTakesTheProtocolTheAuthorityHolds)
 {
+    REQUIRE_OFFICIAL_DATA();
     // A note loaded without its protocol: the event asks the authority for it.
     const std::string chave = Autorizar(1);
     nfe.NotasFiscais()[0].NFe().procNFe.nProt.clear();
@@ -127,6 +128,7 @@ TEST_F(SimuladorEventosDistribuicao, ACancellationTakesTheProtocolTheAuthorityHo
 
 TEST_F(SimuladorEventosDistribuicao, EachPartyDownloadsItsDocuments)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string nota1 = Autorizar(1, kFilial);
     const std::string nota2 = Autorizar(2);
     // With no note loaded the event goes out as filled.

@@ -204,12 +204,14 @@ TEST_F(DFeComponente, GravarWritesIntoTheSaveFolder)
 
 TEST(TabelaServicos, TheToolReproducesTheBuiltInTable)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string tabela = GerarTabelaServicos(SharedDir() + "data/sefaz", TestPath("KIVO_SUPLEMENTO_SERVICOS"));
     EXPECT_EQ(tabela, LerRecursoRCDATA("ZUZuNFeServicos"));
 }
 
 TEST(TabelaServicos, DataLackingAStatesVoidingAddressFailsNamingTheKey)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTempFolder pasta;
     for (const char* f : {"autorizadores.json", "uri_consulta_nfce.json", "wsnfe_4.00_mod55.xml"})
         WriteFileBytes(pasta.File(f), ReadFileBytes(SharedDir() + "data/sefaz/" + f));

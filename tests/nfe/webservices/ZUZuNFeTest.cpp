@@ -269,6 +269,7 @@ TEST(ZUZuNFe, ContingencyKey)
 
 TEST(ZUZuNFe, SchemaNamesAndDocumentKinds)
 {
+    REQUIRE_OFFICIAL_DATA();
     TZUZuNFe nfe;
     nfe.Configuracoes().Arquivos().SetPathSchemas(SharedDir() + "schemas/nfe/PL_010_V1.30/");
     EXPECT_EQ(nfe.NomeServicoToNomeSchema("NfeAutorizacao"), "Nfe");
@@ -309,6 +310,7 @@ TEST(ZUZuNFe, SchemaNamesAndDocumentKinds)
 
 TEST(ZUZuNFe, EndpointsFollowTheEmissionType)
 {
+    REQUIRE_OFFICIAL_DATA();
     TZUZuNFe nfe;
     nfe.Configuracoes().Arquivos().SetPathSchemas(SharedDir() + "schemas/nfe/PL_010_V1.30/");
     nfe.Configuracoes().Geral().SetModeloDF(moNFCe);

@@ -347,6 +347,7 @@ std::string ProtNFe(const std::string& nProt)
 
 TEST(AuthorisedNoteWrapper, FromAReplyProtocolValidates)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTerminalSaoPaulo fuso;
     TNFe nfe;
     auto writer = CriarWriterNFCe(nfe);

@@ -44,6 +44,7 @@ std::string Juntar(const std::vector<std::string>& linhas)
 
 TEST_P(NFeCorpusTest, ValidatesMatchesItsGoldenFileAndIsStable)
 {
+    REQUIRE_OFFICIAL_DATA();
     const TCenarioNFCe& cenario = GetParam();
     TNFe nfe;
     auto writer = CriarWriterNFCe(nfe);
@@ -79,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, NFeCorpusTest, ::testing::ValuesIn(CenariosCorp
 // A 100-item note (the benchmark's) is as valid as the small ones.
 TEST(NFeCorpus, AHundredItemNoteValidates)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTerminalSaoPaulo fuso;
     TCenarioNFCe cenario = CenarioCorpus("nfce-normal");
     cenario.Itens = 100;
@@ -93,6 +95,7 @@ TEST(NFeCorpus, AHundredItemNoteValidates)
 // The schema check itself sees a broken note (a guard for the tests above).
 TEST(NFeCorpus, TheSchemaCheckRejectsABrokenNote)
 {
+    REQUIRE_OFFICIAL_DATA();
     TTerminalSaoPaulo fuso;
     TNFe nfe;
     auto writer = CriarWriterNFCe(nfe);

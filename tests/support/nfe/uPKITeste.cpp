@@ -170,7 +170,7 @@ TPKITeste::TPKITeste()
     FCAPem = PemCert(ca);
 
     // Serials with the top bit set keep their leading zero byte in DER.
-    FEmpresa = Montar({"00E1A2B3C4D5E6F708", "EMPRESA TESTE LTDA:11222333000181"}, k, ca, kCA, "11222333000181");
+    FEmpresa = Montar({"00E1A2B3C4D5E6F708", "EMPRESA TESTE LTDA:11222333000181", "", ""}, k, ca, kCA, "11222333000181");
     FSoSAN = Montar({"5A01020304050607", "EMPRESA SAN LTDA", "2.16.76.1.3.3", "11222333000181"}, k, ca, kCA,
                     "11222333000181");
     // Date of birth (8), CPF (11), then the other fields of the entry.
@@ -179,7 +179,7 @@ TPKITeste::TPKITeste()
                            k, ca, kCA, "52998224725");
     FVencido = Montar({"5C11223344556677", "EMPRESA TESTE LTDA:11222333000181", "", "", -400, -1}, k, ca, kCA,
                       "11222333000181");
-    FLegado = Montar({"5D99887766554433", "EMPRESA TESTE LTDA:11222333000181"}, k, ca, kCA, "11222333000181", true);
+    FLegado = Montar({"5D99887766554433", "EMPRESA TESTE LTDA:11222333000181", "", ""}, k, ca, kCA, "11222333000181", true);
     X509_free(ca);
     EVP_PKEY_free(k);
     EVP_PKEY_free(kCA);

@@ -10,7 +10,6 @@ TSefazDeTeste::TSefazDeTeste(const std::string& APastaDados)
     TOpcoesSimuladorSefaz o;
     o.PastaDados = FPastaDados;
     o.PastaSchemas = SharedDir() + "/schemas/nfe/PL_010_V1.30";
-    o.ArquivoCStat = SharedDir() + "/data/sefaz/cstat.json";
     o.ArquivoCAClientes = FPasta.File("ca-clientes.pem");
     FSim = std::make_unique<TSimuladorSefaz>(o);
     FSim->Iniciar();
