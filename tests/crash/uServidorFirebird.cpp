@@ -24,7 +24,7 @@ namespace {
 
 const char* const kServidor = "/usr/sbin/firebird";
 const char* const kRaiz = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
-const char* const kSeguranca = "/var/lib/firebird/3.0/system/security3.fdb";
+const char* const kIsql = "/usr/bin/isql-fb";
 
 int PortaLivre()
 {
@@ -73,11 +73,27 @@ private:
     std::vector<char*> FEnv;
 };
 
+// Runs isql-fb with these arguments in the server's environment.
+void Isql(TAmbiente& ambiente, const std::vector<std::string>& argumentos)
+{
+    std::vector<std::string> textos = {kIsql};
+    textos.insert(textos.end(), argumentos.begin(), argumentos.end());
+    std::vector<char*> argv;
+    for (std::string& t : textos) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, kIsql, nullptr, nullptr, argv.data(), ambiente.Env()) != 0)
+        throw std::runtime_error("isql-fb não iniciou");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("isql-fb falhou");
+}
+
 }  // namespace
 
 bool TServidorFirebird::Disponivel()
 {
-    return fs::exists(kServidor) && fs::exists(kSeguranca) && fs::exists("/usr/bin/isql-fb");
+    return fs::exists(kServidor) && fs::exists(kIsql);
 }
 
 TServidorFirebird::TServidorFirebird()
@@ -89,8 +105,6 @@ TServidorFirebird::TServidorFirebird()
         fs::copy(std::string(kRaiz) + "/" + pasta, raiz + pasta, fs::copy_options::recursive);
     for (const char* arquivo : {"firebird.msg", "plugins.conf"})
         fs::copy_file(std::string(kRaiz) + "/" + arquivo, raiz + arquivo);
-    fs::copy_file(kSeguranca, raiz + "security3.fdb");
-    fs::permissions(raiz + "security3.fdb", fs::perms::owner_read | fs::perms::owner_write);
     ForceDirectories(raiz + "trava");
     ForceDirectories(raiz + "tmp");
     FPorta = PortaLivre();
@@ -101,24 +115,16 @@ TServidorFirebird::TServidorFirebird()
                        "\nAuthServer = Srp\nAuthClient = Srp\nUserManager = Srp\n");
     WriteFileBytes(raiz + "databases.conf", "security.db = " + raiz + "security3.fdb\n");
 
+    // A security database of its own, made empty by the embedded engine of
+    // the command-line tool (the user manager adds its table with the first
+    // user): the system's one is neither read nor needed, so no right of
+    // the server's account is.
     TAmbiente ambiente(raiz);
-
-    // The administrator's password, set in the copied security database
-    // with the embedded engine of the command-line tool.
+    const std::string seguranca = raiz + "security3.fdb";
+    WriteFileBytes(raiz + "criar.sql", "create database '" + seguranca + "';\n");
+    Isql(ambiente, {"-q", "-i", raiz + "criar.sql"});
     WriteFileBytes(raiz + "usuario.sql", "create or alter user SYSDBA password 'masterkey' using plugin Srp;\ncommit;\n");
-    {
-        const std::string db = raiz + "security3.fdb", entrada = raiz + "usuario.sql";
-        std::vector<char*> argv = {const_cast<char*>("/usr/bin/isql-fb"), const_cast<char*>("-q"),
-                                   const_cast<char*>("-user"), const_cast<char*>("SYSDBA"),
-                                   const_cast<char*>("-i"), const_cast<char*>(entrada.c_str()),
-                                   const_cast<char*>(db.c_str()), nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), ambiente.Env()) != 0)
-            throw std::runtime_error("isql-fb não iniciou");
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("isql-fb falhou");
-    }
+    Isql(ambiente, {"-q", "-user", "SYSDBA", "-i", raiz + "usuario.sql", seguranca});
 
     Iniciar();
 }

@@ -4,8 +4,8 @@
 # CI machine cannot do what a real server does, the step differs as README
 # says: the server runs from a folder of its own on 127.0.0.1 with a free
 # port, started as a program and stopped by its process id (not Debian's
-# service); the SYSDBA password is set with isql-fb on its own security
-# database (not dpkg-reconfigure); files belong to the user running the
+# service); the SYSDBA password is set with isql-fb on a security database
+# of its own (not dpkg-reconfigure); files belong to the user running the
 # server; the password comes from a file; the terminals sell through the
 # crash-point driver (the program's start-up without its windows).
 #
@@ -40,7 +40,6 @@ engine=/usr/lib/x86_64-linux-gnu/firebird/3.0
 root="$work/firebird"
 mkdir -p "$root/data" "$root/lock" "$root/tmp"
 cp -r "$engine/intl" "$engine/plugins" "$engine/firebird.msg" "$engine/plugins.conf" "$root/"
-install -m 600 /var/lib/firebird/3.0/system/security3.fdb "$root/security3.fdb"
 # The server's configuration, with the security database and IPC name of
 # its own folder, is written before any tool of the engine runs here: what
 # they do must never reach the machine's own security database.
@@ -51,6 +50,12 @@ printf 'security.db = %s/security3.fdb\n' "$root" > "$root/databases.conf"
 motor() { FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" FIREBIRD_TMP="$root/tmp" "$@"; }
 
 passo "2. The SYSDBA password"
+# A security database of the folder's own, made empty (the user manager adds
+# its table with the first user): the machine's one, readable only by the
+# server's account, is not needed, nor is root.
+printf "create database '%s';\n" "$root/security3.fdb" > "$work/seguranca.sql"
+motor isql-fb -q -i "$work/seguranca.sql"
+chmod 600 "$root/security3.fdb"
 senha="$work/senha"
 printf 'chave%s\n' "$RANDOM$RANDOM" > "$senha"
 chmod 600 "$senha"
