@@ -65,8 +65,9 @@ int VendaPendenteDaChave(TDBConnection& local, const std::string& chave)
 
 int TBLLNFCe::Consultar(const std::string& chave)
 {
-    if (!ChaveValida(chave)) throw Exception("Chave \"" + chave + "\" inválida.");
     const std::string digitos = chave.rfind("NFe", 0) == 0 ? chave.substr(3) : chave;
+    // Named as the consultation service takes it.
+    if (!ChaveValida(chave)) throw Exception("Chave \"NFe" + digitos + "\" inválida.");
 
     // The notes are read and the replies written as the issuer does.
     TDecimalSeparatorScope ponto('.');

@@ -11,9 +11,9 @@ const TModelClass& TEmit::ClassInfo()
         .Object("enderEmit", &TEmit::enderEmit)
         .Prop("IE", &TEmit::IE)
         .Prop("IM", &TEmit::IM).XMLNull_IF_Zero().XMLNot_Add_If_Null()
+        .Prop("cRegTrib", &TEmit::cRegTrib).XMLNull_IF_Zero().XMLNot_Add_If_Null()
         .Prop("cRegTribISSQN", &TEmit::cRegTribISSQN).XMLNull_IF_Zero().XMLNot_Add_If_Null()
         .Prop("indRatISSQN", &TEmit::indRatISSQN)
-        .Prop("cRegTrib", &TEmit::cRegTrib).XMLNull_IF_Zero().XMLNot_Add_If_Null()
         .Build();
     return info;
 }

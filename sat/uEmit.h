@@ -18,9 +18,9 @@ public:
     std::unique_ptr<TEnderEmit> enderEmit;
     std::string IE;
     std::string IM;
+    int cRegTrib = 0;
     int cRegTribISSQN = 0;
     std::string indRatISSQN;
-    int cRegTrib = 0;
 
     void SetCNPJ(const std::string& Value) { CNPJ = Value; }
     void SetxNome(const std::string& Value) { xNome = Value; }
@@ -28,9 +28,9 @@ public:
     void SetenderEmit(std::unique_ptr<TEnderEmit> Value) { enderEmit = std::move(Value); }
     void SetIE(const std::string& Value) { IE = Value; }
     void SetIM(const std::string& Value) { IM = Value; }
+    void SetcRegTrib(int Value) { cRegTrib = Value; }
     void SetcRegTribISSQN(int Value) { cRegTribISSQN = Value; }
     void SetindRatISSQN(const std::string& Value) { indRatISSQN = Value; }
-    void SetcRegTrib(int Value) { cRegTrib = Value; }
 };
 
 }  // namespace CFe

@@ -16,9 +16,9 @@ const TModelClass& TIde::ClassInfo()
         .Time("hEmi", &TIde::hEmi).XMLNull_IF_Zero().XMLNot_Add_If_Null().XMLDateFormat("hhmmss")
         .Computed("cDV", tkString, "Integer", DigitoVerificador::Texto<TIde>, DigitoVerificador::Ler<TIde>).XMLNot_Add_If_Null()
         .Prop("tpAmb", &TIde::tpAmb).XMLNull_IF_Zero().XMLNot_Add_If_Null()
-        .Prop("assinaturaQRCODE", &TIde::assinaturaQRCODE).XMLNot_Add_If_Null()
         .Prop("CNPJ", &TIde::CNPJ)
         .Prop("signAC", &TIde::signAC)
+        .Prop("assinaturaQRCODE", &TIde::assinaturaQRCODE).XMLNot_Add_If_Null()
         .Prop("numeroCaixa", &TIde::numeroCaixa)
         .Build();
     return info;

@@ -24,9 +24,9 @@ public:
     int cDV = 0;
     bool cDVInformado = false;
     int tpAmb = 0;
-    std::string assinaturaQRCODE;
     std::string CNPJ;
     std::string signAC;
+    std::string assinaturaQRCODE;
     std::string numeroCaixa;
 
     void SetcUF(int Value) { cUF = Value; }
@@ -42,9 +42,9 @@ public:
         cDVInformado = true;
     }
     void SettpAmb(int Value) { tpAmb = Value; }
-    void SetassinaturaQRCODE(const std::string& Value) { assinaturaQRCODE = Value; }
     void SetCNPJ(const std::string& Value) { CNPJ = Value; }
     void SetsignAC(const std::string& Value) { signAC = Value; }
+    void SetassinaturaQRCODE(const std::string& Value) { assinaturaQRCODE = Value; }
     void SetnumeroCaixa(const std::string& Value) { numeroCaixa = Value; }
 };
 

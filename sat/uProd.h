@@ -20,11 +20,11 @@ public:
     std::string uCom;
     double qCom = 0;
     double vUnCom = 0;
+    double vProd = 0;
     std::string indRegra;
     double vDesc = 0;
     double vOutro = 0;
     double vItem = 0;
-    double vProd = 0;
     double vRatDesc = 0;
     double vRatAcr = 0;
     TModelList<TObsFiscoDet> obsFiscoDet;
@@ -38,11 +38,11 @@ public:
     void SetuCom(const std::string& Value) { uCom = Value; }
     void SetqCom(double Value) { qCom = Value; }
     void SetvUnCom(double Value) { vUnCom = Value; }
+    void SetvProd(double Value) { vProd = Value; }
     void SetindRegra(const std::string& Value) { indRegra = Value; }
     void SetvDesc(double Value) { vDesc = Value; }
     void SetvOutro(double Value) { vOutro = Value; }
     void SetvItem(double Value) { vItem = Value; }
-    void SetvProd(double Value) { vProd = Value; }
     void SetvRatDesc(double Value) { vRatDesc = Value; }
     void SetvRatAcr(double Value) { vRatAcr = Value; }
     void SetobsFiscoDet(TModelList<TObsFiscoDet> Value) { obsFiscoDet = std::move(Value); }

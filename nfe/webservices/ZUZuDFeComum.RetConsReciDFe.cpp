@@ -36,11 +36,13 @@ bool TretEnvDFe::LerXml()
         verAplic = Campo(raiz, "verAplic");
         cStat = Inteiro(raiz, "cStat");
         xMotivo = Campo(raiz, "xMotivo");
+        dhRecbto = DataHoraDoRetorno(Campo(raiz, "dhRecbto"));
         if (TZUZuXmlNode rec = raiz.FindAnyNs("infRec")) {
             infRec.nRec = Campo(rec, "nRec");
             infRec.dhRecbto = DataHoraDoRetorno(Campo(rec, "dhRecbto"));
             infRec.tMed = Inteiro(rec, "tMed");
         }
+        if (dhRecbto == 0) dhRecbto = infRec.dhRecbto;
         return true;
     } catch (const std::exception&) {
         return false;

@@ -24,6 +24,9 @@ public:
     int cStat = 0;
     std::string xMotivo;
     int cUF = 0;
+    // When the authority received the batch: at the root of the reply, where
+    // the layout puts it; a reply that has it only in infRec gives that one.
+    TDateTime dhRecbto = 0;
     TInfRec infRec;
     std::string XmlRetorno;
     // False for an empty or unreadable text, or a tpAmb other than 1 or 2.

@@ -483,12 +483,12 @@ bool TZUZuNFe::Consultar(const std::string& AChave, bool AExtrairEventos)
     TNFeConsulta& consulta = FWebServices->Consulta();
     if (!AChave.empty()) {
         FNotasFiscais->Clear();
-        consulta.SetNFeChave(AChave);
+        consulta.SetNFeChave("NFe" + AChave);
         consulta.ExtrairEventos = AExtrairEventos;
         consulta.Executar();
     } else {
         for (int i = 0; i < FNotasFiscais->Count(); ++i) {
-            consulta.SetNFeChave((*FNotasFiscais)[i].NumID());
+            consulta.SetNFeChave("NFe" + (*FNotasFiscais)[i].NumID());
             consulta.ExtrairEventos = AExtrairEventos;
             consulta.Executar();
         }
@@ -535,7 +535,7 @@ bool TZUZuNFe::EnviarEvento(int64_t idLote)
             // A note loaded without its protocol: the authority knows it.
             if (Trim(e.detEvento.nProt).empty()) {
                 TNFeConsulta& consulta = WebServices().Consulta();
-                consulta.SetNFeChave(e.chNFe);
+                consulta.SetNFeChave("NFe" + e.chNFe);
                 if (!consulta.Executar()) GerarException(consulta.Msg);
                 e.detEvento.nProt = consulta.Protocolo;
             }
@@ -550,7 +550,7 @@ bool TZUZuNFe::Cancelamento(const std::string& AJustificativa, int64_t ALote)
     if (NotasFiscais().Count() == 0) GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
     for (int i = 0; i < NotasFiscais().Count(); ++i) {
         TNFeConsulta& consulta = WebServices().Consulta();
-        consulta.SetNFeChave(NotasFiscais()[i].NumID());
+        consulta.SetNFeChave("NFe" + NotasFiscais()[i].NumID());
         if (!consulta.Executar()) GerarException(consulta.Msg);
         const std::string chave = consulta.NFeChave();
         EventoNFe().Evento.Clear();

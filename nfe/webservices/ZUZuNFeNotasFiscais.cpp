@@ -119,7 +119,7 @@ void NotaFiscal::AtribuirXMLOriginal(const std::string& AValue)
         FXMLOriginal += kDeclaracaoUTF8;
         FXMLOriginal += corpo;
     }
-    FXMLAssinado = ContainsText(FXMLOriginal, "<signature") ? FXMLOriginal : std::string();
+    FXMLAssinado = XmlEstaAssinado(FXMLOriginal) ? FXMLOriginal : std::string();
 }
 
 const std::string& NotaFiscal::GetXMLAssinado()
@@ -505,22 +505,9 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
     texto = ParaUTF8(texto);
     texto = RemoverDeclaracao(texto);
 
-    while (Contem(texto, "</NFe>")) {
-        size_t fim = texto.find("</nfeProc>");
-        size_t ini = std::string::npos;
-        if (fim == std::string::npos) fim = texto.find("</procNFe>");
-        if (fim != std::string::npos) {
-            ini = texto.find("<nfeProc");
-            if (ini == std::string::npos) ini = texto.find("<procNFe");
-            fim += 10;
-        } else {
-            ini = texto.find("<NFe");
-            fim = texto.find("</NFe>") + 6;
-        }
-        if (ini == std::string::npos || ini > fim) ini = 0;
-        const std::string documento = texto.substr(ini, fim - ini);
-        texto = Trim(texto.substr(fim));
-
+    TDocumentosNFe documentos(std::move(texto));
+    std::string documento;
+    while (documentos.Proximo(documento)) {
         NotaFiscal& nota = Add();
         nota.LerXML(documento);
         if (AGerarNFe) nota.GerarXML();

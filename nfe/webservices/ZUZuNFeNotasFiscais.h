@@ -156,6 +156,10 @@ public:
     void Validar();
     bool VerificarAssinatura(std::string& Erros);
 
+    // One note per note of the text (TDocumentosNFe: an nfeProc or procNFe
+    // whole, or an NFe, in the NF-e namespace under any prefix), each read
+    // from its own text; true when the list holds a note afterwards. A note
+    // that does not read raises, and the notes before it stay loaded.
     bool LoadFromString(const std::string& AXMLString, bool AGerarNFe = false);
     bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
     bool LoadFromStream(std::stringstream& AStream, bool AGerarNFe = false);

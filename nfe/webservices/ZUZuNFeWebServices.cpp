@@ -63,7 +63,10 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado)
     FEnviar->Sincrono = ASincrono;
     FEnviar->Zipado = AZipado;
     if (!FEnviar->Executar()) FZUZuNFe.GerarException(FEnviar->Msg);
-    if (ASincrono && (FEnviar->Recibo.empty() || FEnviar->cStat != 103)) return true;
+    // The batch went as the service sent it, which for an NFC-e is always
+    // synchronously: its reply already carried the protocol, and there is
+    // no receipt to consult.
+    if (FEnviar->Sincrono && (FEnviar->Recibo.empty() || FEnviar->cStat != 103)) return true;
     FRetorno->Recibo = FEnviar->Recibo;
     if (!FRetorno->Executar()) FZUZuNFe.GerarException(FRetorno->Msg);
     return true;
@@ -304,7 +307,7 @@ bool TNFeRecepcao::TratarResposta()
         verAplic = FNFeRetornoAss->verAplic;
         cStat = FNFeRetornoAss->cStat;
         xMotivo = FNFeRetornoAss->xMotivo;
-        dhRecbto = FNFeRetornoAss->infRec.dhRecbto;
+        dhRecbto = FNFeRetornoAss->dhRecbto;
         TMed = FNFeRetornoAss->infRec.tMed;
         cUF = FNFeRetornoAss->cUF;
         Msg = xMotivo;

@@ -151,6 +151,9 @@ public:
     void Clear() override;
 
     const std::string& NFeChave() const { return FNFeChave; }
+    // Keeps the digits of what it is given ("NFe" + the key, as every caller
+    // passes it); digits that are no valid key raise "Chave "<given>"
+    // inválida.", so an empty key is named "NFe".
     void SetNFeChave(const std::string& AValue);
     bool ExtrairEventos = false;
     int cStat = 0;

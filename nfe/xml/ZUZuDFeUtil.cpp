@@ -461,7 +461,26 @@ std::string ExecutarAjusteTagNro(bool ACorrigirNumero, const std::string& ANro)
 
 // ---------------------------------------------------------- XML text tools
 
-bool XmlEstaAssinado(const std::string& AXML) { return LowerCase(AXML).find("<signature") != std::string::npos; }
+bool XmlEstaAssinado(const std::string& AXML)
+{
+    const std::string_view marca = "signature";
+    const auto igual = [&](size_t p) {
+        for (size_t i = 0; i < marca.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(AXML[p + i])) != marca[i]) return false;
+        return true;
+    };
+    for (size_t p = 1; p + marca.size() <= AXML.size(); ++p) {
+        if (AXML[p - 1] == '<' && igual(p)) return true;
+        if (AXML[p - 1] != ':' || !igual(p)) continue;
+        // "<prefix:signature": the prefix is a name that a '<' opens.
+        size_t q = p - 1;
+        while (q > 0 && !std::isspace(static_cast<unsigned char>(AXML[q - 1])) && AXML[q - 1] != '<' &&
+               AXML[q - 1] != '>' && AXML[q - 1] != ':')
+            --q;
+        if (q + 1 < p && q > 0 && AXML[q - 1] == '<') return true;
+    }
+    return false;
+}
 
 std::string SignatureElement(const std::string& URI, bool AddX509Data, const std::string& IdSignature,
                              TSSLDgst Digest, const std::string& IdSignatureValue)
@@ -551,4 +570,245 @@ std::string ObterDFeXML(const std::string& AXML, const std::string& AGrupo, cons
         }
     }
     return result.empty() ? result : declaracao + result;
+}
+
+// ------------------------------------------------------- notes of a text
+
+namespace {
+
+const std::string_view kNsNFeDocumentos = "http://www.portalfiscal.inf.br/nfe";
+
+bool EspacoXml(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// One piece of markup, read where a '<' stands.
+struct TMarcaXml {
+    enum TTipo { Abertura, Fechamento, Outra, Quebrada };
+    TTipo Tipo = Quebrada;
+    bool Vazia = false;                                                     // <x/>
+    size_t Fim = std::string_view::npos;                                    // just past the piece
+    std::string_view Nome;                                                  // of a tag, as written
+    std::vector<std::pair<std::string_view, std::string_view>> Atributos;  // as written
+};
+
+size_t Apos(std::string_view t, std::string_view fim, size_t de)
+{
+    const size_t f = t.find(fim, de);
+    return f == std::string_view::npos ? f : f + fim.size();
+}
+
+// A start tag's name and attributes; Quebrada when it does not close.
+void LerAbertura(std::string_view t, size_t i, TMarcaXml& m)
+{
+    const size_t inicio = i;
+    while (i < t.size() && !EspacoXml(t[i]) && t[i] != '>' && t[i] != '/' && t[i] != '<') ++i;
+    m.Nome = t.substr(inicio, i - inicio);
+    if (m.Nome.empty()) return;
+    for (;;) {
+        while (i < t.size() && EspacoXml(t[i])) ++i;
+        if (i >= t.size()) return;
+        if (t[i] == '>' || (t[i] == '/' && i + 1 < t.size() && t[i + 1] == '>')) {
+            m.Vazia = t[i] == '/';
+            m.Fim = i + (m.Vazia ? 2 : 1);
+            m.Tipo = TMarcaXml::Abertura;
+            return;
+        }
+        const size_t a = i;
+        while (i < t.size() && !EspacoXml(t[i]) && t[i] != '=' && t[i] != '>' && t[i] != '/' && t[i] != '<') ++i;
+        const std::string_view nome = t.substr(a, i - a);
+        while (i < t.size() && EspacoXml(t[i])) ++i;
+        if (nome.empty() || i >= t.size() || t[i] != '=') return;
+        ++i;
+        while (i < t.size() && EspacoXml(t[i])) ++i;
+        if (i >= t.size() || (t[i] != '"' && t[i] != '\'')) return;
+        const size_t valor = i + 1;
+        const size_t fecha = t.find(t[i], valor);
+        if (fecha == std::string_view::npos) return;
+        m.Atributos.emplace_back(nome, t.substr(valor, fecha - valor));
+        i = fecha + 1;
+    }
+}
+
+TMarcaXml LerMarca(std::string_view t, size_t p)
+{
+    TMarcaXml m;
+    const std::string_view resto = t.substr(p);
+    if (resto.starts_with("<!--")) {
+        m.Tipo = TMarcaXml::Outra;
+        m.Fim = Apos(t, "-->", p + 4);
+    } else if (resto.starts_with("<![CDATA[")) {
+        m.Tipo = TMarcaXml::Outra;
+        m.Fim = Apos(t, "]]>", p + 9);
+    } else if (resto.starts_with("<?")) {
+        m.Tipo = TMarcaXml::Outra;
+        m.Fim = Apos(t, "?>", p + 2);
+    } else if (resto.starts_with("<!")) {
+        // A document type declaration: '>' within its internal subset or a
+        // quoted text does not end it.
+        m.Tipo = TMarcaXml::Outra;
+        int colchetes = 0;
+        char aspa = 0;
+        for (size_t i = p + 2; i < t.size() && m.Fim == std::string_view::npos; ++i) {
+            const char c = t[i];
+            if (aspa)
+                aspa = c == aspa ? 0 : aspa;
+            else if (c == '"' || c == '\'')
+                aspa = c;
+            else if (c == '[')
+                ++colchetes;
+            else if (c == ']')
+                --colchetes;
+            else if (c == '>' && colchetes <= 0)
+                m.Fim = i + 1;
+        }
+    } else if (resto.starts_with("</")) {
+        size_t i = p + 2;
+        while (i < t.size() && !EspacoXml(t[i]) && t[i] != '>' && t[i] != '<') ++i;
+        m.Nome = t.substr(p + 2, i - p - 2);
+        while (i < t.size() && EspacoXml(t[i])) ++i;
+        if (!m.Nome.empty() && i < t.size() && t[i] == '>') {
+            m.Tipo = TMarcaXml::Fechamento;
+            m.Fim = i + 1;
+        }
+    } else {
+        LerAbertura(t, p + 1, m);
+    }
+    if (m.Fim == std::string_view::npos) m.Tipo = TMarcaXml::Quebrada;
+    return m;
+}
+
+// Prefix ("" when none) and local name of a written name.
+std::pair<std::string_view, std::string_view> Partes(std::string_view nome)
+{
+    const size_t dois = nome.find(':');
+    if (dois == std::string_view::npos) return {std::string_view(), nome};
+    return {nome.substr(0, dois), nome.substr(dois + 1)};
+}
+
+}  // namespace
+
+TDocumentosNFe::TDocumentosNFe(std::string ATexto) : FTexto(std::move(ATexto)) {}
+
+bool TDocumentosNFe::Resolver(std::string_view prefixo, std::string_view& ns, size_t ate) const
+{
+    for (size_t i = ate; i-- > 0;)
+        if (FDeclaracoes[i].first == prefixo) {
+            ns = FDeclaracoes[i].second;
+            return true;
+        }
+    ns = prefixo == "xml" ? "http://www.w3.org/XML/1998/namespace" : std::string_view();
+    return prefixo.empty() || prefixo == "xml";
+}
+
+void TDocumentosNFe::Desempilhar(size_t nivel)
+{
+    if (FAbertos.size() <= nivel) return;
+    FDeclaracoes.resize(FAbertos[nivel]);
+    FAbertos.resize(nivel);
+}
+
+bool TDocumentosNFe::Proximo(std::string& ADocumento)
+{
+    const std::string_view t = FTexto;
+    const auto abrir = [this](const TMarcaXml& m) {
+        FAbertos.push_back(FDeclaracoes.size());
+        for (const auto& [nome, valor] : m.Atributos)
+            if (nome == "xmlns")
+                FDeclaracoes.emplace_back(std::string_view(), valor);
+            else if (nome.starts_with("xmlns:"))
+                FDeclaracoes.emplace_back(nome.substr(6), valor);
+    };
+    // The NF-e namespace, or none.
+    const auto daNFe = [this](std::string_view nome, std::string_view& ns) {
+        return Resolver(Partes(nome).first, ns, FDeclaracoes.size()) && (ns.empty() || ns == kNsNFeDocumentos);
+    };
+
+    while (FPos < t.size()) {
+        const size_t inicio = t.find('<', FPos);
+        if (inicio == std::string_view::npos) break;
+        const TMarcaXml m = LerMarca(t, inicio);
+        if (m.Tipo == TMarcaXml::Quebrada) {
+            FPos = inicio + 1;
+            continue;
+        }
+        FPos = m.Fim;
+        if (m.Tipo == TMarcaXml::Fechamento && !FAbertos.empty()) Desempilhar(FAbertos.size() - 1);
+        if (m.Tipo != TMarcaXml::Abertura) continue;
+
+        const size_t nivel = FAbertos.size();
+        abrir(m);
+        const std::string_view local = Partes(m.Nome).second;
+        const bool envelope = local == "nfeProc" || local == "procNFe";
+        if (local != "NFe" && !envelope) {
+            if (m.Vazia) Desempilhar(nivel);
+            continue;
+        }
+        std::string_view ns;
+        if (!daNFe(m.Nome, ns)) {
+            const std::string nome(m.Nome);
+            if (ns.empty())
+                throw EZUZuDFeException("O prefixo \"" + std::string(Partes(m.Nome).first) + "\" do elemento \"" +
+                                        nome + "\" não foi declarado.");
+            throw EZUZuDFeException("O elemento \"" + nome + "\" pertence ao namespace \"" + std::string(ns) +
+                                    "\" e não ao da NF-e (\"" + std::string(kNsNFeDocumentos) + "\").");
+        }
+        if (m.Vazia) {
+            Desempilhar(nivel);
+            continue;
+        }
+
+        // The note's subtree: where it ends, whether a wrapper holds a note,
+        // and the prefixes it uses that only the elements around declare.
+        const size_t daNota = FAbertos.back();
+        std::vector<std::string_view> externos;
+        const auto usar = [&](std::string_view prefixo) {
+            if (prefixo == "xml" || prefixo == "xmlns") return;
+            for (size_t i = FDeclaracoes.size(); i-- > daNota;)
+                if (FDeclaracoes[i].first == prefixo) return;
+            if (std::find(externos.begin(), externos.end(), prefixo) == externos.end()) externos.push_back(prefixo);
+        };
+        const auto usos = [&](const TMarcaXml& x) {
+            usar(Partes(x.Nome).first);
+            for (const auto& atributo : x.Atributos)
+                if (const std::string_view prefixo = Partes(atributo.first).first; !prefixo.empty()) usar(prefixo);
+        };
+        usos(m);
+        bool temNota = !envelope;
+        size_t fim = t.size();
+        while (FAbertos.size() > nivel) {
+            const size_t p = t.find('<', FPos);
+            if (p == std::string_view::npos) break;
+            const TMarcaXml x = LerMarca(t, p);
+            if (x.Tipo == TMarcaXml::Quebrada) break;
+            FPos = x.Fim;
+            if (x.Tipo == TMarcaXml::Fechamento) {
+                Desempilhar(FAbertos.size() - 1);
+                if (FAbertos.size() == nivel) fim = FPos;
+            }
+            if (x.Tipo != TMarcaXml::Abertura) continue;
+            abrir(x);
+            usos(x);
+            std::string_view nsx;
+            if (!temNota && !x.Vazia && Partes(x.Nome).second == "NFe" && daNFe(x.Nome, nsx)) temNota = true;
+            if (x.Vazia) Desempilhar(FAbertos.size() - 1);
+        }
+        if (FAbertos.size() > nivel) FPos = t.size();  // broken off: the rest is the note
+
+        std::string declaracoes;
+        for (const std::string_view prefixo : externos) {
+            std::string_view nsp;
+            if (!Resolver(prefixo, nsp, daNota) || nsp.empty()) continue;  // undeclared: the reader names it
+            declaracoes += prefixo.empty() ? std::string(" xmlns=\"") : " xmlns:" + std::string(prefixo) + "=\"";
+            declaracoes.append(nsp);
+            declaracoes += '"';
+        }
+        Desempilhar(nivel);
+        if (!temNota) continue;
+        const size_t aposNome = inicio + 1 + m.Nome.size();
+        ADocumento.assign(t.substr(inicio, aposNome - inicio));
+        ADocumento += declaracoes;
+        ADocumento.append(t.substr(aposNome, fim - aposNome));
+        return true;
+    }
+    FPos = t.size();
+    return false;
 }

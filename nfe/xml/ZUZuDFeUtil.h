@@ -10,6 +10,9 @@
 // a failure inside ValidarChave gives False.
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "uDateUtils.h"
 
@@ -104,6 +107,8 @@ std::string ExecutarAjusteTagNro(bool ACorrigirNumero, const std::string& ANro);
 
 // ---------------------------------------------------------- XML text tools
 
+// The text holds a Signature start tag, written bare or under a prefix
+// ("<Signature", "<ds:Signature"), in any letter case.
 bool XmlEstaAssinado(const std::string& AXML);
 // The XML-DSig template the signer fills (one line, empty DigestValue,
 // SignatureValue and certificate).
@@ -116,3 +121,36 @@ std::string EncontrarURI(const std::string& AXML, const std::string& docElement 
 // The group AGrupo taken out of a larger document, with the namespace
 // ANameSpace and the input's XML declaration.
 std::string ObterDFeXML(const std::string& AXML, const std::string& AGrupo, const std::string& ANameSpace);
+
+// The notes of a text that holds one or more NF-e documents, in document
+// order: every nfeProc or procNFe that holds an NFe, and every other NFe that
+// is not empty, of the NF-e namespace (whatever prefix it is written with) or
+// of no namespace, wherever it stands (alone, one after another, inside a
+// batch, a reply or any other element). Comments, processing instructions,
+// CDATA sections and attribute values are skipped as markup, not searched
+// as text.
+//
+// Each note is handed as its own text, byte for byte as it stands, so its
+// signature still verifies; a note that takes namespace declarations from the
+// elements around it gets those it uses added to its start tag. A text that
+// breaks off inside a note hands the rest of the text as that note, so that
+// its reader names the fault. An element of one of those names in another
+// namespace, or under a prefix never declared, raises EZUZuDFeException
+// naming it.
+class TDocumentosNFe {
+public:
+    explicit TDocumentosNFe(std::string ATexto);
+    // The next note's text; false when there is none left.
+    bool Proximo(std::string& ADocumento);
+
+private:
+    using TDeclaracao = std::pair<std::string_view, std::string_view>;  // prefix ("" default), namespace
+    // The namespace of a prefix in scope; false when it was never declared.
+    bool Resolver(std::string_view prefixo, std::string_view& ns, size_t ate) const;
+    void Desempilhar(size_t nivel);
+
+    std::string FTexto;
+    size_t FPos = 0;
+    std::vector<TDeclaracao> FDeclaracoes;  // of the open elements, outermost first
+    std::vector<size_t> FAbertos;           // where each open element's declarations start
+};

@@ -134,7 +134,7 @@ void LerTabela(const TTabela<T>& tabela, T& alvo, TZUZuXmlNode grupo, const TLei
 {
     for (const TCampo<T>& c : tabela) {
         if (!l.Aberta(c.Porta)) continue;
-        c.Ler(alvo, c.DoGrupo ? grupo : grupo.FindAnyNs(c.Tag), l);
+        c.Ler(alvo, c.DoGrupo ? grupo : ObterFilho(grupo, c.Tag), l);
     }
 }
 
@@ -153,7 +153,7 @@ TCampo<T> Lista(const char* tag, L T::*m, const TTabela<std::remove_pointer_t<de
 {
     return {nullptr, p, [tag, m, &tabela, esvaziar](T& t, TZUZuXmlNode grupo, const TLeitura& l) {
                 if (esvaziar) (t.*m).Clear();
-                for (TZUZuXmlNode n : grupo.FindAllAnyNs(tag)) LerTabela(tabela, *(t.*m).New(), n, l);
+                for (TZUZuXmlNode n : ObterFilhos(grupo, tag)) LerTabela(tabela, *(t.*m).New(), n, l);
             }};
 }
 
@@ -255,7 +255,7 @@ const TTabela<TIde>& TabelaIde()
         Sub("gCompraGov", &TIde::gCompraGov, TabelaCompraGov()),
         Regra<TIde>("gPagAntecipado", [](TIde& i, TZUZuXmlNode n, const TLeitura&) {
             // The key as it stands, untrimmed.
-            for (TZUZuXmlNode ref : n.FindAllAnyNs("refNFe")) i.gPagAntecipado.New()->refNFe = ref.Content();
+            for (TZUZuXmlNode ref : ObterFilhos(n, "refNFe")) i.gPagAntecipado.New()->refNFe = ref.Content();
         }),
     };
     return t;
@@ -959,14 +959,14 @@ const TTabela<TImposto>& TabelaImposto()
         Regra<TImposto>("ICMS", [](TImposto& imp, TZUZuXmlNode icms, const TLeitura& l) {
             if (!icms) return;
             for (const char* grupo : kGruposICMS)
-                if (TZUZuXmlNode g = icms.FindAnyNs(grupo)) LerTabela(TabelaICMS(), imp.ICMS, g, l);
+                if (TZUZuXmlNode g = ObterFilho(icms, grupo)) LerTabela(TabelaICMS(), imp.ICMS, g, l);
             // The partition and the retained-tax groups carry the CSTs of
             // other groups.
             TCSTIcms& cst = imp.ICMS.CST;
-            if (icms.FindAnyNs("ICMSPart")) {
+            if (ObterFilho(icms, "ICMSPart")) {
                 if (cst == cst10) cst = cstPart10;
                 else if (cst == cst90) cst = cstPart90;
-            } else if (icms.FindAnyNs("ICMSST")) {
+            } else if (ObterFilho(icms, "ICMSST")) {
                 if (cst == cst41) cst = cstRep41;
                 else if (cst == cst60) cst = cstRep60;
             }
@@ -1003,8 +1003,9 @@ const TTabela<TDetCollectionItem>& TabelaDet()
         Sub("imposto", &D::Imposto, TabelaImposto()),
         Regra<D>("impostoDevol", [](D& d, TZUZuXmlNode n, const TLeitura&) {
             if (!n) return;
-            d.pDevol = Currency(Dec(n.FindAnyNs("pDevol"), tcDe2));
-            if (TZUZuXmlNode ipi = n.FindAnyNs("IPI")) d.vIPIDevol = Currency(Dec(ipi.FindAnyNs("vIPIDevol"), tcDe2));
+            d.pDevol = Currency(Dec(ObterFilho(n, "pDevol"), tcDe2));
+            if (TZUZuXmlNode ipi = ObterFilho(n, "IPI"))
+                d.vIPIDevol = Currency(Dec(ObterFilho(ipi, "vIPIDevol"), tcDe2));
         }),
         Regra<D>("obsItem", [](D& d, TZUZuXmlNode n, const TLeitura& l) {
             if (n) LerTabela(obsItem, d, n, l);
@@ -1174,7 +1175,7 @@ const TTabela<TpagCollectionItem>& TabelaPag()
 
 void LerCobr(TNFe& nfe, TZUZuXmlNode infNFe, const TLeitura& l)
 {
-    if (TZUZuXmlNode cobr = infNFe.FindAnyNs("cobr")) {
+    if (TZUZuXmlNode cobr = ObterFilho(infNFe, "cobr")) {
         static const TTabela<TFat> fat = {
             Texto("nFat", &TFat::nFat), Decimal("vOrig", &TFat::vOrig, tcDe2), Decimal("vDesc", &TFat::vDesc, tcDe2),
             Decimal("vLiq", &TFat::vLiq, tcDe2)};
@@ -1189,12 +1190,12 @@ void LerCobr(TNFe& nfe, TZUZuXmlNode infNFe, const TLeitura& l)
     nfe.pag.Clear();
     std::vector<TZUZuXmlNode> entradas;
     if (l.Versao >= 4.0) {
-        if (TZUZuXmlNode pag = infNFe.FindAnyNs("pag")) {
-            nfe.pag.vTroco = Currency(Dec(pag.FindAnyNs("vTroco"), tcDe2));
-            entradas = pag.FindAllAnyNs("detPag");
+        if (TZUZuXmlNode pag = ObterFilho(infNFe, "pag")) {
+            nfe.pag.vTroco = Currency(Dec(ObterFilho(pag, "vTroco"), tcDe2));
+            entradas = ObterFilhos(pag, "detPag");
         }
     } else {
-        entradas = infNFe.FindAllAnyNs("pag");
+        entradas = ObterFilhos(infNFe, "pag");
     }
     for (TZUZuXmlNode e : entradas) LerTabela(TabelaPag(), *nfe.pag.New(), e, l);
 }
@@ -1306,7 +1307,7 @@ const TTabela<TNFe>& TabelaInfNFe()
         Regra<TNFe>(nullptr, [](TNFe& nfe, TZUZuXmlNode infNFe, const TLeitura& l) {
             // Items are numbered in document order; the nItem attribute
             // is not read.
-            for (TZUZuXmlNode det : infNFe.FindAllAnyNs("det")) {
+            for (TZUZuXmlNode det : ObterFilhos(infNFe, "det")) {
                 TDetCollectionItem& item = *nfe.Det.New();
                 item.Prod.nItem = nfe.Det.Count();
                 LerTabela(TabelaDet(), item, det, l);
@@ -1328,7 +1329,7 @@ const TTabela<TNFe>& TabelaInfNFe()
 
 void LerProtNFe(TProcNFe& proc, TZUZuXmlNode protNFe)
 {
-    const TZUZuXmlNode inf = protNFe.FindAnyNs("infProt");
+    const TZUZuXmlNode inf = ObterFilho(protNFe, "infProt");
     if (!inf) return;
     static const TTabela<TProcNFe> t = {
         Codigo("tpAmb", &TProcNFe::tpAmb, cv::StrToTpAmb),
@@ -1379,12 +1380,12 @@ bool TNFeXmlReader::LerXml()
     TZUZuXmlNode nfeNo = raiz;
     const std::string nomeRaiz = raiz.LocalName();
     if (nomeRaiz == "nfeProc" || nomeRaiz == "procNFe") {
-        if (TZUZuXmlNode prot = raiz.FindAnyNs("protNFe")) LerProtNFe(NFe->procNFe, prot);
-        nfeNo = raiz.FindAnyNs("NFe");
+        if (TZUZuXmlNode prot = ObterFilho(raiz, "protNFe")) LerProtNFe(NFe->procNFe, prot);
+        nfeNo = ObterFilho(raiz, "NFe");
     }
     if (!nfeNo) return true;
 
-    const TZUZuXmlNode infNFe = nfeNo.FindAnyNs("infNFe");
+    const TZUZuXmlNode infNFe = ObterFilho(nfeNo, "infNFe");
     if (!infNFe) throw EZUZuException("Arquivo xml incorreto.");
     if (!infNFe.HasAttribute("Id")) throw EZUZuException("Não encontrei o atributo: Id");
     NFe->infNFe.ID = infNFe.GetAttribute("Id");
@@ -1396,12 +1397,12 @@ bool TNFeXmlReader::LerXml()
     l.NFe = NFe;
     LerTabela(TabelaInfNFe(), *NFe, infNFe, l);
 
-    if (TZUZuXmlNode supl = nfeNo.FindAnyNs("infNFeSupl")) {
-        std::string qr = Txt(supl.FindAnyNs("qrCode"));
+    if (TZUZuXmlNode supl = ObterFilho(nfeNo, "infNFeSupl")) {
+        std::string qr = Txt(ObterFilho(supl, "qrCode"));
         if (const size_t p = qr.find("<![CDATA["); p != std::string::npos) qr.erase(p, 9);
         if (const size_t p = qr.find("]]>"); p != std::string::npos) qr.erase(p, 3);
         NFe->infNFeSupl.qrCode = qr;
-        NFe->infNFeSupl.urlChave = Txt(supl.FindAnyNs("urlChave"));
+        NFe->infNFeSupl.urlChave = Txt(ObterFilho(supl, "urlChave"));
     }
 
     LerSignature(nfeNo.FindAnyNs("Signature"), NFe->signature);

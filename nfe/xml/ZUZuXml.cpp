@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ZUZuException.h"
 #include "uEncoding.h"
 #include "uSysUtils.h"
 
@@ -211,11 +212,57 @@ Variant ObterConteudoTag(TZUZuXmlNode element, TZUZuTipoCampo Tipo)
     return Variant(text);
 }
 
+namespace {
+
+// Whether a child element is the group's field of that local name: raises
+// for one written in another namespace than the group's, and for one whose
+// prefix was never declared (libxml2 keeps such an element under its whole
+// written name, in no namespace).
+bool EhCampo(xmlNodePtr pai, xmlNodePtr filho, std::string_view nome)
+{
+    if (filho->type != XML_ELEMENT_NODE) return false;
+    const std::string_view escrito = reinterpret_cast<const char*>(filho->name);
+    if (escrito != nome) {
+        if (filho->ns || escrito.size() <= nome.size() || !escrito.ends_with(nome) ||
+            escrito[escrito.size() - nome.size() - 1] != ':')
+            return false;
+        throw EZUZuException("O prefixo \"" + std::string(escrito.substr(0, escrito.size() - nome.size() - 1)) +
+                             "\" do elemento \"" + std::string(escrito) + "\" de \"" + TZUZuXmlNode(pai).Name() +
+                             "\" não foi declarado.");
+    }
+    if (filho->ns == pai->ns) return true;
+    const std::string ns = TZUZuXmlNode(filho).NamespaceURI();
+    const std::string esperado = TZUZuXmlNode(pai).NamespaceURI();
+    if (ns != esperado)
+        throw EZUZuException("O elemento \"" + TZUZuXmlNode(filho).Name() + "\" de \"" + TZUZuXmlNode(pai).Name() +
+                             "\" pertence ao namespace \"" + ns + "\" e não ao do seu grupo (\"" + esperado + "\").");
+    return true;
+}
+
+}  // namespace
+
+TZUZuXmlNode ObterFilho(TZUZuXmlNode pai, const std::string& nome)
+{
+    if (pai)
+        for (xmlNodePtr c = pai.Handle()->children; c; c = c->next)
+            if (EhCampo(pai.Handle(), c, nome)) return TZUZuXmlNode(c);
+    return {};
+}
+
+std::vector<TZUZuXmlNode> ObterFilhos(TZUZuXmlNode pai, const std::string& nome)
+{
+    std::vector<TZUZuXmlNode> filhos;
+    if (pai)
+        for (xmlNodePtr c = pai.Handle()->children; c; c = c->next)
+            if (EhCampo(pai.Handle(), c, nome)) filhos.emplace_back(c);
+    return filhos;
+}
+
 std::string ObterConteudoTagCNPJCPF(TZUZuXmlNode element)
 {
     if (!element) return {};
-    std::string result = Trim(element.Find("CNPJ").Content());
-    if (result.empty()) result = Trim(element.Find("CPF").Content());
+    std::string result = Trim(ObterFilho(element, "CNPJ").Content());
+    if (result.empty()) result = Trim(ObterFilho(element, "CPF").Content());
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ZUZuDFe.Conversao.h"
 #include "ZUZuXmlDocument.h"
@@ -42,7 +43,18 @@ std::string ObterConteudoTag(TZUZuXmlNode element, const std::string& atributo);
 // that cannot be read raises EConvertError.
 Variant ObterConteudoTag(TZUZuXmlNode element, TZUZuTipoCampo Tipo);
 
-// The text of the child CNPJ, or of the child CPF when that is blank.
+// The first child element of that local name, whatever prefix it is written
+// with (a note may name its namespace by any prefix, or by several). A child
+// of that name in another namespace than its parent's is no field of the
+// group: it raises EZUZuException naming it, rather than passing for the
+// field or leaving it silently empty; so does a child of that name under a
+// prefix never declared. An absent parent gives none.
+TZUZuXmlNode ObterFilho(TZUZuXmlNode pai, const std::string& nome);
+// Every child element of that local name, in document order, checked alike.
+std::vector<TZUZuXmlNode> ObterFilhos(TZUZuXmlNode pai, const std::string& nome);
+
+// The text of the child CNPJ, or of the child CPF when that is blank (both
+// looked up as ObterFilho does).
 std::string ObterConteudoTagCNPJCPF(TZUZuXmlNode element);
 
 // Fills the four values from a Signature element (children looked up in any

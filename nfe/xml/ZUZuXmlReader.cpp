@@ -30,7 +30,5 @@ Variant TZUZuXmlReader::ObterConteudo(TZUZuXmlNode ANode, TZUZuTipoCampo Tipo) c
 
 std::string TZUZuXmlReader::ObterCNPJCPF(TZUZuXmlNode ANode) const
 {
-    std::string result = Trim(ANode.FindAnyNs("CNPJ").Content());
-    if (result.empty()) result = Trim(ANode.FindAnyNs("CPF").Content());
-    return result;
+    return ObterConteudoTagCNPJCPF(ANode);
 }

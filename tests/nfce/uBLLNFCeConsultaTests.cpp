@@ -405,7 +405,7 @@ TEST_P(BLLNFCeConsultaNadaMuda, LeavesThePendingSaleAsItWas)
         EXPECT_EQ(erro, "");
         EXPECT_EQ(cStat, c.cStat);
     }
-    if (std::string(c.nome) == "BadKey") {
+    if (std::string(c.nome) == "BadKey" || std::string(c.nome) == "OnlyTheServicesName") {
         EXPECT_EQ(sefaz->Sim().Requisicoes(), requisicoes) << "nothing sent";
     }
     EXPECT_EQ(Estado(*v), antes);
@@ -416,8 +416,10 @@ TEST_P(BLLNFCeConsultaNadaMuda, LeavesThePendingSaleAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     Casos, BLLNFCeConsultaNadaMuda,
     ::testing::Values(
-        TCasoNadaMuda{"BadKey", "3526", false, "Chave \"3526\" inválida.", 0},
-        TCasoNadaMuda{"NoKey", " ", false, "Chave \" \" inválida.", 0},
+        // Named as the consultation service takes it: "NFe" + the key.
+        TCasoNadaMuda{"BadKey", "3526", false, "Chave \"NFe3526\" inválida.", 0},
+        TCasoNadaMuda{"NoKey", " ", false, "Chave \"NFe \" inválida.", 0},
+        TCasoNadaMuda{"OnlyTheServicesName", "NFe", false, "Chave \"NFe\" inválida.", 0},
         // A well-formed key of a note the authority never received.
         TCasoNadaMuda{"NotAtTheAuthority", "35261261099008000141650010000009991000000015", false, "", 217},
         TCasoNadaMuda{"NoAnswer", "", true, "12029", 0}),

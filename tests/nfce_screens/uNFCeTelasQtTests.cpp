@@ -271,12 +271,13 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
     ShowAndActivate(&tela);
     SaveScreenshot(&tela, "NFCePendenteSefaz");
 
-    // A rejected send left no key: the consultation fails and reaches the
-    // handler, the button enabled again and the keyboard released.
+    // A rejected send left no key: the consultation fails under the name
+    // the service takes ("NFe" + the key) and reaches the handler, the
+    // button enabled again and the keyboard released.
     ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
     EXPECT_EQ(tela.cdsPendentes().FieldByName("CHAVE_ACESSO").AsString(), "");
     tela.btnConsultar->click();
-    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Chave \"\" inválida.")});
+    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Chave \"NFe\" inválida.")});
     EXPECT_TRUE(tela.btnConsultar->isEnabled());
     EXPECT_EQ(Teclado->GetEstado(), teDesbloqueado);
 

@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/c14n.h>
+
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pcnNFe.h"
 #include "uCFe.h"
 #include "uDateUtils.h"
 #include "uSysUtils.h"
 #include "uXMLUtils.h"
+#include "uXmlParse.h"
 
 TEST(TCFeTree, NewTreeHoldsTheGroupsFillersRelyOn)
 {
@@ -493,6 +498,106 @@ TEST(TCFeXML, DeviceDocumentWrittenAgainFollowsTheWriter)
     std::unique_ptr<TCFe> deNovo = LerCFe(GerarCFe(*cfe));
     ASSERT_NE(deNovo, nullptr);
     EXPECT_EQ(Corpo(GerarCFe(*deNovo)), corpo);
+}
+
+namespace {
+
+// The canonical form (C14N 1.0) of a text.
+std::string Canonico(const std::string& xml)
+{
+    xmlDocPtr doc = ParseXmlText(xml);
+    xmlChar* saida = nullptr;
+    const int n = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 0, &saida);
+    std::string texto = n < 0 ? std::string() : std::string(reinterpret_cast<const char*>(saida), size_t(n));
+    xmlFree(saida);
+    xmlFreeDoc(doc);
+    return texto;
+}
+
+// The names of the child elements of each group of that name, in order.
+std::vector<std::vector<std::string>> Filhos(const std::string& xml, const char* grupo)
+{
+    std::vector<std::vector<std::string>> grupos;
+    xmlDocPtr doc = ParseXmlText(xml);
+    std::function<void(xmlNodePtr)> visitar = [&](xmlNodePtr n) {
+        for (; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            if (xmlStrEqual(n->name, BAD_CAST grupo)) {
+                grupos.emplace_back();
+                for (xmlNodePtr c = n->children; c; c = c->next)
+                    if (c->type == XML_ELEMENT_NODE) grupos.back().emplace_back(reinterpret_cast<const char*>(c->name));
+            }
+            visitar(n->children);
+        }
+    };
+    visitar(xmlDocGetRootElement(doc));
+    xmlFreeDoc(doc);
+    return grupos;
+}
+
+// The names of a that b holds too, in a's order.
+std::vector<std::string> Comuns(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    std::vector<std::string> r;
+    for (const std::string& n : a)
+        if (std::find(b.begin(), b.end(), n) != b.end()) r.push_back(n);
+    return r;
+}
+
+}  // namespace
+
+// A CF-e read from a device and written again keeps the device's order in
+// the groups where the device adds fields of its own to the input.
+TEST(TCFeXML, DeviceDocumentWrittenAgainKeepsTheDevicesOrder)
+{
+    std::unique_ptr<TCFe> cfe = LerCFe(kCFeDispositivo);
+    ASSERT_NE(cfe, nullptr);
+    const std::string escrito = GerarCFe(*cfe);
+    for (const char* grupo : {"ide", "emit", "prod"}) {
+        const auto dispositivo = Filhos(kCFeDispositivo, grupo);
+        const auto nosso = Filhos(escrito, grupo);
+        ASSERT_EQ(nosso.size(), dispositivo.size()) << grupo;
+        for (size_t i = 0; i < nosso.size(); ++i) {
+            std::vector<std::string> dele = dispositivo[i];
+            std::replace(dele.begin(), dele.end(), std::string("mod"), std::string("cMod"));
+            EXPECT_EQ(Comuns(nosso[i], dele), Comuns(dele, nosso[i])) << grupo << " " << i;
+        }
+    }
+}
+
+// A CF-e in the devices' order, its values in the forms this tree writes
+// them, reads and writes again to the same canonical text.
+TEST(TCFeXML, DocumentInTheDevicesOrderIsWrittenAgainAsItWasRead)
+{
+    const std::string xml =
+        "<CFe><infCFe versao=\"0.08\" versaoDadosEnt=\"0.08\" versaoSB=\"010000\" "
+        "Id=\"CFe35261212345678000190599000123451234561234567\">"
+        "<ide><cUF>35</cUF><cNF>123456</cNF><nserieSAT>900012345</nserieSAT><nCFe>123456</nCFe>"
+        "<dEmi>20261214</dEmi><hEmi>093015</hEmi><cDV>7</cDV><tpAmb>2</tpAmb><CNPJ>16716114000172</CNPJ>"
+        "<signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC>"
+        "<assinaturaQRCODE>Q1JDb2RlU2lnbmF0dXJl</assinaturaQRCODE><numeroCaixa>001</numeroCaixa></ide>"
+        "<emit><CNPJ>12345678000190</CNPJ><xNome>MERCADO EXEMPLO LTDA</xNome><xFant>MERCADO</xFant>"
+        "<enderEmit><xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xCpl>LOJA 1</xCpl><xBairro>CENTRO</xBairro>"
+        "<xMun>SAO PAULO</xMun><CEP>01310100</CEP></enderEmit><IE>111222333444</IE><IM>98765</IM>"
+        "<cRegTrib>3</cRegTrib><cRegTribISSQN>1</cRegTribISSQN><indRatISSQN>N</indRatISSQN></emit>"
+        "<dest><CPF>12345678909</CPF></dest>"
+        "<det nItem=\"1\"><prod><cProd>1001</cProd><cEAN>7891000100103</cEAN><xProd>ARROZ 5KG</xProd>"
+        "<NCM>10063021</NCM><CEST>1703600</CEST><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom>"
+        "<vUnCom>19.97</vUnCom><vProd>39.94</vProd><indRegra>A</indRegra><vDesc>1.01</vDesc><vOutro>0.00</vOutro>"
+        "<vItem>38.82</vItem><vRatDesc>0.11</vRatDesc><vRatAcr>0.03</vRatAcr>"
+        "<obsFiscoDet><xCampoDet>Cod. Produto ANP</xCampoDet><xTextoDet>x</xTextoDet></obsFiscoDet></prod>"
+        "<imposto><vItem12741>5.43</vItem12741><ICMS><ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS>"
+        "</ICMS00></ICMS><PIS><PISAliq><CST>01</CST><vBC>38.82</vBC><pPIS>0.0165</pPIS></PISAliq></PIS>"
+        "<COFINS><COFINSAliq><CST>01</CST><vBC>38.82</vBC><pCOFINS>0.0760</pCOFINS></COFINSAliq></COFINS>"
+        "</imposto></det>"
+        "<total><ICMSTot><vICMS>6.98</vICMS><vProd>39.94</vProd><vDesc>1.01</vDesc><vPIS>0.64</vPIS>"
+        "<vCOFINS>2.95</vCOFINS><vPISST>0</vPISST><vCOFINSST>0</vCOFINSST><vOutro>0</vOutro></ICMSTot>"
+        "<vCFe>38.82</vCFe><vCFeLei12741>5.43</vCFeLei12741></total>"
+        "<pgto><MP><cMP>03</cMP><vMP>40.00</vMP><cAdmC>004</cAdmC></MP><vTroco>1.18</vTroco></pgto>"
+        "<infAdic><infCpl>Obrigado</infCpl></infAdic></infCFe></CFe>";
+    std::unique_ptr<TCFe> cfe = LerCFe(xml);
+    ASSERT_NE(cfe, nullptr);
+    EXPECT_EQ(Canonico(GerarCFe(*cfe)), Canonico(xml));
 }
 
 // The check digit is a digit like any other: a coupon whose key ends in 0

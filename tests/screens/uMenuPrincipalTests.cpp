@@ -450,7 +450,7 @@ TEST_P(TMenuF10Test, F10OpensTheNFCeMenuOnAnNFCeTerminalOnly)
     if (c.nfce) {
         EXPECT_EQ(titulo, "NFCe");
         EXPECT_TRUE(entreAsJanelas) << "a window of its own";
-        EXPECT_EQ(botoes, (std::vector<std::string>{"Contingência", "Inutilizar Números", "NFe Pendentes Sefaz"}));
+        EXPECT_EQ(botoes, (std::vector<std::string>{"Contingência (F2)", "Inutilizar Números (F3)", "NFe Pendentes Sefaz (F4)"}));
         EXPECT_TRUE(fechou);
     }
     EXPECT_TRUE(livre) << "the NFC-e menu lives for one F10 visit";

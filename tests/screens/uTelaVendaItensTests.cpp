@@ -250,7 +250,8 @@ TEST_F(TelaVendaItens, QuantityKeysCheckTheQuantityAndKeepTheOldOneOnARefusal)
         {"0", "Quantidade inválida", 1},
         {"1000", "", 1000},
         {"1001", "Quantidade excede o máximo permitido que e de [1.000]", 1},
-        {"abc", "", 1},
+        // Letters no command takes, in the case a cashier types them.
+        {"bkz", "", 1},
     };
     EXPECT_EQ(Abrir([&](TfViewVenda3& tela, TControllerVenda& ctl) {
                   for (const TCasoQuantidade& c : casos) {
@@ -262,11 +263,11 @@ TEST_F(TelaVendaItens, QuantityKeysCheckTheQuantityAndKeepTheOldOneOnARefusal)
                           Digitar(tela, "1", Qt::Key_Asterisk);
                           Erros();
                           Digitar(tela, c.texto, tecla);
-                          if (*c.erro || std::string(c.texto) == "abc") {
+                          if (*c.erro || std::string(c.texto) == "bkz") {
                               EXPECT_EQ(tela.edtComando->text().toStdString(), c.texto);
                           }
                           const std::vector<std::string> erros = Erros();
-                          if (std::string(c.texto) == "abc") {
+                          if (std::string(c.texto) == "bkz") {
                               EXPECT_EQ(erros.size(), 1u) << "the number parser's error";
                           } else if (*c.erro) {
                               EXPECT_EQ(erros, std::vector<std::string>{c.erro});

@@ -120,7 +120,7 @@ TEST_F(VendasEfetuadas, ListsTheSessionsIssuedSalesByDocumentThenPaymentWithThei
         << comHora;
     EXPECT_EQ(status, "4 Vendas efetuadas / 3 Vendas não transmitidas");
     EXPECT_EQ(legenda, "ST = * -> Venda Cancelada / ST = V -> Venda Normal");
-    EXPECT_EQ(botoes, "(F2) Imprimir|Cancelar|Transmitir|Separar|Venda Rapida|(esc) Fechar|");
+    EXPECT_EQ(botoes, "(F2) Imprimir|(G) Cancelar|(F3) Transmitir|(F4) Separar|(F5) Venda Rapida|(esc) Fechar|");
     EXPECT_EQ(Erros(), std::vector<std::string>{});
 }
 

@@ -120,7 +120,7 @@ TEST_F(VendasPendentes, ListsTheSalesStillToFinishAndTakesOneUpWithTheSupervisor
                              std::to_string(emitidaSemFim->NVENDA) + "|40|CONSUMIDOR FINAL||2,50|1|;");
         EXPECT_EQ(status, "3 Vendas pendentes");
         EXPECT_EQ(aviso, "* Não é possível fechar o caixa com vendas pendentes");
-        EXPECT_EQ(botoes, "(F2) Recuperar|(Del) Excluir|(ESC) Fechar|Importar XML|");
+        EXPECT_EQ(botoes, "(F2) Recuperar|(Del) Excluir|(ESC) Fechar|(F3) Importar XML|");
         EXPECT_EQ(venda.Recuperadas, std::vector<std::string>{std::to_string(emitidaSemFim->NVENDA) + ":40"});
         EXPECT_EQ(Erros(), std::vector<std::string>{});
     }

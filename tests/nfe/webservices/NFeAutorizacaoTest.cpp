@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "ZUZuDFeComum.RetConsReciDFe.h"
 #include "ZUZuNFe.h"
 #include "uTestSupport.h"
 #include "uFiles.h"
@@ -156,11 +158,25 @@ TEST_F(NFeAutorizacaoTest, ABatchForLaterProcessingIsPolledUntilProcessed)
 {
     REQUIRE_OFFICIAL_DATA();
     TPausasGravadas pausas;
+    std::vector<std::string> log;
+    nfe.OnGerarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
     nfe.Configuracoes().Geral().SetModeloDF(moNFe);  // NF-e settings allow the batch road
     NotaFiscal& n = NovaNota();
+    const TDateTime antes = Now();
     ASSERT_TRUE(nfe.Enviar(7, false, false));
     EXPECT_EQ(nfe.WebServices().Enviar().cStat, 103);
     EXPECT_EQ(nfe.WebServices().Enviar().Recibo.size(), 15u);
+    // The receipt time stands at the root of the reply.
+    const TDateTime recebido = nfe.WebServices().Enviar().dhRecbto;
+    EXPECT_GT(recebido, antes - 1);
+    EXPECT_LT(recebido, Now() + 1);
+    const std::string recibo = "\r\nRecibo: " + nfe.WebServices().Enviar().Recibo + " \r\n";
+    const auto linha = std::find_if(log.begin(), log.end(),
+                                    [&](const std::string& l) { return l.find(recibo) != std::string::npos; });
+    ASSERT_NE(linha, log.end());
+    EXPECT_NE(linha->find(recibo + "Recebimento: " + FormatDateTime("dd/mm/yyyy hh:nn:ss", recebido) + " \r\n"),
+              std::string::npos)
+        << *linha;
     TNFeRetRecepcao& ret = nfe.WebServices().Retorno();
     EXPECT_EQ(ret.cStat, 100);  // the first protocol's
     EXPECT_EQ(ret.NFeRetorno().cStat, 104);
@@ -169,6 +185,24 @@ TEST_F(NFeAutorizacaoTest, ABatchForLaterProcessingIsPolledUntilProcessed)
     EXPECT_EQ(n.NFe().procNFe.cStat, 100);
     EXPECT_EQ(ErrosXsd(n.XMLOriginal(), ArquivoXsdNFe("procNFe_v4.00.xsd")), std::vector<std::string>{});
     EXPECT_EQ(nfe.Status(), stIdle);
+}
+
+// An NFC-e always goes synchronously, whatever the caller asks: the reply
+// with its protocol is the whole send, and no receipt is consulted.
+TEST_F(NFeAutorizacaoTest, AnNFCeAskedForLaterProcessingIsAuthorisedByItsOneRequest)
+{
+    REQUIRE_OFFICIAL_DATA();
+    NotaFiscal& n = NovaNota();
+    const int antes = sefaz.Sim().Requisicoes();
+    ASSERT_TRUE(nfe.Enviar(1, false, false));
+    EXPECT_EQ(sefaz.Sim().Requisicoes(), antes + 1);
+    const TNFeRecepcao& env = nfe.WebServices().Enviar();
+    EXPECT_TRUE(env.Sincrono);
+    EXPECT_EQ(env.cStat, 100);
+    EXPECT_EQ(env.Protocolo, sefaz.Sim().ProtocoloDe(Chave(n)));
+    EXPECT_EQ(n.NFe().procNFe.cStat, 100);
+    EXPECT_EQ(n.XMLOriginal().find("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc"), 0u);
+    EXPECT_EQ(nfe.WebServices().Retorno().cStat, 0);
 }
 
 TEST_F(NFeAutorizacaoTest, RepliesTheServiceCannotTrust)
@@ -286,6 +320,18 @@ TEST_F(NFeAutorizacaoTest, ConsultingAKeyGivesItsCurrentState)
     EXPECT_EQ(MessageOf([&] { c.SetNFeChave("NFe" + autorizada.substr(0, 43) + "0"); }).substr(0, 7), "Chave \"");
 }
 
+// The component hands the service "NFe" + the key: a note without a key is
+// refused under that name, and nothing goes out.
+TEST_F(NFeAutorizacaoTest, ANoteWithoutAKeyIsRefusedUnderTheServicesName)
+{
+    nfe.NotasFiscais().Add();
+    const int antes = sefaz.Sim().Requisicoes();
+    EXPECT_EQ(MessageOf([&] { nfe.Consultar(""); }), "Chave \"NFe\" inválida.");
+    EXPECT_EQ(MessageOf([&] { nfe.Cancelamento("DESISTENCIA DO CLIENTE", 1); }), "Chave \"NFe\" inválida.");
+    EXPECT_EQ(MessageOf([&] { nfe.Consultar("3526"); }), "Chave \"NFe3526\" inválida.");
+    EXPECT_EQ(sefaz.Sim().Requisicoes(), antes);
+}
+
 TEST_F(NFeAutorizacaoTest, ConsultingALoadedNoteMakesItsXmlTheAuthorisedDocument)
 {
     REQUIRE_OFFICIAL_DATA();
@@ -332,4 +378,40 @@ TEST_F(NFeAutorizacaoTest, ConsultedEventsAreSavedUnderTheirIdOnlyWhenItIsAnId)
         if (e.is_regular_file()) gravados.push_back(e.path().filename().string());
     EXPECT_EQ(gravados, (std::vector<std::string>{"110111" + boa + "01-procEventoNFe.xml"}));
     EXPECT_FALSE(std::filesystem::exists("/tmp/kivo-evento-" + ma.substr(0, 20) + "-procEventoNFe.xml"));
+}
+
+// The batch receipt as the layout writes it (its time at the root) and as
+// the older description has it (inside infRec); without one, the rest reads.
+TEST(RetornoDoLote, TheReceiptTimeIsReadWhereTheReplyPutsIt)
+{
+    const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
+    const std::string cabeca = "<tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>103</cStat>"
+                               "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>";
+    const struct {
+        const char* caso;
+        std::string xml;
+        TDateTime dhRecbto;
+    } casos[] = {
+        {"at the root", "<retEnviNFe" + ns + ">" + cabeca +
+                            "<dhRecbto>2025-03-14T10:30:17-03:00</dhRecbto><infRec><nRec>351000000012345</nRec>"
+                            "<tMed>1</tMed></infRec></retEnviNFe>",
+         EncodeDateTime(2025, 3, 14, 10, 30, 17, 0)},
+        {"in infRec", "<retEnviNFe" + ns + ">" + cabeca +
+                          "<infRec><nRec>351000000012345</nRec><dhRecbto>2025-03-14T11:00:00-03:00</dhRecbto>"
+                          "<tMed>1</tMed></infRec></retEnviNFe>",
+         EncodeDateTime(2025, 3, 14, 11, 0, 0, 0)},
+        {"none", "<retEnviNFe" + ns + ">" + cabeca + "<infRec><nRec>351000000012345</nRec><tMed>1</tMed></infRec>"
+                     "</retEnviNFe>",
+         0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TretEnvDFe r;
+        r.XmlRetorno = c.xml;
+        ASSERT_TRUE(r.LerXml());
+        EXPECT_EQ(r.dhRecbto, c.dhRecbto);
+        EXPECT_EQ(r.cStat, 103);
+        EXPECT_EQ(r.infRec.nRec, "351000000012345");
+        EXPECT_EQ(r.infRec.tMed, 1);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "ZUZuNFe.h"
@@ -61,6 +62,23 @@ protected:
                                              pasta.File("ca.pem"), arquivo},
                                             "", std::chrono::seconds(30));
         return r.exitCode == 0 ? "OK" : r.output;
+    }
+
+    // The text signed by xmlsec1 with the company certificate in place of the
+    // signature it carries: a note written under prefixes is signed as it
+    // is written, prefixes and all.
+    std::string AssinadoPeloXmlSec(const std::string& xml)
+    {
+        static const std::regex valores("(<(?:[A-Za-z]+:)?(DigestValue|SignatureValue|X509Certificate)>)[^<]*");
+        const TCertificadoTeste& c = TPKITeste::Instancia().Empresa();
+        WriteFileBytes(pasta.File("modelo.xml"), std::regex_replace(xml, valores, "$1"));
+        WriteFileBytes(pasta.File("empresa.pfx"), c.Pfx);
+        const TProcessResult r =
+            RunProcess({"xmlsec1", "--sign", "--pkcs12", pasta.File("empresa.pfx"), "--pwd", c.Senha, "--id-attr:Id",
+                        "infNFe", "--output", pasta.File("assinado.xml"), pasta.File("modelo.xml")},
+                       "", std::chrono::seconds(30));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return Trim(ReadFileBytes(pasta.File("assinado.xml")));
     }
 
     TTerminalSaoPaulo terminal;
@@ -319,6 +337,14 @@ TEST_F(NotasFiscaisCarga, LoadingTable)
         {"procNFe", StringReplace(proc, "nfeProc", "procNFe"), {chaveProc}, 100},
         {"two notes in one text", primeira + "\r\n" + segunda, chaves, 0},
         {"byte-order mark and declaration", "\xEF\xBB\xBF" + std::string(kDeclaracao) + primeira, {chaves[0]}, 0},
+        {"two prefixed notes", ComPrefixo(primeira, "nfe") + ComPrefixo(segunda, "n"), chaves, 0},
+        {"a prefixed batch of two notes",
+         ComPrefixo("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1</idLote>" + primeira + segunda +
+                        "</enviNFe>",
+                    "nfe"),
+         chaves, 0},
+        {"notes among comments, CDATA and instructions",
+         "<!-- <NFe>não é nota</NFe> --><?pi <NFe></NFe>?>" + primeira + "<![CDATA[<NFe></NFe>]]>" + segunda, chaves, 0},
         {"ANSI text", ansi, {chaves[0]}, 0},
     };
     for (const TCaso& c : casos) {
@@ -343,9 +369,12 @@ TEST_F(NotasFiscaisCarga, LoadingTable)
     EXPECT_EQ(nfe.NotasFiscais()[0].XMLOriginal(), nfe.NotasFiscais()[1].XMLOriginal());
 
     // Nothing to load.
-    nfe.NotasFiscais().Clear();
-    EXPECT_FALSE(nfe.NotasFiscais().LoadFromString("<nfeProc/>", false));
-    EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
+    for (const char* nada : {"<nfeProc/>", "<NFe/>", "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><protNFe/>"
+                                               "</nfeProc>", "<outro>NFe</outro>"}) {
+        nfe.NotasFiscais().Clear();
+        EXPECT_FALSE(nfe.NotasFiscais().LoadFromString(nada, false)) << nada;
+        EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
+    }
 
     // A broken second note raises the reader's error; the first stays.
     const std::string msg = MessageOf([&] {
@@ -354,6 +383,120 @@ TEST_F(NotasFiscaisCarga, LoadingTable)
     EXPECT_FALSE(msg.empty());
     ASSERT_EQ(nfe.NotasFiscais().Count(), 2);
     EXPECT_EQ(nfe.NotasFiscais()[0].NumID(), chaves[0]);
+
+    // An element of a note's name that is no NF-e element is named, once the
+    // notes before it are loaded.
+    const struct {
+        std::string texto;
+        const char* mensagem;
+    } estranhos[] = {
+        {"<x:NFe xmlns:x=\"urn:outro\"><x:infNFe/></x:NFe>",
+         "O elemento \"x:NFe\" pertence ao namespace \"urn:outro\" e não ao da NF-e "
+         "(\"http://www.portalfiscal.inf.br/nfe\")."},
+        {"<x:nfeProc><x:NFe/></x:nfeProc>", "O prefixo \"x\" do elemento \"x:nfeProc\" não foi declarado."},
+    };
+    for (const auto& e : estranhos) {
+        nfe.NotasFiscais().Clear();
+        EXPECT_EQ(MessageOf([&] { nfe.NotasFiscais().LoadFromString(primeira + e.texto, false); }), e.mensagem);
+        ASSERT_EQ(nfe.NotasFiscais().Count(), 1);
+        EXPECT_EQ(nfe.NotasFiscais()[0].NumID(), chaves[0]);
+    }
+}
+
+// A signed note with every kind of party, in each form peers write it: the
+// same tree under the same key, and the text each note keeps still verifies.
+TEST_F(NotasFiscais, EveryFormOfASignedNoteLoadsTheSameTreeAndKeepsAVerifyingText)
+{
+    NotaFiscal& original = NovaNota();
+    TNFe& d = original.NFe();
+    const auto local = [](auto& l, const char* numero, const char* rua) {
+        l.CNPJCPF = numero;
+        l.xLgr = rua;
+        l.nro = "10";
+        l.xBairro = "CENTRO";
+        l.cMun = 3550308;
+        l.xMun = "SAO PAULO";
+        l.UF = "SP";
+    };
+    local(d.Retirada, "11444777000161", "RUA DO DEPOSITO");
+    local(d.Entrega, "11144477735", "AVENIDA DO CLIENTE");
+    d.autXML.New()->CNPJCPF = "33000167000101";
+    d.autXML.New()->CNPJCPF = "71428793860";
+    d.Transp.Transporta.CNPJCPF = "60701190000104";
+    d.Transp.Transporta.xNome = "TRANSPORTES TESTE";
+    original.Assinar();
+    const std::string chave = original.NumID();
+    const std::string nua = SemDeclaracao(original.XMLAssinado());
+    const TSignature assinatura = original.NFe().signature;
+    const std::string destinatario = original.NFe().Dest.CNPJCPF;
+    ASSERT_NE(destinatario, "");
+
+    const std::string protocolo = "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>" +
+                                  chave + "</chNFe><dhRecbto>2025-03-14T10:30:17-03:00</dhRecbto><nProt>" +
+                                  "135250001234567</nProt><digVal>" + assinatura.DigestValue +
+                                  "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
+                                  "</protNFe>";
+    const std::string proc =
+        "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nua + protocolo + "</nfeProc>";
+    const std::string prefixada = AssinadoPeloXmlSec(ComPrefixo(nua, "nfe", "", "ds"));
+    // The batch declares the prefix its note is written with.
+    std::string semDeclaracao = Trim(SemDeclaracao(prefixada));
+    const std::string declaracao = " xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"";
+    ASSERT_EQ(semDeclaracao.find("<nfe:NFe" + declaracao), 0u) << semDeclaracao;
+    semDeclaracao.erase(8, declaracao.size());
+    const struct {
+        const char* forma;
+        std::string texto;
+        int cStat;
+    } formas[] = {
+        {"bare", nua, 0},
+        {"nfeProc", proc, 100},
+        {"procNFe", StringReplace(proc, "nfeProc", "procNFe"), 100},
+        {"prefixed", prefixada, 0},
+        {"two prefixes of the namespace", AssinadoPeloXmlSec(ComPrefixo(nua, "a", "b")), 0},
+        {"prefixed nfeProc", AssinadoPeloXmlSec(ComPrefixo(proc, "nfe", "", "ds")), 100},
+        {"prefixed note in a batch that declares its prefix",
+         "<nfe:enviNFe" + declaracao + " versao=\"4.00\"><nfe:idLote>1</nfe:idLote><nfe:indSinc>1</nfe:indSinc>" +
+             semDeclaracao + "</nfe:enviNFe>",
+         0},
+    };
+    std::string esperada;
+    for (const auto& f : formas) {
+        SCOPED_TRACE(f.forma);
+        TNotasFiscais& lista = nfe.NotasFiscais();
+        lista.Clear();
+        ASSERT_TRUE(lista.LoadFromString(f.texto, false));
+        ASSERT_EQ(lista.Count(), 1);
+        NotaFiscal& nota = lista[0];
+        EXPECT_EQ(nota.NumID(), chave);
+        EXPECT_EQ(nota.cStat(), f.cStat);
+        const TNFe& n = nota.NFe();
+        EXPECT_EQ(n.Emit.CNPJCPF, "11222333000181");
+        EXPECT_EQ(n.Dest.CNPJCPF, destinatario);
+        EXPECT_EQ(n.Retirada.CNPJCPF, "11444777000161");
+        EXPECT_EQ(n.Entrega.CNPJCPF, "11144477735");
+        ASSERT_EQ(n.autXML.Count(), 2);
+        EXPECT_EQ(n.autXML.Items(1)->CNPJCPF, "71428793860");
+        EXPECT_EQ(n.Transp.Transporta.CNPJCPF, "60701190000104");
+
+        // Signed as it stands: the text kept is the signed one, and it
+        // verifies.
+        EXPECT_EQ(nota.XMLAssinado(), nota.XMLOriginal());
+        EXPECT_NE(nota.NFe().signature.DigestValue, "");
+        WriteFileBytes(pasta.File("kept.xml"), nota.XMLOriginal());
+        EXPECT_EQ(XmlSec(pasta.File("kept.xml")), "OK");
+
+        // Written again, every tree gives the bare note (with the bare
+        // note's signature values and no protocol).
+        TNFe arvore = n;
+        arvore.signature = assinatura;
+        arvore.procNFe = TProcNFe();
+        auto writer = CriarWriterNFCe(arvore);
+        writer->GerarXml();
+        if (esperada.empty()) esperada = writer->Document().Xml();
+        EXPECT_EQ(writer->Document().Xml(), esperada);
+    }
+    EXPECT_EQ(esperada, nua);
 }
 
 TEST_F(NotasFiscaisCarga, RegeneratingALoadedNoteGivesTheSameTextAndFilesAndStreamsLoad)

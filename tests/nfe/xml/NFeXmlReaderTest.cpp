@@ -147,6 +147,64 @@ TEST(NFeReaderFrame, APrefixedDocumentReads)
     EXPECT_EQ(nfe->infNFeSupl.qrCode, "https://x?p=1");
 }
 
+// Every row that takes a party's CNPJ or CPF, in a note written bare, under
+// one prefix, and under two prefixes of the same namespace.
+TEST(NFeReaderFrame, EveryPartyReadsTheSameUnderAnyPrefix)
+{
+    const std::string nua = Documento(
+        "<ide><NFref><refNFP><cUF>35</cUF><CPF>52998224725</CPF></refNFP></NFref></ide>"
+        "<emit><CNPJ>11222333000181</CNPJ><xNome>EMPRESA</xNome></emit><dest><CPF>39053344705</CPF></dest>"
+        "<retirada><CNPJ>11444777000161</CNPJ></retirada><entrega><CPF>11144477735</CPF></entrega>"
+        "<autXML><CNPJ>33000167000101</CNPJ></autXML><autXML><CPF>71428793860</CPF></autXML>"
+        "<det nItem=\"1\"><prod><cProd>1</cProd><DI><nDI>7</nDI><CNPJ>60701190000104</CNPJ></DI></prod></det>"
+        "<transp><transporta><CPF>86288366757</CPF></transporta></transp>");
+    const struct {
+        const char* linha;
+        std::function<std::string(const TNFe&)> valor;
+        const char* esperado;
+    } linhas[] = {
+        {"emitter", [](const TNFe& n) { return n.Emit.CNPJCPF; }, "11222333000181"},
+        {"recipient", [](const TNFe& n) { return n.Dest.CNPJCPF; }, "39053344705"},
+        {"pickup", [](const TNFe& n) { return n.Retirada.CNPJCPF; }, "11444777000161"},
+        {"delivery", [](const TNFe& n) { return n.Entrega.CNPJCPF; }, "11144477735"},
+        {"first downloader", [](const TNFe& n) { return n.autXML.Items(0)->CNPJCPF; }, "33000167000101"},
+        {"second downloader", [](const TNFe& n) { return n.autXML.Items(1)->CNPJCPF; }, "71428793860"},
+        {"carrier", [](const TNFe& n) { return n.Transp.Transporta.CNPJCPF; }, "86288366757"},
+        {"rural producer", [](const TNFe& n) { return n.Ide.NFref.Items(0)->RefNFP.CNPJCPF; }, "52998224725"},
+        {"import declaration", [](const TNFe& n) { return n.Det.Items(0)->Prod.DI.Items(0)->CNPJ; }, "60701190000104"},
+    };
+    for (const std::string& xml : {nua, ComPrefixo(nua, "nfe"), ComPrefixo(nua, "a", "b")}) {
+        SCOPED_TRACE(xml.substr(0, 60));
+        auto nfe = Ler(xml);
+        ASSERT_EQ(nfe->autXML.Count(), 2);
+        for (const auto& l : linhas) EXPECT_EQ(l.valor(*nfe), l.esperado) << l.linha;
+        EXPECT_EQ(nfe->Emit.xNome, "EMPRESA");
+        EXPECT_EQ(nfe->Det.Items(0)->Prod.DI.Items(0)->nDi, "7");
+    }
+    EXPECT_NE(ComPrefixo(nua, "a", "b").find("<b:CNPJ>11222333000181</b:CNPJ>"), std::string::npos);
+}
+
+// An element of a group written in another namespace is no field of the
+// group: it is named in the error, never read as the field nor dropped.
+TEST(NFeReaderFrame, AnElementOfAnotherNamespaceIsNamed)
+{
+    const std::string outro = " xmlns:x=\"urn:outro\"";
+    const std::string emit = "<emit><x:CNPJ" + outro + ">11222333000181</x:CNPJ><xNome>E</xNome></emit>";
+    const std::string autXML = "<autXML><CNPJ>33000167000101</CNPJ></autXML><x:autXML" + outro +
+                               "><CPF>71428793860</CPF></x:autXML>";
+    const std::string nome = "<emit><CPF>39053344705</CPF><x:xNome" + outro + ">E</x:xNome></emit>";
+    const std::string ns = std::string("\" e não ao do seu grupo (\"") + kNs + "\").";
+    EXPECT_EQ(MensagemAoLer(ComPrefixo(Documento(emit), "nfe")),
+              "O elemento \"x:CNPJ\" de \"nfe:emit\" pertence ao namespace \"urn:outro" + ns);
+    EXPECT_EQ(MensagemAoLer(Documento(autXML)),
+              "O elemento \"x:autXML\" de \"infNFe\" pertence ao namespace \"urn:outro" + ns);
+    EXPECT_EQ(MensagemAoLer(Documento(nome)),
+              "O elemento \"x:xNome\" de \"emit\" pertence ao namespace \"urn:outro" + ns);
+    // A prefix never declared: libxml2 reads on, the reader names it.
+    EXPECT_EQ(MensagemAoLer(Documento("<dest><y:CPF>39053344705</y:CPF></dest>")),
+              "O prefixo \"y\" do elemento \"y:CPF\" de \"dest\" não foi declarado.");
+}
+
 TEST(NFeReaderFrame, AWrapperWithoutTheNoteReadsOnlyTheProtocol)
 {
     const std::string xml = std::string("<nfeProc xmlns=\"") + kNs +

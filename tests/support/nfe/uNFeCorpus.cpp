@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "ZUZuDFeUtil.h"
+#include "ZUZuXmlDocument.h"
 #include "uBase64Codec.h"
 #include "uCheckDigit.h"
 #include "uTestSupport.h"
@@ -422,6 +423,66 @@ std::string GerarNFCeAssinada(TNFe& nfe, TNFeXmlWriter& writer, const TCenarioNF
         writer.GerarXml();
     }
     return writer.Document().Xml();
+}
+
+// ------------------------------------------------------------- prefixes
+
+namespace {
+
+const char* const kNsNFe = "http://www.portalfiscal.inf.br/nfe";
+const char* const kNsDSig = "http://www.w3.org/2000/09/xmldsig#";
+
+bool NoNamespace(xmlNodePtr n, const char* ns) { return n->ns && xmlStrEqual(n->ns->href, BAD_CAST ns); }
+
+void Prefixar(xmlNodePtr n, xmlNsPtr nfe, xmlNsPtr dsig, const std::string& prefixoInf)
+{
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        xmlNsPtr aqui = nfe;
+        if (!prefixoInf.empty() && xmlStrEqual(n->name, BAD_CAST "infNFe") && NoNamespace(n, kNsNFe))
+            aqui = xmlNewNs(n, BAD_CAST kNsNFe, BAD_CAST prefixoInf.c_str());
+        if (NoNamespace(n, kNsNFe)) xmlSetNs(n, aqui);
+        if (dsig && NoNamespace(n, kNsDSig)) xmlSetNs(n, dsig);
+        Prefixar(n->children, aqui, dsig, prefixoInf);
+    }
+}
+
+// Drops the default declarations no element is left in.
+void SemPadrao(xmlNodePtr n, bool dsig)
+{
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        for (xmlNsPtr* d = &n->nsDef; *d;) {
+            if (!(*d)->prefix &&
+                (xmlStrEqual((*d)->href, BAD_CAST kNsNFe) || (dsig && xmlStrEqual((*d)->href, BAD_CAST kNsDSig)))) {
+                xmlNsPtr fora = *d;
+                *d = fora->next;
+                fora->next = nullptr;
+                xmlFreeNs(fora);
+                continue;
+            }
+            d = &(*d)->next;
+        }
+        SemPadrao(n->children, dsig);
+    }
+}
+
+}  // namespace
+
+std::string ComPrefixo(const std::string& xml, const std::string& prefixoNFe, const std::string& prefixoInf,
+                       const std::string& prefixoDSig)
+{
+    xmlDocPtr doc = ParseXmlText(xml);
+    xmlNodePtr raiz = xmlDocGetRootElement(doc);
+    xmlNsPtr nfe = xmlNewNs(raiz, BAD_CAST kNsNFe, BAD_CAST prefixoNFe.c_str());
+    xmlNsPtr dsig = prefixoDSig.empty() ? nullptr : xmlNewNs(raiz, BAD_CAST kNsDSig, BAD_CAST prefixoDSig.c_str());
+    Prefixar(raiz, nfe, dsig, prefixoInf);
+    SemPadrao(raiz, dsig != nullptr);
+    std::string texto;
+    const bool ok = EscreverElementoXml(raiz, texto);
+    xmlFreeDoc(doc);
+    if (!ok) throw std::runtime_error("ComPrefixo: documento que o escritor não escreve");
+    return texto;
 }
 
 // ------------------------------------------------------------- schemas

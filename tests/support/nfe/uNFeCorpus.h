@@ -47,6 +47,14 @@ std::unique_ptr<TNFeXmlWriter> CriarWriterNFCe(TNFe& nfe);
 // scenario, attach the protocol and generate once more. Answers the text.
 std::string GerarNFCeAssinada(TNFe& nfe, TNFeXmlWriter& writer, const TCenarioNFCe& cenario);
 
+// The same document with every element of the NF-e namespace written under
+// prefixoNFe (declared on the root in place of the default namespace); with
+// prefixoInf, infNFe and what it holds under that second prefix of the same
+// namespace (declared on infNFe); with prefixoDSig, the signature's elements
+// under that prefix. The tree is the same; only the written names change.
+std::string ComPrefixo(const std::string& xml, const std::string& prefixoNFe, const std::string& prefixoInf = "",
+                       const std::string& prefixoDSig = "");
+
 // The schema errors of a text against an XSD file of the shared schemas
 // folder (empty when it is valid); the schema is parsed once per file.
 std::vector<std::string> ErrosXsd(const std::string& xml, const std::string& xsd);
