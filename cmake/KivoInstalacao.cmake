@@ -1,7 +1,8 @@
 # Where `cmake --install` puts the program and what comes with it, and the
 # Debian package CPack makes of them:
 #   bin/              the program, the demo set-up and its launcher, the
-#                     endpoint-table tool and the simulators' programs
+#                     terminal set-up, the endpoint-table tool and the
+#                     simulators' programs
 #   share/kivosat/    the report templates (found beside the program), the
 #                     DDL scripts and the endpoint-table supplement
 #   lib/kivosat/      the libraries the drivers load by path: the SAT
@@ -14,7 +15,8 @@ set(KIVO_DADOS share/kivosat)
 set(KIVO_BIBLIOTECAS lib/kivosat)
 set(KIVO_DOC share/doc/kivosat)
 
-install(TARGETS KIVOSat kivo-demo-setup kivo-tabela-servicos kivo-sefaz-sim kivo-tef-sim kivo-balanca-sim
+install(TARGETS KIVOSat kivo-demo-setup kivo-terminal-setup kivo-tabela-servicos kivo-sefaz-sim kivo-tef-sim
+        kivo-balanca-sim
         RUNTIME DESTINATION ${KIVO_BIN})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/demo/kivo-demo DESTINATION ${KIVO_BIN})
 

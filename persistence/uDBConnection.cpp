@@ -102,6 +102,11 @@ void TDBConnection::BuildFirebird()
     s.LockTimeout = 4;
     if (auto* p = dynamic_cast<TDBConnectionParameter*>(FParameter.get())) s.CodePage = p->CodePage;
     auto conn = std::make_unique<TSQLConnection>(s);
+    // What the operator is shown of a server that refused or went away is
+    // kept in the log whole.
+    conn->SetAoFalharConexao([banco = s.Database](const EDatabaseError& e) {
+        GravaLogTXT("Falha na conexão com o banco de dados " + banco + ": " + e.Message());
+    });
     try {
         conn->Open();
     } catch (const Exception& e) {
@@ -132,7 +137,10 @@ void TDBConnection::Open()
 
 void TDBConnection::Close()
 {
-    if (!FConn || !FConn->Connected()) return;
+    if (!FConn) return;
+    // Transactions lost with a server connection are still in the table
+    // while the connection is down; they are ended like the others.
+    if (!FConn->Connected() && ListTransactionsDBX.empty()) return;
     if (FDriver == DbExpress) {
         // Work still open at closing belongs to an operation that did not
         // finish: it is undone, never committed, and each id is logged.

@@ -183,7 +183,7 @@ public:
     void EnviaVendaZIRADodu(TVenda* pVenda);
     // Replaces the month's archive copy of the sale's fiscal files by the
     // files the terminal holds for it (on the archive's own connection).
-    void CopiarArquivosParaArquivoMensal(const TVenda& pVenda);
+    void CopiarArquivosParaArquivoMensal(const TVenda& pVenda, bool pJaEnviada = true);
     // Posts every issued sale not posted yet; a failing sale is only logged.
     void EnviarVendasPendentes();
     // Attempts of one posting when the destination refuses a write because
@@ -192,6 +192,10 @@ public:
     // The pause between those attempts (the attempt number given); nullptr
     // puts the program's back (tests count the attempts without waiting).
     static void SetPausaEntreTentativasEnvio(std::function<void(int)> pPausa);
+    // The installation whose identity the postings write with each sale and
+    // whose sales alone they replace; empty: this program's installation
+    // (uInstalacao.h).
+    std::string InstalacaoDoEnvio;
 
     // ---- abandoned sales (uBLLVendaAbort.cpp)
     // Keeps a copy of the sale being typed with the reason, and removes the

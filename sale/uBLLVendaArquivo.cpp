@@ -55,17 +55,16 @@ bool ChaveDeAcessoValida(const std::string& pChave)
     return true;
 }
 
-std::shared_ptr<TDBConnectionParameter> ParametrosArquivoMensal(TDateTime pDataVenda)
+std::shared_ptr<TDBConnectionParameter> ParametrosArquivoMensal(TDateTime pDataVenda,
+                                                                const IConnectionParameter& pRetaguarda,
+                                                                const IConnectionParameter& pConta)
 {
-    std::string servidor, arquivo;
-    TBLLVendaArquivo::LocalArquivoMensal(pDataVenda, servidor, arquivo);
-    std::shared_ptr<TDBConnectionParameter> conta = TDMConexao::ReadParameters("DBARQUIVOS");
     auto par = std::make_shared<TDBConnectionParameter>();
     par->SetTypeBase(tbFirebird);
-    par->SetUser(conta->User());
-    par->SetPassword(conta->Password());
-    par->SetHost(servidor);
-    par->SetDataBase(arquivo);
+    par->SetUser(pConta.User());
+    par->SetPassword(pConta.Password());
+    par->SetHost(pRetaguarda.Host());
+    par->SetDataBase(TBLLVendaArquivo::ArquivoMensalDe(pDataVenda, pRetaguarda.DataBase()));
     return par;
 }
 
@@ -183,7 +182,11 @@ void TBLLVendaArquivo::LocalArquivoMensal(TDateTime pDataVenda, std::string& pSe
 {
     std::shared_ptr<TDBConnectionParameter> retaguarda = TDMConexao::ReadParameters("ZIRADODU");
     pServidor = retaguarda->Host();
-    const std::string base = retaguarda->DataBase();
+    pArquivo = ArquivoMensalDe(pDataVenda, retaguarda->DataBase());
+}
+
+std::string TBLLVendaArquivo::ArquivoMensalDe(TDateTime pDataVenda, const std::string& base)
+{
     // The path is the server's: a Windows server's path keeps its backslashes.
     const size_t corte = base.find_last_of("/\\");
     const std::string pasta = corte == std::string::npos ? std::string() : base.substr(0, corte + 1);
@@ -192,7 +195,7 @@ void TBLLVendaArquivo::LocalArquivoMensal(TDateTime pDataVenda, std::string& pSe
     DecodeDate(pDataVenda, ano, mes, dia);
     char mesAno[16];
     std::snprintf(mesAno, sizeof mesAno, "%04d%02d", ano, mes);
-    pArquivo = pasta + "DBArquivos" + sep + "DB" + mesAno + ".FDB";
+    return pasta + "DBArquivos" + sep + "DB" + mesAno + ".FDB";
 }
 
 namespace {
@@ -348,7 +351,22 @@ std::vector<std::string> TBLLVendaArquivo::RemoverArquivosProvisorios()
 std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime pDataVenda)
 {
     // The account is read every time, so a changed setting applies at once.
-    std::shared_ptr<TDBConnectionParameter> par = ParametrosArquivoMensal(pDataVenda);
+    std::shared_ptr<TDBConnectionParameter> retaguarda = TDMConexao::ReadParameters("ZIRADODU");
+    std::shared_ptr<TDBConnectionParameter> conta = TDMConexao::ReadParameters("DBARQUIVOS");
+    try {
+        return GetConnectionArquivos(pDataVenda, *retaguarda, *conta);
+    } catch (const std::exception& e) {
+        // The archive has an account of its own: say which one to check.
+        throw Exception("Não foi possível abrir o arquivo mensal dos documentos fiscais com a conta \"" +
+                        conta->User() + "\" (seção [DBARQUIVOS] do KIVOSat.ini):\r" + TextoDoErro(e));
+    }
+}
+
+std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime pDataVenda,
+                                                                       const IConnectionParameter& pRetaguarda,
+                                                                       const IConnectionParameter& pConta)
+{
+    std::shared_ptr<TDBConnectionParameter> par = ParametrosArquivoMensal(pDataVenda, pRetaguarda, pConta);
     // An empty host: the embedded engine opens the file on this machine.
     const bool local = par->Host().empty();
     for (int tentativa = 0;; ++tentativa) {
@@ -366,7 +384,10 @@ std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime
                 TSQLConnection::CreateDatabase(CriacaoDoArquivoMensal(*par, par->DataBase()), 4096, "NONE");
             } catch (const std::exception& c) {
                 // Another terminal made it in the meantime.
-                if (!ArquivoJaExiste(TextoDoErro(c))) throw Exception(TextoDoErro(c));
+                if (!ArquivoJaExiste(TextoDoErro(c)))
+                    throw Exception("O servidor não conseguiu criar o arquivo mensal " + par->DataBase() +
+                                    ": confira se a pasta DBArquivos existe ao lado do banco da retaguarda e se o"
+                                    " servidor pode gravar nela.\r" + TextoDoErro(c));
             }
             continue;
         }

@@ -99,6 +99,12 @@ public:
     // Closes the kept connection; the next use opens it again (after a
     // failure on it, which may have broken it).
     void FecharConexaoArquivos() noexcept;
+    // The same for the back office and the archive account given, not read
+    // from "KIVOSat.ini" (the terminal set-up tries them before it writes
+    // them there).
+    static std::unique_ptr<TDBConnection> GetConnectionArquivos(TDateTime pDataVenda,
+                                                                const IConnectionParameter& pRetaguarda,
+                                                                const IConnectionParameter& pConta);
 
     // Folder (under the program's folder, with a trailing separator) and
     // file name a kind of file of the sale is written to.
@@ -110,6 +116,8 @@ public:
     static std::vector<std::string> RemoverArquivosProvisorios();
     // Server and database file of the archive of the month of pDataVenda.
     static void LocalArquivoMensal(TDateTime pDataVenda, std::string& pServidor, std::string& pArquivo);
+    // The archive file of that month beside the back-office file given.
+    static std::string ArquivoMensalDe(TDateTime pDataVenda, const std::string& pBancoRetaguarda);
 
 private:
     // Bytes of the first stored row of the kind for the sale; raises the

@@ -14,6 +14,7 @@
 #include "uAvisoTarefas.h"
 #include "uBLLVenda.h"
 #include "uBLLVendaArquivo.h"
+#include "uCaixaDaInstalacao.h"
 #include "uDBCommand.h"
 #include "uDMZiraDodu.h"
 #include "uFactorySQL.h"
@@ -29,15 +30,22 @@ std::string ChaveDaVenda(const TVenda& pVenda)
     return " where NVENDA = " + std::to_string(pVenda.NVENDA) + " and NCAIXA = " + std::to_string(pVenda.NCAIXA);
 }
 
-// Record state the destination holds for the sale ("" when it has no row):
-// tells a first posting from a repeated one.
-std::string SitRegNoDestino(TDBConnection* pConn, const TVenda& pVenda)
+// The installation whose rows the posting writes.
+std::string IdentidadeDoEnvio(const TBLLVenda& pBLL)
 {
-    ICommandPtr cmd = pConn->CreateCommand();
-    cmd->SetCommandText("select SITREG from VEND" + ChaveDaVenda(pVenda));
-    const TDataPacket rows = cmd->ExecuteReader();
-    if (rows.Rows.empty() || rows.Rows[0][0].IsNull()) return "";
-    return Trim(rows.Rows[0][0].AsString());
+    return pBLL.InstalacaoDoEnvio.empty() ? IdentidadeDaInstalacao() : pBLL.InstalacaoDoEnvio;
+}
+
+// The back office holds another installation's sale under this sale's
+// numbers (two installations given one terminal number): it is left as it
+// is, and this sale stays pending on the terminal.
+void RecusarSeForDeOutraInstalacao(const TVendaNaRetaguarda& pNoDestino, const TVenda& pVenda,
+                                   const std::string& pInstalacao)
+{
+    if (MesmaVenda(pNoDestino, pVenda.CHAVE_ACESSO, pInstalacao)) return;
+    const std::string msg = MensagemVendaDeOutraInstalacao(pVenda.NVENDA, pVenda.NCAIXA, pNoDestino, pInstalacao);
+    GravaLogTXT(msg);
+    throw Exception(msg);
 }
 
 void ApagarNoDestino(TDBConnection* pConn, const std::string& pTabela, const TVenda& pVenda)
@@ -49,10 +57,14 @@ void ApagarNoDestino(TDBConnection* pConn, const std::string& pTabela, const TVe
 
 }  // namespace
 
-// The archive database is not part of the posting's transaction: its copy
-// stays when the posting fails later, and the next posting replaces it
-// again.
-void TBLLVenda::CopiarArquivosParaArquivoMensal(const TVenda& pVenda)
+// Replaces the archive copy of the sale's fiscal files by the files the
+// terminal holds for it. The archive database is not part of the posting's
+// transaction: its copy stays when the posting fails later, and the next
+// posting replaces it again. pJaEnviada: the back office holds this very
+// sale, so every archive row under its numbers is this terminal's; before
+// that only the rows of its own files are, since another installation with
+// the same terminal number may have left its copy there.
+void TBLLVenda::CopiarArquivosParaArquivoMensal(const TVenda& pVenda, bool pJaEnviada)
 {
     TModelList<TModelVendaArquivo> arquivos = GetArquivos(pVenda.NVENDA);
     TBLLVendaArquivo& arquivo = BLLVendaArquivos();
@@ -67,8 +79,16 @@ void TBLLVenda::CopiarArquivosParaArquivoMensal(const TVenda& pVenda)
         const int id = conn.StarTransaction();
         try {
             ICommandPtr cmd = conn.CreateCommand();
-            cmd->SetCommandText("delete from VEND_ARQUIVOS" + ChaveDaVenda(pVenda));
-            cmd->ExecuteCommand();
+            if (pJaEnviada) {
+                cmd->SetCommandText("delete from VEND_ARQUIVOS" + ChaveDaVenda(pVenda));
+                cmd->ExecuteCommand();
+            } else {
+                cmd->SetCommandText("delete from VEND_ARQUIVOS" + ChaveDaVenda(pVenda) + " and FILENAME = :FILENAME");
+                for (TModelVendaArquivo* a : arquivos) {
+                    cmd->Params().ParamByName("FILENAME").SetAsString(a->FILENAME);
+                    cmd->ExecuteCommand();
+                }
+            }
             TFactorySQL::SaveNovos(novos, &conn);
             conn.Commit(id);
         } catch (...) {
@@ -89,9 +109,12 @@ namespace {
 bool ConflitoNoDestino(const std::exception& e)
 {
     const std::string msg = LowerCase(e.what());
+    // Two terminals inserting the same sale row at once: the second meets
+    // the first's row, which the next attempt reads and judges.
     return msg.find("update conflicts with concurrent update") != std::string::npos ||
            msg.find("deadlock") != std::string::npos || msg.find("lock time-out") != std::string::npos ||
-           msg.find("lock conflict") != std::string::npos;
+           msg.find("lock conflict") != std::string::npos ||
+           msg.find("violation of primary or unique key constraint \"pk_vend\"") != std::string::npos;
 }
 
 std::function<void(int)>& Pausa()
@@ -125,10 +148,21 @@ void TBLLVenda::GravarVendaNoDestino(TDBConnection* destino, TVenda* pVenda)
     try {
         // What the destination held decides the stock step: a sale posted
         // again (a retry after a lost local save, or a re-send from the list
-        // of finished sales) must not move its stock twice.
-        const std::string sitRegAnterior = SitRegNoDestino(destino, *pVenda);
+        // of finished sales) must not move its stock twice. And only this
+        // terminal's own sale is ever replaced.
+        const std::string instalacao = IdentidadeDoEnvio(*this);
+        const TVendaNaRetaguarda anterior = LerVendaNaRetaguarda(destino, pVenda->NVENDA, pVenda->NCAIXA);
+        RecusarSeForDeOutraInstalacao(anterior, *pVenda, instalacao);
+        const std::string sitRegAnterior = anterior.SitReg;
 
         dm.GravarLinha("select * from VEND" + ChaveDaVenda(*pVenda), *pVenda, "VEND");
+        if (anterior.ComInstalacao && anterior.Instalacao != instalacao) {
+            ICommandPtr cmd = destino->CreateCommand();
+            cmd->SetCommandText(std::string("update VEND set ") + kColunaInstalacaoDaVenda + " = :INSTALACAO" +
+                                ChaveDaVenda(*pVenda));
+            cmd->Params().ParamByName("INSTALACAO").SetAsString(instalacao);
+            cmd->ExecuteCommand();
+        }
 
         // The batch rows belong to the items being replaced: keep them aside
         // and put them back unchanged once the items are written again.
@@ -207,7 +241,13 @@ void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
     // take a while, and no row another terminal posts to (the products'
     // stock above all) is held meanwhile. The copy is replaced on every
     // posting, so one left by a posting that fails later does no harm.
-    CopiarArquivosParaArquivoMensal(*pVenda);
+    // Another installation's sale under the same numbers stops the posting
+    // before anything is written (and again inside the destination's
+    // transaction, where it is decided).
+    const TVendaNaRetaguarda noDestino =
+        LerVendaNaRetaguarda(FConnectionZIRADoduDestino, pVenda->NVENDA, pVenda->NCAIXA);
+    RecusarSeForDeOutraInstalacao(noDestino, *pVenda, IdentidadeDoEnvio(*this));
+    CopiarArquivosParaArquivoMensal(*pVenda, noDestino.Existe);
     PontoDeParada("envio.arquivos.copiados");
 
     TDBConnection* destino = FConnectionZIRADoduDestino;

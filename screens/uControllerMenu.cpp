@@ -9,6 +9,7 @@
 #include "uBLLCaixaPDV.h"
 #include "uBLLVenda.h"
 #include "uBLLConfiguracao.h"
+#include "uCaixaDaInstalacao.h"
 #include "uControllerLogin.h"
 #include "uDBCommand.h"
 #include "uDMConexao.h"
@@ -176,6 +177,8 @@ void TControllerMenu::Sequencia()
     Excluir_Icms_BC_PISCofins = parametros->GetBoolean(319);
 
     FEtapa = "configuração do terminal";
+    // The terminal number a set-up stopped just before writing it here.
+    ConcluirNumeroDoCaixa(Local());
     try {
         TBLLConfiguracao bll(Local(), Retaguarda());
         configuracao = bll.LoadConfiguracao(1);
@@ -199,6 +202,15 @@ void TControllerMenu::Sequencia()
         ShowMessageBox(e.what(), "ERRO", mtError, mbOK, mbOK);
         FCodigoSaida = 1;
         throw ETerminoPrograma(1);
+    }
+    FEtapa = "instalação do caixa";
+    {
+        // Another installation given the same number: its sales and this
+        // one's would share their numbers, and the posting keeps this one's
+        // pending. The cashier hears it before the first sale.
+        const std::string aviso =
+            VerificarCaixaDaInstalacao(Retaguarda(), configuracao->NRCaixa, IdentidadeDaInstalacao());
+        if (!aviso.empty()) ShowMessageBox(aviso, "ATENÇÃO", mtWarning, mbOK, mbOK);
     }
     caixaPDV->RegisterObserver(this);
     FObservandoCaixa = true;

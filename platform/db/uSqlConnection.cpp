@@ -84,6 +84,76 @@ EDatabaseError EngineError(const FbException& e)
     return EDatabaseError(CleanMessage(StatusText(e.getStatus())), EngineCodes(e.getStatus()));
 }
 
+bool HasCode(const std::vector<std::intptr_t>& codes, std::initializer_list<std::intptr_t> wanted)
+{
+    for (std::intptr_t c : codes)
+        for (std::intptr_t w : wanted)
+            if (c == w) return true;
+    return false;
+}
+
+// The wire to the server is gone: the attachment and everything made on it
+// are dead, whatever the statement was.
+bool IsLostConnection(const std::vector<std::intptr_t>& codes)
+{
+    return HasCode(codes, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                           isc_conn_lost, isc_att_shutdown, isc_shutdown});
+}
+
+// The host part of "host:path" ("" for a local file).
+std::string HostOf(const std::string& database)
+{
+    const size_t colon = database.find(':');
+    // "C:\..." is a path of a Windows server, not a host.
+    if (colon == std::string::npos || colon == 0 || (colon == 1 && database.size() > 2 && database[2] == '\\'))
+        return "";
+    return database.substr(0, colon);
+}
+
+std::string PathOf(const std::string& database)
+{
+    const std::string host = HostOf(database);
+    if (!host.empty()) return database.substr(host.size() + 1);
+    return !database.empty() && database[0] == ':' ? database.substr(1) : database;
+}
+
+// What the operator should check when the database could not be attached:
+// a Portuguese line naming it, above the server's own text.
+EDatabaseError AttachError(const EDatabaseError& e, const TSQLConnectionSettings& s)
+{
+    const std::vector<std::intptr_t>& codes = e.EngineCodes();
+    const std::string host = HostOf(s.Database);
+    std::string hint;
+    if (HasCode(codes, {isc_login}))
+        hint = "O servidor do banco de dados recusou o usuário \"" + s.UserName +
+               "\" ou a senha: confira a conta do banco de dados (usuário e senha).";
+    else if (HasCode(codes, {isc_network_error, isc_net_connect_err, isc_net_lookup_err}) && !host.empty())
+        hint = "O servidor do banco de dados não respondeu em " + host +
+               ": confira o endereço e a porta do servidor e se o Firebird está no ar.";
+    else if (HasCode(codes, {isc_io_error, isc_io_open_err, isc_bad_db_format}))
+        hint = "O arquivo do banco de dados " + PathOf(s.Database) + " não foi encontrado ou não pôde ser aberto: " +
+               (host.empty() ? "confira o caminho do arquivo e se este programa pode lê-lo e gravá-lo."
+                             : "confira o caminho do arquivo como o servidor o vê e se o servidor pode lê-lo e gravá-lo.");
+    if (hint.empty()) return e;
+    return EDatabaseError(hint + "\r" + e.Message(), codes);
+}
+
+EDatabaseError LostConnectionError(const EDatabaseError& e, const TSQLConnectionSettings& s)
+{
+    const std::string host = HostOf(s.Database);
+    return EDatabaseError("A conexão com o servidor do banco de dados" + (host.empty() ? "" : " " + host) +
+                              " foi perdida: confira se o servidor está no ar e a rede; a próxima operação conecta"
+                              " de novo.\r" + e.Message(),
+                          e.EngineCodes());
+}
+
+EDatabaseError LostTransactionError(const TSQLConnectionSettings& s)
+{
+    return LostConnectionError(EDatabaseError("Transação perdida com a conexão; ela foi desfeita pelo servidor",
+                                              {isc_conn_lost}),
+                               s);
+}
+
 [[noreturn]] void RaiseFb(const FbException& e)
 {
     throw EngineError(e);
@@ -244,6 +314,7 @@ struct TSQLConnection::TImpl {
     // Parameterised statements run through Execute/Fetch, kept prepared
     // (bounded: a text built with literals must not grow it without end).
     std::map<std::string, std::unique_ptr<TSQLStatement>> Automaticos;
+    std::function<void(const EDatabaseError&)> AoFalharConexao;
 
     TCodePage& CP()
     {
@@ -262,6 +333,15 @@ struct TSQLConnection::TImpl {
     // Statements lose their handles and every open transaction is rolled
     // back before the attachment goes.
     void ReleaseAll();
+
+    // An engine call failed: when the wire to the server is gone, the
+    // attachment is dropped (the next operation attaches again) and the
+    // open transactions stay in the list as dead ones, so that what was
+    // meant for them fails instead of running outside them, until their
+    // owners end them. Raises the error, with what to check in front of
+    // it when the connection was lost.
+    [[noreturn]] void Failed(const EDatabaseError& e);
+    void DropLostAttachment();
 };
 
 class TFbTransaction : public TSQLTransaction {
@@ -271,6 +351,8 @@ public:
     {
     }
     TSQLConnection& Connection() const override { return FConn; }
+    // Lost with the attachment it was started on: the server undoes it.
+    bool Dead() const { return Tra == nullptr; }
     TSQLConnection& FConn;
     ITransaction* Tra;
     const bool SomenteLeitura;
@@ -325,7 +407,16 @@ ITransaction* TSQLConnection::TImpl::StartRaw(bool somenteLeitura)
     TStatus st;
     try {
         return Att->startTransaction(&st, unsigned(tpb.size()), tpb.data());
-    } catch (const FbException& e) { RaiseFb(e); }
+    } catch (const FbException& e) { Failed(EngineError(e)); }
+}
+
+void TSQLConnection::TImpl::Failed(const EDatabaseError& e)
+{
+    if (!IsLostConnection(e.EngineCodes())) throw e;
+    if (Att) DropLostAttachment();
+    EDatabaseError perdida = LostConnectionError(e, Owner->Settings());
+    if (AoFalharConexao) AoFalharConexao(perdida);
+    throw perdida;
 }
 
 // ------------------------------------------------------------- statement
@@ -470,9 +561,10 @@ private:
 
 void TFbStatement::PrepareNow(ITransaction* in)
 {
-    if (!FConn.Connected()) FConn.Open();
     auto& impl = FConn.Impl();
     TFbTransaction* activeTr = static_cast<TFbTransaction*>(FConn.ActiveTransaction());
+    if (!in && activeTr && activeTr->Dead()) throw LostTransactionError(FConn.Settings());
+    if (!FConn.Connected()) FConn.Open();
     const bool active = in || activeTr;
     ITransaction* t = in ? in : activeTr ? activeTr->Tra : impl.StartRaw();
     TStatus st;
@@ -492,7 +584,7 @@ void TFbStatement::PrepareNow(ITransaction* in)
             TStatus st2;
             try { t->rollback(&st2); } catch (const FbException&) { t->release(); }
         }
-        throw erro;
+        impl.Failed(erro);
     }
 }
 
@@ -516,7 +608,6 @@ std::vector<Variant> TFbStatement::Order(const TSqlParams& params) const
 
 template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
 {
-    if (!FConn.Connected()) FConn.Open();
     if (!tr) tr = FConn.ActiveTransaction();
     auto marcar = [&] {
         if (FType != isc_info_sql_stmt_select && FType != isc_info_sql_stmt_select_for_upd &&
@@ -525,12 +616,21 @@ template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
     };
     if (tr) {
         if (&tr->Connection() != &FConn) throw EDatabaseError("Transação de outra conexão");
-        ITransaction* t = static_cast<TFbTransaction*>(tr)->Tra;
+        auto* fbTr = static_cast<TFbTransaction*>(tr);
+        // What was meant for a transaction lost with the server never runs
+        // on a new attachment, where it would commit on its own.
+        if (fbTr->Dead()) throw LostTransactionError(FConn.Settings());
+        ITransaction* t = fbTr->Tra;
         if (!FStmt) PrepareNow(t);
         marcar();
-        work(t);
+        try {
+            work(t);
+        } catch (const EDatabaseError& e) {
+            FConn.Impl().Failed(e);
+        }
         return;
     }
+    if (!FConn.Connected()) FConn.Open();
     // No open transaction: one of its own, committed at once. A statement
     // not prepared yet is prepared in it: every transaction started costs a
     // synchronous write of the database header.
@@ -541,6 +641,10 @@ template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
         work(t);
         TStatus st;
         try { t->commit(&st); } catch (const FbException& e) { RaiseFb(e); }
+    } catch (const EDatabaseError& e) {
+        TStatus st;
+        try { t->rollback(&st); } catch (const FbException&) { t->release(); }
+        FConn.Impl().Failed(e);
     } catch (...) {
         TStatus st;
         try { t->rollback(&st); } catch (const FbException&) { t->release(); }
@@ -941,7 +1045,9 @@ void TSQLConnection::Open()
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
         AssumirSinaisDeTermino();
-        RaiseFb(e);
+        EDatabaseError erro = AttachError(EngineError(e), FSettings);
+        if (FImpl->AoFalharConexao) FImpl->AoFalharConexao(erro);
+        throw erro;
     }
     // The engine sets its own SIGTERM/SIGINT handlers as it attaches; the
     // program's take their place again at once (nothing outside the program).
@@ -1004,15 +1110,40 @@ void TSQLConnection::TImpl::ReleaseAll()
     while (!Open.empty()) {
         TFbTransaction* t = Open.back();
         Open.pop_back();
-        TStatus st;
-        try { t->Tra->rollback(&st); } catch (const FbException&) { t->Tra->release(); }
+        if (!t->Dead()) {
+            TStatus st;
+            try { t->Tra->rollback(&st); } catch (const FbException&) { t->Tra->release(); }
+        }
         delete t;
     }
 }
 
+void TSQLConnection::TImpl::DropLostAttachment()
+{
+    Owner->MudarMarca();
+    // Nothing can be told to the server any more: the handles are let go
+    // and the server undoes the transactions on its side.
+    for (auto* s : Statements) s->ReleaseHandles();
+    for (TFbTransaction* t : Open) {
+        if (t->Tra) t->Tra->release();
+        t->Tra = nullptr;
+    }
+    Att->release();
+    Att = nullptr;
+    Automaticos.clear();
+}
+
+void TSQLConnection::SetAoFalharConexao(std::function<void(const EDatabaseError&)> pObservador)
+{
+    FImpl->AoFalharConexao = std::move(pObservador);
+}
+
 void TSQLConnection::Close()
 {
-    if (!Connected()) return;
+    if (!Connected()) {
+        if (!FImpl->Open.empty()) FImpl->ReleaseAll();
+        return;
+    }
     FImpl->ReleaseAll();
     TStatus st;
     try {
@@ -1109,6 +1240,9 @@ void TSQLConnection::Commit(TSQLTransaction* tr)
 {
     auto it = FindOpen(FImpl->Open, tr);
     if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
+    // A transaction lost with the server cannot be committed: whatever it
+    // wrote is being undone by the server. It stays open until rolled back.
+    if ((*it)->Dead()) throw LostTransactionError(FSettings);
     // A read-only transaction changed nothing its statements were prepared on.
     if (!(*it)->SomenteLeitura) FImpl->Automaticos.clear();
     TStatus st;
@@ -1116,7 +1250,7 @@ void TSQLConnection::Commit(TSQLTransaction* tr)
         (*it)->Tra->commit(&st);
     } catch (const FbException& e) {
         MudarMarca();
-        RaiseFb(e);
+        FImpl->Failed(EngineError(e));
     }
     delete *it;
     FImpl->Open.erase(it);
@@ -1130,8 +1264,14 @@ void TSQLConnection::Rollback(TSQLTransaction* tr)
     MudarMarca();
     TStatus st;
     try {
-        (*it)->Tra->rollback(&st);
-    } catch (const FbException& e) { RaiseFb(e); }
+        if (!(*it)->Dead()) (*it)->Tra->rollback(&st);
+    } catch (const FbException& e) {
+        // The server undoes a transaction whose connection is gone: for
+        // the caller it is rolled back.
+        EDatabaseError erro = EngineError(e);
+        if (!IsLostConnection(erro.EngineCodes())) throw erro;
+        FImpl->DropLostAttachment();
+    }
     delete *it;
     FImpl->Open.erase(it);
 }

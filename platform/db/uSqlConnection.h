@@ -17,12 +17,22 @@
 // of its own that is committed as soon as the statement ends (rolled back
 // when it fails).
 //
+// Lost connections: when the wire to a server breaks (the server restarted,
+// the network failed), the statement that meets it raises a message that
+// says so in front of the server's text, the attachment is dropped and the
+// next operation attaches again. The transactions that were open stay open
+// as lost ones: every statement, prepare or commit meant for them raises
+// the same message, and a rollback just ends them (the server undoes
+// them), so no work of theirs ever runs outside them on the new attachment.
+// Nothing is retried here.
+//
 // Parameters: statements may name their parameters ":NAME" (bound by name
 // from TSqlParams, case-insensitive) or use "?" (bound in order). Execute and
 // Fetch called without parameters send the text as written (procedure and
 // trigger bodies use ":name" for their own variables).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,11 +95,19 @@ public:
     TSQLConnectionSettings& Settings() { return FSettings; }
     const TSQLConnectionSettings& Settings() const { return FSettings; }
 
-    // Raises EDatabaseError with the engine's message (wrong path, refused login...).
+    // Raises EDatabaseError with the engine's message (wrong path, refused login...),
+    // with a first line that says what to check when the account, the
+    // server or the file is the cause.
     void Open();
-    // Rolls back the transactions still open, then detaches. Nothing when closed.
+    // Rolls back the transactions still open, then detaches. Nothing when closed
+    // (but for transactions left from a lost connection, which are let go).
     void Close();
+    // False also once the connection to a server was found lost: the next
+    // operation attaches again (see "Lost connections" above).
     bool Connected() const;
+    // Told of every failure to attach and of every lost connection, with
+    // the message raised (the program logs them).
+    void SetAoFalharConexao(std::function<void(const EDatabaseError&)> pObservador);
 
     // Creates the database named by settings (page size in bytes, dialect 3,
     // default character set as given, e.g. "WIN1252" or "NONE") and leaves it

@@ -49,5 +49,8 @@ CREATE TABLE CAIXAPDV (
     H4_ETIQUETA_MARGEM          INTEGER,
     H4_ETIQUETA_LARGURA         INTEGER,
     H4_ETIQUETA_ALTURA          INTEGER,
+    -- The installation that holds this terminal number (written by the
+    -- terminal set-up; not part of the terminal record).
+    H4_INSTALACAO               VARCHAR(250),
     CONSTRAINT PK_CAIXAPDV PRIMARY KEY (NRCAIXA)
 );

@@ -74,6 +74,10 @@ CREATE TABLE VEND (
     C2_VIBSMUN                      DOUBLE PRECISION,
     C2_VIBS                         DOUBLE PRECISION,
     C2_VCBS                         DOUBLE PRECISION,
+    -- The installation that posted the sale: a terminal replaces only its
+    -- own sales (two installations given one terminal number number their
+    -- sales alike). Written by the posting, not by the sale record.
+    C2_INSTALACAO                   VARCHAR(250),
     CONSTRAINT PK_VEND PRIMARY KEY (NVENDA, NCAIXA)
 );
 

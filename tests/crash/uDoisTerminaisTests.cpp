@@ -1,11 +1,11 @@
-// Two terminals on one back office served by a Firebird server: each sells,
-// issues and posts a hundred sales at the same time as the other. No posting
-// fails, the stock is exact and no row is written twice.
+// Two terminals on one back office served by a Firebird server, set up by
+// the technician's command: each sells, issues and posts a hundred sales at
+// the same time as the other. No posting fails, the stock is exact and no
+// row is written twice.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,10 +13,8 @@
 #include "uBancoDeTeste.h"
 #include "uFiles.h"
 #include "uPilotoDeParadas.h"
-#include "uServidorFirebird.h"
+#include "uTerminalNoServidor.h"
 #include "uTestSupport.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,30 +23,23 @@ constexpr int kVendasPorTerminal = 100;
 
 TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
 {
-    if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
-    if (!TServidorFirebird::Disponivel()) GTEST_SKIP() << "no Firebird server program on this machine";
+    std::string motivo;
+    if (!TRetaguardaNoServidor::Disponivel(motivo)) GTEST_SKIP() << motivo;
     std::signal(SIGPIPE, SIG_IGN);
 
-    TTempFolder pastas;
-    const std::string t1 = pastas.File("caixa1") + "/", t2 = pastas.File("caixa2") + "/";
-    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "preparar", t1}, 0);
-    ASSERT_EQ(p.Saida, 0) << p.Texto;
-
-    TServidorFirebird servidor;
-    // The back office the demo set-up made moves to the server; the
-    // monthly archives go beside it.
-    const std::string banco = servidor.Pasta() + "RETAGUARDA.FDB";
-    fs::rename(t1 + "ZIRADODU.FDB", banco);
-    ForceDirectories(servidor.Pasta() + "DBArquivos");
-    fs::copy(t1, t2, fs::copy_options::recursive);
-    // The second terminal's device is another one.
-    WriteFileBytes(t2 + "satsim.ini", ReadFileBytes(t2 + "satsim.ini") + "NumeroSerie=900004020\n");
+    // Each terminal is set up by the technician's command, with a number
+    // and a SAT simulator serial of its own.
+    TRetaguardaNoServidor retaguarda;
+    const std::string t1 = retaguarda.NovaInstalacao("caixa1"), t2 = retaguarda.NovaInstalacao("caixa2");
     int caixa = 0;
     for (const std::string& t : {t1, t2}) {
-        TResultadoPiloto r =
-            RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "terminal", t, servidor.Host(), banco, std::to_string(++caixa)}, 0);
-        ASSERT_EQ(r.Saida, 0) << r.Texto;
+        const TProcessResult r = retaguarda.Configurar(retaguarda.Argumentos(t, ++caixa));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("Caixa " + std::to_string(caixa) + " configurado em " + t.substr(0, t.size() - 1) + "."),
+                  std::string::npos)
+            << r.output;
     }
+    EXPECT_NE(ReadFileBytes(t1 + "satsim.ini"), ReadFileBytes(t2 + "satsim.ini"));
 
     TResultadoPiloto v1, v2;
     std::thread a([&] { v1 = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "vender", t1, std::to_string(kVendasPorTerminal)}, 0, 900); });
@@ -65,7 +56,7 @@ TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
         TBanco local(t + "LOCAL.FDB");
         EXPECT_EQ(local.Numero("select count(*) from VEND where STCOD >= 90 and STATUS_ENVIADO = 1"), kVendasPorTerminal);
     }
-    TBanco ret(servidor.Host() + ":" + banco);
+    TBanco ret(retaguarda.Conexao());
     EXPECT_EQ(ret.Numero("select count(*) from VEND"), 2 * kVendasPorTerminal);
     EXPECT_EQ(ret.Numero("select count(distinct NCAIXA || '-' || NVENDA) from VEND"), 2 * kVendasPorTerminal);
     EXPECT_EQ(ret.Numero("select count(*) from VENPR"), 4 * kVendasPorTerminal);
@@ -83,10 +74,21 @@ TEST(DoisTerminais, TwoTerminalsSellAndPostAHundredSalesEachSideBySide)
     EXPECT_NEAR(saiu, 3.0 * 2 * kVendasPorTerminal, 1e-6);
     // The month's archive, made by whichever terminal came first, holds each
     // sale's coupon once.
-    const std::string mes = FormatDateTime("yyyymm", Date());
-    TBanco arq(servidor.Host() + ":" + servidor.Pasta() + "DBArquivos/DB" + mes + ".FDB");
+    TBanco arq(retaguarda.ArquivoMensal());
     EXPECT_EQ(arq.Numero("select count(*) from VEND_ARQUIVOS"), 2 * kVendasPorTerminal);
     EXPECT_EQ(arq.Numero("select count(distinct NCAIXA || '-' || NVENDA) from VEND_ARQUIVOS"), 2 * kVendasPorTerminal);
+    // Every sale carries the installation that posted it, and the check a
+    // technician runs counts each terminal's sales.
+    EXPECT_EQ(ret.Numero("select count(distinct C2_INSTALACAO) from VEND"), 2);
+    for (const std::string& t : {t1, t2}) {
+        const TProcessResult r = RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", t}, "",
+                                            std::chrono::minutes(1));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("Vendas desta instalação na retaguarda: " + std::to_string(kVendasPorTerminal)),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("Vendas pendentes de envio: 0"), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace

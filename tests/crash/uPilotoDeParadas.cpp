@@ -12,7 +12,10 @@
 
 extern char** environ;
 
-TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos, int pPararEm, int pLimiteSegundos)
+namespace {
+
+TResultadoPiloto Rodar(const std::vector<std::string>& pArgumentos, int pPararEm,
+                       const std::function<void(int, const std::string&)>& pNoPasso, int pLimiteSegundos)
 {
     int entrada[2], saida[2];
     if (pipe2(entrada, O_CLOEXEC) != 0 || pipe2(saida, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -64,6 +67,7 @@ TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos, int pP
             ++r.Passos;
             const size_t espaco = l.find(' ', 6);
             r.Nomes.push_back(espaco == std::string::npos ? std::string() : l.substr(espaco + 1));
+            if (pNoPasso) pNoPasso(r.Passos, r.Nomes.back());
             if (r.Passos == pPararEm) {
                 // Exactly here: the program waits for its go-ahead.
                 kill(pid, SIGKILL);
@@ -83,4 +87,17 @@ TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos, int pP
     }
     if (!r.Parado) r.Saida = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+}  // namespace
+
+TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos, int pPararEm, int pLimiteSegundos)
+{
+    return Rodar(pArgumentos, pPararEm, nullptr, pLimiteSegundos);
+}
+
+TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos,
+                             const std::function<void(int, const std::string&)>& pNoPasso, int pLimiteSegundos)
+{
+    return Rodar(pArgumentos, 0, pNoPasso, pLimiteSegundos);
 }

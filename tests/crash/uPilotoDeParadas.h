@@ -2,6 +2,7 @@
 // Runs the crash-point driver as a separate program and stops it (SIGKILL)
 // at the announced point chosen, or lets it run to its end.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,8 @@ struct TResultadoPiloto {
 // program does not end or announce within pLimiteSegundos (a program that
 // hangs is a failure, not something to wait for).
 TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos, int pPararEm, int pLimiteSegundos = 120);
+// Runs it to its end, calling pNoPasso (point number from 1, its name) at
+// every point before the program goes on: the test acts on what the program
+// depends on (a server it restarts) exactly there.
+TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos,
+                             const std::function<void(int, const std::string&)>& pNoPasso, int pLimiteSegundos = 120);

@@ -24,7 +24,7 @@ namespace {
 
 const char* const kServidor = "/usr/sbin/firebird";
 const char* const kRaiz = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
-const char* const kSeguranca = "/var/lib/firebird/3.0/system/security3.fdb";
+const char* const kIsql = "/usr/bin/isql-fb";
 
 int PortaLivre()
 {
@@ -55,11 +55,45 @@ bool Atende(int porta)
     return ok;
 }
 
+// The server's and its tools' environment: the test's own root, lock and
+// temporary folders.
+class TAmbiente {
+public:
+    explicit TAmbiente(const std::string& raiz)
+        : FTextos{"FIREBIRD=" + raiz, "FIREBIRD_LOCK=" + raiz + "trava", "FIREBIRD_TMP=" + raiz + "tmp",
+                  "PATH=/usr/bin:/bin:/usr/sbin"}
+    {
+        for (std::string& e : FTextos) FEnv.push_back(e.data());
+        FEnv.push_back(nullptr);
+    }
+    char** Env() { return FEnv.data(); }
+
+private:
+    std::vector<std::string> FTextos;
+    std::vector<char*> FEnv;
+};
+
+// Runs isql-fb with these arguments in the server's environment.
+void Isql(TAmbiente& ambiente, const std::vector<std::string>& argumentos)
+{
+    std::vector<std::string> textos = {kIsql};
+    textos.insert(textos.end(), argumentos.begin(), argumentos.end());
+    std::vector<char*> argv;
+    for (std::string& t : textos) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, kIsql, nullptr, nullptr, argv.data(), ambiente.Env()) != 0)
+        throw std::runtime_error("isql-fb não iniciou");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("isql-fb falhou");
+}
+
 }  // namespace
 
 bool TServidorFirebird::Disponivel()
 {
-    return fs::exists(kServidor) && fs::exists(kSeguranca) && fs::exists("/usr/bin/isql-fb");
+    return fs::exists(kServidor) && fs::exists(kIsql);
 }
 
 TServidorFirebird::TServidorFirebird()
@@ -71,8 +105,6 @@ TServidorFirebird::TServidorFirebird()
         fs::copy(std::string(kRaiz) + "/" + pasta, raiz + pasta, fs::copy_options::recursive);
     for (const char* arquivo : {"firebird.msg", "plugins.conf"})
         fs::copy_file(std::string(kRaiz) + "/" + arquivo, raiz + arquivo);
-    fs::copy_file(kSeguranca, raiz + "security3.fdb");
-    fs::permissions(raiz + "security3.fdb", fs::perms::owner_read | fs::perms::owner_write);
     ForceDirectories(raiz + "trava");
     ForceDirectories(raiz + "tmp");
     FPorta = PortaLivre();
@@ -83,38 +115,36 @@ TServidorFirebird::TServidorFirebird()
                        "\nAuthServer = Srp\nAuthClient = Srp\nUserManager = Srp\n");
     WriteFileBytes(raiz + "databases.conf", "security.db = " + raiz + "security3.fdb\n");
 
-    const std::vector<std::string> ambiente = {"FIREBIRD=" + raiz, "FIREBIRD_LOCK=" + raiz + "trava",
-                                               "FIREBIRD_TMP=" + raiz + "tmp", "PATH=/usr/bin:/bin:/usr/sbin"};
-    std::vector<char*> env;
-    for (const std::string& e : ambiente) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-
-    // The administrator's password, set in the copied security database
-    // with the embedded engine of the command-line tool.
+    // A security database of its own, made empty by the embedded engine of
+    // the command-line tool (the user manager adds its table with the first
+    // user): the system's one is neither read nor needed, so no right of
+    // the server's account is.
+    TAmbiente ambiente(raiz);
+    const std::string seguranca = raiz + "security3.fdb";
+    WriteFileBytes(raiz + "criar.sql", "create database '" + seguranca + "';\n");
+    Isql(ambiente, {"-q", "-i", raiz + "criar.sql"});
     WriteFileBytes(raiz + "usuario.sql", "create or alter user SYSDBA password 'masterkey' using plugin Srp;\ncommit;\n");
-    {
-        const std::string db = raiz + "security3.fdb", entrada = raiz + "usuario.sql";
-        std::vector<char*> argv = {const_cast<char*>("/usr/bin/isql-fb"), const_cast<char*>("-q"),
-                                   const_cast<char*>("-user"), const_cast<char*>("SYSDBA"),
-                                   const_cast<char*>("-i"), const_cast<char*>(entrada.c_str()),
-                                   const_cast<char*>(db.c_str()), nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0)
-            throw std::runtime_error("isql-fb não iniciou");
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("isql-fb falhou");
-    }
+    Isql(ambiente, {"-q", "-user", "SYSDBA", "-i", raiz + "usuario.sql", seguranca});
 
+    Iniciar();
+}
+
+void TServidorFirebird::Iniciar()
+{
+    const std::string raiz = FPasta.Path();
+    TAmbiente ambiente(raiz);
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     const std::string log = raiz + "servidor.log";
-    posix_spawn_file_actions_addopen(&acoes, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&acoes, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&acoes, 1, 2);
     std::vector<char*> argv = {const_cast<char*>(kServidor), nullptr};
-    const int rc = posix_spawn(&FPid, kServidor, &acoes, nullptr, argv.data(), env.data());
+    const int rc = posix_spawn(&FPid, kServidor, &acoes, nullptr, argv.data(), ambiente.Env());
     posix_spawn_file_actions_destroy(&acoes);
-    if (rc != 0) throw std::runtime_error("o servidor Firebird não iniciou");
+    if (rc != 0) {
+        FPid = -1;
+        throw std::runtime_error("o servidor Firebird não iniciou");
+    }
     // Ready when it answers on its port.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!Atende(FPorta)) {
@@ -122,6 +152,14 @@ TServidorFirebird::TServidorFirebird()
             throw std::runtime_error("o servidor Firebird não atendeu: " + ReadFileBytes(log));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+void TServidorFirebird::Matar()
+{
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
 }
 
 TServidorFirebird::~TServidorFirebird()

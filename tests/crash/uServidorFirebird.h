@@ -3,7 +3,8 @@
 // the system's Firebird, run from a temporary folder with its own
 // configuration, port, security database (SYSDBA / masterkey) and copies of
 // the engine's plugins and character sets; stopped by its process id when
-// the object goes.
+// the object goes. It can be killed and started again on the same folder
+// and port, as a server restart looks to the terminals attached to it.
 
 #include <string>
 #include <sys/types.h>
@@ -24,6 +25,12 @@ public:
     std::string Host() const;
     // A folder the server may keep databases in.
     std::string Pasta() const { return FPasta.Path(); }
+    int Porta() const { return FPorta; }
+
+    // Kills the server (SIGKILL: no attachment is told) and waits for it.
+    void Matar();
+    // Starts it again on the same folder and port; returns once it answers.
+    void Iniciar();
 
 private:
     TTempFolder FPasta;

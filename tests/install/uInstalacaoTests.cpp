@@ -26,7 +26,7 @@ namespace {
 // Everything the package must hold, relative to the prefix.
 const std::vector<std::string> kProgramas = {"bin/KIVOSat",           "bin/kivo-demo-setup", "bin/kivo-demo",
                                              "bin/kivo-sefaz-sim",     "bin/kivo-tef-sim",    "bin/kivo-balanca-sim",
-                                             "bin/kivo-tabela-servicos"};
+                                             "bin/kivo-tabela-servicos", "bin/kivo-terminal-setup"};
 const std::vector<std::string> kArquivos = {
     "share/kivosat/frxRelExtratoSat.xml",   "share/kivosat/frxRelExtratoSat_Bobina.xml",
     "share/kivosat/frxRelCancelamento.xml", "share/kivosat/frxRelExtratoCaixa.xml",

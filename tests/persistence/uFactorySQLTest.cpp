@@ -257,7 +257,8 @@ TEST_F(FactorySQLTest, TableAndFieldExistence)
 
 // "No" only when the engine refused the probe itself: a connection that is
 // gone must not pass for a missing table (the counter table would be
-// created again, a column taken as absent).
+// created again, a column taken as absent). The probe after it attaches
+// again and answers for the table as it is.
 TEST_F(FactorySQLTest, ExistenceChecksRaiseWhenTheConnectionIsGone)
 {
     // A name the engine cannot even compile is no table either.
@@ -269,8 +270,11 @@ TEST_F(FactorySQLTest, ExistenceChecksRaiseWhenTheConnectionIsGone)
     Exec("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
     const std::string tabela = MessageOf([&] { TFactorySQL::TableExists("FT_PEDIDO", outra.get()); });
     EXPECT_NE(tabela.find("shutdown"), std::string::npos) << tabela;
+    EXPECT_TRUE(TFactorySQL::FieldExists("FT_PEDIDO", "NOME", outra.get()));
+    Exec("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
     const std::string coluna = MessageOf([&] { TFactorySQL::FieldExists("FT_PEDIDO", "NOME", outra.get()); });
     EXPECT_NE(coluna.find("shutdown"), std::string::npos) << coluna;
+    EXPECT_FALSE(TFactorySQL::FieldExists("FT_PEDIDO", "NAO_EXISTE", outra.get()));
 }
 
 TEST_F(FactorySQLTest, LiteralInsertQuotesItsValues)

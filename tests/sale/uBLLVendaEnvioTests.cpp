@@ -421,4 +421,147 @@ TEST_F(EnvioTest, PendingSalesAreTheIssuedOnesNotPostedOfProduction)
     EXPECT_EQ(bll->QuantasVendasPendentes(), 0);
 }
 
+// Two installations given the same terminal number number their sales
+// alike. A posting replaces only the sale its own installation posted:
+// another one's under the same numbers stays as it is, with its archive
+// copy, and this sale stays pending with a message naming both.
+class EnvioEntreInstalacoesTest : public EnvioTest {
+protected:
+    static constexpr const char* kA = "pdv-a:/opt/kivosat#0000000a";
+    static constexpr const char* kB = "pdv-b:/opt/kivosat#0000000b";
+
+    // The sale the other installation holds under the same numbers: its own
+    // coupon, its own file.
+    void OutraVendaComOsMesmosNumeros(TVenda& v)
+    {
+        TTestDatabases::Exec(db.Local(), "update VEND set STCOD = 40, STATUS_ENVIADO = 0, CHAVE_ACESSO = '" +
+                                             std::string(44, '2') + "' where NVENDA = " + std::to_string(v.NVENDA) +
+                                             ";update VEND_ARQUIVOS set FILENAME = 'AD" + std::string(44, '2') +
+                                             ".xml' where NVENDA = " + std::to_string(v.NVENDA) + ";");
+    }
+    // An issued sale with its coupon's key, posted by installation A.
+    std::unique_ptr<TVenda> EnviadaPorA()
+    {
+        std::unique_ptr<TVenda> v = VendaEmitida();
+        TTestDatabases::Exec(db.Local(), "update VEND set CHAVE_ACESSO = '" + std::string(44, '1') +
+                                             "' where NVENDA = " + std::to_string(v->NVENDA) + ";");
+        v = bll->LoadVenda(v->NVENDA);
+        bll->InstalacaoDoEnvio = kA;
+        bll->EnviaVendaZIRADodu(v.get());
+        return v;
+    }
+    std::string Arquivados(const TVenda& v)
+    {
+        std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(v.DTVENDA);
+        const std::string s = Linhas(*conn, "select FILENAME from VEND_ARQUIVOS" + Chave(v) + " order by ID");
+        conn->Close();
+        return s;
+    }
+};
+
+TEST_F(EnvioEntreInstalacoesTest, AnotherInstallationsSaleIsNeverReplacedAndThisOneStaysPending)
+{
+    std::unique_ptr<TVenda> v = EnviadaPorA();
+    EXPECT_EQ(Linhas(db.Destination(), "select C2_INSTALACAO from VEND" + Chave(*v)), std::string(kA) + ";|");
+    const std::string daPrimeira = NoDestino(*v), arquivosDaPrimeira = Arquivados(*v);
+    ASSERT_EQ(arquivosDaPrimeira, "AD1.xml;|");
+
+    OutraVendaComOsMesmosNumeros(*v);
+    std::unique_ptr<TVenda> outra = bll->LoadVenda(v->NVENDA);
+    bll->InstalacaoDoEnvio = kB;
+    const std::string erro = MessageOf([&] { bll->EnviaVendaZIRADodu(outra.get()); });
+    const std::string numeros = std::to_string(v->NVENDA) + " do caixa " + std::to_string(v->NCAIXA);
+    EXPECT_EQ(erro, "A venda " + numeros + " não foi enviada ao KIVO-Corp: a retaguarda já tem a venda " + numeros +
+                        " enviada por outra instalação (" + kA + ") e não a substitui. Esta instalação é " + kB +
+                        ". Confira o número deste caixa (kivo-terminal-setup).");
+    EXPECT_EQ(NoDestino(*v), daPrimeira);
+    EXPECT_EQ(Arquivados(*v), arquivosDaPrimeira);
+    EXPECT_EQ(Local(*outra), "40;0;|") << "pending for posting";
+    EXPECT_EQ(bll->QuantasVendasPendentes(), 1);
+    // The pending sends meet the same refusal and go on.
+    bll->EnviarVendasPendentes();
+    EXPECT_EQ(NoDestino(*v), daPrimeira);
+    EXPECT_EQ(Local(*outra), "40;0;|");
+
+    // The installation that posted it posts it again as before: its rows
+    // are replaced by what it holds now.
+    bll->InstalacaoDoEnvio = kA;
+    bll->EnviaVendaZIRADodu(outra.get());
+    EXPECT_EQ(Linhas(db.Destination(), "select CHAVE_ACESSO, C2_INSTALACAO from VEND" + Chave(*v)),
+              std::string(44, '2') + ";" + kA + ";|");
+    EXPECT_EQ(Arquivados(*v), "AD" + std::string(44, '2') + ".xml;|");
+}
+
+// A row posted before the back office kept the installation is told by the
+// fiscal key: the same coupon is this terminal's (and takes its identity),
+// another coupon is not. A back office without the column works the same way.
+TEST_F(EnvioEntreInstalacoesTest, ARowWithoutAnInstallationIsToldByItsFiscalKey)
+{
+    for (const bool semColuna : {false, true}) {
+        SCOPED_TRACE(semColuna ? "back office without the column" : "row without an installation");
+        TTestDatabases::Exec(db.Destination(), "delete from VEND;delete from VENPR;delete from VENTP;");
+        if (semColuna) TTestDatabases::Exec(db.Destination(), "alter table VEND drop C2_INSTALACAO;");
+        std::unique_ptr<TVenda> v = EnviadaPorA();
+        if (!semColuna) TTestDatabases::Exec(db.Destination(), "update VEND set C2_INSTALACAO = null;");
+
+        // The same coupon, posted again by an installation set up since.
+        bll->InstalacaoDoEnvio = kB;
+        TTestDatabases::Exec(db.Local(), "update VEND set STCOD = 40, STATUS_ENVIADO = 0 where NVENDA = " +
+                                             std::to_string(v->NVENDA) + ";");
+        v = bll->LoadVenda(v->NVENDA);
+        bll->EnviaVendaZIRADodu(v.get());
+        EXPECT_EQ(Local(*v), "90;1;|");
+        if (!semColuna) {
+            EXPECT_EQ(Linhas(db.Destination(), "select C2_INSTALACAO from VEND" + Chave(*v)), std::string(kB) + ";|");
+            TTestDatabases::Exec(db.Destination(), "update VEND set C2_INSTALACAO = null;");
+        }
+
+        OutraVendaComOsMesmosNumeros(*v);
+        std::unique_ptr<TVenda> outra = bll->LoadVenda(v->NVENDA);
+        const std::string antes = NoDestino(*v);
+        const std::string erro = MessageOf([&] { bll->EnviaVendaZIRADodu(outra.get()); });
+        EXPECT_NE(erro.find("enviada por outra instalação (sem identificação da instalação, chave de acesso " +
+                            std::string(44, '1') + ")"),
+                  std::string::npos)
+            << erro;
+        EXPECT_EQ(NoDestino(*v), antes);
+        EXPECT_EQ(Local(*outra), "40;0;|");
+        TTestDatabases::Exec(db.Local(), "delete from VEND;delete from VENPR;delete from VENTP;delete from VEND_ARQUIVOS;");
+    }
+}
+
+// The archive copy another installation left under the same numbers when
+// its posting failed later (the back office holds no sale there yet) is
+// not this terminal's to delete: only the rows of its own files are
+// replaced.
+TEST_F(EnvioEntreInstalacoesTest, TheArchiveCopyOfAnotherInstallationsFailedPostingIsKept)
+{
+    std::unique_ptr<TVenda> v = VendaEmitida();
+    {
+        std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(v->DTVENDA);
+        auto arquivar = [&](const std::string& nome, const std::string& conteudo) {
+            TModelVendaArquivo a;
+            a.TIPCOD = 1;
+            a.DATA = Date();
+            a.HORA = Time();
+            a.ARQUIVO = conteudo;
+            a.NVENDA = v->NVENDA;
+            a.NCAIXA = v->NCAIXA;
+            a.FILENAME = nome;
+            TFactorySQL::Save(&a, conn.get());
+        };
+        arquivar("AD" + std::string(44, '9') + ".xml", "<CFe>deles</CFe>");
+        // And a copy of this sale's own file from an earlier attempt.
+        arquivar("AD1.xml", "<CFe>antiga</CFe>");
+        conn->Close();
+    }
+    bll->EnviaVendaZIRADodu(v.get());
+    EXPECT_EQ(Arquivados(*v), "AD" + std::string(44, '9') + ".xml;|AD1.xml;|");
+    std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(v->DTVENDA);
+    EXPECT_EQ(Conta(*conn, "select count(*) from VEND_ARQUIVOS where FILENAME = 'AD1.xml' and "
+                           "cast(ARQUIVO as varchar(100)) = '<CFe>" + std::to_string(v->NVENDA) + "</CFe>'"),
+              1);
+    conn->Close();
+}
+
 }  // namespace

@@ -16,7 +16,9 @@
 #include "uGerenciadorDeHardware.h"
 #include "uIDispositivos.h"
 #include "uISat.h"
+#include "uInstalacao.h"
 #include "uInstalacaoDemo.h"
+#include "uFiles.h"
 #include "uMenu.h"
 #include "uModelCaixaPDV.h"
 #include "uModelConfiguracao.h"
@@ -196,6 +198,57 @@ INSTANTIATE_TEST_SUITE_P(
                       "Registro 1 da tabela CONFIGURACAO não encontrado: cadastre o número deste caixa na "
                       "configuração local antes de iniciar o sistema"}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// A terminal whose number another installation holds in the back office
+// says so before the first sale, and the menu still opens; its own number
+// or one held by none says nothing.
+TEST_F(TInicializacaoTest, ANumberAnotherInstallationHoldsIsToldBeforeTheFirstSale)
+{
+    Sql("ZIRADODU.FDB", "UPDATE CAIXAPDV SET H4_INSTALACAO = 'outro-pdv:/opt/kivosat#0badcafe' WHERE NRCAIXA = 1");
+    EXPECT_EQ(Rodar([](TfMenu* menu) { SendKey(menu, Qt::Key_Escape); }), 0);
+    EXPECT_TRUE(menuAberto);
+    ASSERT_EQ(caixas->Caixas.size(), 1u);
+    EXPECT_EQ(caixas->Caixas[0].titulo, "ATENÇÃO");
+    EXPECT_EQ(caixas->Caixas[0].tipo, mtWarning);
+    EXPECT_EQ(caixas->Caixas[0].texto,
+              "O caixa número 1 (CAIXA 01) está registrado na retaguarda para outra instalação:"
+              " outro-pdv:/opt/kivosat#0badcafe.\rEsta instalação é " + NomeDaInstalacao() +
+                  ".\rAs vendas deste caixa com o mesmo número de uma venda daquela instalação não serão enviadas ao"
+                  " KIVO-Corp. Peça ao técnico que configure este terminal com outro número de caixa"
+                  " (kivo-terminal-setup).");
+
+    for (const std::string& dono : {NomeDaInstalacao(), NomeDaInstalacao() + "#12345678"}) {
+        SCOPED_TRACE(dono);
+        WriteFileBytes(Pasta() + "/KIVOSat.ini", ReadFileBytes(Pasta() + "/KIVOSat.ini") +
+                                                     "\n[INSTALACAO]\nIDENTIDADE=" + NomeDaInstalacao() + "#12345678\n");
+        Sql("ZIRADODU.FDB", "UPDATE CAIXAPDV SET H4_INSTALACAO = '" + dono + "' WHERE NRCAIXA = 1");
+        caixas->Caixas.clear();
+        EXPECT_EQ(Rodar([](TfMenu* menu) { SendKey(menu, Qt::Key_Escape); }), 0);
+        EXPECT_TRUE(caixas->Caixas.empty()) << caixas->Caixas[0].texto;
+        EscreverIniDemo(Pasta());
+    }
+}
+
+// A set-up stopped after it wrote "KIVOSat.ini" and before the local
+// configuration took the number: the start finishes it.
+TEST_F(TInicializacaoTest, TheNumberASetUpLeftInTheIniFileIsAppliedAtStart)
+{
+    const std::string colunas = "CONTROLAFTROCO, FTROCOVALFIXO, IMPRESSORA, PORTACOM, CODIGO_ATIVACAO_SAT, MODELO_SAT,"
+                                " CNPJ_SOFTWAREHOUSE, ASSINATURA_SAT, TRANSMITIR_VENDA, SITREG, H4_CAMPO_PESQUISA_PRODUTO,"
+                                " H4_V4_ID, H4_IMPRIME_NO_FIM, H4_V9_ID, H4_GAVETA, H4_CACHE_PESQUISA, H4_NFCE_AMBIENTE,"
+                                " H4_NFCE_NNF, H4_NFCE_SERIE, H4_NFCE_TPEMIS, H4_TABELA_PADRAO, H4_IMPRIMIR_ETIQUETA";
+    Sql("ZIRADODU.FDB", "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, " + colunas + ") SELECT 4, 'CAIXA 04', " +
+                            colunas + " FROM CAIXAPDV WHERE NRCAIXA = 1");
+    WriteFileBytes(Pasta() + "/KIVOSat.ini", ReadFileBytes(Pasta() + "/KIVOSat.ini") + "\n[INSTALACAO]\nNRCAIXA=4\n");
+    std::string painel;
+    EXPECT_EQ(Rodar([&](TfMenu* menu) {
+                  painel = menu->Painel(1);
+                  SendKey(menu, Qt::Key_Escape);
+              }),
+              0);
+    EXPECT_EQ(painel, "Caixa Nr. 04");
+    for (const auto& c : caixas->Caixas) ADD_FAILURE() << c.titulo << ": " << c.texto;
+}
 
 TEST_F(TInicializacaoTest, StepFailingAfterTheLoginStopsTheSequenceAndTheMenuRefusesItsScreens)
 {

@@ -1,6 +1,6 @@
 // kivo-crash-driver preparar|percorrer|recuperar <folder>
-// kivo-crash-driver terminal <folder> <server host/port> <back-office file> <terminal>
-// kivo-crash-driver vender <folder> <sales>
+// kivo-crash-driver configurar <the terminal set-up's arguments>
+// kivo-crash-driver vender|vender-com-reinicios <folder> <sales>
 // kivo-crash-driver cartao|recuperar-cartao <folder> <card client>
 // kivo-crash-driver pagamento <folder> <card client, 0 none> [card payments]
 // kivo-crash-driver recuperar-pagamento <folder> <card client, 0 none> [anunciar]
@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 
@@ -37,8 +38,9 @@ int main(int argc, char** argv)
         app = std::make_unique<QApplication>(qargc, argv);
     }
     try {
-        if (acao == "terminal" && argc == 6) Roteiro::PrepararTerminal(argv[2], argv[3], argv[4], std::atoi(argv[5]));
+        if (acao == "configurar") Roteiro::Configurar(std::vector<std::string>(argv + 2, argv + argc));
         else if (acao == "vender" && argc == 4) Roteiro::Vender(argv[2], std::atoi(argv[3]));
+        else if (acao == "vender-com-reinicios" && argc == 4) Roteiro::VenderComReinicios(argv[2], std::atoi(argv[3]));
         else if (acao == "cartao" && argc == 4) Roteiro::PercorrerCartao(argv[2], std::atoi(argv[3]));
         else if (acao == "recuperar-cartao" && argc == 4) Roteiro::RecuperarCartao(argv[2], std::atoi(argv[3]));
         else if (acao == "pagamento" && (argc == 4 || argc == 5))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -21,11 +22,13 @@
 #include "uBLLUsuario.h"
 #include "uBLLVenda.h"
 #include "uBLLVendaArquivo.h"
+#include "uCaixaDaInstalacao.h"
+#include "uConfiguracaoTerminal.h"
+#include "uInstalacao.h"
 #include "uCFe.h"
 #include "uCFeCanc.h"
 #include "uClasses.h"
 #include "uDBCommand.h"
-#include "uCipherSettings.h"
 #include "uDMConexao.h"
 #include "uDMTBs.h"
 #include "uFiles.h"
@@ -165,11 +168,17 @@ void Iniciar(const std::string& pPasta)
     parametros->SetUsuario(usuarioLogado->USUOPID);
     ValorMaximoVenda = parametros->GetDouble(106);
     QTDMaximaPermitida = parametros->GetDouble(171);
+    ConcluirNumeroDoCaixa(Local());
     {
         TBLLConfiguracao bll(Local(), Retaguarda());
         configuracao = bll.LoadConfiguracao(1);
     }
     caixaPDV = CarregarCaixaPDVDoTerminal(configuracao->NRCaixa, Local(), Retaguarda());
+    const std::string aviso = VerificarCaixaDaInstalacao(Retaguarda(), configuracao->NRCaixa, IdentidadeDaInstalacao());
+    if (!aviso.empty()) {
+        std::printf("AVISO %s\n", aviso.c_str());
+        std::fflush(stdout);
+    }
     {
         TBLLCadEmp bll(Local(), DMConexao->GetZIRADoduDestinoConnection());
         emitente = bll.GetCadEmp();
@@ -424,47 +433,40 @@ void Recuperar(const std::string& pPasta)
     bll.EnviarVendasPendentes();
 }
 
-void PrepararTerminal(const std::string& pPasta, const std::string& pServidor, const std::string& pBanco,
-                      int pCaixa)
+void Configurar(const std::vector<std::string>& pArgumentos)
 {
-    const uint16_t chave = CipherSettings().IniStartKey;
-    auto conta = [&](const std::string& servidor) {
-        return "USUARIO=" + EncryptIni("SYSDBA", chave) + "\nSENHA=" + EncryptIni("masterkey", chave) +
-               "\nSERVIDOR=" + servidor + "\n";
-    };
-    WriteFileBytes(PathCombine(pPasta, "KIVOSat.ini"),
-                   "[LOCALDB]\n" + conta("") + "DATABASE=" + PathCombine(pPasta, "LOCAL.FDB") + "\n\n[ZIRADODU]\n" +
-                       conta(pServidor) + "DATABASE=" + pBanco + "\n\n[ZIRADODU_DESTINO]\n" + conta("") +
-                       "DATABASE=\n\n[DBARQUIVOS]\n" + conta(""),
-                   0600);
-    Executar(PathCombine(pPasta, "LOCAL.FDB"),
-             {"UPDATE CONFIGURACAO SET NRCAIXA = " + std::to_string(pCaixa), "DELETE FROM CAIXA_CONTROLE"});
-    SetProgramFolder(pPasta);
-    CreateDMConexao(true);
-    {
-        // The terminal's row, copied from terminal 1's when missing.
-        ICommandPtr cmd = Retaguarda()->CreateCommand();
-        cmd->SetCommandText("select count(*) from CAIXAPDV where NRCAIXA = " + std::to_string(pCaixa));
-        if (cmd->ExecuteReader().Rows[0][0].AsInteger() == 0) {
-            TSQLConnection* c = Retaguarda()->getConnection();
-            TDataPacket colunas = c->Fetch(
-                "select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CAIXAPDV'"
-                " and RDB$FIELD_NAME <> 'NRCAIXA'");
-            std::string lista;
-            for (const auto& r : colunas.Rows) lista += ", " + r[0].AsString();
-            c->Execute("insert into CAIXAPDV (NRCAIXA" + lista + ") select " + std::to_string(pCaixa) + lista +
-                       " from CAIXAPDV where NRCAIXA = 1");
+    // Nobody answers the set-up's question: only --assumir takes a number
+    // held by another installation.
+    class TSemResposta : public IConfiguracaoOperador {
+    public:
+        void Informar(const std::string& pTexto) override
+        {
+            std::printf("%s\n", pTexto.c_str());
+            std::fflush(stdout);
         }
-    }
-    FreeDMConexao();
-    TSessao sessao(pPasta);
-    TBLLCaixaControle caixa(Local(), Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
-    caixa.AbrirCaixa(*usuarioLogado, 50);
+        bool Confirmar(const std::string& pPergunta) override
+        {
+            std::printf("PERGUNTA %s\n", pPergunta.c_str());
+            return false;
+        }
+    } operador;
+    TOpcoesTerminal opcoes = LerOpcoesTerminal(pArgumentos);
+    opcoes.Senha = LerSenhaDoArquivo(opcoes.ArquivoSenha);
+    if (!opcoes.UsuarioArquivos.empty()) opcoes.SenhaArquivos = LerSenhaDoArquivo(opcoes.ArquivoSenhaArquivos);
+    SetObservadorPontosDeParada(Anunciar);
+    ConfigurarTerminal(opcoes, operador);
+    SetObservadorPontosDeParada(nullptr);
 }
 
 void Vender(const std::string& pPasta, int pVendas)
 {
     TSessao sessao(pPasta);
+    if (!configuracao->CaixaAberto) {
+        TBLLCaixaControle caixa(Local(), Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
+        caixa.AbrirCaixa(*usuarioLogado, 50);
+        TBLLConfiguracao bll(Local(), Retaguarda());
+        configuracao = bll.LoadConfiguracao(1);
+    }
     TBLLVenda bll(Local(), Retaguarda());
     TOperadorAusente operador;
     TSatProxy proxy(&bll, &operador);
@@ -483,6 +485,57 @@ void Vender(const std::string& pPasta, int pVendas)
         }
     }
     std::printf("FALHAS %d\n", falhas);
+}
+
+void VenderComReinicios(const std::string& pPasta, int pVendas)
+{
+    TSessao sessao(pPasta);
+    TBLLVenda bll(Local(), Retaguarda());
+    TOperadorAusente operador;
+    TSatProxy proxy(&bll, &operador);
+    // A failure on one line, as the test reads it.
+    auto falha = [](const std::string& pNome, const std::exception& e) {
+        std::string msg = e.what();
+        for (char& c : msg)
+            if (c == '\r' || c == '\n') c = ' ';
+        std::printf("FALHA %s: %s\n", pNome.c_str(), msg.c_str());
+        std::fflush(stdout);
+    };
+    auto passo = [&](const std::string& pNome, const std::function<void()>& pFazer) {
+        try {
+            pFazer();
+        } catch (const std::exception& e) {
+            falha(pNome, e);
+            pFazer();
+        }
+    };
+    for (int i = 0; i < pVendas; ++i) {
+        Anunciar("servidor.venda");
+        std::unique_ptr<TVenda> v;
+        passo("abrir", [&] { v = bll.NovaVenda(1); });
+        for (const auto& [produto, qtd] : std::vector<std::pair<int, double>>{{1, 1.0}, {2 + i % 3, 2.0}}) {
+            passo("item", [&, produto = produto, qtd = qtd] {
+                std::unique_ptr<TProduto> p = bll.BLLProduto().LoadProduto(produto);
+                bll.AdicionaItem(p, qtd, 0, v.get(), p->GetPreco(1), "");
+            });
+            Anunciar("servidor.item");
+        }
+        passo("gravar", [&] { bll.Save(v.get()); });
+        passo("pagamento", [&] {
+            if (v->Pagamentos.Count() == 0) bll.AdicionaPagamento(v.get(), 1, v->VALTOTAL);
+        });
+        passo("pago", [&] { Pago(bll, *v); });
+        Anunciar("servidor.paga");
+        passo("emitir", [&] { Emitir(bll, proxy, *v); });
+        Anunciar("servidor.emitida");
+        try {
+            bll.EnviaVendaZIRADodu(v.get());
+        } catch (const std::exception& e) {
+            falha("envio", e);
+        }
+    }
+    Anunciar("servidor.pendentes");
+    bll.EnviarVendasPendentes();
 }
 
 }  // namespace Roteiro

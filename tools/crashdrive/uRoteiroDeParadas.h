@@ -12,6 +12,7 @@
 // cancelled, and the posting of pending sales.
 
 #include <string>
+#include <vector>
 
 namespace Roteiro {
 
@@ -35,15 +36,22 @@ void Percorrer(const std::string& pPasta);
 // What the next start does.
 void Recuperar(const std::string& pPasta);
 
-// A terminal of a shared back office on a Firebird server: the
-// installation in pPasta (made by Preparar) is pointed at the back-office
-// database pBanco on the server pServidor ("host/port"), becomes terminal
-// pCaixa (its row made in the back office when missing) and opens its cash.
-void PrepararTerminal(const std::string& pPasta, const std::string& pServidor, const std::string& pBanco,
-                      int pCaixa);
-// Sells, issues and posts pVendas sales one after the other; each posting
-// that fails is counted, and the count printed ("FALHAS n").
+// The technician's terminal set-up with the command's arguments
+// (passwords from files), announcing its points; a number held by another
+// installation is taken only with --assumir.
+void Configurar(const std::vector<std::string>& pArgumentos);
+// Starts as the program does (a warning of the start-up is printed as
+// "AVISO <text>"), opens the cash when it is closed, then sells, issues and
+// posts pVendas sales one after the other; each posting that fails is
+// counted, and the count printed ("FALHAS n").
 void Vender(const std::string& pPasta, int pVendas);
+// Sells pVendas sales as Vender does, announcing the points between the
+// steps of each sale (items, payment, issue, posting) where the test
+// restarts the back office's server. A step that fails is told
+// ("FALHA <step>: <message>") and done once more, as the cashier would; a
+// posting that fails is left pending, and the pending sales are posted at
+// the end.
+void VenderComReinicios(const std::string& pPasta, int pVendas);
 
 // The card road: a sale paid with the credit-card wallet through the
 // card-payment proxy and the client pCliente (1 SiTef, 3 PayGo), issued

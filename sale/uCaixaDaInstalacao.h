@@ -1,0 +1,59 @@
+#pragma once
+// Which installation holds a terminal number and wrote a sale in the back
+// office. Terminals are told apart in the back office by their number
+// alone, so two installations given the same number would write each
+// other's rows. Each terminal row (CAIXAPDV.H4_INSTALACAO) and each posted
+// sale (VEND.C2_INSTALACAO) carries the identity of the installation that
+// holds or wrote it (uInstalacao.h); a terminal replaces only sales it
+// wrote, and is told at start-up when its number is held by another.
+//
+// A back office made before these columns existed gets them from the
+// terminal set-up command (PrepararRetaguardaParaInstalacoes); until then a
+// posted sale is recognised by its fiscal key alone.
+
+#include <string>
+
+#include "uInstalacao.h"
+
+class TDBConnection;
+
+inline constexpr const char* kColunaInstalacaoDoCaixa = "H4_INSTALACAO";
+inline constexpr const char* kColunaInstalacaoDaVenda = "C2_INSTALACAO";
+
+// Whether the back office has both columns.
+bool RetaguardaIdentificaInstalacoes(TDBConnection* pRetaguarda);
+// Adds the columns that are missing (each in a committed transaction of its
+// own); answers whether it added any.
+bool PrepararRetaguardaParaInstalacoes(TDBConnection* pRetaguarda);
+
+// A terminal row as the back office holds it.
+struct TCaixaNaRetaguarda {
+    bool Existe = false;
+    std::string Identificacao;
+    std::string Instalacao;  // "" when no installation holds it
+};
+TCaixaNaRetaguarda LerCaixaNaRetaguarda(TDBConnection* pRetaguarda, int pNrCaixa);
+
+// The start-up's check of the terminal row: the warning that names the
+// installation holding it when that is another one, "" otherwise (this
+// installation holds it, or none does). Nothing is checked on a back office
+// without the columns.
+std::string VerificarCaixaDaInstalacao(TDBConnection* pRetaguarda, int pNrCaixa, const std::string& pIdentidade);
+
+// A posted sale as the back office holds it (read before it is replaced).
+struct TVendaNaRetaguarda {
+    bool Existe = false;
+    std::string SitReg;
+    std::string ChaveAcesso;
+    std::string Instalacao;
+    bool ComInstalacao = false;  // the back office has the column
+};
+TVendaNaRetaguarda LerVendaNaRetaguarda(TDBConnection* pRetaguarda, int pNVenda, int pNCaixa);
+// Whether the sale a terminal posts (its fiscal key, the installation
+// posting it) is the one the back office holds under its numbers: a row
+// that names an installation is that installation's; one that names none
+// (posted before the column existed) is told by the fiscal key.
+bool MesmaVenda(const TVendaNaRetaguarda& pNoDestino, const std::string& pChaveAcesso, const std::string& pIdentidade);
+// "A venda N do caixa C não foi enviada ..." naming both installations.
+std::string MensagemVendaDeOutraInstalacao(int pNVenda, int pNCaixa, const TVendaNaRetaguarda& pNoDestino,
+                                           const std::string& pIdentidade);

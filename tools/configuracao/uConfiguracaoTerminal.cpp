@@ -1,0 +1,493 @@
+#include "uConfiguracaoTerminal.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "db/uSqlConnection.h"
+#include "uBLLVendaArquivo.h"
+#include "uCaixaDaInstalacao.h"
+#include "uCipherSettings.h"
+#include "uDBCommand.h"
+#include "uDBConnection.h"
+#include "uDMConexao.h"
+#include "uDateUtils.h"
+#include "uFiles.h"
+#include "uIniFiles.h"
+#include "uInstalacao.h"
+#include "uPontosDeParada.h"
+#include "uSysUtils.h"
+#include "uTravaInstancia.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPortaPadrao = 3050;
+constexpr int kMaiorCaixa = 99999;
+constexpr size_t kTamanhoIdentificacao = 20;
+// What a scrambled INI value holds.
+constexpr size_t kTamanhoCredencial = 127;
+
+// A whole number in [min, max] written with digits alone.
+int Numero(const std::string& pTexto, int pMin, int pMax, const std::string& pOque)
+{
+    bool ok = !pTexto.empty() && pTexto.size() <= 9;
+    for (char c : pTexto) ok = ok && c >= '0' && c <= '9';
+    const long valor = ok ? std::stol(pTexto) : 0;
+    if (!ok || valor < pMin || valor > pMax)
+        throw Exception(pOque + " inválido: \"" + pTexto + "\" (informe um número inteiro de " + std::to_string(pMin) +
+                        " a " + std::to_string(pMax) + ")");
+    return int(valor);
+}
+
+size_t Caracteres(const std::string& s)
+{
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// "host" or "host/port" as the INI file and the engine write it.
+std::string Servidor(const std::string& pServidor, int pPorta)
+{
+    return pPorta == kPortaPadrao ? pServidor : pServidor + "/" + std::to_string(pPorta);
+}
+
+// A connection of the set-up's own, on the engine's connection so that a
+// refusal reads with what to check first, without the program's wrappers.
+struct TConexao {
+    std::unique_ptr<TSQLConnection> Sql;
+    std::unique_ptr<TDBConnection> Db;
+    std::string Banco;
+
+    TConexao(const IConnectionParameter& pPar, const std::string& pOque)
+    {
+        TSQLConnectionSettings s;
+        s.Database = pPar.Host() + ":" + pPar.DataBase();
+        s.UserName = pPar.User();
+        s.Password = pPar.Password();
+        Banco = pPar.Host().empty() ? pPar.DataBase() : s.Database;
+        Sql = std::make_unique<TSQLConnection>(s);
+        try {
+            Sql->Open();
+        } catch (const Exception& e) {
+            throw Exception("Não foi possível conectar " + pOque + " (" + Banco + "):\r" + e.Message());
+        }
+        auto par = std::make_shared<TDBConnectionParameter>();
+        par->SetTypeBase(tbFirebird);
+        par->SetHost(pPar.Host());
+        par->SetDataBase(pPar.DataBase());
+        par->SetUser(pPar.User());
+        par->SetPassword(pPar.Password());
+        Db = std::make_unique<TDBConnection>(Sql.get(), par);
+    }
+    ~TConexao()
+    {
+        Db.reset();
+        try {
+            Sql->Close();
+        } catch (...) {
+        }
+    }
+};
+
+std::shared_ptr<TDBConnectionParameter> Parametros(const std::string& pHost, const std::string& pBanco,
+                                                   const std::string& pUsuario, const std::string& pSenha)
+{
+    auto par = std::make_shared<TDBConnectionParameter>();
+    par->SetTypeBase(tbFirebird);
+    par->SetHost(pHost);
+    par->SetDataBase(pBanco);
+    par->SetUser(pUsuario);
+    par->SetPassword(pSenha);
+    return par;
+}
+
+int Inteiro(TDBConnection& pConn, const std::string& pSql)
+{
+    ICommandPtr cmd = pConn.CreateCommand();
+    cmd->SetCommandText(pSql);
+    const TDataPacket p = cmd->ExecuteReader();
+    return p.Rows.empty() || p.Rows[0][0].IsNull() ? 0 : p.Rows[0][0].AsInteger();
+}
+
+// The identity the installation keeps: its own when it was made for this
+// folder, or for a folder of this machine that holds no installation any
+// more (it was moved here); the one the terminal row names when it was
+// made for this folder (a set-up stopped before it wrote the INI file);
+// otherwise (a copy of another installation, or one never set up) a new one.
+std::string IdentidadeParaConfigurar(const TMemIniFile& pIni, const TCaixaNaRetaguarda& pCaixa)
+{
+    const std::string atual = Trim(pIni.ReadString(kSecaoInstalacao, "IDENTIDADE", ""));
+    if (IdentidadeDestaPasta(atual)) return atual;
+    if (IdentidadeDestaPasta(pCaixa.Instalacao) && pCaixa.Instalacao != NomeDaInstalacao()) return pCaixa.Instalacao;
+    if (atual.empty()) return NovaIdentidadeDaInstalacao();
+    const std::string nome = NomeDaIdentidade(atual);
+    const std::string maquina = NomeDaInstalacao().substr(0, NomeDaInstalacao().find(':'));
+    const size_t dois = nome.find(':');
+    if (dois != std::string::npos && nome.substr(0, dois) == maquina) {
+        const std::string pastaAntiga = nome.substr(dois + 1);
+        if (!FileExists(PathCombine(pastaAntiga, "KIVOSat.ini"))) return atual;
+    }
+    return NovaIdentidadeDaInstalacao();
+}
+
+// The terminal row: a new one is a copy of the model's devices and
+// settings, with the cash state and the NFC-e contingency of its own. A
+// row another installation holds stays that installation's (the number is
+// only taken here, and this installation is told so at every start).
+void GravarCaixa(TDBConnection& pRetaguarda, const TOpcoesTerminal& pOpcoes, const TCaixaNaRetaguarda& pCaixa,
+                 int pModelo, const std::string& pIdentidade)
+{
+    if (pCaixa.Existe && !pCaixa.Instalacao.empty() && !MesmaInstalacao(pCaixa.Instalacao, pIdentidade)) return;
+    const std::string nr = std::to_string(pOpcoes.Caixa);
+    const int id = pRetaguarda.StarTransaction();
+    try {
+        if (!pCaixa.Existe) {
+            ICommandPtr colunas = pRetaguarda.CreateCommand();
+            colunas->SetCommandText("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where"
+                                    " RDB$RELATION_NAME = 'CAIXAPDV' order by RDB$FIELD_POSITION");
+            std::string lista, valores;
+            for (const auto& r : colunas->ExecuteReader().Rows) {
+                const std::string c = UpperCase(Trim(r[0].AsString()));
+                std::string valor = c;
+                if (c == "NRCAIXA") valor = nr;
+                else if (c == "SITREG" || c == "DTHORAMOVIM" || c == "NRPERADORCX" || c == "H4_VALOR_PROXIMO" ||
+                         c == "H4_NFCE_DH_CONTINGENCIA" || c == kColunaInstalacaoDoCaixa)
+                    valor = "null";
+                else if (c == "H4_NFCE_TPEMIS")
+                    valor = "1";
+                lista += (lista.empty() ? "" : ", ") + c;
+                valores += (valores.empty() ? "" : ", ") + valor;
+            }
+            ICommandPtr cmd = pRetaguarda.CreateCommand();
+            cmd->SetCommandText("insert into CAIXAPDV (" + lista + ") select " + valores +
+                                " from CAIXAPDV where NRCAIXA = " + std::to_string(pModelo));
+            cmd->ExecuteCommand();
+        }
+        std::string identificacao = pOpcoes.Identificacao;
+        if (identificacao.empty() && !pCaixa.Existe) identificacao = "CAIXA " + FormatFloat("00", pOpcoes.Caixa);
+        ICommandPtr cmd = pRetaguarda.CreateCommand();
+        cmd->SetCommandText(std::string("update CAIXAPDV set ") + kColunaInstalacaoDoCaixa + " = :INSTALACAO" +
+                            (identificacao.empty() ? "" : ", IDENTIFICACAO = :IDENTIFICACAO") +
+                            " where NRCAIXA = " + nr);
+        cmd->Params().ParamByName("INSTALACAO").SetAsString(pIdentidade);
+        if (!identificacao.empty()) cmd->Params().ParamByName("IDENTIFICACAO").SetAsString(identificacao);
+        cmd->ExecuteCommand();
+        pRetaguarda.Commit(id);
+    } catch (...) {
+        pRetaguarda.RollbackSeAberta(id);
+        throw;
+    }
+}
+
+// The checks run before anything is written, and what they found.
+struct TVerificacao {
+    std::string Identidade;
+    TCaixaNaRetaguarda Caixa;
+    int Modelo = 0;
+    bool ModeloNFCe = false;
+};
+
+TVerificacao Verificar(const TOpcoesTerminal& pOpcoes, const TMemIniFile& pIni, TConexao& pRetaguarda,
+                       IConfiguracaoOperador& pOperador)
+{
+    TVerificacao v;
+    TDBConnection& ret = *pRetaguarda.Db;
+    v.Caixa = LerCaixaNaRetaguarda(&ret, pOpcoes.Caixa);
+    v.Identidade = IdentidadeParaConfigurar(pIni, v.Caixa);
+    if (!v.Caixa.Existe) {
+        v.Modelo = pOpcoes.Modelo > 0 ? pOpcoes.Modelo : Inteiro(ret, "select min(NRCAIXA) from CAIXAPDV");
+        if (v.Modelo <= 0)
+            throw Exception("A retaguarda não tem nenhum caixa cadastrado que sirva de modelo para o caixa " +
+                            std::to_string(pOpcoes.Caixa) + ": cadastre-o no KIVO-Corp.");
+        if (!LerCaixaNaRetaguarda(&ret, v.Modelo).Existe)
+            throw Exception("O caixa modelo " + std::to_string(v.Modelo) + " não está cadastrado na retaguarda.");
+        v.ModeloNFCe = Inteiro(ret, "select MODELO_SAT from CAIXAPDV where NRCAIXA = " + std::to_string(v.Modelo)) == 11;
+    } else if (!v.Caixa.Instalacao.empty() && !MesmaInstalacao(v.Caixa.Instalacao, v.Identidade)) {
+        pOperador.Informar("O caixa " + std::to_string(pOpcoes.Caixa) + " (" + v.Caixa.Identificacao +
+                           ") já está em uso pela instalação " + v.Caixa.Instalacao + ".");
+        pOperador.Informar("Duas instalações com o mesmo número de caixa numeram as vendas da mesma forma: as"
+                           " vendas desta que tiverem o número de uma venda daquela não serão enviadas ao KIVO-Corp"
+                           " (ficam pendentes), e esta instalação será avisada disso a cada início.");
+        if (!pOpcoes.Assumir &&
+            !pOperador.Confirmar("Usar o caixa " + std::to_string(pOpcoes.Caixa) + " nesta instalação mesmo assim?"))
+            throw Exception("Nada foi alterado: escolha outro número de caixa.");
+    }
+    return v;
+}
+
+}  // namespace
+
+std::string UsoDaConfiguracao()
+{
+    return "uso: kivo-terminal-setup --pasta <pasta da instalação> --servidor <endereço> [--porta <porta>]\n"
+           "                         --banco <arquivo da retaguarda no servidor> --caixa <número>\n"
+           "                         [--identificacao <nome do caixa>] [--modelo <caixa modelo>]\n"
+           "                         [--usuario <usuário>] [--senha-arquivo <arquivo>]\n"
+           "                         [--usuario-arquivos <usuário>] [--senha-arquivos-arquivo <arquivo>]\n"
+           "                         [--assumir]\n"
+           "       kivo-terminal-setup --verificar --pasta <pasta da instalação>\n"
+           "A senha é pedida sem eco no terminal, ou lida da primeira linha do arquivo dado; nunca da linha de"
+           " comando.\n";
+}
+
+TOpcoesTerminal LerOpcoesTerminal(const std::vector<std::string>& pArgumentos)
+{
+    TOpcoesTerminal o;
+    std::string caixa, porta, modelo;
+    bool temCaixa = false, temPorta = false, temModelo = false;
+    for (size_t i = 0; i < pArgumentos.size(); ++i) {
+        std::string nome = pArgumentos[i], valor;
+        bool temValor = false;
+        if (const size_t igual = nome.find('='); nome.rfind("--", 0) == 0 && igual != std::string::npos) {
+            valor = nome.substr(igual + 1);
+            nome = nome.substr(0, igual);
+            temValor = true;
+        }
+        if (nome == "--senha" || nome == "--senha-arquivos")
+            throw Exception("A senha não é aceita na linha de comando, onde outros usuários da máquina a veriam: use "
+                            "--senha-arquivo <arquivo> ou digite-a quando for pedida.");
+        if (nome == "--assumir" || nome == "--verificar") {
+            (nome == "--assumir" ? o.Assumir : o.Verificar) = true;
+            continue;
+        }
+        std::string* alvo = nome == "--pasta"                    ? &o.Pasta
+                            : nome == "--servidor"               ? &o.Servidor
+                            : nome == "--banco"                  ? &o.Banco
+                            : nome == "--usuario"                ? &o.Usuario
+                            : nome == "--usuario-arquivos"       ? &o.UsuarioArquivos
+                            : nome == "--senha-arquivo"          ? &o.ArquivoSenha
+                            : nome == "--senha-arquivos-arquivo" ? &o.ArquivoSenhaArquivos
+                            : nome == "--identificacao"          ? &o.Identificacao
+                            : nome == "--caixa"                  ? &caixa
+                            : nome == "--porta"                  ? &porta
+                            : nome == "--modelo"                 ? &modelo
+                                                                 : nullptr;
+        if (!alvo) throw Exception("Opção desconhecida: " + pArgumentos[i]);
+        if (!temValor) {
+            if (i + 1 >= pArgumentos.size()) throw Exception("Falta o valor de " + nome);
+            valor = pArgumentos[++i];
+        }
+        *alvo = valor;
+        temCaixa = temCaixa || alvo == &caixa;
+        temPorta = temPorta || alvo == &porta;
+        temModelo = temModelo || alvo == &modelo;
+    }
+    if (o.Pasta.empty()) throw Exception("Informe a pasta da instalação do caixa (--pasta)");
+    if (o.Verificar) return o;
+    if (Trim(o.Servidor).empty()) throw Exception("Informe o endereço do servidor Firebird (--servidor)");
+    if (Trim(o.Banco).empty()) throw Exception("Informe o arquivo da retaguarda como o servidor o vê (--banco)");
+    if (!temCaixa) throw Exception("Informe o número deste caixa (--caixa)");
+    o.Caixa = Numero(caixa, 1, kMaiorCaixa, "Número do caixa");
+    if (temPorta) o.Porta = Numero(porta, 1, 65535, "Número da porta");
+    if (temModelo) o.Modelo = Numero(modelo, 1, kMaiorCaixa, "Número do caixa modelo");
+    if (Trim(o.Usuario).empty()) throw Exception("Informe o usuário do servidor (--usuario)");
+    if (Caracteres(o.Identificacao) > kTamanhoIdentificacao)
+        throw Exception("A identificação do caixa tem no máximo " + std::to_string(kTamanhoIdentificacao) +
+                        " caracteres: \"" + o.Identificacao + "\"");
+    o.Servidor = Trim(o.Servidor);
+    o.Banco = Trim(o.Banco);
+    return o;
+}
+
+std::string LerSenhaDoArquivo(const std::string& pArquivo)
+{
+    std::string texto;
+    try {
+        texto = ReadFileBytes(pArquivo);
+    } catch (const std::exception&) {
+        throw Exception("Não foi possível ler a senha do arquivo " + pArquivo);
+    }
+    const size_t fim = texto.find_first_of("\r\n");
+    return fim == std::string::npos ? texto : texto.substr(0, fim);
+}
+
+std::string NumeroDeSerieDoSimulador(int pCaixa)
+{
+    return "9000" + FormatFloat("00000", pCaixa);
+}
+
+void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOperador)
+{
+    if (pOpcoes.Caixa <= 0) throw Exception("Informe o número deste caixa (--caixa)");
+    const std::string pasta = IncludeTrailingPathDelimiter(fs::absolute(pOpcoes.Pasta).lexically_normal().string());
+    const std::string arquivoIni = pasta + "KIVOSat.ini";
+    if (!FileExists(arquivoIni))
+        throw Exception("Não há uma instalação do KIVOSat em " + pasta +
+                        ": KIVOSat.ini não encontrado (crie a instalação antes, por exemplo com kivo-demo-setup).");
+    // The program cannot start on the folder while it is being set up, and
+    // a running one is not set up under its feet.
+    TTravaInstancia trava;
+    if (!trava.Adquirir(pasta))
+        throw Exception("O KIVOSat está aberto em " + pasta + ": feche-o antes de configurar o caixa.");
+    SetProgramFolder(pasta);
+    TMemIniFile ini(arquivoIni);
+    LoadCipherSettings(ini);
+    const uint16_t chave = CipherSettings().IniStartKey;
+    // The INI file keeps an account scrambled, one byte a character: what
+    // it cannot give back as typed would fail at the terminal's next start.
+    for (const std::string* credencial :
+         {&pOpcoes.Usuario, &pOpcoes.Senha, &pOpcoes.UsuarioArquivos, &pOpcoes.SenhaArquivos})
+        if (Caracteres(*credencial) > kTamanhoCredencial ||
+            DecryptIni(EncryptIni(*credencial, chave), chave) != *credencial)
+            throw Exception("Usuários e senhas têm no máximo " + std::to_string(kTamanhoCredencial) +
+                            " caracteres do alfabeto latino (os acentos do português servem): o KIVOSat.ini não"
+                            " guarda outros.");
+
+    // ---- checks: nothing is written before all of them passed.
+    std::shared_ptr<TDBConnectionParameter> parLocal = TDMConexao::ReadParameters("LOCALDB");
+    if (parLocal->DataBase().empty())
+        throw Exception("O KIVOSat.ini de " + pasta + " não informa o banco local (seção [LOCALDB], DATABASE).");
+    TConexao local(*parLocal, "ao banco local deste caixa (se o KIVOSat deste caixa estiver aberto, feche-o)");
+    const std::string servidor = Servidor(pOpcoes.Servidor, pOpcoes.Porta);
+    TConexao retaguarda(*Parametros(servidor, pOpcoes.Banco, pOpcoes.Usuario, pOpcoes.Senha), "à retaguarda");
+    pOperador.Informar("Retaguarda: " + retaguarda.Banco + " (conexão em ordem)");
+
+    const bool contaPropria = !pOpcoes.UsuarioArquivos.empty();
+    const std::string usuarioArquivos = contaPropria ? pOpcoes.UsuarioArquivos : pOpcoes.Usuario;
+    const std::string senhaArquivos = contaPropria ? pOpcoes.SenhaArquivos : pOpcoes.Senha;
+    auto contaArquivos = Parametros(servidor, pOpcoes.Banco, usuarioArquivos, senhaArquivos);
+    if (contaPropria) TConexao(*contaArquivos, "com a conta dos arquivos mensais");
+    {
+        // The monthly archive is made now if this month's is not there yet:
+        // the first posting would make it anyway, and a missing folder or
+        // right shows here instead of at the cash desk.
+        std::unique_ptr<TDBConnection> arquivo;
+        try {
+            arquivo = TBLLVendaArquivo::GetConnectionArquivos(Date(), *Parametros(servidor, pOpcoes.Banco, "", ""),
+                                                              *contaArquivos);
+        } catch (const std::exception& e) {
+            throw Exception("Não foi possível abrir o arquivo mensal dos documentos fiscais com a conta \"" +
+                            usuarioArquivos + "\":\r" + e.what());
+        }
+        arquivo->Close();
+        pOperador.Informar("Arquivo mensal: " + TBLLVendaArquivo::ArquivoMensalDe(Date(), pOpcoes.Banco) +
+                           " (em ordem)");
+    }
+    std::unique_ptr<TConexao> destino;
+    {
+        std::shared_ptr<TDBConnectionParameter> parDestino = TDMConexao::ReadParameters("ZIRADODU_DESTINO");
+        if (!parDestino->DataBase().empty())
+            destino = std::make_unique<TConexao>(*parDestino, "ao banco de destino das vendas ([ZIRADODU_DESTINO])");
+    }
+    const TVerificacao v = Verificar(pOpcoes, ini, retaguarda, pOperador);
+
+    // ---- writes, the INI file last but one.
+    if (PrepararRetaguardaParaInstalacoes(retaguarda.Db.get()))
+        pOperador.Informar("A retaguarda passou a identificar a instalação de cada caixa.");
+    if (destino && PrepararRetaguardaParaInstalacoes(destino->Db.get()))
+        pOperador.Informar("O banco de destino das vendas passou a identificar a instalação de cada caixa.");
+    GravarCaixa(*retaguarda.Db, pOpcoes, v.Caixa, v.Modelo, v.Identidade);
+    if (!v.Caixa.Existe) {
+        pOperador.Informar("Caixa " + std::to_string(pOpcoes.Caixa) + " cadastrado na retaguarda a partir do caixa " +
+                           std::to_string(v.Modelo) + ".");
+        if (v.ModeloNFCe)
+            pOperador.Informar("Confira no KIVO-Corp a série da NFC-e do novo caixa: dois caixas não podem emitir na"
+                               " mesma série.");
+    }
+    PontoDeParada("configuracao.retaguarda");
+
+    const std::string iniSimulador = pasta + "satsim.ini";
+    if (FileExists(iniSimulador)) {
+        TMemIniFile sim(iniSimulador);
+        sim.WriteString("SAT", "NumeroSerie", NumeroDeSerieDoSimulador(pOpcoes.Caixa));
+        sim.UpdateFile();
+        pOperador.Informar("Simulador SAT deste caixa: número de série " + NumeroDeSerieDoSimulador(pOpcoes.Caixa));
+        PontoDeParada("configuracao.simulador");
+    }
+
+    ini.WriteString("ZIRADODU", "USUARIO", EncryptIni(pOpcoes.Usuario, chave));
+    ini.WriteString("ZIRADODU", "SENHA", EncryptIni(pOpcoes.Senha, chave));
+    ini.WriteString("ZIRADODU", "SERVIDOR", servidor);
+    ini.WriteString("ZIRADODU", "DATABASE", pOpcoes.Banco);
+    ini.WriteString("DBARQUIVOS", "USUARIO", EncryptIni(usuarioArquivos, chave));
+    ini.WriteString("DBARQUIVOS", "SENHA", EncryptIni(senhaArquivos, chave));
+    ini.WriteString(kSecaoInstalacao, "IDENTIDADE", v.Identidade);
+    ini.WriteInteger(kSecaoInstalacao, "NRCAIXA", pOpcoes.Caixa);
+    ini.UpdateFile();
+    PontoDeParada("configuracao.ini");
+
+    {
+        // A local database without its configuration row gets it.
+        ICommandPtr cmd = local.Db->CreateCommand();
+        cmd->SetCommandText("update or insert into CONFIGURACAO (CONF_ID, NRCAIXA) values (1, " +
+                            std::to_string(pOpcoes.Caixa) + ") matching (CONF_ID)");
+        cmd->ExecuteCommand();
+    }
+    PontoDeParada("configuracao.local");
+    pOperador.Informar("Instalação: " + v.Identidade);
+    pOperador.Informar("Caixa " + std::to_string(pOpcoes.Caixa) + " configurado em " +
+                       ExcludeTrailingPathDelimiter(pasta) + ".");
+}
+
+bool VerificarTerminal(const std::string& pPasta, IConfiguracaoOperador& pOperador)
+{
+    const std::string pasta = IncludeTrailingPathDelimiter(fs::absolute(pPasta).lexically_normal().string());
+    if (!FileExists(pasta + "KIVOSat.ini"))
+        throw Exception("Não há uma instalação do KIVOSat em " + pasta + ": KIVOSat.ini não encontrado.");
+    // The local database opens for one program at a time.
+    TTravaInstancia trava;
+    if (!trava.Adquirir(pasta))
+        throw Exception("O KIVOSat está aberto em " + pasta + ": feche-o para conferir o caixa.");
+    SetProgramFolder(pasta);
+    const std::string identidade = IdentidadeDaInstalacao();
+    pOperador.Informar("Instalação: " + identidade);
+    bool pronto = true;
+
+    TConexao local(*TDMConexao::ReadParameters("LOCALDB"), "ao banco local deste caixa");
+    // A set-up stopped after it wrote the INI file is finished, as a start
+    // of the program would.
+    if (ConcluirNumeroDoCaixa(local.Db.get()))
+        pOperador.Informar("A configuração anterior tinha sido interrompida e foi concluída agora.");
+    const int caixa = Inteiro(*local.Db, "select NRCAIXA from CONFIGURACAO where CONF_ID = 1");
+    const int pendentes = Inteiro(*local.Db,
+                                  "select count(*) from VEND where coalesce(STATUS_ENVIADO, 0) <> 1 and STCOD >= 40"
+                                  " and STCOD < 95 and (C2_NFCE_AMBIENTE is null or C2_NFCE_AMBIENTE = 1)");
+
+    std::shared_ptr<TDBConnectionParameter> parRetaguarda = TDMConexao::ReadParameters("ZIRADODU");
+    TConexao retaguarda(*parRetaguarda, "à retaguarda");
+    const TCaixaNaRetaguarda row = LerCaixaNaRetaguarda(retaguarda.Db.get(), caixa);
+    if (!row.Existe) {
+        pOperador.Informar("Caixa número " + std::to_string(caixa) + ": não está cadastrado na retaguarda.");
+        pronto = false;
+    } else {
+        pOperador.Informar("Caixa número " + std::to_string(caixa) + " (" + row.Identificacao + ")");
+        if (!row.Instalacao.empty() && !MesmaInstalacao(row.Instalacao, identidade)) {
+            pOperador.Informar("O caixa está registrado na retaguarda para outra instalação: " + row.Instalacao);
+            pronto = false;
+        }
+    }
+    pOperador.Informar("Retaguarda: " + retaguarda.Banco + " (conexão em ordem)");
+    try {
+        std::unique_ptr<TDBConnection> arquivo = TBLLVendaArquivo::GetConnectionArquivos(Date());
+        arquivo->Close();
+        std::string servidor, arquivoMensal;
+        TBLLVendaArquivo::LocalArquivoMensal(Date(), servidor, arquivoMensal);
+        pOperador.Informar("Arquivo mensal: " + arquivoMensal + " (em ordem)");
+    } catch (const std::exception& e) {
+        pOperador.Informar(e.what());
+        pronto = false;
+    }
+    std::shared_ptr<TDBConnectionParameter> parDestino = TDMConexao::ReadParameters("ZIRADODU_DESTINO");
+    std::unique_ptr<TConexao> destino;
+    if (!parDestino->DataBase().empty()) destino = std::make_unique<TConexao>(*parDestino, "ao banco de destino");
+    TDBConnection& vendas = destino ? *destino->Db : *retaguarda.Db;
+    // The sales of this installation: those of its number that carry its
+    // identity (all of its number on a back office without the column).
+    ICommandPtr cmd = vendas.CreateCommand();
+    if (RetaguardaIdentificaInstalacoes(&vendas)) {
+        cmd->SetCommandText("select count(*) from VEND where NCAIXA = " + std::to_string(caixa) + " and " +
+                            kColunaInstalacaoDaVenda + " in (:IDENTIDADE, :NOME)");
+        cmd->Params().ParamByName("IDENTIDADE").SetAsString(identidade);
+        cmd->Params().ParamByName("NOME").SetAsString(NomeDaIdentidade(identidade));
+    } else {
+        cmd->SetCommandText("select count(*) from VEND where NCAIXA = " + std::to_string(caixa));
+    }
+    const int naRetaguarda = cmd->ExecuteReader().Rows.at(0).at(0).AsInteger();
+    pOperador.Informar("Vendas desta instalação na retaguarda: " + std::to_string(naRetaguarda));
+    pOperador.Informar("Vendas pendentes de envio: " + std::to_string(pendentes));
+    pOperador.Informar(pronto ? "Caixa pronto para vender e enviar as vendas."
+                              : "O caixa ainda não está pronto: veja acima.");
+    return pronto;
+}
