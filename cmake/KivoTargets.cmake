@@ -9,24 +9,29 @@ set(KIVO_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
 function(kivo_library name)
   cmake_parse_arguments(K "QT" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
   set(srcs)
-  set(incs)
+  # Include lines name their folder from the source root
+  # ("shell/uFuncoesUteis.h"), so that a reader sees which layer a unit
+  # reaches; scripts/check-layers fails on any that reaches a layer above.
+  set(incs ${CMAKE_SOURCE_DIR})
   foreach(d ${K_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
          ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.h)
     list(APPEND srcs ${found})
-    list(APPEND incs ${CMAKE_SOURCE_DIR}/${d})
   endforeach()
   foreach(x ${K_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${x}/")
   endforeach()
-  # Units in subfolders (screens/sale/, devices/printer/ ...) are included
-  # by their file names, like the others.
+  # kivo-bare-includes-begin
+  # Until every include line names its folder, the folders of the target's
+  # headers are on its include path as well (only its own: a folder of a
+  # layer above is never on it).
   foreach(f ${srcs})
     if(f MATCHES "\\.h$")
       get_filename_component(fdir ${f} DIRECTORY)
       list(APPEND incs ${fdir})
     endif()
   endforeach()
+  # kivo-bare-includes-end
   list(REMOVE_DUPLICATES incs)
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
@@ -80,7 +85,10 @@ function(kivo_test name)
   endif()
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  # kivo-bare-includes-begin
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/${K_DIR})
+  # kivo-bare-includes-end
   target_link_libraries(${name} PRIVATE ${K_DEPS} kivo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   if(K_LEAKS)
     set(asan "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")

@@ -2,7 +2,7 @@
 
 #include <random>
 #include "uDBCommand.h"
-#include "uFuncoesUteis.h"
+#include "uLogTXT.h"
 #include "uSysUtils.h"
 
 TDBConnection* TDBConnection::FSingleTonInstance = nullptr;

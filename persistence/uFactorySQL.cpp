@@ -13,7 +13,7 @@
 #include "db/uDataSetProvider.h"
 #include "db/uSQLDataSet.h"
 #include "db/uSqlConnection.h"
-#include "uFuncoesUteis.h"
+#include "uRegistroCDS.h"
 #include "uSysUtils.h"
 
 namespace {

@@ -14,22 +14,13 @@
 
 #include "db/uComponent.h"
 #include "uDateUtils.h"
+#include "uLogTXT.h"
+#include "uRegistroCDS.h"
 
 class TStringList;
 class TDBConnection;
 class TClientDataSet;
 class TBaseData;
-
-// ------------------------------------------------------------------- logs
-
-// Appends "[DD/MM/YYYY - hh:mm:ss]: msg" to "<program folder><program
-// name>.Log" when that file already exists (creating it switches the log on).
-// Never raises.
-void GravaLogTXT(const std::string& msg);
-// Appends "[DD/MM/YYYY - hh:mm:ss:zzz]: msg" to "<program folder>Debug.txt"
-// when that file already exists. Raises EInOutError when the existing file
-// cannot be opened or written.
-void DebugTXT(const std::string& msg);
 
 // ---------------------------------------------------------------- numbers
 
@@ -94,13 +85,6 @@ bool ValidaCgc(const std::string& Cgc);
 // Layouts (any case): "YYYYMMDD", "HHMMSS", "DD/MM/YYYY", "YYYYMMDDHHMMSS",
 // "DDMMYYYY". A value that does not parse raises EConvertError.
 TDateTime StrToDateTimeForaDoPadrao(const std::string& sValor, const std::string& sFormato);
-
-// --------------------------------------------------- records and datasets
-
-// Copy between the mapped properties of a record and the current row of an
-// in-memory dataset (built with the database layer, uFuncoesUteisDB.cpp).
-void PropertyToCDS(TClientDataSet& pCDS, TBaseData& pObj);
-void CDSToProperty(TClientDataSet& pCDS, TBaseData& pObj);
 
 // ------------------------------------------------------ files, processes
 
