@@ -2,11 +2,11 @@
 #include <cstring>
 #include <string>
 
-#include "uApplication.h"
-#include "uDialogosOperador.h"
-#include "uFiles.h"
-#include "uPrograma.h"
-#include "uSinaisTermino.h"
+#include "platform/ui/uApplication.h"
+#include "shell/ui/uDialogosOperador.h"
+#include "platform/uFiles.h"
+#include "screens/uPrograma.h"
+#include "platform/uSinaisTermino.h"
 
 // KIVOSat [--folder <program folder>]
 // Without --folder the program's folder is the executable's own.

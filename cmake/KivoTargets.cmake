@@ -21,17 +21,6 @@ function(kivo_library name)
   foreach(x ${K_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${x}/")
   endforeach()
-  # kivo-bare-includes-begin
-  # Until every include line names its folder, the folders of the target's
-  # headers are on its include path as well (only its own: a folder of a
-  # layer above is never on it).
-  foreach(f ${srcs})
-    if(f MATCHES "\\.h$")
-      get_filename_component(fdir ${f} DIRECTORY)
-      list(APPEND incs ${fdir})
-    endif()
-  endforeach()
-  # kivo-bare-includes-end
   list(REMOVE_DUPLICATES incs)
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
@@ -86,9 +75,6 @@ function(kivo_test name)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  # kivo-bare-includes-begin
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/${K_DIR})
-  # kivo-bare-includes-end
   target_link_libraries(${name} PRIVATE ${K_DEPS} kivo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   if(K_LEAKS)
     set(asan "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")

@@ -3,7 +3,7 @@
 // text "Sem balança" and never asks it for a weight.
 
 #include <string>
-#include "uIDispositivos.h"
+#include "sale/uIDispositivos.h"
 
 class TBalancaNula : public IBalanca {
 public:

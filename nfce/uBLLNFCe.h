@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "uIContingenciaNFCe.h"
-#include "uModelVendaArquivo.h"
+#include "sat/uIContingenciaNFCe.h"
+#include "sale/uModelVendaArquivo.h"
 
 class TDBConnection;
 class TVenda;

@@ -11,20 +11,20 @@
 #include <memory>
 #include <string>
 
-#include "ZUZuDFeUtil.h"
-#include "ZUZuNFe.h"
-#include "uBLLNFCe.h"
-#include "uBLLVenda.h"
-#include "uConclusaoVenda.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uEncoding.h"
-#include "uFuncoesUteis.h"
-#include "uModelVenda.h"
-#include "uPontosDeParada.h"
-#include "uSysUtils.h"
-#include "uTransacaoNFCe.h"
-#include "uVendaCopiaContingencia.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfce/uBLLNFCe.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uConclusaoVenda.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "platform/uEncoding.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelVenda.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+#include "nfce/uTransacaoNFCe.h"
+#include "sale/uVendaCopiaContingencia.h"
 
 namespace {
 

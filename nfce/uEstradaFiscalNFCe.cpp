@@ -1,10 +1,10 @@
-#include "uEstradaFiscalNFCe.h"
+#include "nfce/uEstradaFiscalNFCe.h"
 
 #include <string>
 
-#include "uBLLNFCe.h"
-#include "uLiquidacaoVendas.h"
-#include "uPontosDeParada.h"
+#include "nfce/uBLLNFCe.h"
+#include "sale/uLiquidacaoVendas.h"
+#include "platform/uPontosDeParada.h"
 
 TEstradaFiscalNFCe::TEstradaFiscalNFCe(TBLLVenda& pBLLVenda, TSatProxy* pProxy, TBLLNFCe& pNFCe)
     : TEstradaFiscalSat(pBLLVenda, pProxy), FNFCe(pNFCe)

@@ -10,7 +10,7 @@
 // pass settles cancellations asked without a readable answer (the
 // authority is consulted for those).
 
-#include "uEstradaFiscalSat.h"
+#include "sat/uEstradaFiscalSat.h"
 
 class TBLLNFCe;
 

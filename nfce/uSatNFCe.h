@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "uISatNFCe.h"
+#include "sat/uISatNFCe.h"
 
 // The NF-e payment form (pcnConversaoNFe.h); declared here so that units of
 // the terminal configuration, whose enumerators clash with the NF-e

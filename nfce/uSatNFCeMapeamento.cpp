@@ -6,22 +6,22 @@
 #include <cstdio>
 #include <exception>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuDFeUtil.h"
-#include "ZUZuNFe.h"
-#include "uBLLNFCe.h"
-#include "uCFe.h"
-#include "uDateUtils.h"
-#include "uEncoding.h"
-#include "uFuncoesUteis.h"
-#include "uModelCadEmp.h"
-#include "uModelCaixaPDV.h"
-#include "uModelVenda.h"
-#include "uModelVendaItem.h"
-#include "uSatNFCe.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
-#include "uXMLUtils.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfce/uBLLNFCe.h"
+#include "sat/uCFe.h"
+#include "platform/uDateUtils.h"
+#include "platform/uEncoding.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+#include "nfce/uSatNFCe.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
+#include "sat/uXMLUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // A numbered transaction of the NFC-e business object on one connection,
 // rolled back when the work did not reach its commit.
 
-#include "uDBConnection.h"
+#include "persistence/uDBConnection.h"
 
 class TTransacaoNFCe {
 public:

@@ -1,4 +1,4 @@
-#include "uAppTerminate.h"
+#include "persistence/uAppTerminate.h"
 
 namespace {
 bool gTerminated = false;

@@ -1,6 +1,6 @@
-#include "uAtributos.h"
+#include "persistence/uAtributos.h"
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 std::string TableName::Name() const
 {

@@ -6,7 +6,7 @@
 // form read them from there.
 
 #include <string>
-#include "db/uFieldTypes.h"
+#include "platform/db/uFieldTypes.h"
 
 class TModelClass;
 // A model class as a value: its descriptor.

@@ -1,12 +1,12 @@
-#include "uBLL.h"
+#include "persistence/uBLL.h"
 
 #include <set>
-#include "uDBCommand.h"
-#include "uDialogs.h"
-#include "uFactorySQL.h"
-#include "uFiles.h"
-#include "uJsonUtil.h"
-#include "uSysUtils.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uDialogs.h"
+#include "persistence/uFactorySQL.h"
+#include "platform/uFiles.h"
+#include "persistence/uJsonUtil.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

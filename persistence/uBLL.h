@@ -31,11 +31,11 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "db/uDataPacket.h"
-#include "uBaseData.h"
-#include "uDBConnection.h"
-#include "uValidar.h"
-#include "uVariant.h"
+#include "platform/db/uDataPacket.h"
+#include "persistence/uBaseData.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uValidar.h"
+#include "platform/uVariant.h"
 
 class TBaseBLL {
 public:

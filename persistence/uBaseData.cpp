@@ -1,9 +1,9 @@
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 #include <nlohmann/json.hpp>
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uJsonUtil.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "persistence/uJsonUtil.h"
 
 // ------------------------------------------------------------------ helpers
 

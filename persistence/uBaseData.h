@@ -30,9 +30,9 @@
 #include <type_traits>
 #include <vector>
 #include <nlohmann/json_fwd.hpp>
-#include "uAtributos.h"
-#include "uSysUtils.h"
-#include "uVariant.h"
+#include "persistence/uAtributos.h"
+#include "platform/uSysUtils.h"
+#include "platform/uVariant.h"
 
 class TBaseData;
 using TJSONObject = nlohmann::ordered_json;

@@ -1,7 +1,7 @@
-#include "uCipherSettings.h"
+#include "persistence/uCipherSettings.h"
 
-#include "uIniFiles.h"
-#include "uSysUtils.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "uDBCommand.h"
+#include "persistence/uDBCommand.h"
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 void TDBCommand::SetCommandText(const std::string& value)
 {

@@ -5,11 +5,11 @@
 
 #include <memory>
 #include <string>
-#include "db/uClientDataSet.h"
-#include "db/uDataPacket.h"
-#include "db/uDataSetProvider.h"
-#include "db/uParams.h"
-#include "uDBConnection.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uDataPacket.h"
+#include "platform/db/uDataSetProvider.h"
+#include "platform/db/uParams.h"
+#include "persistence/uDBConnection.h"
 
 class ICommand {
 public:

@@ -1,9 +1,9 @@
-#include "uDBConnection.h"
+#include "persistence/uDBConnection.h"
 
 #include <random>
-#include "uDBCommand.h"
-#include "uLogTXT.h"
-#include "uSysUtils.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uLogTXT.h"
+#include "platform/uSysUtils.h"
 
 TDBConnection* TDBConnection::FSingleTonInstance = nullptr;
 

@@ -14,12 +14,12 @@
 #include <map>
 #include <memory>
 #include <string>
-#include "db/uClientDataSet.h"
-#include "db/uComponent.h"
-#include "db/uDataSetProvider.h"
-#include "db/uSQLDataSet.h"
-#include "db/uSqlConnection.h"
-#include "uDateUtils.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uComponent.h"
+#include "platform/db/uDataSetProvider.h"
+#include "platform/db/uSQLDataSet.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/uDateUtils.h"
 
 enum TDriver { DbExpress, FireDacDriver, InterBase };
 

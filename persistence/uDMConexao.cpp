@@ -1,11 +1,11 @@
-#include "uDMConexao.h"
+#include "persistence/uDMConexao.h"
 
-#include "uAppTerminate.h"
-#include "uCipherSettings.h"
-#include "uDialogs.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uSysUtils.h"
+#include "persistence/uAppTerminate.h"
+#include "persistence/uCipherSettings.h"
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
 
 // ----------------------------------------------------------------- settings
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "db/uComponent.h"
-#include "uDBConnection.h"
+#include "platform/db/uComponent.h"
+#include "persistence/uDBConnection.h"
 
 // Credentials used when a section has no USUARIO or SENHA key. A site whose
 // server uses other ones writes them into the INI file, or the program entry

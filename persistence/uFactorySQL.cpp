@@ -1,5 +1,5 @@
 #include <optional>
-#include "uFactorySQL.h"
+#include "persistence/uFactorySQL.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,11 +10,11 @@
 #include <set>
 #include <unordered_map>
 #include <thread>
-#include "db/uDataSetProvider.h"
-#include "db/uSQLDataSet.h"
-#include "db/uSqlConnection.h"
-#include "uRegistroCDS.h"
-#include "uSysUtils.h"
+#include "platform/db/uDataSetProvider.h"
+#include "platform/db/uSQLDataSet.h"
+#include "platform/db/uSqlConnection.h"
+#include "persistence/uRegistroCDS.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

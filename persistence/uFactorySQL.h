@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "db/uClientDataSet.h"
-#include "db/uComponent.h"
-#include "uBaseData.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uComponent.h"
+#include "persistence/uBaseData.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
 
 class TFactorySQL {
 public:

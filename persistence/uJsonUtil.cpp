@@ -1,6 +1,6 @@
-#include "uJsonUtil.h"
+#include "persistence/uJsonUtil.h"
 
-#include "db/uClientDataSet.h"
+#include "platform/db/uClientDataSet.h"
 
 namespace {
 

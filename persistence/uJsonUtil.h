@@ -5,7 +5,7 @@
 
 #include <string>
 #include <nlohmann/json.hpp>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TClientDataSet;
 

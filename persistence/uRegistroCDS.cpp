@@ -1,7 +1,7 @@
-#include "uRegistroCDS.h"
+#include "persistence/uRegistroCDS.h"
 
-#include "db/uClientDataSet.h"
-#include "uBaseData.h"
+#include "platform/db/uClientDataSet.h"
+#include "persistence/uBaseData.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "uValidar.h"
+#include "persistence/uValidar.h"
 
-#include "uDBCommand.h"
-#include "uFactorySQL.h"
-#include "uSysUtils.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
+#include "platform/uSysUtils.h"
 
 const TModelClass& TConfigFields::ClassInfo()
 {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "db/uClientDataSet.h"
-#include "db/uFieldTypes.h"
-#include "uBaseData.h"
-#include "uDBConnection.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uFieldTypes.h"
+#include "persistence/uBaseData.h"
+#include "persistence/uDBConnection.h"
 
 enum TTipoMSG { tmAlerta, tmErro };
 

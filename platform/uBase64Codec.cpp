@@ -1,8 +1,8 @@
-#include "uBase64Codec.h"
+#include "platform/uBase64Codec.h"
 
 #include <zlib.h>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

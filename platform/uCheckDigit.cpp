@@ -1,4 +1,4 @@
-#include "uCheckDigit.h"
+#include "platform/uCheckDigit.h"
 
 #include <initializer_list>
 

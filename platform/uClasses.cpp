@@ -1,10 +1,10 @@
-#include "uClasses.h"
+#include "platform/uClasses.h"
 
 #include <algorithm>
 
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 static void CheckIndex(int i, int count)
 {

@@ -1,7 +1,7 @@
-#include "uCurrency.h"
+#include "platform/uCurrency.h"
 
-#include "uFloatText.h"
-#include "uSysUtils.h"
+#include "platform/uFloatText.h"
+#include "platform/uSysUtils.h"
 
 int64_t Currency::RawOfDouble(double v)
 {

@@ -1,4 +1,4 @@
-#include "uDateUtils.h"
+#include "platform/uDateUtils.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,7 +4,7 @@
 
 #include <optional>
 #include <string>
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 using TDateTime = double;
 

@@ -1,4 +1,4 @@
-#include "uDialogs.h"
+#include "platform/uDialogs.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
-#include "uDocumentValidators.h"
+#include "platform/uDocumentValidators.h"
 
 #include <algorithm>
 
-#include "uCheckDigit.h"
+#include "platform/uCheckDigit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uDynLib.h"
+#include "platform/uDynLib.h"
 
 #include <dlfcn.h>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "uEncoding.h"
+#include "platform/uEncoding.h"
 
 #include <cstdint>
 #include <cstring>

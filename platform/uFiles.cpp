@@ -1,4 +1,4 @@
-#include "uFiles.h"
+#include "platform/uFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

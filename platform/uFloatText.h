@@ -5,7 +5,7 @@
 // as the operator sees it and not as its binary neighbour 2.67499999...
 
 #include <string>
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 struct TDecimalDigits {
     bool negative = false;

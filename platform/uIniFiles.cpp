@@ -1,11 +1,11 @@
-#include "uIniFiles.h"
+#include "platform/uIniFiles.h"
 
 #include <cstdio>
 #include <unistd.h>
 
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 static bool SameName(const std::string& a, const std::string& b)
 {

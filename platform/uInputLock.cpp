@@ -1,4 +1,4 @@
-#include "uInputLock.h"
+#include "platform/uInputLock.h"
 
 #include <atomic>
 

@@ -1,13 +1,13 @@
-#include "uLogTXT.h"
+#include "platform/uLogTXT.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 bool AppendLine(const std::string& path, const std::string& line, bool mayCreate)
 {

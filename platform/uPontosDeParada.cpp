@@ -1,4 +1,4 @@
-#include "uPontosDeParada.h"
+#include "platform/uPontosDeParada.h"
 
 namespace {
 

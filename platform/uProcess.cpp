@@ -1,4 +1,4 @@
-#include "uProcess.h"
+#include "platform/uProcess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 extern char** environ;
 

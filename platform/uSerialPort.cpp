@@ -1,4 +1,4 @@
-#include "uSerialPort.h"
+#include "platform/uSerialPort.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,8 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "uIniFiles.h"
-#include "uSysUtils.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uSinaisTermino.h"
+#include "platform/uSinaisTermino.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "uSleep.h"
+#include "platform/uSleep.h"
 
 #include <chrono>
 #include <fcntl.h>

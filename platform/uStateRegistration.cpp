@@ -1,12 +1,12 @@
-#include "uStateRegistration.h"
+#include "platform/uStateRegistration.h"
 
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <map>
 
-#include "uCheckDigit.h"
-#include "uSysUtils.h"
+#include "platform/uCheckDigit.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

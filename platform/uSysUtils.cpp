@@ -1,4 +1,4 @@
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "uFloatText.h"
+#include "platform/uFloatText.h"
 
 [[noreturn]] void Abort() { throw EAbort(); }
 

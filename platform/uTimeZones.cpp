@@ -1,4 +1,4 @@
-#include "uTimeZones.h"
+#include "platform/uTimeZones.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "uDateUtils.h"
+#include "platform/uDateUtils.h"
 
 enum TTimeZoneModoDeteccao { tzSistema, tzPCN, tzManual };
 

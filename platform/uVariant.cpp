@@ -1,7 +1,7 @@
-#include "uVariant.h"
+#include "platform/uVariant.h"
 
 #include <cmath>
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 std::string Variant::AsString() const
 {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <variant>
-#include "uCurrency.h"
-#include "uDateUtils.h"
+#include "platform/uCurrency.h"
+#include "platform/uDateUtils.h"
 
 class Variant {
 public:

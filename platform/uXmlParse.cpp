@@ -1,8 +1,8 @@
-#include "uXmlParse.h"
+#include "platform/uXmlParse.h"
 
 #include <libxml/parser.h>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

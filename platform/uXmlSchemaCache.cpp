@@ -1,4 +1,4 @@
-#include "uXmlSchemaCache.h"
+#include "platform/uXmlSchemaCache.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,7 @@
 #include <libxml/tree.h>
 #include <libxml/uri.h>
 
-#include "uXmlParse.h"
+#include "platform/uXmlParse.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 
 #include <cstdio>
-#include "uDBCommand.h"
-#include "uDateUtils.h"
-#include "uFuncoesUteis.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uDateUtils.h"
+#include "shell/uFuncoesUteis.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // never take it below zero: the second one matches no row and is refused.
 
 #include <string>
-#include "uBLL.h"
-#include "ZUZAVAZO.CreditoCliente.Model.Cli_Credito_Movim.h"
+#include "persistence/uBLL.h"
+#include "sale/ZUZAVAZO.CreditoCliente.Model.Cli_Credito_Movim.h"
 
 class TCli_Credito_MovimBll : public TBaseBLL {
 public:

@@ -1,4 +1,4 @@
-#include "ZUZAVAZO.CreditoCliente.Model.Cli_Credito_Movim.h"
+#include "sale/ZUZAVAZO.CreditoCliente.Model.Cli_Credito_Movim.h"
 
 const TModelClass& TCLI_CREDITO_MOVIMModel::ClassInfo()
 {

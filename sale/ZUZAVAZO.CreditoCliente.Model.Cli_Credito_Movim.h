@@ -4,8 +4,8 @@
 // rows are the audit trail of every change to it.
 
 #include <string>
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 class TCLI_CREDITO_MOVIMModel : public TBaseData {
     DECLARE_MODEL(TCLI_CREDITO_MOVIMModel, TBaseData)

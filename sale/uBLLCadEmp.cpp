@@ -1,10 +1,10 @@
-#include "uBLLCadEmp.h"
+#include "sale/uBLLCadEmp.h"
 
-#include "uDBCommand.h"
-#include "uFuncoesUteis.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "persistence/uDBCommand.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 std::string UsuarioLogado()

@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <string>
-#include "uBLL.h"
-#include "uModelCadEmp.h"
+#include "persistence/uBLL.h"
+#include "sale/uModelCadEmp.h"
 
 class TBLLCadEmp : public TBaseBLL {
 public:

@@ -1,17 +1,17 @@
-#include "uBLLCaixaControle.h"
+#include "sale/uBLLCaixaControle.h"
 
 #include <vector>
-#include "uBLLCaixaMovimento.h"
-#include "uDBCommand.h"
-#include "uDMZiraDodu.h"
-#include "uFactorySQL.h"
-#include "uFuncoesUteis.h"
-#include "uIImpressoraProxy.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uParametro.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uDMZiraDodu.h"
+#include "persistence/uFactorySQL.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "shell/uParametro.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 // believing in a state its database does not hold.
 
 #include <memory>
-#include "uBLL.h"
-#include "uIVendasPendentes.h"
-#include "uModelCaixaControle.h"
-#include "uModelCaixaFechamento.h"
-#include "uModelUsuario.h"
+#include "persistence/uBLL.h"
+#include "sale/uIVendasPendentes.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelCaixaFechamento.h"
+#include "sale/uModelUsuario.h"
 
 class TBLLCaixaControle : public TBaseBLL {
 public:

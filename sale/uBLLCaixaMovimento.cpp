@@ -1,17 +1,17 @@
-#include "uBLLCaixaMovimento.h"
+#include "sale/uBLLCaixaMovimento.h"
 
 #include <vector>
-#include "uAvisoTarefas.h"
-#include "uBLLCaixaControle.h"
-#include "uDMZiraDodu.h"
-#include "uFactorySQL.h"
-#include "uFuncoesUteis.h"
-#include "uIImpressoraProxy.h"
-#include "uModelCaixaFechamento.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "shell/uAvisoTarefas.h"
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uDMZiraDodu.h"
+#include "persistence/uFactorySQL.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uModelCaixaFechamento.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include "uBLL.h"
-#include "uModelCaixaControle.h"
-#include "uModelCaixaMovimento.h"
-#include "uModelUsuario.h"
+#include "persistence/uBLL.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelCaixaMovimento.h"
+#include "sale/uModelUsuario.h"
 
 // A cash slip that did not print after its movement (or closing) was
 // committed: the operator must learn that the money is recorded, so that

@@ -1,7 +1,7 @@
-#include "uBLLCaixaPDV.h"
+#include "sale/uBLLCaixaPDV.h"
 
-#include "uModelUsuario.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 TDefineCampoPesquisaProduto& CampoPesquisaHandler()

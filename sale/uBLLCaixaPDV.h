@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include "uBLL.h"
-#include "uModelCaixaPDV.h"
+#include "persistence/uBLL.h"
+#include "sale/uModelCaixaPDV.h"
 
 // Loading the terminal row tells the product quick search on which field it
 // starts. The search data module lives above this layer, so the program entry

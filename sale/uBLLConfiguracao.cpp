@@ -1,9 +1,9 @@
-#include "uBLLConfiguracao.h"
+#include "sale/uBLLConfiguracao.h"
 
-#include "uBLLCaixaControle.h"
-#include "uModelUsuario.h"
-#include "uParametro.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 std::string OperadorLogado()

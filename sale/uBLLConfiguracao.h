@@ -6,8 +6,8 @@
 // service.
 
 #include <memory>
-#include "uBLL.h"
-#include "uModelConfiguracao.h"
+#include "persistence/uBLL.h"
+#include "sale/uModelConfiguracao.h"
 
 class TBLLConfiguracao : public TBaseBLL {
 public:

@@ -1,4 +1,4 @@
-#include "uBLLFindPush.h"
+#include "sale/uBLLFindPush.h"
 
 std::shared_ptr<TBLLFindPush> bllFindPush;
 

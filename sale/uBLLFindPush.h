@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "uBLL.h"
+#include "persistence/uBLL.h"
 
 class TBLLFindPush : public TBaseBLL {
 public:

@@ -1,12 +1,12 @@
-#include "uBLLProduto.h"
+#include "sale/uBLLProduto.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "uDBCommand.h"
-#include "uDMTBs.h"
-#include "uSysUtils.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uDMTBs.h"
+#include "platform/uSysUtils.h"
 
 TBLLProduto::TBLLProduto(TDBConnection* pConnecitonLocalSat, TDBConnection* pConnecitonZIRADodu,
                          const std::string& usuario)

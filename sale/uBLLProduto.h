@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "uBLL.h"
-#include "uModelProduto.h"
+#include "persistence/uBLL.h"
+#include "sale/uModelProduto.h"
 
 class TBLLProduto : public TBaseBLL {
 public:

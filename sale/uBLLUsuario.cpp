@@ -1,9 +1,9 @@
-#include "uBLLUsuario.h"
+#include "sale/uBLLUsuario.h"
 
-#include "Criptograph.h"
-#include "uCipherSettings.h"
-#include "uEncoding.h"
-#include "uSysUtils.h"
+#include "shell/Criptograph.h"
+#include "persistence/uCipherSettings.h"
+#include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 const char* const SenhaInvalida = "Usuário ou senha inválidos";

@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <string>
-#include "uBLL.h"
-#include "uModelUsuario.h"
+#include "persistence/uBLL.h"
+#include "sale/uModelUsuario.h"
 
 class TBLLUsuario : public TBaseBLL {
 public:

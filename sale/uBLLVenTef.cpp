@@ -1,7 +1,7 @@
-#include "uBLLVenTef.h"
+#include "sale/uBLLVenTef.h"
 
-#include "uDBCommand.h"
-#include "uFactorySQL.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
 
 TBLLVenTEf::TBLLVenTEf(TDBConnection* AConnLocal, TDBConnection* AConnRetaguarda)
     : TBaseBLL(&TVenTef::ClassInfo(), AConnLocal, ""), FConnLocal(AConnLocal), FConnRetaguarda(AConnRetaguarda)

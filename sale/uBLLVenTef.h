@@ -2,8 +2,8 @@
 // Card transactions of the local database for the card-payment layer.
 
 #include <memory>
-#include "uBLL.h"
-#include "uModelVenTef.h"
+#include "persistence/uBLL.h"
+#include "sale/uModelVenTef.h"
 
 class TBLLVenTEf : public TBaseBLL {
 public:

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "uBLL.h"
-#include "uModelVenda.h"
-#include "uModelVendaArquivo.h"
+#include "persistence/uBLL.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaArquivo.h"
 
 class TBLLProduto;
 class TBLLVendaArquivo;

@@ -4,18 +4,18 @@
 #include <memory>
 #include <string>
 
-#include "uAvisoTarefas.h"
-#include "uBLLVenda.h"
-#include "uDBCommand.h"
-#include "uDMZiraDodu.h"
-#include "uFactorySQL.h"
-#include "uFuncoesUteis.h"
-#include "uIJornalFiscal.h"
-#include "uModelCaixaPDV.h"
-#include "uModelUsuario.h"
-#include "uModelVendaAbort.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "shell/uAvisoTarefas.h"
+#include "sale/uBLLVenda.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uDMZiraDodu.h"
+#include "persistence/uFactorySQL.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uIJornalFiscal.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVendaAbort.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uBLLVendaArquivo.h"
+#include "sale/uBLLVendaArquivo.h"
 
 #include <csignal>
 
@@ -10,15 +10,15 @@
 #include <thread>
 #include <fcntl.h>
 #include <unistd.h>
-#include "db/uDatabaseFile.h"
-#include "uDBCommand.h"
-#include "uDMConexao.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uModelCaixaPDV.h"
-#include "uModelVenda.h"
-#include "uPontosDeParada.h"
-#include "uVariaveisGlobais.h"
+#include "platform/db/uDatabaseFile.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+#include "platform/uPontosDeParada.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -401,7 +401,9 @@ std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime
 TDBConnection& TBLLVendaArquivo::ConexaoArquivosDoMes(TDateTime pDataVenda)
 {
     // The setting is read every time, so a changed one applies at once.
-    std::shared_ptr<TDBConnectionParameter> par = ParametrosArquivoMensal(pDataVenda);
+    std::shared_ptr<TDBConnectionParameter> retaguarda = TDMConexao::ReadParameters("ZIRADODU");
+    std::shared_ptr<TDBConnectionParameter> conta = TDMConexao::ReadParameters("DBARQUIVOS");
+    std::shared_ptr<TDBConnectionParameter> par = ParametrosArquivoMensal(pDataVenda, *retaguarda, *conta);
     if (FConnArquivos) {
         const IConnectionParameterPtr aberta = FConnArquivos->Parameter();
         if (aberta && aberta->Host() == par->Host() && aberta->DataBase() == par->DataBase() &&

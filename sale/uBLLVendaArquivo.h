@@ -22,9 +22,9 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "uBLL.h"
-#include "uDateUtils.h"
-#include "uModelVendaArquivo.h"
+#include "persistence/uBLL.h"
+#include "platform/uDateUtils.h"
+#include "sale/uModelVendaArquivo.h"
 
 class TVenda;
 class TCFe;

@@ -3,21 +3,21 @@
 
 #include <algorithm>
 
-#include "uBLLVenda.h"
-#include "uBLLCaixaMovimento.h"
-#include "uConclusaoVenda.h"
-#include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
-#include "uDBCommand.h"
-#include "uFactorySQL.h"
-#include "uFuncoesUteis.h"
-#include "uModelCaixaControle.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uModelUsuario.h"
-#include "uParametro.h"
-#include "uPontosDeParada.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "sale/uConclusaoVenda.h"
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uParametro.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

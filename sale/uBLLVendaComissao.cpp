@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "uAvisoTarefas.h"
-#include "uBLLVenda.h"
-#include "uDBCommand.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uModelUsuario.h"
-#include "uProcess.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "shell/uAvisoTarefas.h"
+#include "sale/uBLLVenda.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

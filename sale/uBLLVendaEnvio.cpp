@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "uAvisoTarefas.h"
-#include "uBLLVenda.h"
-#include "uBLLVendaArquivo.h"
-#include "uCaixaDaInstalacao.h"
-#include "uDBCommand.h"
-#include "uDMZiraDodu.h"
-#include "uFactorySQL.h"
-#include "uFuncoesUteis.h"
-#include "uModelVendaArquivo.h"
-#include "uPontosDeParada.h"
-#include "uSysUtils.h"
+#include "shell/uAvisoTarefas.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uCaixaDaInstalacao.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uDMZiraDodu.h"
+#include "persistence/uFactorySQL.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelVendaArquivo.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

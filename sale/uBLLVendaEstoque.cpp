@@ -8,16 +8,16 @@
 #include <memory>
 #include <optional>
 
-#include "uBLLVenda.h"
-#include "uDBCommand.h"
-#include "uDMTBs.h"
-#include "uDMZiraDodu.h"
-#include "uDateUtils.h"
-#include "uFuncoesUteis.h"
-#include "uModelCadEmp.h"
-#include "uModelConfiguracao.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLVenda.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uDMTBs.h"
+#include "sale/uDMZiraDodu.h"
+#include "platform/uDateUtils.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelConfiguracao.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "uBLLProduto.h"
-#include "uBLLVenda.h"
-#include "uDBCommand.h"
-#include "uDMZiraDodu.h"
-#include "uFuncoesUteis.h"
-#include "uModelCadEmp.h"
-#include "uModelProduto.h"
-#include "uModelUsuario.h"
-#include "uParametro.h"
-#include "uPontosDeParada.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uDMZiraDodu.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uParametro.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uBLLVenda.h"
+#include "sale/uBLLVenda.h"
 
 bool TBLLVenda::VendaPendente(int pSTCOD, const std::string& pSITREG)
 {

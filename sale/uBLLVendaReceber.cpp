@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "uBLLVenda.h"
-#include "uDBCommand.h"
-#include "uDMZiraDodu.h"
-#include "uFuncoesUteis.h"
-#include "uModelCaixaPDV.h"
-#include "uParametro.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLVenda.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uDMZiraDodu.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCaixaPDV.h"
+#include "shell/uParametro.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

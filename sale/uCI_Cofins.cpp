@@ -1,1 +1,1 @@
-#include "uCI_Cofins.h"
+#include "sale/uCI_Cofins.h"

@@ -1,6 +1,6 @@
-#include "uCI_Emitente.h"
+#include "sale/uCI_Emitente.h"
 
-#include "uModelCadEmp.h"
+#include "sale/uModelCadEmp.h"
 
 TCI_Emitente::TCI_Emitente(const TCadEmp* empresa)
 {

@@ -1,4 +1,4 @@
-#include "uCI_ICMS_Proprio.h"
+#include "sale/uCI_ICMS_Proprio.h"
 
 const std::string& TCI_ICMS_Proprio::getCST_or_CSOSN() const
 {

@@ -1,18 +1,18 @@
-#include "uCI_Impostos.h"
+#include "sale/uCI_Impostos.h"
 
 #include <memory>
 
-#include "db/uClientDataSet.h"
-#include "db/uSqlConnection.h"
-#include "uDBConnection.h"
-#include "uDMTBs.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uModelCadEmp.h"
-#include "uModelProduto.h"
-#include "uModelVendaItem.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uSqlConnection.h"
+#include "persistence/uDBConnection.h"
+#include "sale/uDMTBs.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelVendaItem.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include <string>
 
-#include "uCI_Cofins.h"
-#include "uCI_Emitente.h"
-#include "uCI_ICMS_Proprio.h"
-#include "uCI_PIS.h"
-#include "uSolicitacaoImpostos.h"
+#include "sale/uCI_Cofins.h"
+#include "sale/uCI_Emitente.h"
+#include "sale/uCI_ICMS_Proprio.h"
+#include "sale/uCI_PIS.h"
+#include "sale/uSolicitacaoImpostos.h"
 
 class TDBConnection;
 class TProduto;

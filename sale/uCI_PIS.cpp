@@ -1,1 +1,1 @@
-#include "uCI_PIS.h"
+#include "sale/uCI_PIS.h"

@@ -1,12 +1,12 @@
-#include "uCaixaDaInstalacao.h"
+#include "sale/uCaixaDaInstalacao.h"
 
 #include <utility>
 #include <vector>
 
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uFuncoesUteis.h"
-#include "uSysUtils.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "uInstalacao.h"
+#include "shell/uInstalacao.h"
 
 class TDBConnection;
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "uBLLVenda.h"
-#include "uModelVendaArquivo.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uModelVendaArquivo.h"
 
 class TBLLVenda;
 class TCFe;

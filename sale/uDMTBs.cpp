@@ -1,11 +1,11 @@
-#include "uDMTBs.h"
+#include "sale/uDMTBs.h"
 
-#include "uDBCommand.h"
-#include "uDMConexao.h"
-#include "uFactorySQL.h"
-#include "uModelCarteira.h"
-#include "uModelProduto.h"
-#include "uSysUtils.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+#include "persistence/uFactorySQL.h"
+#include "sale/uModelCarteira.h"
+#include "sale/uModelProduto.h"
+#include "platform/uSysUtils.h"
 
 TDMTBs* DMTBs = nullptr;
 

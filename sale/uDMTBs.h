@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "db/uClientDataSet.h"
-#include "db/uComponent.h"
-#include "db/uDataSetProvider.h"
-#include "db/uSQLDataSet.h"
-#include "uBaseData.h"
-#include "uDBConnection.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uComponent.h"
+#include "platform/db/uDataSetProvider.h"
+#include "platform/db/uSQLDataSet.h"
+#include "persistence/uBaseData.h"
+#include "persistence/uDBConnection.h"
 
 class TCarteira;
 class TProduto;

@@ -1,8 +1,8 @@
-#include "uDMZiraDodu.h"
+#include "sale/uDMZiraDodu.h"
 
-#include "uFactorySQL.h"
-#include "uFuncoesUteis.h"
-#include "uSysUtils.h"
+#include "persistence/uFactorySQL.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uSysUtils.h"
 
 TDMZiraDodu::TDMZiraDodu(TDBConnection* AConn) : TDataModule(nullptr), FConn(AConn)
 {

@@ -1,6 +1,6 @@
-#include "uIDispositivos.h"
+#include "sale/uIDispositivos.h"
 
-#include "uModelVenTef.h"
+#include "sale/uModelVenTef.h"
 
 // A client that does not word them itself says nothing of a confirmation and
 // tells of an undo the way the card programs' clients do.

@@ -1,8 +1,8 @@
-#include "uIImpressoraProxy.h"
+#include "sale/uIImpressoraProxy.h"
 
 #include <algorithm>
 
-#include "uIDispositivos.h"
+#include "sale/uIDispositivos.h"
 
 void TImpressoraProxy::RegisterObserver(IObserverImpressora* observer)
 {

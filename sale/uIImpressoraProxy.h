@@ -15,7 +15,7 @@
 
 #include <string>
 #include <vector>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class IObserverImpressora;
 class TCFe;

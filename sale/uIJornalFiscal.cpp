@@ -1,4 +1,4 @@
-#include "uIJornalFiscal.h"
+#include "sale/uIJornalFiscal.h"
 
 namespace {
 std::shared_ptr<IJornalFiscal>& Instalado()

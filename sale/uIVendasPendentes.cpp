@@ -1,9 +1,9 @@
-#include "uIVendasPendentes.h"
+#include "sale/uIVendasPendentes.h"
 
 #include <string>
-#include "uBLLVenda.h"
-#include "uDBCommand.h"
-#include "uModelVenda.h"
+#include "sale/uBLLVenda.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uModelVenda.h"
 
 bool TVendasPendentesLocal::ExisteVendaPendente()
 {

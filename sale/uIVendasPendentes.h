@@ -5,7 +5,7 @@
 // payments. The sale business object answers it once it exists; until then
 // the statements run here on the local connection.
 
-#include "uDBConnection.h"
+#include "persistence/uDBConnection.h"
 
 class IVendasPendentes {
 public:

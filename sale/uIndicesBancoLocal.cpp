@@ -1,8 +1,8 @@
-#include "uIndicesBancoLocal.h"
+#include "sale/uIndicesBancoLocal.h"
 
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uSysUtils.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "platform/uSysUtils.h"
 
 const std::vector<TIndiceBancoLocal>& IndicesBancoLocal()
 {

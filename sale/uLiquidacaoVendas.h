@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "uConclusaoVenda.h"
+#include "sale/uConclusaoVenda.h"
 
 class TBLLVenda;
 class TDBConnection;

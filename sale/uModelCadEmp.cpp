@@ -1,4 +1,4 @@
-#include "uModelCadEmp.h"
+#include "sale/uModelCadEmp.h"
 
 const TModelClass& TCadEmp::ClassInfo()
 {

@@ -3,7 +3,7 @@
 // rate that TBLLCadEmp::Load adds to it.
 
 #include <string>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TCadEmp : public TBaseData {
     DECLARE_MODEL(TCadEmp, TBaseData)

@@ -1,4 +1,4 @@
-#include "uModelCaixaControle.h"
+#include "sale/uModelCaixaControle.h"
 
 const TModelClass& TCaixaControle::ClassInfo()
 {

@@ -4,8 +4,8 @@
 // database and copied to the back office when the terminal transmits sales.
 
 #include <string>
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 class TCaixaControle : public TBaseData {
     DECLARE_MODEL(TCaixaControle, TBaseData)

@@ -1,4 +1,4 @@
-#include "uModelCaixaFechamento.h"
+#include "sale/uModelCaixaFechamento.h"
 
 const TModelClass& TCaixaFechamento::ClassInfo()
 {

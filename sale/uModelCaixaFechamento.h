@@ -3,7 +3,7 @@
 // one wallet, the balance, and the amount the operator counted at closing.
 
 #include <string>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TCaixaFechamento : public TBaseData {
     DECLARE_MODEL(TCaixaFechamento, TBaseData)

@@ -1,4 +1,4 @@
-#include "uModelCaixaMovimento.h"
+#include "sale/uModelCaixaMovimento.h"
 
 const TModelClass& TCaixaMovimento::ClassInfo()
 {

@@ -5,8 +5,8 @@
 // afterwards, when the row has been copied to the back office.
 
 #include <string>
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 class TCaixaMovimento : public TBaseData {
     DECLARE_MODEL(TCaixaMovimento, TBaseData)

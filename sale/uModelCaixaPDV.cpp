@@ -1,4 +1,4 @@
-#include "uModelCaixaPDV.h"
+#include "sale/uModelCaixaPDV.h"
 
 #include <algorithm>
 

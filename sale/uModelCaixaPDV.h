@@ -6,8 +6,8 @@
 
 #include <string>
 #include <vector>
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 class IObserverCaixaPDV {
 public:

@@ -1,4 +1,4 @@
-#include "uModelCarteira.h"
+#include "sale/uModelCarteira.h"
 
 const TModelClass& TCarteira::ClassInfo()
 {

@@ -3,7 +3,7 @@
 // change, instalments, card payments and the fiscal payment codes.
 
 #include <string>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TCarteira : public TBaseData {
     DECLARE_MODEL(TCarteira, TBaseData)

@@ -1,4 +1,4 @@
-#include "uModelCliente.h"
+#include "sale/uModelCliente.h"
 
 const TModelClass& TCliente::ClassInfo()
 {

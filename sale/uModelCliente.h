@@ -2,7 +2,7 @@
 // A customer of the back office (CADCLI), the recipient of a sale.
 
 #include <string>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TCliente : public TBaseData {
     DECLARE_MODEL(TCliente, TBaseData)

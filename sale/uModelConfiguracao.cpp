@@ -1,4 +1,4 @@
-#include "uModelConfiguracao.h"
+#include "sale/uModelConfiguracao.h"
 
 #include <algorithm>
 

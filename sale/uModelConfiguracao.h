@@ -6,8 +6,8 @@
 
 #include <memory>
 #include <vector>
-#include "uBaseData.h"
-#include "uModelCaixaControle.h"
+#include "persistence/uBaseData.h"
+#include "sale/uModelCaixaControle.h"
 
 enum TTipoEstoque { teNormal, teLoteMaisVelho, teLoteNoPdv };
 enum TTipoEtiqueta { etqQTD, etqPreco };

@@ -1,8 +1,8 @@
-#include "uModelPagamento.h"
+#include "sale/uModelPagamento.h"
 
 #include <vector>
 
-#include "uFuncoesUteis.h"
+#include "shell/uFuncoesUteis.h"
 
 const TModelClass& TPagamento::ClassInfo()
 {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 // One instalment of a payment; worked out on demand, never stored.
 class TParcela {

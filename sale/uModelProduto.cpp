@@ -1,4 +1,4 @@
-#include "uModelProduto.h"
+#include "sale/uModelProduto.h"
 
 double TProduto::GetPreco(int tabela) const
 {

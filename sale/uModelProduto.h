@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TProduto : public TBaseData {
     DECLARE_MODEL(TProduto)

@@ -1,4 +1,4 @@
-#include "uModelUsuario.h"
+#include "sale/uModelUsuario.h"
 
 const TModelClass& TUsuario::ClassInfo()
 {

@@ -3,7 +3,7 @@
 // the supervisor who authorises restricted operations.
 
 #include <string>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TUsuario : public TBaseData {
     DECLARE_MODEL(TUsuario, TBaseData)

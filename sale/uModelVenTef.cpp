@@ -1,4 +1,4 @@
-#include "uModelVenTef.h"
+#include "sale/uModelVenTef.h"
 
 const TModelClass& TVenTef::ClassInfo()
 {

@@ -6,8 +6,8 @@
 // 80 cancellation requested, 90 cancelled.
 
 #include <string>
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 class TVenTef : public TBaseData {
     DECLARE_MODEL(TVenTef, TBaseData)

@@ -1,8 +1,8 @@
-#include "uModelVenda.h"
+#include "sale/uModelVenda.h"
 
 #include <algorithm>
 
-#include "uFuncoesUteis.h"
+#include "shell/uFuncoesUteis.h"
 
 TVenda::TVenda() = default;
 TVenda::~TVenda() = default;

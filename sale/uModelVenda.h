@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "uBaseData.h"
-#include "uDateUtils.h"
-#include "uIObserversPDV.h"
-#include "uModelCliente.h"
-#include "uModelPagamento.h"
-#include "uModelVendaItem.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
+#include "shell/uIObserversPDV.h"
+#include "sale/uModelCliente.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVendaItem.h"
 
 // What a sale offers its observers. Registering the same observer twice makes
 // it be told twice.

@@ -1,4 +1,4 @@
-#include "uModelVendaAbort.h"
+#include "sale/uModelVendaAbort.h"
 
 const TModelClass& TVendaAbort::ClassInfo()
 {

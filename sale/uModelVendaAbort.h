@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "uBaseData.h"
-#include "uDateUtils.h"
-#include "uModelVendaItemAbort.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
+#include "sale/uModelVendaItemAbort.h"
 
 class TVendaAbort : public TBaseData {
     DECLARE_MODEL(TVendaAbort, TBaseData)

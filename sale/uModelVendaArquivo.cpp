@@ -1,4 +1,4 @@
-#include "uModelVendaArquivo.h"
+#include "sale/uModelVendaArquivo.h"
 
 int TipoArquivoToTIPCOD(TTipoArquivo ATipo)
 {

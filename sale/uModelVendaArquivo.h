@@ -4,8 +4,8 @@
 // the cancellation, or a file the operator added by hand.
 
 #include <string>
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 // Kind of file; stored in TIPCOD as 1 to 5 in this order.
 enum TTipoArquivo { XML_Cfe_Normal, PDF_CFe_Normal, XML_CFe_Cancelado, PDF_CFe_Cancelado, AdicionadoManual };

@@ -1,4 +1,4 @@
-#include "uModelVendaItem.h"
+#include "sale/uModelVendaItem.h"
 
 TVendaItem::TVendaItem()
 {

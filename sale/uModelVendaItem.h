@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "uBaseData.h"
-#include "uDateUtils.h"
-#include "uModelProduto.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
+#include "sale/uModelProduto.h"
 
 class TVendaItem : public TBaseData {
     DECLARE_MODEL(TVendaItem, TBaseData)

@@ -1,4 +1,4 @@
-#include "uModelVendaItemAbort.h"
+#include "sale/uModelVendaItemAbort.h"
 
 const TModelClass& TVendaItemAbort::ClassInfo()
 {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 class TVendaItemAbort : public TBaseData {
     DECLARE_MODEL(TVendaItemAbort, TBaseData)

@@ -1,4 +1,4 @@
-#include "uModelVendaNfce.h"
+#include "sale/uModelVendaNfce.h"
 
 const TModelClass& TVendaNfce::ClassInfo()
 {

@@ -3,7 +3,7 @@
 // written by the NFC-e issuer.
 
 #include <string>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TVendaNfce : public TBaseData {
     DECLARE_MODEL(TVendaNfce, TBaseData)

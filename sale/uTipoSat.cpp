@@ -1,6 +1,6 @@
-#include "uTipoSat.h"
+#include "sale/uTipoSat.h"
 
-#include "uVariaveisGlobais.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 // Weak, so the mark never keeps a released driver alive and a new driver at

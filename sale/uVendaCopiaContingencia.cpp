@@ -1,12 +1,12 @@
 #include <stdexcept>
 
-#include "uVendaCopiaContingencia.h"
+#include "sale/uVendaCopiaContingencia.h"
 
-#include "uDBConnection.h"
-#include "uDBCommand.h"
-#include "uModelPagamento.h"
-#include "uModelVenda.h"
-#include "uSysUtils.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenda.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

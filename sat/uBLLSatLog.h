@@ -18,11 +18,11 @@
 
 #include <memory>
 #include <string>
-#include "uBLL.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uDBConnection.h"
-#include "uModelSatLog.h"
+#include "persistence/uBLL.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "persistence/uDBConnection.h"
+#include "sat/uModelSatLog.h"
 
 class TVenda;
 

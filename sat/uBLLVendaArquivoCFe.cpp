@@ -1,11 +1,11 @@
-#include "uBLLVendaArquivoCFe.h"
+#include "sat/uBLLVendaArquivoCFe.h"
 
-#include "pcnNFe.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uIZUZuNFe.h"
-#include "uModelVenda.h"
-#include "uXMLUtils.h"
+#include "nfe/model/pcnNFe.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "sat/uIZUZuNFe.h"
+#include "sale/uModelVenda.h"
+#include "sat/uXMLUtils.h"
 
 namespace {
 const char* const kModeloNFCe = "65";

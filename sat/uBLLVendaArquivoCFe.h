@@ -5,7 +5,7 @@
 // cancellation tree. The program installs it at start-up
 // (SetLeitorArquivoFiscal), so that the sale library stays below this one.
 
-#include "uBLLVendaArquivo.h"
+#include "sale/uBLLVendaArquivo.h"
 
 class TLeitorArquivoFiscalCFe : public ILeitorArquivoFiscal {
 public:

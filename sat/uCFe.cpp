@@ -1,6 +1,6 @@
-#include "uCFe.h"
-#include "pcnNFe.h"
-#include "uSysUtils.h"
+#include "sat/uCFe.h"
+#include "nfe/model/pcnNFe.h"
+#include "platform/uSysUtils.h"
 
 const TModelClass& TCFe::ClassInfo()
 {

@@ -10,8 +10,8 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uInfCFe.h"
+#include "persistence/uBaseData.h"
+#include "sat/uInfCFe.h"
 
 class TNFe;
 

@@ -1,4 +1,4 @@
-#include "uCFeCanc.h"
+#include "sat/uCFeCanc.h"
 
 const TModelClass& TCFeCanc::ClassInfo()
 {

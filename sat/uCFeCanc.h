@@ -5,8 +5,8 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uInfCFeCanc.h"
+#include "persistence/uBaseData.h"
+#include "sat/uInfCFeCanc.h"
 
 class TCFeCanc : public TBaseData {
     DECLARE_MODEL(TCFeCanc, TBaseData)

@@ -1,4 +1,4 @@
-#include "uCOFINS.h"
+#include "sat/uCOFINS.h"
 
 namespace CFe {
 

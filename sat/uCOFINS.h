@@ -3,12 +3,12 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uCOFINSAliq.h"
-#include "uCOFINSQtde.h"
-#include "uCOFINSNT.h"
-#include "uCOFINSSN.h"
-#include "uCOFINSOutr.h"
+#include "persistence/uBaseData.h"
+#include "sat/uCOFINSAliq.h"
+#include "sat/uCOFINSQtde.h"
+#include "sat/uCOFINSNT.h"
+#include "sat/uCOFINSSN.h"
+#include "sat/uCOFINSOutr.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uCOFINSAliq.h"
+#include "sat/uCOFINSAliq.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uCOFINSNT.h"
+#include "sat/uCOFINSNT.h"
 
 namespace CFe {
 

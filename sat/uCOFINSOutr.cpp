@@ -1,4 +1,4 @@
-#include "uCOFINSOutr.h"
+#include "sat/uCOFINSOutr.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uCOFINSQtde.h"
+#include "sat/uCOFINSQtde.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uCOFINSSN.h"
+#include "sat/uCOFINSSN.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uCOFINSST.h"
+#include "sat/uCOFINSST.h"
 
 namespace CFe {
 

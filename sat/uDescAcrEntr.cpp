@@ -1,4 +1,4 @@
-#include "uDescAcrEntr.h"
+#include "sat/uDescAcrEntr.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uDest.h"
+#include "sat/uDest.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uDestCanc.h"
+#include "sat/uDestCanc.h"
 
 const TModelClass& TDestCanc::ClassInfo()
 {

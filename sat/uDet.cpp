@@ -1,4 +1,4 @@
-#include "uDet.h"
+#include "sat/uDet.h"
 
 namespace CFe {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uProd.h"
-#include "uImposto.h"
+#include "persistence/uBaseData.h"
+#include "sat/uProd.h"
+#include "sat/uImposto.h"
 
 namespace CFe {
 

@@ -5,8 +5,8 @@
 // empty" rule, right for amounts, cannot apply to it.
 
 #include <string>
-#include "uSysUtils.h"
-#include "uVariant.h"
+#include "platform/uSysUtils.h"
+#include "platform/uVariant.h"
 
 namespace DigitoVerificador {
 

@@ -1,4 +1,4 @@
-#include "uEmit.h"
+#include "sat/uEmit.h"
 
 namespace CFe {
 

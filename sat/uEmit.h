@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uEnderEmit.h"
+#include "persistence/uBaseData.h"
+#include "sat/uEnderEmit.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uEmitCanc.h"
+#include "sat/uEmitCanc.h"
 
 const TModelClass& TEmitCanc::ClassInfo()
 {

@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uEnderEmitCanc.h"
+#include "persistence/uBaseData.h"
+#include "sat/uEnderEmitCanc.h"
 
 class TEmitCanc : public TBaseData {
     DECLARE_MODEL(TEmitCanc, TBaseData)

@@ -1,4 +1,4 @@
-#include "uEnderEmit.h"
+#include "sat/uEnderEmit.h"
 
 namespace CFe {
 

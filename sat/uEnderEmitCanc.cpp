@@ -1,4 +1,4 @@
-#include "uEnderEmitCanc.h"
+#include "sat/uEnderEmitCanc.h"
 
 const TModelClass& TEnderEmitCanc::ClassInfo()
 {

@@ -1,4 +1,4 @@
-#include "uEntrega.h"
+#include "sat/uEntrega.h"
 
 namespace CFe {
 

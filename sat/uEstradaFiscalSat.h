@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "uConclusaoVenda.h"
+#include "sale/uConclusaoVenda.h"
 
 class TBLLSatLog;
 class TBLLVenda;

@@ -1,4 +1,4 @@
-#include "uICMS.h"
+#include "sat/uICMS.h"
 
 namespace CFe {
 

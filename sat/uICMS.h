@@ -3,11 +3,11 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uICMS00.h"
-#include "uICMS40.h"
-#include "uICMSSN102.h"
-#include "uICMSSN900.h"
+#include "persistence/uBaseData.h"
+#include "sat/uICMS00.h"
+#include "sat/uICMS40.h"
+#include "sat/uICMSSN102.h"
+#include "sat/uICMSSN900.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uICMS00.h"
+#include "sat/uICMS00.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uICMS40.h"
+#include "sat/uICMS40.h"
 
 namespace CFe {
 

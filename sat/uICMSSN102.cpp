@@ -1,4 +1,4 @@
-#include "uICMSSN102.h"
+#include "sat/uICMSSN102.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uICMSSN900.h"
+#include "sat/uICMSSN900.h"
 
 namespace CFe {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uICMSTot.h"
+#include "sat/uICMSTot.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uIContingenciaNFCe.h"
+#include "sat/uIContingenciaNFCe.h"
 
 namespace {
 IContingenciaNFCe* GContingencia = nullptr;

@@ -1,4 +1,4 @@
-#include "uISSQN.h"
+#include "sat/uISSQN.h"
 
 namespace CFe {
 

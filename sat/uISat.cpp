@@ -1,8 +1,8 @@
-#include "uISat.h"
+#include "sat/uISat.h"
 
 #include <random>
-#include "uFuncoesUteis.h"
-#include "uSysUtils.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uSysUtils.h"
 
 std::string CampoRetornoSat(const std::string& retorno, int campo)
 {

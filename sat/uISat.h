@@ -9,7 +9,7 @@
 // the contract says so.
 
 #include <string>
-#include "uDateUtils.h"
+#include "platform/uDateUtils.h"
 
 class ISat {
 public:

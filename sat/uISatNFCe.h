@@ -14,8 +14,8 @@
 // key in chNFe and the event's protocol in nProt.
 
 #include <string>
-#include "uISat.h"
-#include "uSysUtils.h"
+#include "sat/uISat.h"
+#include "platform/uSysUtils.h"
 
 class TVenda;
 

@@ -1,7 +1,7 @@
-#include "uIZUZuNFe.h"
+#include "sat/uIZUZuNFe.h"
 
-#include "pcnNFe.h"
-#include "uSysUtils.h"
+#include "nfe/model/pcnNFe.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 TZUZuNFeFactory& Factory()

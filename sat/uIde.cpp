@@ -1,6 +1,6 @@
-#include "uIde.h"
+#include "sat/uIde.h"
 
-#include "uDigitoVerificador.h"
+#include "sat/uDigitoVerificador.h"
 
 namespace CFe {
 

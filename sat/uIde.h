@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 namespace CFe {
 

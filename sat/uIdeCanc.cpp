@@ -1,6 +1,6 @@
-#include "uIdeCanc.h"
+#include "sat/uIdeCanc.h"
 
-#include "uDigitoVerificador.h"
+#include "sat/uDigitoVerificador.h"
 
 const TModelClass& TIdeCanc::ClassInfo()
 {

@@ -1,4 +1,4 @@
-#include "uImposto.h"
+#include "sat/uImposto.h"
 
 namespace CFe {
 

@@ -4,13 +4,13 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uICMS.h"
-#include "uPIS.h"
-#include "uPISST.h"
-#include "uCOFINS.h"
-#include "uCOFINSST.h"
-#include "uISSQN.h"
+#include "persistence/uBaseData.h"
+#include "sat/uICMS.h"
+#include "sat/uPIS.h"
+#include "sat/uPISST.h"
+#include "sat/uCOFINS.h"
+#include "sat/uCOFINSST.h"
+#include "sat/uISSQN.h"
 
 namespace CFe {
 

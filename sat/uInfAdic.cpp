@@ -1,4 +1,4 @@
-#include "uInfAdic.h"
+#include "sat/uInfAdic.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uInfAdicCanc.h"
+#include "sat/uInfAdicCanc.h"
 
 const TModelClass& TInfAdicCanc::ClassInfo()
 {

@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uObsFiscoCanc.h"
+#include "persistence/uBaseData.h"
+#include "sat/uObsFiscoCanc.h"
 
 class TInfAdicCanc : public TBaseData {
     DECLARE_MODEL(TInfAdicCanc, TBaseData)

@@ -1,4 +1,4 @@
-#include "uInfCFe.h"
+#include "sat/uInfCFe.h"
 
 namespace CFe {
 

@@ -4,15 +4,15 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uIde.h"
-#include "uEmit.h"
-#include "uDest.h"
-#include "uEntrega.h"
-#include "uDet.h"
-#include "uTotal.h"
-#include "upgto.h"
-#include "uInfAdic.h"
+#include "persistence/uBaseData.h"
+#include "sat/uIde.h"
+#include "sat/uEmit.h"
+#include "sat/uDest.h"
+#include "sat/uEntrega.h"
+#include "sat/uDet.h"
+#include "sat/uTotal.h"
+#include "sat/upgto.h"
+#include "sat/uInfAdic.h"
 
 namespace CFe {
 

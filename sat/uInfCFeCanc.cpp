@@ -1,4 +1,4 @@
-#include "uInfCFeCanc.h"
+#include "sat/uInfCFeCanc.h"
 
 const TModelClass& TinfCFeCanc::ClassInfo()
 {

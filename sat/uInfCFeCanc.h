@@ -4,13 +4,13 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uDateUtils.h"
-#include "uIdeCanc.h"
-#include "uEmitCanc.h"
-#include "uDestCanc.h"
-#include "uTotalCanc.h"
-#include "uInfAdicCanc.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
+#include "sat/uIdeCanc.h"
+#include "sat/uEmitCanc.h"
+#include "sat/uDestCanc.h"
+#include "sat/uTotalCanc.h"
+#include "sat/uInfAdicCanc.h"
 
 class TinfCFeCanc : public TBaseData {
     DECLARE_MODEL(TinfCFeCanc, TBaseData)

@@ -1,8 +1,8 @@
-#include "uJornalFiscalSatLog.h"
+#include "sat/uJornalFiscalSatLog.h"
 
 #include <string>
 
-#include "uBLLSatLog.h"
+#include "sat/uBLLSatLog.h"
 
 bool TJornalFiscalSatLog::ExisteVendaTransmitida(int pNVenda, int pNCaixa)
 {

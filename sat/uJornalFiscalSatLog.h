@@ -3,8 +3,8 @@
 // answers from the local SATLOG rows through TBLLSatLog. The program
 // installs it at start-up with SetJornalFiscal.
 
-#include "uDBConnection.h"
-#include "uIJornalFiscal.h"
+#include "persistence/uDBConnection.h"
+#include "sale/uIJornalFiscal.h"
 
 class TJornalFiscalSatLog : public IJornalFiscal {
 public:

@@ -1,15 +1,15 @@
-#include "uLayoutEntrada00_06.h"
+#include "sat/uLayoutEntrada00_06.h"
 
-#include "uDMPesquisas.h"
-#include "uEncoding.h"
-#include "uFuncoesUteis.h"
-#include "uModelCadEmp.h"
-#include "uModelCaixaPDV.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
-#include "uXMLUtils.h"
+#include "shell/uDMPesquisas.h"
+#include "platform/uEncoding.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
+#include "sat/uXMLUtils.h"
 
 namespace {
 

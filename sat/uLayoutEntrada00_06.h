@@ -10,9 +10,9 @@
 
 #include <memory>
 #include <string>
-#include "uCFe.h"
-#include "uDateUtils.h"
-#include "uILayoutEntrada.h"
+#include "sat/uCFe.h"
+#include "platform/uDateUtils.h"
+#include "sat/uILayoutEntrada.h"
 
 class TVendaItem;
 class TPagamento;

@@ -1,6 +1,6 @@
-#include "uLayoutEntrada00_07.h"
+#include "sat/uLayoutEntrada00_07.h"
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 double TLayoutEntrada00_07::AliquotaICMS00(const std::string& aliq) const
 {

@@ -2,7 +2,7 @@
 // CF-e input XML of a sale, layout 0.07: no CEST, the ICMS rate read as a
 // decimal number, no change amount.
 
-#include "uLayoutEntrada00_06.h"
+#include "sat/uLayoutEntrada00_06.h"
 
 class TLayoutEntrada00_07 : public TLayoutEntrada00_06 {
 protected:

@@ -1,1 +1,1 @@
-#include "uLayoutEntrada00_08.h"
+#include "sat/uLayoutEntrada00_08.h"

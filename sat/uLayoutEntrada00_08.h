@@ -2,7 +2,7 @@
 // CF-e input XML of a sale, layout 0.08: as 0.07, with the CEST from
 // 1 July 2017 on.
 
-#include "uLayoutEntrada00_07.h"
+#include "sat/uLayoutEntrada00_07.h"
 
 class TLayoutEntrada00_08 : public TLayoutEntrada00_07 {
 protected:

@@ -1,5 +1,5 @@
-#include "uMP.h"
-#include "uSysUtils.h"
+#include "sat/uMP.h"
+#include "platform/uSysUtils.h"
 
 namespace CFe {
 

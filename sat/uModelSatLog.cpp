@@ -1,4 +1,4 @@
-#include "uModelSatLog.h"
+#include "sat/uModelSatLog.h"
 
 const TModelClass& TSatLog::ClassInfo()
 {

@@ -4,8 +4,8 @@
 // UTF-8 text; the activation code is never stored.
 
 #include <string>
-#include "uBaseData.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
 
 class TSatLog : public TBaseData {
     DECLARE_MODEL(TSatLog, TBaseData)

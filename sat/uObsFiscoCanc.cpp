@@ -1,4 +1,4 @@
-#include "uObsFiscoCanc.h"
+#include "sat/uObsFiscoCanc.h"
 
 const TModelClass& TObsFiscoCanc::ClassInfo()
 {

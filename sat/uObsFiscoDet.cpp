@@ -1,4 +1,4 @@
-#include "uObsFiscoDet.h"
+#include "sat/uObsFiscoDet.h"
 
 namespace CFe {
 

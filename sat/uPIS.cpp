@@ -1,4 +1,4 @@
-#include "uPIS.h"
+#include "sat/uPIS.h"
 
 namespace CFe {
 

@@ -3,12 +3,12 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uPISAliq.h"
-#include "uPISQtde.h"
-#include "uPISNT.h"
-#include "uPISSN.h"
-#include "uPISOutr.h"
+#include "persistence/uBaseData.h"
+#include "sat/uPISAliq.h"
+#include "sat/uPISQtde.h"
+#include "sat/uPISNT.h"
+#include "sat/uPISSN.h"
+#include "sat/uPISOutr.h"
 
 namespace CFe {
 

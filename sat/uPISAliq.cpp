@@ -1,4 +1,4 @@
-#include "uPISAliq.h"
+#include "sat/uPISAliq.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uPISNT.h"
+#include "sat/uPISNT.h"
 
 namespace CFe {
 

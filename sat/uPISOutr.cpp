@@ -1,4 +1,4 @@
-#include "uPISOutr.h"
+#include "sat/uPISOutr.h"
 
 namespace CFe {
 

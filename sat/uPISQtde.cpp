@@ -1,4 +1,4 @@
-#include "uPISQtde.h"
+#include "sat/uPISQtde.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uPISSN.h"
+#include "sat/uPISSN.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uPISST.h"
+#include "sat/uPISST.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uProd.h"
+#include "sat/uProd.h"
 
 namespace CFe {
 

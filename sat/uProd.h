@@ -3,8 +3,8 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uObsFiscoDet.h"
+#include "persistence/uBaseData.h"
+#include "sat/uObsFiscoDet.h"
 
 namespace CFe {
 

@@ -2,7 +2,7 @@
 // Driver of the Bematech RB-1000 FI (library "BemaSAT32.dll", seven
 // functions: the library offers no software update to the program).
 
-#include "uSatPadrao.h"
+#include "sat/uSatPadrao.h"
 
 class TSatBematechRB1000FI : public TSatPadrao {
 public:

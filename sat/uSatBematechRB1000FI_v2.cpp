@@ -1,4 +1,4 @@
-#include "uSatBematechRB1000FI_v2.h"
+#include "sat/uSatBematechRB1000FI_v2.h"
 
 // The library has no error texts of its own: they follow the style of the
 // other makes, naming the library.

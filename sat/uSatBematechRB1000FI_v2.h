@@ -2,7 +2,7 @@
 // Driver of the Bematech RB-1000 FI with its second library ("BemaSAT.dll",
 // all eight functions).
 
-#include "uSatPadrao.h"
+#include "sat/uSatPadrao.h"
 
 class TSatBematechRB1000FI_v2 : public TSatPadrao {
 public:

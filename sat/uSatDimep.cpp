@@ -1,5 +1,5 @@
-#include "uSatDimep.h"
-#include "uSatTanca.h"
+#include "sat/uSatDimep.h"
+#include "sat/uSatTanca.h"
 
 const TPerfilSat& TSatDimep::Perfil()
 {

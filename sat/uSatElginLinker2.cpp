@@ -1,5 +1,5 @@
-#include "uSatElginLinker2.h"
-#include "uSatTanca.h"
+#include "sat/uSatElginLinker2.h"
+#include "sat/uSatTanca.h"
 
 const TPerfilSat& TSatElginLinker2::Perfil()
 {

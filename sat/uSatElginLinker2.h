@@ -3,7 +3,7 @@
 // operational-status reply is kept for an hour and answered again whatever
 // the session number, sparing the device a status query on every sale.
 
-#include "uSatPadrao.h"
+#include "sat/uSatPadrao.h"
 
 class TSatElginLinker2 : public TSatPadrao {
 public:

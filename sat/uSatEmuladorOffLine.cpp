@@ -1,8 +1,8 @@
-#include "uSatEmuladorOffLine.h"
+#include "sat/uSatEmuladorOffLine.h"
 
-#include "uModelCadEmp.h"
-#include "uSatTanca.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uModelCadEmp.h"
+#include "sat/uSatTanca.h"
+#include "shell/uVariaveisGlobais.h"
 
 const TPerfilSat& TSatEmuladorOffLine::Perfil()
 {

@@ -7,7 +7,7 @@
 // bound, the issuing company's CNPJ and state registration in memory are
 // replaced by the test ones for the rest of the run.
 
-#include "uSatPadrao.h"
+#include "sat/uSatPadrao.h"
 
 class TSatEmuladorOffLine : public TSatPadrao {
 public:

@@ -1,6 +1,6 @@
-#include "uSatEpson.h"
-#include "uFuncoesUteis.h"
-#include "uSatTanca.h"
+#include "sat/uSatEpson.h"
+#include "shell/uFuncoesUteis.h"
+#include "sat/uSatTanca.h"
 
 const TPerfilSat& TSatEpson::Perfil()
 {

@@ -1,6 +1,6 @@
-#include "uSatGertec.h"
-#include "uFuncoesUteis.h"
-#include "uSatTanca.h"
+#include "sat/uSatGertec.h"
+#include "shell/uFuncoesUteis.h"
+#include "sat/uSatTanca.h"
 
 const TPerfilSat& TSatGertec::Perfil()
 {

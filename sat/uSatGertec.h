@@ -3,7 +3,7 @@
 // offers no software update to the program). The library is released when
 // the driver goes.
 
-#include "uSatPadrao.h"
+#include "sat/uSatPadrao.h"
 
 class TSatGertec : public TSatPadrao {
 public:

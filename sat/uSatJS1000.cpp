@@ -1,4 +1,4 @@
-#include "uSatJS1000.h"
+#include "sat/uSatJS1000.h"
 
 const TPerfilSat& TSatJS1000::Perfil()
 {

@@ -3,7 +3,7 @@
 // its own. The query and the software-update replies come back as the
 // library gives them, without conversion.
 
-#include "uSatPadrao.h"
+#include "sat/uSatPadrao.h"
 
 class TSatJS1000 : public TSatPadrao {
 public:

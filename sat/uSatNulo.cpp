@@ -1,14 +1,14 @@
-#include "uSatNulo.h"
+#include "sat/uSatNulo.h"
 
 #include <memory>
 #include <libxml/tree.h>
-#include "uBase64Codec.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uDateUtils.h"
-#include "uEncoding.h"
-#include "uSysUtils.h"
-#include "uXMLUtils.h"
+#include "platform/uBase64Codec.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "platform/uDateUtils.h"
+#include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
+#include "sat/uXMLUtils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // documents in Base64 of ANSI text. It keeps no state.
 
 #include <string>
-#include "uISat.h"
+#include "sat/uISat.h"
 
 class TSatNulo : public ISat {
 public:

@@ -1,14 +1,14 @@
-#include "uSatPadrao.h"
+#include "sat/uSatPadrao.h"
 
 #include <random>
 
-#include "uCaminhoBiblioteca.h"
-#include "uDMConexao.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uIniFiles.h"
-#include "uSysUtils.h"
+#include "shell/uCaminhoBiblioteca.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "uDateUtils.h"
-#include "uDynLib.h"
-#include "uISat.h"
+#include "platform/uDateUtils.h"
+#include "platform/uDynLib.h"
+#include "sat/uISat.h"
 
 // The standard functions of a SAT library.
 enum class TFuncaoSat {

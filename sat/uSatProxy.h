@@ -18,7 +18,7 @@
 
 #include <memory>
 #include <string>
-#include "uISat.h"
+#include "sat/uISat.h"
 
 class TBLLSatLog;
 class TBLLVenda;

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "pcnNFe.h"
-#include "uCFe.h"
-#include "uEncoding.h"
-#include "uISat.h"
-#include "uIZUZuNFe.h"
-#include "uModelVenda.h"
-#include "uSatProxy.h"
-#include "uSysUtils.h"
+#include "nfe/model/pcnNFe.h"
+#include "sat/uCFe.h"
+#include "platform/uEncoding.h"
+#include "sat/uISat.h"
+#include "sat/uIZUZuNFe.h"
+#include "sale/uModelVenda.h"
+#include "sat/uSatProxy.h"
+#include "platform/uSysUtils.h"
 
 std::unique_ptr<TCFe> TSatProxy::LerNFCe(std::unique_ptr<IZUZuNFe>& pComponente, TVenda* pVenda,
                                          const std::string& sXML, const std::string& pRetorno)

@@ -1,4 +1,4 @@
-#include "uSatTanca.h"
+#include "sat/uSatTanca.h"
 
 std::vector<TLigacaoFuncaoSat> TSatTanca::LigacoesTanca()
 {

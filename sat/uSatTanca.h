@@ -2,7 +2,7 @@
 // Driver of the Tanca SDK 1000 (library "sat.dll").
 
 #include <vector>
-#include "uSatPadrao.h"
+#include "sat/uSatPadrao.h"
 
 class TSatTanca : public TSatPadrao {
 public:

@@ -1,4 +1,4 @@
-#include "uTotal.h"
+#include "sat/uTotal.h"
 
 namespace CFe {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uICMSTot.h"
-#include "uDescAcrEntr.h"
+#include "persistence/uBaseData.h"
+#include "sat/uICMSTot.h"
+#include "sat/uDescAcrEntr.h"
 
 namespace CFe {
 

@@ -1,4 +1,4 @@
-#include "uTotalCanc.h"
+#include "sat/uTotalCanc.h"
 
 const TModelClass& TTotalCanc::ClassInfo()
 {

@@ -1,4 +1,4 @@
-#include "uXMLUtils.h"
+#include "sat/uXMLUtils.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -6,13 +6,13 @@
 
 #include <random>
 
-#include "uDateUtils.h"
-#include "uFactorySQL.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uSysUtils.h"
-#include "uXmlParse.h"
-#include "uXmlSchemaCache.h"
+#include "platform/uDateUtils.h"
+#include "persistence/uFactorySQL.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uSysUtils.h"
+#include "platform/uXmlParse.h"
+#include "platform/uXmlSchemaCache.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <memory>
 #include <string>
 #include <libxml/tree.h>
-#include "uAtributos.h"
-#include "uBaseData.h"
-#include "uClasses.h"
+#include "persistence/uAtributos.h"
+#include "persistence/uBaseData.h"
+#include "platform/uClasses.h"
 
 // An XML document owned by the caller.
 class TXMLDocument {

@@ -1,9 +1,9 @@
-#include "uZUZuNFeAdaptador.h"
+#include "sat/uZUZuNFeAdaptador.h"
 
 #include <map>
 
-#include "ZUZuNFe.h"
-#include "ZUZuNFeDANFEClass.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
 
 class TZUZuNFeAdaptador::TNota : public INotaFiscal {
 public:

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "uIZUZuNFe.h"
+#include "sat/uIZUZuNFe.h"
 
 class TZUZuNFe;
 

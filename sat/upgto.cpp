@@ -1,4 +1,4 @@
-#include "upgto.h"
+#include "sat/upgto.h"
 
 namespace CFe {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uMP.h"
+#include "persistence/uBaseData.h"
+#include "sat/uMP.h"
 
 namespace CFe {
 

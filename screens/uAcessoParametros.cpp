@@ -1,10 +1,10 @@
-#include "uAcessoParametros.h"
+#include "screens/uAcessoParametros.h"
 
-#include "uAutorizacaoSupervisor.h"
-#include "uModelUsuario.h"
-#include "uParametro.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "screens/uAutorizacaoSupervisor.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uParametro.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 void AbrirParametrosDoSistema(const TCriadorViewLogin& criarView, TDBConnection* connLocal,
                               TDBConnection* connRetaguarda)

@@ -3,7 +3,7 @@
 // terminal runs, so the browser opens only after a supervisor authorised it.
 // The main menu calls this from its key.
 
-#include "uControllerLogin.h"
+#include "screens/uControllerLogin.h"
 
 // Asks for a supervisor (giving up is a silent abort; a user without SUPPDV
 // raises "Operações, somente para usuários supervisor"), then opens the

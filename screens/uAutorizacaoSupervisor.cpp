@@ -1,9 +1,9 @@
-#include "uAutorizacaoSupervisor.h"
+#include "screens/uAutorizacaoSupervisor.h"
 
-#include "uControllerChamaSupervisor.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "screens/uControllerChamaSupervisor.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 bool EhSupervisor(const TUsuario* usuario) { return usuario && usuario->SUPPDV; }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "uControllerLogin.h"
+#include "screens/uControllerLogin.h"
 
 class TUsuario;
 

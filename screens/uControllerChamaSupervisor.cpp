@@ -1,8 +1,8 @@
-#include "uControllerChamaSupervisor.h"
+#include "screens/uControllerChamaSupervisor.h"
 
-#include "uBLLUsuario.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
+#include "sale/uBLLUsuario.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
 
 TControllerChamaSupervisor::TControllerChamaSupervisor(const TCriadorViewLogin& criarView,
                                                        TDBConnection* connLocal, TDBConnection* connRetaguarda)

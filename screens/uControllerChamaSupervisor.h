@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "uControllerLogin.h"
+#include "screens/uControllerLogin.h"
 
 class TUsuario;
 

@@ -1,11 +1,11 @@
-#include "uControllerLogin.h"
+#include "screens/uControllerLogin.h"
 
-#include "uAppTerminate.h"
-#include "uBLLUsuario.h"
-#include "uDMConexao.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
-#include "uViewLogin.h"
+#include "persistence/uAppTerminate.h"
+#include "sale/uBLLUsuario.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/uViewLogin.h"
 
 std::unique_ptr<IViewLogin> CriarViewLoginPadrao(IControllerLogin& controller)
 {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "uIViewLogin.h"
+#include "screens/uIViewLogin.h"
 
 class TBLLUsuario;
 class TDBConnection;

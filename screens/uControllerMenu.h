@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "uAvisoTarefas.h"
-#include "uIDispositivos.h"
-#include "uIViewMenu.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
+#include "shell/uAvisoTarefas.h"
+#include "sale/uIDispositivos.h"
+#include "screens/uIViewMenu.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
 
 class TDBConnection;
 

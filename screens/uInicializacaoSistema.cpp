@@ -1,10 +1,10 @@
-#include "uInicializacaoSistema.h"
+#include "screens/uInicializacaoSistema.h"
 
-#include "uGerenciadorDeHardware.h"
-#include "uISatNFCe.h"
-#include "printing/uImpressoraProxy.h"
-#include "uVariaveisGlobais.h"
-#include "tef/uTEFProxy.h"
+#include "devices/uGerenciadorDeHardware.h"
+#include "sat/uISatNFCe.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "shell/uVariaveisGlobais.h"
+#include "devices/tef/uTEFProxy.h"
 
 void TInicializacaoSitema::Inicializar()
 {

@@ -1,4 +1,4 @@
-#include "uMenu.h"
+#include "screens/uMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "uViewMensagemForm.h"
-#include "uViewSplash.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "shell/ui/uViewMensagemForm.h"
+#include "shell/ui/uViewSplash.h"
 
 TfMenu* fMenu = nullptr;
 

@@ -9,9 +9,9 @@
 #include <array>
 #include <memory>
 
-#include "uControllerMenu.h"
-#include "uForms.h"
-#include "uIViewMenu.h"
+#include "screens/uControllerMenu.h"
+#include "platform/ui/uForms.h"
+#include "screens/uIViewMenu.h"
 
 class QAction;
 class QLabel;

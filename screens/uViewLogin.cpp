@@ -1,4 +1,4 @@
-#include "uViewLogin.h"
+#include "screens/uViewLogin.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "uDialogs.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/uDialogs.h"
 
 namespace {
 // Each typed character shows as "*", whatever the platform's own mask.

@@ -3,8 +3,8 @@
 // operator's code and password typed into one masked edit. Enter confirms,
 // Escape gives up; it closes only when its controller says so.
 
-#include "uForms.h"
-#include "uIViewLogin.h"
+#include "platform/ui/uForms.h"
+#include "screens/uIViewLogin.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,7 +1,7 @@
-#include "Criptograph.h"
+#include "shell/Criptograph.h"
 
-#include "uCipherSettings.h"
-#include "uEncoding.h"
+#include "persistence/uCipherSettings.h"
+#include "platform/uEncoding.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "db/uComponent.h"
+#include "platform/db/uComponent.h"
 
 std::string Encrypt(const std::string& sStr, uint16_t Key);
 std::string Decrypt(const std::string& sStr, uint16_t Key);

@@ -1,4 +1,4 @@
-#include "uAvisoTarefas.h"
+#include "shell/uAvisoTarefas.h"
 
 #include <algorithm>
 #include <exception>

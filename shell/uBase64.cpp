@@ -1,4 +1,4 @@
-#include "uBase64.h"
+#include "shell/uBase64.h"
 
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -1,7 +1,7 @@
-#include "uBuscaRapida.h"
+#include "shell/uBuscaRapida.h"
 
-#include "db/uClientDataSet.h"
-#include "uSysUtils.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/uSysUtils.h"
 
 void TBuscaRapida::SetColunas(std::vector<TColunaBusca> colunas)
 {

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "db/uComponent.h"
-#include "uIBuscaRapida.h"
-#include "uVariant.h"
+#include "platform/db/uComponent.h"
+#include "shell/uIBuscaRapida.h"
+#include "platform/uVariant.h"
 
 // A grid column as the component keeps it: the dialog is shown only the
 // visible ones.

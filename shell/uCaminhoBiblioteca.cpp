@@ -1,9 +1,9 @@
-#include "uCaminhoBiblioteca.h"
+#include "shell/uCaminhoBiblioteca.h"
 
-#include "uDMConexao.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uSysUtils.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
 
 std::string CaminhoBibliotecaConfigurada(const std::string& secao, const std::string& classe,
                                          const std::string& arquivoPadrao)

@@ -1,7 +1,7 @@
-#include "uDMPesquisas.h"
+#include "shell/uDMPesquisas.h"
 
-#include "uDMConexao.h"
-#include "uSysUtils.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uSysUtils.h"
 
 TDMPesquisas* DMPesquisas = nullptr;
 

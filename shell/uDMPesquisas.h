@@ -3,12 +3,12 @@
 // run over back-office tables, all sharing one in-memory dataset, and the
 // price table the product search shows.
 
-#include "db/uClientDataSet.h"
-#include "db/uComponent.h"
-#include "db/uDataSetProvider.h"
-#include "db/uSQLDataSet.h"
-#include "uBuscaRapida.h"
-#include "uDBConnection.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uComponent.h"
+#include "platform/db/uDataSetProvider.h"
+#include "platform/db/uSQLDataSet.h"
+#include "shell/uBuscaRapida.h"
+#include "persistence/uDBConnection.h"
 
 class TDMPesquisas : public TDataModule {
 public:

@@ -1,18 +1,18 @@
-#include "uFuncoesUteis.h"
+#include "shell/uFuncoesUteis.h"
 
 #include <cstdio>
 #include <cmath>
 #include <set>
 #include <sys/stat.h>
 
-#include "uCheckDigit.h"
-#include "uClasses.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uLogTXT.h"
-#include "uProcess.h"
-#include "uSysUtils.h"
+#include "platform/uCheckDigit.h"
+#include "platform/uClasses.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "platform/uLogTXT.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

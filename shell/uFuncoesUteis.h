@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "db/uComponent.h"
-#include "uDateUtils.h"
-#include "uLogTXT.h"
-#include "uRegistroCDS.h"
+#include "platform/db/uComponent.h"
+#include "platform/uDateUtils.h"
+#include "platform/uLogTXT.h"
+#include "persistence/uRegistroCDS.h"
 
 class TStringList;
 class TDBConnection;

@@ -1,10 +1,10 @@
 // The routines of uFuncoesUteis that need the database layer: the server's
 // date and time, and Firebird generators.
 
-#include "uFuncoesUteis.h"
+#include "shell/uFuncoesUteis.h"
 
-#include "uDBCommand.h"
-#include "uDBConnection.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
 
 // ------------------------------------------------------------ TFuncoesUteis
 

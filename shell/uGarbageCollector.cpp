@@ -1,4 +1,4 @@
-#include "uGarbageCollector.h"
+#include "shell/uGarbageCollector.h"
 
 #include <malloc.h>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "uIBuscaRapida.h"
+#include "shell/uIBuscaRapida.h"
 
 #include <atomic>
 

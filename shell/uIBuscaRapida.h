@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "uVariant.h"
+#include "platform/uVariant.h"
 
 class TClientDataSet;
 

@@ -1,17 +1,17 @@
-#include "uInstalacao.h"
+#include "shell/uInstalacao.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <random>
 
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uDMConexao.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uIniFiles.h"
-#include "uSysUtils.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

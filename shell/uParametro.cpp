@@ -1,10 +1,10 @@
-#include "uParametro.h"
+#include "shell/uParametro.h"
 
 #include <cctype>
 #include <memory>
-#include "uFactorySQL.h"
-#include "uIParametroEditor.h"
-#include "uValidar.h"
+#include "persistence/uFactorySQL.h"
+#include "shell/uIParametroEditor.h"
+#include "persistence/uValidar.h"
 
 const TModelClass& TParametro::ClassInfo()
 {

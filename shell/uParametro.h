@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <string>
-#include "uBaseData.h"
-#include "uDBConnection.h"
-#include "uDateUtils.h"
+#include "persistence/uBaseData.h"
+#include "persistence/uDBConnection.h"
+#include "platform/uDateUtils.h"
 
 class TDMPesquisas;
 

@@ -1,8 +1,8 @@
-#include "uTeclado.h"
+#include "shell/uTeclado.h"
 
 #include <algorithm>
 
-#include "uInputLock.h"
+#include "platform/uInputLock.h"
 
 TTeclado* Teclado = nullptr;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "uITeclado.h"
+#include "shell/uITeclado.h"
 
 class TTeclado : public IObservableTeclado, public ITeclado {
 public:

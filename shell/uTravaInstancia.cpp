@@ -1,4 +1,4 @@
-#include "uTravaInstancia.h"
+#include "shell/uTravaInstancia.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

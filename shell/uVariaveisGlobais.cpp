@@ -1,4 +1,4 @@
-#include "uVariaveisGlobais.h"
+#include "shell/uVariaveisGlobais.h"
 
 std::shared_ptr<TUsuario> usuarioLogado;
 std::shared_ptr<TCaixaPDV> caixaPDV;

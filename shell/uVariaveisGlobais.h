@@ -16,7 +16,7 @@
 // their own units.
 
 #include <memory>
-#include "uClasses.h"
+#include "platform/uClasses.h"
 
 class TUsuario;
 class TCaixaPDV;

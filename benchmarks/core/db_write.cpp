@@ -7,10 +7,10 @@
 #include <firebird/Interface.h>
 
 #include <cstring>
-#include "db/uClientDataSet.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uTestDatabases.h"
+#include "platform/db/uClientDataSet.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "tests/support/core/uTestDatabases.h"
 
 using namespace Firebird;
 

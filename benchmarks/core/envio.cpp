@@ -14,22 +14,22 @@
 #include <memory>
 #include <string>
 
-#include "../../tests/sale/uBLLVendaTestTerminal.h"
-#include "db/uSqlConnection.h"
-#include "db/uSqlScript.h"
-#include "uAncoraBanco.h"
-#include "uBLLProduto.h"
-#include "uBLLVenda.h"
-#include "uBLLVendaArquivo.h"
-#include "uCipherSettings.h"
-#include "uDMConexao.h"
-#include "uDMConexaoFixture.h"
-#include "uGlobaisFixture.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uModelCaixaControle.h"
-#include "uModelProduto.h"
-#include "uModelVenda.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/db/uSqlScript.h"
+#include "tests/support/core/uAncoraBanco.h"
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDMConexao.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelVenda.h"
 
 namespace {
 

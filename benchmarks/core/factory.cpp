@@ -7,14 +7,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "db/uSqlConnection.h"
-#include "db/uSqlScript.h"
-#include "uBaseData.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uFactorySQL.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/db/uSqlScript.h"
+#include "persistence/uBaseData.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uFactorySQL.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

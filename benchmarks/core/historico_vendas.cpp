@@ -17,14 +17,14 @@
 #include <memory>
 #include <string>
 
-#include "../../tests/sale/uBLLVendaTestTerminal.h"
-#include "uAncoraBanco.h"
-#include "uBLLVenda.h"
-#include "uDateUtils.h"
-#include "uGlobaisFixture.h"
-#include "uModelVenda.h"
-#include "uTestDatabases.h"
-#include "uVendasAntigas.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uAncoraBanco.h"
+#include "sale/uBLLVenda.h"
+#include "platform/uDateUtils.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelVenda.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/core/uVendasAntigas.h"
 
 namespace {
 

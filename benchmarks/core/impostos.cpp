@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "uCI_Impostos.h"
-#include "uDMTBs.h"
-#include "uModelCadEmp.h"
-#include "uModelProduto.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uCI_Impostos.h"
+#include "sale/uDMTBs.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelProduto.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

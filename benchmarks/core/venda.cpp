@@ -14,14 +14,14 @@
 
 #include <memory>
 
-#include "../../tests/sale/uBLLVendaTestTerminal.h"
-#include "uAncoraBanco.h"
-#include "uBLLProduto.h"
-#include "uBLLVenda.h"
-#include "uDateUtils.h"
-#include "uModelCaixaControle.h"
-#include "uModelProduto.h"
-#include "uModelVenda.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uAncoraBanco.h"
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "platform/uDateUtils.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelVenda.h"
 
 namespace {
 

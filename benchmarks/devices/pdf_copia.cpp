@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "uCFe.h"
-#include "uDateUtils.h"
-#include "uSysUtils.h"
+#include "sat/uCFe.h"
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ std::unique_ptr<TCFe> CFeDe20Itens()
 
 }  // namespace
 
-#include "printing/uDMFastReport.h"
-#include "uFiles.h"
-#include "uQtTestSupport.h"
-#include "uTestSupport.h"
+#include "devices/printing/uDMFastReport.h"
+#include "platform/uFiles.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

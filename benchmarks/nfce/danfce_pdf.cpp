@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ZUZuNFe.h"
-#include "ZUZuNFeDANFCEFR.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uQtTestSupport.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfce/report/ZUZuNFeDANFCEFR.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

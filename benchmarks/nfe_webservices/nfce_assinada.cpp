@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ZUZuDFeSSL.h"
-#include "uNFeCorpus.h"
-#include "uPKITeste.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ZUZuNFe.h"
-#include "uNFeCorpus.h"
-#include "uSefazDeTeste.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 
-#include "ZUZuNFe.h"
-#include "uNFeCorpus.h"
-#include "uPKITeste.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

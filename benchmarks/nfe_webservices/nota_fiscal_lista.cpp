@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ZUZuNFe.h"
-#include "uNFeCorpus.h"
-#include "uPKITeste.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
 
 namespace {
 

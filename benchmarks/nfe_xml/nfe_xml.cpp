@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "uNFeCorpus.h"
+#include "tests/support/nfe/uNFeCorpus.h"
 
 namespace {
 

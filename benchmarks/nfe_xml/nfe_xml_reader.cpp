@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ZUZuNFe.XmlReader.h"
-#include "uNFeCorpus.h"
+#include "nfe/xml/ZUZuNFe.XmlReader.h"
+#include "tests/support/nfe/uNFeCorpus.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "db/uClientDataSet.h"
-#include "uFiles.h"
-#include "uQtTestSupport.h"
-#include "uReport.h"
-#include "uTestSupport.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/uFiles.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "platform/ui/uReport.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "../../tests/sale/uBLLVendaTestTerminal.h"
-#include "uControllerBuscaPedido.h"
-#include "uDialogs.h"
-#include "uGlobaisFixture.h"
-#include "uModelVenda.h"
-#include "uQtTestSupport.h"
-#include "uSmartEdit.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
-#include "uViewBuscaPedido.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "screens/orders/uControllerBuscaPedido.h"
+#include "platform/uDialogs.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelVenda.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "shell/ui/uSmartEdit.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/orders/uViewBuscaPedido.h"
 
 namespace {
 

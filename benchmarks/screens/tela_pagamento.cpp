@@ -8,19 +8,19 @@
 
 #include <memory>
 
-#include "../../tests/sale/uBLLVendaTestTerminal.h"
-#include "uBLLProduto.h"
-#include "uBLLVenda.h"
-#include "uDateUtils.h"
-#include "uModelProduto.h"
-#include "uControllerPagamento.h"
-#include "uDialogs.h"
-#include "uGlobaisFixture.h"
-#include "uModelVenda.h"
-#include "uQtTestSupport.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
-#include "uViewPagamento3.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "platform/uDateUtils.h"
+#include "sale/uModelProduto.h"
+#include "screens/sale/uControllerPagamento.h"
+#include "platform/uDialogs.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelVenda.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/sale/uViewPagamento3.h"
 
 namespace {
 

@@ -9,20 +9,20 @@
 
 #include <memory>
 
-#include "../../tests/sale/uBLLVendaTestTerminal.h"
-#include "uControllerVenda.h"
-#include "uDMConexao.h"
-#include "uDMConexaoFixture.h"
-#include "uDialogs.h"
-#include "uGlobaisFixture.h"
-#include "uITelasVenda.h"
-#include "uModelConfiguracao.h"
-#include "uQtTestSupport.h"
-#include "uTelaVendaMedida.h"
-#include "uSatNulo.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
-#include "uViewVenda3.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "screens/sale/uControllerVenda.h"
+#include "persistence/uDMConexao.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "platform/uDialogs.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "screens/sale/uITelasVenda.h"
+#include "sale/uModelConfiguracao.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "benchmarks/screens/uTelaVendaMedida.h"
+#include "sat/uSatNulo.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/sale/uViewVenda3.h"
 
 namespace {
 

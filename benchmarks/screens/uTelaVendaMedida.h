@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "uDialogs.h"
-#include "uITelasVenda.h"
-#include "uQtTestSupport.h"
-#include "uViewVenda3.h"
+#include "platform/uDialogs.h"
+#include "screens/sale/uITelasVenda.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "screens/sale/uViewVenda3.h"
 
 class TSimParaTudo : public IOperatorDialogs {
 public:

@@ -1,4 +1,4 @@
-#include "PrinterLib.h"
+#include "devices/printer/PrinterLib.h"
 
 #include <map>
 #include <memory>

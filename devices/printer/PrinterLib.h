@@ -4,7 +4,7 @@
 // but opened by its configured path when the driver is first created, so
 // that the program starts without it.
 
-#include "uElgin_HprtPrinter.h"
+#include "devices/printer/uElgin_HprtPrinter.h"
 
 namespace PrinterLib {
 

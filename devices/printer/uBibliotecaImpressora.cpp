@@ -1,7 +1,7 @@
-#include "uBibliotecaImpressora.h"
+#include "devices/printer/uBibliotecaImpressora.h"
 
-#include "uCaminhoBiblioteca.h"
-#include "uSysUtils.h"
+#include "shell/uCaminhoBiblioteca.h"
+#include "platform/uSysUtils.h"
 
 TBibliotecaImpressora::TBibliotecaImpressora(const std::string& classe, const std::string& nomeDll,
                                              const std::string& arquivoPadrao, const std::string& naoLocalizada)

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "uDynLib.h"
+#include "platform/uDynLib.h"
 
 class TBibliotecaImpressora {
 public:

@@ -1,4 +1,4 @@
-#include "uElgin_HprtPrinter.h"
+#include "devices/printer/uElgin_HprtPrinter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "uBibliotecaImpressora.h"
+#include "devices/printer/uBibliotecaImpressora.h"
 
 class TElgin_HprtPrinter {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The Bematech MP-100S TH: the library configured as model 7.
 
-#include "uImpressoraBematechMP2032dll.h"
+#include "devices/printer/uImpressoraBematechMP2032dll.h"
 
 class TImpressoraBematechMP100STH : public TImpressoraBematechMP2032dll {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The Bematech MP-2000 TH: the library configured as model 8.
 
-#include "uImpressoraBematechMP2032dll.h"
+#include "devices/printer/uImpressoraBematechMP2032dll.h"
 
 class TImpressoraBematechMP2000TH : public TImpressoraBematechMP2032dll {
 public:

@@ -1,10 +1,10 @@
-#include "uImpressoraBematechMP2032dll.h"
+#include "devices/printer/uImpressoraBematechMP2032dll.h"
 
-#include "uClasses.h"
-#include "uEncoding.h"
-#include "uModelCaixaPDV.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "platform/uClasses.h"
+#include "platform/uEncoding.h"
+#include "sale/uModelCaixaPDV.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

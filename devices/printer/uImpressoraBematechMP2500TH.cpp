@@ -1,4 +1,4 @@
-#include "uImpressoraBematechMP2500TH.h"
+#include "devices/printer/uImpressoraBematechMP2500TH.h"
 
 void TImpressoraBematechMP2500TH::ImprimirCodigoBarras(const std::string& pDados, TCodigoBarras tipoCodigo)
 {

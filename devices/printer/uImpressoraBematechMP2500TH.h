@@ -3,7 +3,7 @@
 // are narrower than a 44-digit access key, so a code longer than 40
 // characters prints as two symbols of 22, one under the other.
 
-#include "uImpressoraBematechMP2032dll.h"
+#include "devices/printer/uImpressoraBematechMP2032dll.h"
 
 class TImpressoraBematechMP2500TH : public TImpressoraBematechMP2032dll {
 public:

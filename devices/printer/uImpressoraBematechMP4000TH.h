@@ -1,7 +1,7 @@
 #pragma once
 // The Bematech MP-4000 TH: the library configured as model 5.
 
-#include "uImpressoraBematechMP2032dll.h"
+#include "devices/printer/uImpressoraBematechMP2032dll.h"
 
 class TImpressoraBematechMP4000TH : public TImpressoraBematechMP2032dll {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The Bematech MP-4200 TH: the library configured as model 7.
 
-#include "uImpressoraBematechMP2032dll.h"
+#include "devices/printer/uImpressoraBematechMP2032dll.h"
 
 class TImpressoraBematechMP4200TH : public TImpressoraBematechMP2032dll {
 public:

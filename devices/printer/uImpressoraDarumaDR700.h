@@ -1,7 +1,7 @@
 #pragma once
 // The Daruma DR700: cuts when its cutter answered at start-up.
 
-#include "uImpressoraDarumaFramewordDLL.h"
+#include "devices/printer/uImpressoraDarumaFramewordDLL.h"
 
 class TImpressoraDarumaDR700 : public TImpressoraDarumaFramewordDLL {
 public:

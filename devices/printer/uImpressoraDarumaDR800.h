@@ -3,7 +3,7 @@
 // the operator to tear the paper off; the printout itself still ends with
 // the cut only when the cutter answered at start-up.
 
-#include "uImpressoraDarumaFramewordDLL.h"
+#include "devices/printer/uImpressoraDarumaFramewordDLL.h"
 
 class TImpressoraDarumaDR800 : public TImpressoraDarumaFramewordDLL {
 public:

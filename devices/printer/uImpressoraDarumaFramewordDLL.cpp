@@ -1,15 +1,15 @@
-#include "uImpressoraDarumaFramewordDLL.h"
+#include "devices/printer/uImpressoraDarumaFramewordDLL.h"
 
 #include <cstring>
 
 #include <libxml/tree.h>
 
-#include "uClasses.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uSysUtils.h"
-#include "uXmlParse.h"
+#include "platform/uClasses.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uSysUtils.h"
+#include "platform/uXmlParse.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "uImpressoraElgin_i7.h"
+#include "devices/printer/uImpressoraElgin_i7.h"
 
-#include "uClasses.h"
-#include "uEncoding.h"
-#include "uModelCaixaPDV.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "platform/uClasses.h"
+#include "platform/uEncoding.h"
+#include "sale/uModelCaixaPDV.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 TImpressoraElgin_i7::TImpressoraElgin_i7()
     : TImpressoraElgin_i7Comum("uElgin_HprtPrinter"),

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "uBibliotecaImpressora.h"
-#include "uElgin_HprtPrinter.h"
-#include "uIDispositivos.h"
+#include "devices/printer/uBibliotecaImpressora.h"
+#include "devices/printer/uElgin_HprtPrinter.h"
+#include "sale/uIDispositivos.h"
 
 class TImpressoraElgin_i7Comum : public IImpressora {
 public:

@@ -1,6 +1,6 @@
-#include "uImpressoraElgin_i7_Estatica.h"
+#include "devices/printer/uImpressoraElgin_i7_Estatica.h"
 
-#include "PrinterLib.h"
+#include "devices/printer/PrinterLib.h"
 
 TImpressoraElgin_i7_Estatica::TImpressoraElgin_i7_Estatica() : TImpressoraElgin_i7Comum("PrinterLib")
 {

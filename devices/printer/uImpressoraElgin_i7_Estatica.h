@@ -2,7 +2,7 @@
 // The Elgin i7 over the library bound for the whole process (PrinterLib),
 // the twin of TImpressoraElgin_i7.
 
-#include "uImpressoraElgin_i7.h"
+#include "devices/printer/uImpressoraElgin_i7.h"
 
 class TImpressoraElgin_i7_Estatica : public TImpressoraElgin_i7Comum {
 public:

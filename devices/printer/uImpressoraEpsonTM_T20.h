@@ -2,7 +2,7 @@
 // The Epson TM-T20: 48 columns in the normal font, 64 compressed, with a
 // cutter.
 
-#include "uImpressoraInterfaceEpsonNF.h"
+#include "devices/printer/uImpressoraInterfaceEpsonNF.h"
 
 class TImpressoraEpsonTM_T20 : public TImpressoraInterfaceEpsonNF {
 public:

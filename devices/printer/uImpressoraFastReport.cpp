@@ -1,7 +1,7 @@
-#include "uImpressoraFastReport.h"
+#include "devices/printer/uImpressoraFastReport.h"
 
-#include "printing/uDMFastReport.h"
-#include "uSysUtils.h"
+#include "devices/printing/uDMFastReport.h"
+#include "platform/uSysUtils.h"
 
 TImpressoraFastReport::TImpressoraFastReport() = default;
 TImpressoraFastReport::~TImpressoraFastReport() = default;

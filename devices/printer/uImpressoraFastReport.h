@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "uClasses.h"
-#include "uIDispositivos.h"
+#include "platform/uClasses.h"
+#include "sale/uIDispositivos.h"
 
 class TDMFastReport;
 

@@ -3,7 +3,7 @@
 // "Windows Bobina"): the same queue and line report as model 4; only the
 // printer proxy tells them apart, by the model text.
 
-#include "uImpressoraFastReport.h"
+#include "devices/printer/uImpressoraFastReport.h"
 
 class TImpressoraFastReportBobina8cm : public TImpressoraFastReport {
 public:

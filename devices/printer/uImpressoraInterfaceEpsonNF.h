@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "uBibliotecaImpressora.h"
-#include "uIDispositivos.h"
+#include "devices/printer/uBibliotecaImpressora.h"
+#include "sale/uIDispositivos.h"
 
 class TImpressoraInterfaceEpsonNF : public IImpressora {
 public:

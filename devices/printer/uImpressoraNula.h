@@ -4,7 +4,7 @@
 // sale, a cash movement or a card payment completes as if the printout had
 // been made. It never raises.
 
-#include "uIDispositivos.h"
+#include "sale/uIDispositivos.h"
 
 class TImpressoraNula : public IImpressora {
 public:

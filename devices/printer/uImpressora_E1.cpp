@@ -1,11 +1,11 @@
-#include "uImpressora_E1.h"
+#include "devices/printer/uImpressora_E1.h"
 
-#include "uClasses.h"
-#include "uEncoding.h"
-#include "uFuncoesUteis.h"
-#include "uModelCaixaPDV.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "platform/uClasses.h"
+#include "platform/uEncoding.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCaixaPDV.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

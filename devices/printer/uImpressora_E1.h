@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "uBibliotecaImpressora.h"
-#include "uIDispositivos.h"
+#include "devices/printer/uBibliotecaImpressora.h"
+#include "sale/uIDispositivos.h"
 
 class TImpressora_E1 : public IImpressora {
 public:

@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "db/uClientDataSet.h"
-#include "uBaseData.h"
-#include "uIDMFastReport.h"
-#include "uVariant.h"
+#include "platform/db/uClientDataSet.h"
+#include "persistence/uBaseData.h"
+#include "devices/printing/uIDMFastReport.h"
+#include "platform/uVariant.h"
 
 class TReport;
 class TCaixaMovimento;

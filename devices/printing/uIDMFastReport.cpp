@@ -1,6 +1,6 @@
-#include "uIDMFastReport.h"
+#include "devices/printing/uIDMFastReport.h"
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 std::shared_ptr<IDMFastReport> DMFastReport;
 

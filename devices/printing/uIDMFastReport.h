@@ -8,8 +8,8 @@
 
 #include <memory>
 #include <string>
-#include "uBaseData.h"
-#include "uConclusaoVenda.h"
+#include "persistence/uBaseData.h"
+#include "sale/uConclusaoVenda.h"
 
 class TCFe;
 class TCFeCanc;

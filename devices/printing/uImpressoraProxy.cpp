@@ -1,17 +1,17 @@
-#include "uImpressoraProxy.h"
+#include "devices/printing/uImpressoraProxy.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "uClasses.h"
-#include "uDBCommand.h"
-#include "uDMConexao.h"
-#include "uFuncoesUteis.h"
-#include "uIDMFastReport.h"
-#include "uKivoSatUtils.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "platform/uClasses.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+#include "shell/uFuncoesUteis.h"
+#include "devices/printing/uIDMFastReport.h"
+#include "shell/ui/uKivoSatUtils.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "uDateUtils.h"
-#include "uIDispositivos.h"
-#include "uIImpressoraProxy.h"
+#include "platform/uDateUtils.h"
+#include "sale/uIDispositivos.h"
+#include "sale/uIImpressoraProxy.h"
 
 class TCFe;
 

@@ -2,16 +2,16 @@
 // operator's retry), its summarised form and the CF-e cancellation; and the
 // choice between them and the report module.
 
-#include "uImpressoraProxy.h"
+#include "devices/printing/uImpressoraProxy.h"
 
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uDialogs.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uIDMFastReport.h"
-#include "uSysUtils.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "platform/uDialogs.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "devices/printing/uIDMFastReport.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "scale/ZUZuBAL.h"
+#include "devices/scale/ZUZuBAL.h"
 
-#include "scale/ZUZuBALMagna.h"
-#include "scale/ZUZuDevice.h"
-#include "uSysUtils.h"
+#include "devices/scale/ZUZuBALMagna.h"
+#include "devices/scale/ZUZuDevice.h"
+#include "platform/uSysUtils.h"
 
 TZUZuBAL::TZUZuBAL(TComponent* AOwner) : TComponent(AOwner)
 {

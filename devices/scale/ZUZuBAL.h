@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "db/uComponent.h"
-#include "scale/ZUZuBALClass.h"
-#include "uCurrency.h"
+#include "platform/db/uComponent.h"
+#include "devices/scale/ZUZuBALClass.h"
+#include "platform/uCurrency.h"
 
 class TZUZuDevice;
 

@@ -1,13 +1,13 @@
-#include "scale/ZUZuBALClass.h"
+#include "devices/scale/ZUZuBALClass.h"
 
 #include <algorithm>
 
-#include "scale/ZUZuBAL.h"
-#include "scale/ZUZuDevice.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uSleep.h"
-#include "uSysUtils.h"
+#include "devices/scale/ZUZuBAL.h"
+#include "devices/scale/ZUZuDevice.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSleep.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "db/uComponent.h"
-#include "uCurrency.h"
+#include "platform/db/uComponent.h"
+#include "platform/uCurrency.h"
 
 class TZUZuDevice;
 

@@ -1,7 +1,7 @@
-#include "scale/ZUZuBALMagna.h"
+#include "devices/scale/ZUZuBALMagna.h"
 
-#include "scale/ZUZuDevice.h"
-#include "uSysUtils.h"
+#include "devices/scale/ZUZuDevice.h"
+#include "platform/uSysUtils.h"
 
 TZUZuBALMagna::TZUZuBALMagna(TComponent* AOwner) : TZUZuBALClass(AOwner) { fpModeloStr = "Magna"; }
 

@@ -2,7 +2,7 @@
 // The Magna scale: asked with "P", it answers a line such as
 // TAB, blank, "1.234kg", CR (or the weight in grams, "1234kg").
 
-#include "scale/ZUZuBALClass.h"
+#include "devices/scale/ZUZuBALClass.h"
 
 class TZUZuBALMagna : public TZUZuBALClass {
 public:

@@ -1,7 +1,7 @@
-#include "scale/ZUZuDevice.h"
+#include "devices/scale/ZUZuDevice.h"
 
-#include "uDMConexao.h"
-#include "uSysUtils.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uSysUtils.h"
 
 TZUZuDevice::TZUZuDevice(TComponent* AOwner) : TComponent(AOwner) {}
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "db/uComponent.h"
-#include "uSerialPort.h"
+#include "platform/db/uComponent.h"
+#include "platform/uSerialPort.h"
 
 class TZUZuDevice : public TComponent {
 public:

@@ -1,9 +1,9 @@
-#include "scale/uBalancaMagna.h"
+#include "devices/scale/uBalancaMagna.h"
 
-#include "scale/ZUZuBAL.h"
-#include "uModelCaixaPDV.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "devices/scale/ZUZuBAL.h"
+#include "sale/uModelCaixaPDV.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 TBalancaMagna::TBalancaMagna() : FZUZUBal(std::make_unique<TZUZuBAL>())
 {

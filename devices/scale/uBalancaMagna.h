@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "uIDispositivos.h"
+#include "sale/uIDispositivos.h"
 
 class TZUZuBAL;
 

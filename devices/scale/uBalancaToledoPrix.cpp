@@ -1,11 +1,11 @@
-#include "scale/uBalancaToledoPrix.h"
+#include "devices/scale/uBalancaToledoPrix.h"
 
-#include "uCaminhoBiblioteca.h"
-#include "uFuncoesUteis.h"
-#include "uModelCaixaPDV.h"
-#include "uSleep.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "shell/uCaminhoBiblioteca.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCaixaPDV.h"
+#include "platform/uSleep.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

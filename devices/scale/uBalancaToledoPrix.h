@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "uDynLib.h"
-#include "uIDispositivos.h"
+#include "platform/uDynLib.h"
+#include "sale/uIDispositivos.h"
 
 // The port settings in the library's codes.
 struct TBalanca {

@@ -3,6 +3,6 @@
 // link is not driven from here: the client answers as the null client does,
 // so card payments are refused and the terminal sells with other wallets.
 
-#include "uTEFNulo.h"
+#include "devices/tef/uTEFNulo.h"
 
 class TTEFClientSiTefDedicado : public TTEFNulo {};

@@ -1,22 +1,22 @@
-#include "uTEFClientSiTefDiscado.h"
+#include "devices/tef/uTEFClientSiTefDiscado.h"
 
 #include <algorithm>
 
-#include "uBLLVenTef.h"
-#include "uDMConexao.h"
-#include "uDMTBs.h"
-#include "uDialogs.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uIImpressoraProxy.h"
-#include "uModelCaixaPDV.h"
-#include "uModelCarteira.h"
-#include "uModelPagamento.h"
-#include "uModelVenTef.h"
-#include "uModelVenda.h"
-#include "uPontosDeParada.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLVenTef.h"
+#include "persistence/uDMConexao.h"
+#include "sale/uDMTBs.h"
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelCarteira.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenTef.h"
+#include "sale/uModelVenda.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "uIDispositivos.h"
-#include "uTEF_Helpers.h"
+#include "sale/uIDispositivos.h"
+#include "devices/tef/uTEF_Helpers.h"
 
 class TBLLVenTEf;
 class TDBConnection;

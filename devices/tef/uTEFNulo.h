@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "uIDispositivos.h"
-#include "uModelVenTef.h"
+#include "sale/uIDispositivos.h"
+#include "sale/uModelVenTef.h"
 
 class TTEFNulo : public ITEF {
 public:

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "uConclusaoVenda.h"
+#include "sale/uConclusaoVenda.h"
 
 class TBLLVenda;
 class TBLLVenTEf;

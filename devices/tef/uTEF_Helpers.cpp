@@ -1,17 +1,17 @@
-#include "uTEF_Helpers.h"
+#include "devices/tef/uTEF_Helpers.h"
 
 #include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
 
-#include "uDialogs.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uIImpressoraProxy.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "platform/uDialogs.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uIImpressoraProxy.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "uClasses.h"
+#include "platform/uClasses.h"
 
 // A loaded IntPos file: field key ("001-000") to its value.
 using TArquivoIntPos = std::map<std::string, std::string>;

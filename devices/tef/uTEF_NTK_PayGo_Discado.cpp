@@ -1,23 +1,23 @@
-#include "uTEF_NTK_PayGo_Discado.h"
+#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "uBLLVenTef.h"
-#include "uDMConexao.h"
-#include "uDialogs.h"
-#include "uFactorySQL.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uIImpressoraProxy.h"
-#include "uIniFiles.h"
-#include "uModelCaixaPDV.h"
-#include "uModelPagamento.h"
-#include "uModelVenTef.h"
-#include "uModelVenda.h"
-#include "uPontosDeParada.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLVenTef.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uDialogs.h"
+#include "persistence/uFactorySQL.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uIImpressoraProxy.h"
+#include "platform/uIniFiles.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenTef.h"
+#include "sale/uModelVenda.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

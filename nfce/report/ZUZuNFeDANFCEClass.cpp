@@ -1,6 +1,6 @@
-#include "ZUZuNFeDANFCEClass.h"
+#include "nfce/report/ZUZuNFeDANFCEClass.h"
 
-#include "pcnConversaoNFe.h"
+#include "nfe/model/pcnConversaoNFe.h"
 
 void TZUZuNFeDANFCEClass::SetImprimeEmUmaLinha(bool AValue)
 {

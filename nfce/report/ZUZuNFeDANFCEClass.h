@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "ZUZuNFeDANFEClass.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
 
 enum TDescricaoPagamento { icaTipo, icaBandeira, icaAutorizacao };
 using TDescricaoPagamentos = std::set<TDescricaoPagamento>;

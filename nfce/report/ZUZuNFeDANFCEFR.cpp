@@ -1,7 +1,7 @@
-#include "ZUZuNFeDANFCEFR.h"
+#include "nfce/report/ZUZuNFeDANFCEFR.h"
 
-#include "ZUZuNFe.h"
-#include "ZUZuNFeEventoLote.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
 
 TZUZuNFeDANFCEFR::TZUZuNFeDANFCEFR() : FFastReportNFe(std::make_unique<TZUZuNFeFRClass>(this)) {}
 

@@ -9,10 +9,10 @@
 
 #include <memory>
 
-#include "ZUZuNFeDANFCEClass.h"
-#include "ZUZuNFeFRClass.h"
-#include "uIZUZuNFe.h"
-#include "uInstalarZUZuNFeDANFCEFR.h"
+#include "nfce/report/ZUZuNFeDANFCEClass.h"
+#include "nfce/report/ZUZuNFeFRClass.h"
+#include "sat/uIZUZuNFe.h"
+#include "nfce/report/uInstalarZUZuNFeDANFCEFR.h"
 
 class TReport;
 

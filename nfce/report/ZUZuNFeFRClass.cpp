@@ -1,18 +1,18 @@
-#include "ZUZuNFeFRClass.h"
+#include "nfce/report/ZUZuNFeFRClass.h"
 
 #include <cmath>
 
-#include "ZUZuDFeException.h"
-#include "ZUZuDFeUtil.h"
-#include "ZUZuNFe.h"
-#include "ZUZuNFeDANFCEClass.h"
-#include "ZUZuNFeDANFEClass.h"
-#include "ZUZuNFeEventoLote.h"
-#include "pcnConversaoNFe.h"
-#include "uDateUtils.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uReport.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfce/report/ZUZuNFeDANFCEClass.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "platform/uDateUtils.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/ui/uReport.h"
 
 using namespace pcnConversao;
 

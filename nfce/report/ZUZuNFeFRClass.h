@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuNFeInutilizacao.h"
-#include "db/uClientDataSet.h"
-#include "pcnNFe.h"
-#include "uSysUtils.h"
+#include "nfe/webservices/ZUZuNFeInutilizacao.h"
+#include "platform/db/uClientDataSet.h"
+#include "nfe/model/pcnNFe.h"
+#include "platform/uSysUtils.h"
 
 class TReport;
 class TEventoNFe;

@@ -1,4 +1,4 @@
-#include "ZUZuDFe.Conversao.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
 
 namespace ZUZuDFe::Conversao {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "ZUZuException.h"
+#include "nfe/model/ZUZuException.h"
 
 // Kind of a field of fiscal XML, shared by every writer and reader.
 enum TZUZuTipoCampo : std::uint8_t {

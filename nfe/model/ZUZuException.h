@@ -2,7 +2,7 @@
 // Error raised by the fiscal document components (code tables, document
 // tree). It carries the operator's message like every other error.
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 class EZUZuException : public Exception {
 public:

@@ -12,8 +12,8 @@
 #include <string>
 #include <type_traits>
 
-#include "uCurrency.h"
-#include "ZUZuObjectList.h"
+#include "platform/uCurrency.h"
+#include "nfe/model/ZUZuObjectList.h"
 
 namespace zuzu_campos {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 // Raised by item access with an index outside the list.
 class EListError : public Exception {

@@ -1,10 +1,10 @@
-#include "pcnConversao.h"
+#include "nfe/model/pcnConversao.h"
 
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace pcnConversao {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "ZUZuDFe.Conversao.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
 
 namespace pcnConversao {
 

@@ -1,4 +1,4 @@
-#include "pcnConversaoNFe.h"
+#include "nfe/model/pcnConversaoNFe.h"
 
 #include <array>
 #include <cstddef>

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "ZUZuDFe.Conversao.h"
-#include "pcnConversao.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/pcnConversao.h"
 
 enum TpcnIndicadorPagamento : std::uint8_t { ipVista, ipPrazo, ipOutras, ipNenhum };
 

@@ -1,8 +1,8 @@
-#include "pcnNFe.h"
+#include "nfe/model/pcnNFe.h"
 
 #include <array>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 std::string TveicProd::CombDescricao() const
 {

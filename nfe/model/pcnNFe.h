@@ -25,14 +25,14 @@
 
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuFieldWalk.h"
-#include "ZUZuObjectList.h"
-#include "pcnConversaoNFe.h"
-#include "pcnProcNFe.h"
-#include "pcnSignature.h"
-#include "uCurrency.h"
-#include "uDateUtils.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/ZUZuFieldWalk.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/model/pcnProcNFe.h"
+#include "nfe/model/pcnSignature.h"
+#include "platform/uCurrency.h"
+#include "platform/uDateUtils.h"
 
 // A card payment without brand: outside the 28 members of TpcnBandeiraCartao,
 // written as an empty code.

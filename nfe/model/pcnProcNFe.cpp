@@ -1,4 +1,4 @@
-#include "pcnProcNFe.h"
+#include "nfe/model/pcnProcNFe.h"
 
 void TProcNFe::Assign(const TProcNFe& Source)
 {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuFieldWalk.h"
-#include "uDateUtils.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/ZUZuFieldWalk.h"
+#include "platform/uDateUtils.h"
 
 class TProcNFe {
 public:

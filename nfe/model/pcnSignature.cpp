@@ -1,4 +1,4 @@
-#include "pcnSignature.h"
+#include "nfe/model/pcnSignature.h"
 
 void TSignature::Clear()
 {

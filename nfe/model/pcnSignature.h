@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ZUZuFieldWalk.h"
+#include "nfe/model/ZUZuFieldWalk.h"
 
 class TSignature {
 public:

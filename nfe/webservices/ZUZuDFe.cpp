@@ -1,10 +1,10 @@
-#include "ZUZuDFe.h"
+#include "nfe/webservices/ZUZuDFe.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 // The built-in endpoint table (ZUZuNFeServicos.Tabela.cpp, made by the
 // table tool).

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuDFeConfiguracoes.h"
-#include "ZUZuDFeSSL.h"
+#include "nfe/webservices/ZUZuDFeConfiguracoes.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
 
 using TZUZuGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
 using TZUZuDFeOnTransmit =

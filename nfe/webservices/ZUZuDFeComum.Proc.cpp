@@ -1,10 +1,10 @@
-#include "ZUZuDFeComum.Proc.h"
+#include "nfe/webservices/ZUZuDFeComum.Proc.h"
 
-#include "ZUZuXmlDocument.h"
-#include "pcnConversao.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 using namespace pcnConversao;
 

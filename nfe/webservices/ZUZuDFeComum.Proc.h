@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "uDateUtils.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "platform/uDateUtils.h"
 
 class TProcDFe {
 public:

@@ -1,9 +1,9 @@
-#include "ZUZuDFeComum.RetConsReciDFe.h"
+#include "nfe/webservices/ZUZuDFeComum.RetConsReciDFe.h"
 
-#include "ZUZuXmlDocument.h"
-#include "pcnConversao.h"
-#include "pcnRetConsSitNFe.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "nfe/model/pcnConversao.h"
+#include "nfe/webservices/pcnRetConsSitNFe.h"
+#include "platform/uSysUtils.h"
 
 using namespace pcnConversao;
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuObjectList.h"
-#include "uDateUtils.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "platform/uDateUtils.h"
 
 class TInfRec {
 public:

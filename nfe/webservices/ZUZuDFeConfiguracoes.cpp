@@ -1,9 +1,9 @@
-#include "ZUZuDFeConfiguracoes.h"
+#include "nfe/webservices/ZUZuDFeConfiguracoes.h"
 
-#include "ZUZuDFe.h"
-#include "pcnConversao.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "nfe/webservices/ZUZuDFe.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

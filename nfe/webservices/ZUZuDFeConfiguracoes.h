@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuDFeSSL.h"
-#include "uTimeZones.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
+#include "platform/uTimeZones.h"
 
 class TZUZuDFe;
 class TConfiguracoes;

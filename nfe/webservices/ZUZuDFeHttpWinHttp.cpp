@@ -1,4 +1,4 @@
-#include "ZUZuDFeHttpWinHttp.h"
+#include "nfe/webservices/ZUZuDFeHttpWinHttp.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "ZUZuDFeWinCrypt.h"
+#include "nfe/webservices/ZUZuDFeWinCrypt.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "ZUZuDFeSSL.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
 
 class TDFeHttpWinHttp : public TDFeSSLHttpClass {
 public:

@@ -1,9 +1,9 @@
-#include "ZUZuDFeReport.h"
+#include "nfe/webservices/ZUZuDFeReport.h"
 
 #include <cmath>
 
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 const char* const kSistemaPadraoRelatorio = "KIVOSat - Frente de caixa";
 

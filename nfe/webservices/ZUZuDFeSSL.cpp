@@ -1,17 +1,17 @@
-#include "ZUZuDFeSSL.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
 
 #include <sys/stat.h>
 
 #include <ctime>
 #include <tuple>
 
-#include "ZUZuDFeHttpWinHttp.h"
-#include "ZUZuDFeWinCrypt.h"
-#include "ZUZuDFeXmlSignLibXml2.h"
-#include "uBase64Codec.h"
-#include "uDocumentValidators.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "nfe/webservices/ZUZuDFeHttpWinHttp.h"
+#include "nfe/webservices/ZUZuDFeWinCrypt.h"
+#include "nfe/webservices/ZUZuDFeXmlSignLibXml2.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uDocumentValidators.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuDFeException.h"
-#include "ZUZuDFeUtil.h"
-#include "uDateUtils.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "platform/uDateUtils.h"
 
 enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };

@@ -1,7 +1,7 @@
-#include "ZUZuDFeWebService.h"
+#include "nfe/webservices/ZUZuDFeWebService.h"
 
-#include "ZUZuDFeException.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <exception>
 #include <string>
 
-#include "ZUZuDFe.h"
-#include "uDateUtils.h"
+#include "nfe/webservices/ZUZuDFe.h"
+#include "platform/uDateUtils.h"
 
 class TDFeWebService {
 public:

@@ -1,4 +1,4 @@
-#include "ZUZuDFeWinCrypt.h"
+#include "nfe/webservices/ZUZuDFeWinCrypt.h"
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
@@ -16,9 +16,9 @@
 #include <map>
 #include <mutex>
 
-#include "uBase64Codec.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "ZUZuDFeSSL.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
 
 // Base folder of a store location ("" puts the default back).
 void DefinirPastaCertificados(TSSLStoreLocation ALocation, const std::string& APasta);

@@ -1,4 +1,4 @@
-#include "ZUZuDFeXmlSignLibXml2.h"
+#include "nfe/webservices/ZUZuDFeXmlSignLibXml2.h"
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "ZUZuXmlDocument.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
 
-#include "uBase64Codec.h"
-#include "uSysUtils.h"
-#include "uXmlSchemaCache.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uSysUtils.h"
+#include "platform/uXmlSchemaCache.h"
 
 namespace {
 

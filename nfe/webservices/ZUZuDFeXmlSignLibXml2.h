@@ -9,7 +9,7 @@
 // files) as well as from the writer, and fiscal documents carry no DTD, so
 // the canonical bytes are the same either way.
 
-#include "ZUZuDFeSSL.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
 
 struct _xmlDoc;
 struct _xmlNode;

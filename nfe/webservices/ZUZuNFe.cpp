@@ -1,15 +1,15 @@
-#include "ZUZuNFe.h"
+#include "nfe/webservices/ZUZuNFe.h"
 
 #include <openssl/sha.h>
 
 #include <cstdio>
 
-#include "ZUZuNFeDANFEClass.h"
-#include "pcnConversao.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "ZUZuDFe.h"
-#include "ZUZuNFeConfiguracoes.h"
-#include "ZUZuNFeNotasFiscais.h"
-#include "ZUZuNFeWebServices.h"
-#include "pcnConversaoNFe.h"
-#include "pcnNFe.h"
+#include "nfe/webservices/ZUZuDFe.h"
+#include "nfe/webservices/ZUZuNFeConfiguracoes.h"
+#include "nfe/webservices/ZUZuNFeNotasFiscais.h"
+#include "nfe/webservices/ZUZuNFeWebServices.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/model/pcnNFe.h"
 
 class TZUZuDFeDANFeReport;
 

@@ -1,10 +1,10 @@
-#include "ZUZuNFeDANFEClass.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
 
-#include "ZUZuDFeException.h"
-#include "ZUZuNFe.h"
-#include "pcnConversaoNFe.h"
-#include "uDateUtils.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
 
 using namespace pcnConversao;
 

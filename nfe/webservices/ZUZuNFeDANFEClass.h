@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "ZUZuDFeReport.h"
-#include "pcnConversao.h"
-#include "pcnNFe.h"
+#include "nfe/webservices/ZUZuDFeReport.h"
+#include "nfe/model/pcnConversao.h"
+#include "nfe/model/pcnNFe.h"
 
 class TZUZuNFe;
 class TZUZuDFe;

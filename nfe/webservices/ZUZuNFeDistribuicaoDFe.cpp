@@ -1,17 +1,17 @@
-#include "ZUZuNFeDistribuicaoDFe.h"
+#include "nfe/webservices/ZUZuNFeDistribuicaoDFe.h"
 
 #include <cctype>
 
-#include "ZUZuDFe.h"
-#include "ZUZuNFe.h"
-#include "ZUZuNFeConfiguracoes.h"
-#include "ZUZuXml.h"
-#include "ZUZuXmlDocument.h"
-#include "pcnConversao.h"
-#include "uBase64Codec.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "nfe/webservices/ZUZuDFe.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/webservices/ZUZuNFeConfiguracoes.h"
+#include "nfe/xml/ZUZuXml.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

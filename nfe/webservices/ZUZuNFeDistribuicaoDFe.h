@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuNFeWebService.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/webservices/ZUZuNFeWebService.h"
 #include <memory>
-#include "ZUZuObjectList.h"
-#include "uCurrency.h"
-#include "uDateUtils.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "platform/uCurrency.h"
+#include "platform/uDateUtils.h"
 
 class TZUZuDFe;
 class TArquivosConfNFe;

@@ -1,12 +1,12 @@
-#include "ZUZuNFeEnvEvento.h"
+#include "nfe/webservices/ZUZuNFeEnvEvento.h"
 
 #include <cctype>
 
-#include "ZUZuDFeException.h"
-#include "ZUZuNFe.h"
-#include "ZUZuNFeInutilizacao.h"
-#include "uFiles.h"
-#include "pcnConversao.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/webservices/ZUZuNFeInutilizacao.h"
+#include "platform/uFiles.h"
+#include "nfe/model/pcnConversao.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuDFeSSL.h"
-#include "ZUZuNFeWebService.h"
-#include "ZUZuNFeEventoLote.h"
-#include "pcnConversaoNFe.h"
-#include "pcnRetEnvEventoNFe.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
+#include "nfe/webservices/ZUZuNFeWebService.h"
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/webservices/pcnRetEnvEventoNFe.h"
 
 // The schema name of a type's detail ("e110111"), the EPEC one with the
 // model name; empty for a type that has none.

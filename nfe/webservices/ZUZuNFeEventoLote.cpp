@@ -1,12 +1,12 @@
-#include "ZUZuNFeEventoLote.h"
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
 
-#include "ZUZuDFeUtil.h"
-#include "pcnConversao.h"
-#include "pcnConversaoNFe.h"
-#include "pcnRetEnvEventoNFe.h"
-#include "uClasses.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/model/pcnConversao.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/webservices/pcnRetEnvEventoNFe.h"
+#include "platform/uClasses.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 
-#include "ZUZuObjectList.h"
-#include "ZUZuXmlWriter.h"
-#include "ZUZuException.h"
-#include "pcnEventoNFe.h"
-#include "pcnSignature.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/xml/ZUZuXmlWriter.h"
+#include "nfe/model/ZUZuException.h"
+#include "nfe/webservices/pcnEventoNFe.h"
+#include "nfe/model/pcnSignature.h"
 
 class EventoException : public EZUZuException {
 public:

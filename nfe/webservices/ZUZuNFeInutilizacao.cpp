@@ -1,14 +1,14 @@
-#include "ZUZuNFeInutilizacao.h"
+#include "nfe/webservices/ZUZuNFeInutilizacao.h"
 
-#include "ZUZuDFeException.h"
-#include "ZUZuNFe.h"
-#include "pcnConversaoNFe.h"
-#include "ZUZuXml.h"
-#include "ZUZuXmlDocument.h"
-#include "pcnConversao.h"
-#include "uClasses.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/xml/ZUZuXml.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uClasses.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

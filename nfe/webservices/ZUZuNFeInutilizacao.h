@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuNFeWebService.h"
-#include "pcnSignature.h"
-#include "uDateUtils.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/webservices/ZUZuNFeWebService.h"
+#include "nfe/model/pcnSignature.h"
+#include "platform/uDateUtils.h"
 
 class TRetInutNFe {
 public:

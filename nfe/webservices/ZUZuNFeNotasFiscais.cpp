@@ -1,16 +1,16 @@
-#include "ZUZuNFeNotasFiscais.h"
+#include "nfe/webservices/ZUZuNFeNotasFiscais.h"
 
-#include "ZUZuDFeUtil.h"
-#include "ZUZuFieldBytes.h"
-#include "ZUZuNFe.h"
-#include "ZUZuNFeDANFEClass.h"
-#include "ZUZuObjectList.h"
-#include "pcnConversao.h"
-#include "pcnLeitor.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/model/ZUZuFieldBytes.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/model/pcnConversao.h"
+#include "nfe/xml/text/pcnLeitor.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 namespace {
 

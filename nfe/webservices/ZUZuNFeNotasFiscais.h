@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuNFe.XmlReader.h"
-#include "ZUZuNFe.XmlWriter.h"
-#include "ZUZuNFeConfiguracoes.h"
-#include "pcnNFe.h"
-#include "uTimeZones.h"
+#include "nfe/xml/ZUZuNFe.XmlReader.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.h"
+#include "nfe/webservices/ZUZuNFeConfiguracoes.h"
+#include "nfe/model/pcnNFe.h"
+#include "platform/uTimeZones.h"
 
 class TZUZuNFe;
 class TZUZuDFe;

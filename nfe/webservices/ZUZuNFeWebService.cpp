@@ -1,12 +1,12 @@
-#include "ZUZuNFeWebService.h"
+#include "nfe/webservices/ZUZuNFeWebService.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "ZUZuNFe.h"
-#include "pcnConversao.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 using namespace pcnConversao;
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "ZUZuDFeWebService.h"
-#include "ZUZuNFeConfiguracoes.h"
-#include "pcnConversaoNFe.h"
+#include "nfe/webservices/ZUZuDFeWebService.h"
+#include "nfe/webservices/ZUZuNFeConfiguracoes.h"
+#include "nfe/model/pcnConversaoNFe.h"
 
 class TZUZuNFe;
 

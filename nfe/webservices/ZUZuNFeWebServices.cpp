@@ -1,19 +1,19 @@
-#include "ZUZuNFeWebServices.h"
+#include "nfe/webservices/ZUZuNFeWebServices.h"
 
-#include "ZUZuDFeException.h"
-#include "ZUZuDFeUtil.h"
-#include "ZUZuNFe.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/webservices/ZUZuNFe.h"
 
 #include <cstdio>
 
-#include "ZUZuDFeUtil.h"
-#include "ZUZuDFeException.h"
-#include "pcnConversao.h"
-#include "uBase64Codec.h"
-#include "uFiles.h"
-#include "uSleep.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
+#include "platform/uSleep.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 #include <zlib.h>
 
 using namespace pcnConversao;

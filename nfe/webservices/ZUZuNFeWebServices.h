@@ -10,15 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "ZUZuDFeComum.RetConsReciDFe.h"
-#include "ZUZuNFeConfiguracoes.h"
-#include "ZUZuNFeDistribuicaoDFe.h"
-#include "ZUZuNFeEnvEvento.h"
-#include "ZUZuNFeInutilizacao.h"
-#include "ZUZuNFeWebService.h"
-#include "pcnConversaoNFe.h"
-#include "pcnProcNFe.h"
-#include "pcnRetConsSitNFe.h"
+#include "nfe/webservices/ZUZuDFeComum.RetConsReciDFe.h"
+#include "nfe/webservices/ZUZuNFeConfiguracoes.h"
+#include "nfe/webservices/ZUZuNFeDistribuicaoDFe.h"
+#include "nfe/webservices/ZUZuNFeEnvEvento.h"
+#include "nfe/webservices/ZUZuNFeInutilizacao.h"
+#include "nfe/webservices/ZUZuNFeWebService.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/model/pcnProcNFe.h"
+#include "nfe/webservices/pcnRetConsSitNFe.h"
 
 class TZUZuNFe;
 class TNotasFiscais;

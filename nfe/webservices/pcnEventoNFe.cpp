@@ -1,8 +1,8 @@
-#include "pcnEventoNFe.h"
+#include "nfe/webservices/pcnEventoNFe.h"
 
 #include <cctype>
 
-#include "pcnConversao.h"
+#include "nfe/model/pcnConversao.h"
 
 const char* const CONDICOES_USO_CCE =
     "A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de "

@@ -11,11 +11,11 @@
 
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuObjectList.h"
-#include "pcnConversaoNFe.h"
-#include "uCurrency.h"
-#include "uDateUtils.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "platform/uCurrency.h"
+#include "platform/uDateUtils.h"
 
 // The recipient of an EPEC event.
 class TDestinatario {

@@ -1,8 +1,8 @@
-#include "pcnRetConsSitNFe.h"
+#include "nfe/webservices/pcnRetConsSitNFe.h"
 
-#include "ZUZuXmlDocument.h"
-#include "pcnConversao.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uSysUtils.h"
 
 using namespace pcnConversao;
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "ZUZuDFeComum.Proc.h"
-#include "ZUZuObjectList.h"
-#include "pcnRetEnvEventoNFe.h"
+#include "nfe/webservices/ZUZuDFeComum.Proc.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/webservices/pcnRetEnvEventoNFe.h"
 
 class TConsSitNFe {
 public:

@@ -1,9 +1,9 @@
-#include "pcnRetEnvEventoNFe.h"
+#include "nfe/webservices/pcnRetEnvEventoNFe.h"
 
-#include "ZUZuXml.h"
-#include "ZUZuXmlDocument.h"
-#include "pcnConversao.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuXml.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "ZUZuObjectList.h"
-#include "pcnEventoNFe.h"
-#include "pcnSignature.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/webservices/pcnEventoNFe.h"
+#include "nfe/model/pcnSignature.h"
 
 class TRetInfEventoCollectionItem {
 public:

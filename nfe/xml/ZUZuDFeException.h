@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ZUZuException.h"
+#include "nfe/model/ZUZuException.h"
 
 class EZUZuDFeException : public EZUZuException {
 public:

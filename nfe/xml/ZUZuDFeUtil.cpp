@@ -1,4 +1,4 @@
-#include "ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
 
 #include <openssl/rand.h>
 #include <openssl/sha.h>
@@ -9,17 +9,17 @@
 #include <cstdint>
 #include <set>
 
-#include "ZUZuDFeException.h"
-#include "ZUZuIBGE.h"
-#include "pcnConversao.h"
-#include "uBase64Codec.h"
-#include "uCheckDigit.h"
-#include "uDocumentValidators.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uStateRegistration.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuIBGE.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uCheckDigit.h"
+#include "platform/uDocumentValidators.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uStateRegistration.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "uDateUtils.h"
+#include "platform/uDateUtils.h"
 
 // Digest of XML signatures (the certificate facade's setting; the system
 // signs with SHA-1).

@@ -1,12 +1,12 @@
-#include "ZUZuIBGE.h"
+#include "nfe/xml/ZUZuIBGE.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "ZUZuDFeException.h"
-#include "ZUZuXml.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuXml.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

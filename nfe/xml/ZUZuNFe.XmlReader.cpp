@@ -1,13 +1,13 @@
-#include "ZUZuNFe.XmlReader.h"
+#include "nfe/xml/ZUZuNFe.XmlReader.h"
 
 #include <functional>
 #include <vector>
 
-#include "ZUZuDFeException.h"
-#include "ZUZuXml.h"
-#include "pcnConversao.h"
-#include "pcnConversaoNFe.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuXml.h"
+#include "nfe/model/pcnConversao.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The writer's items: det, prod and the product's special groups (import
 // declarations, exports, lots, vehicles, medicines, weapons, fuels).
 
-#include "ZUZuDFeUtil.h"
-#include "ZUZuNFe.XmlWriter.Linhas.h"
-#include "uDocumentValidators.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
+#include "platform/uDocumentValidators.h"
+#include "platform/uSysUtils.h"
 
 using namespace nfe_xml;
 

@@ -3,9 +3,9 @@
 // switches them on is the data alone: an item with a CST and a
 // classification code, and a note where such an item was written.
 
-#include "ZUZuDFeUtil.h"
-#include "ZUZuNFe.XmlWriter.Linhas.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
+#include "platform/uSysUtils.h"
 
 using namespace nfe_xml;
 namespace Conv = ZUZuDFe::Conversao;

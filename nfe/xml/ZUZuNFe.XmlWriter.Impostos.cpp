@@ -2,9 +2,9 @@
 // CSOSN and single-phase variants, and the other item groups (IPI, II, PIS,
 // PISST, COFINS, COFINSST, ISSQN, ICMSUFDest, impostoDevol, obsItem, gCred).
 
-#include "ZUZuDFeUtil.h"
-#include "ZUZuNFe.XmlWriter.Linhas.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
+#include "platform/uSysUtils.h"
 
 using namespace nfe_xml;
 namespace Conv = ZUZuDFe::Conversao;

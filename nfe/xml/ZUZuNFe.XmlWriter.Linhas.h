@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "ZUZuNFe.XmlWriter.h"
-#include "pcnConversao.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.h"
+#include "nfe/model/pcnConversao.h"
 
 namespace nfe_xml {
 

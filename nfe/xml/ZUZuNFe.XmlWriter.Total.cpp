@@ -3,10 +3,10 @@
 // purchase, sugar cane, technical responsible), the two reform groups at the
 // end of ide and the authorisation protocol.
 
-#include "ZUZuDFeUtil.h"
-#include "ZUZuNFe.XmlWriter.Linhas.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 using namespace nfe_xml;
 namespace Conv = ZUZuDFe::Conversao;

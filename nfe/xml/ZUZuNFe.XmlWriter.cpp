@@ -3,14 +3,14 @@
 // products, taxes, IBS/CBS and the totals and closing groups have source
 // files of their own.
 
-#include "ZUZuNFe.XmlWriter.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.h"
 
 #include <libxml/tree.h>
 
-#include "ZUZuDFeUtil.h"
-#include "ZUZuNFe.XmlWriter.Linhas.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 using namespace nfe_xml;
 namespace Conv = ZUZuDFe::Conversao;

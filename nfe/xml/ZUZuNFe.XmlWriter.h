@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuXmlWriter.h"
-#include "pcnNFe.h"
+#include "nfe/xml/ZUZuXmlWriter.h"
+#include "nfe/model/pcnNFe.h"
 
 enum TZUZuTagAssinatura { taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada };
 

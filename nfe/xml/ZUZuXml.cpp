@@ -1,11 +1,11 @@
-#include "ZUZuXml.h"
+#include "nfe/xml/ZUZuXml.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "ZUZuException.h"
-#include "uEncoding.h"
-#include "uSysUtils.h"
+#include "nfe/model/ZUZuException.h"
+#include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuXmlDocument.h"
-#include "pcnSignature.h"
-#include "uVariant.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "nfe/model/pcnSignature.h"
+#include "platform/uVariant.h"
 
 // The text as a fiscal document carries it, in this order: with
 // RetirarAcentos, accented letters become plain ones (taken in Windows-1252,

@@ -1,12 +1,12 @@
-#include "ZUZuXmlDocument.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
 
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "uSysUtils.h"
-#include "uXmlParse.h"
+#include "platform/uSysUtils.h"
+#include "platform/uXmlParse.h"
 
 namespace {
 

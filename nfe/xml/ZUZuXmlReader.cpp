@@ -1,8 +1,8 @@
-#include "ZUZuXmlReader.h"
+#include "nfe/xml/ZUZuXmlReader.h"
 
-#include "ZUZuXml.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuXml.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 bool TZUZuXmlReader::CarregarArquivo(const std::string& CaminhoArquivo)
 {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuXmlDocument.h"
-#include "uVariant.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "platform/uVariant.h"
 
 class TZUZuXmlReader {
 public:

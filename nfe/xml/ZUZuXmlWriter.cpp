@@ -1,14 +1,14 @@
-#include "ZUZuXmlWriter.h"
+#include "nfe/xml/ZUZuXmlWriter.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "ZUZuXml.h"
-#include "uDocumentValidators.h"
-#include "uFloatText.h"
-#include "uSysUtils.h"
+#include "nfe/xml/ZUZuXml.h"
+#include "platform/uDocumentValidators.h"
+#include "platform/uFloatText.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "ZUZuDFe.Conversao.h"
-#include "ZUZuXmlDocument.h"
-#include "pcnSignature.h"
-#include "uClasses.h"
-#include "uVariant.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "nfe/model/pcnSignature.h"
+#include "platform/uClasses.h"
+#include "platform/uVariant.h"
 
 class TZUZuXmlWriterOptions {
 public:

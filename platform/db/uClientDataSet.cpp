@@ -1,8 +1,8 @@
-#include "db/uClientDataSet.h"
+#include "platform/db/uClientDataSet.h"
 
 #include <algorithm>
 #include <cmath>
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 const Variant& NullValue()

@@ -16,14 +16,14 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "db/uComponent.h"
-#include "db/uDataPacket.h"
-#include "db/uDataSetProvider.h"
-#include "db/uFieldTypes.h"
-#include "db/uParams.h"
-#include "uCurrency.h"
-#include "uDateUtils.h"
-#include "uVariant.h"
+#include "platform/db/uComponent.h"
+#include "platform/db/uDataPacket.h"
+#include "platform/db/uDataSetProvider.h"
+#include "platform/db/uFieldTypes.h"
+#include "platform/db/uParams.h"
+#include "platform/uCurrency.h"
+#include "platform/uDateUtils.h"
+#include "platform/uVariant.h"
 
 class TClientDataSet;
 

@@ -1,7 +1,7 @@
-#include "db/uComponent.h"
+#include "platform/db/uComponent.h"
 
 #include <algorithm>
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 TComponent::TComponent(TComponent* AOwner)
 {

@@ -1,6 +1,6 @@
-#include "db/uDataPacket.h"
+#include "platform/db/uDataPacket.h"
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 int TDataPacket::ColumnIndex(const std::string& name) const
 {

@@ -5,8 +5,8 @@
 
 #include <string>
 #include <vector>
-#include "db/uFieldTypes.h"
-#include "uVariant.h"
+#include "platform/db/uFieldTypes.h"
+#include "platform/uVariant.h"
 
 struct TColumnInfo {
     std::string Name;       // the column's name in the result (alias, as the server writes it)

@@ -1,9 +1,9 @@
-#include "db/uDataSetProvider.h"
+#include "platform/db/uDataSetProvider.h"
 
 #include <map>
-#include "db/uSQLDataSet.h"
-#include "db/uSqlConnection.h"
-#include "uSysUtils.h"
+#include "platform/db/uSQLDataSet.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/uSysUtils.h"
 
 TDataSetProvider::TDataSetProvider(TComponent* AOwner) : TComponent(AOwner) {}
 

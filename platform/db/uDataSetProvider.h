@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "db/uComponent.h"
-#include "db/uDataPacket.h"
-#include "db/uSqlConnection.h"
+#include "platform/db/uComponent.h"
+#include "platform/db/uDataPacket.h"
+#include "platform/db/uSqlConnection.h"
 
 class TSQLDataSet;
 

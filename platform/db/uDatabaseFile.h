@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/uSqlConnection.h"
+#include "platform/db/uSqlConnection.h"
 
 // Sets options the engine keeps in a database file itself: forced writes
 // (every page written through to the disk at once) and, when pageBuffers is

@@ -1,7 +1,7 @@
-#include "db/uDisplayText.h"
+#include "platform/db/uDisplayText.h"
 
-#include "uDateUtils.h"
-#include "uSysUtils.h"
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
 
 std::string DisplayText(const Variant& value, TFieldType type, const std::string& displayFormat)
 {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "db/uFieldTypes.h"
-#include "uVariant.h"
+#include "platform/db/uFieldTypes.h"
+#include "platform/uVariant.h"
 
 // Nulls are empty. With a display format, numbers go through FormatFloat
 // ("###,###,##0.00") and dates and times through FormatDateTime ("hh:mm");

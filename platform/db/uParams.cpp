@@ -1,6 +1,6 @@
-#include "db/uParams.h"
+#include "platform/db/uParams.h"
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 TParam* TParams::FindParam(const std::string& name) const
 {

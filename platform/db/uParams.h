@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "db/uFieldTypes.h"
-#include "db/uSqlConnection.h"
-#include "uVariant.h"
+#include "platform/db/uFieldTypes.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/uVariant.h"
 
 class TParam {
 public:

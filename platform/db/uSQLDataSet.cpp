@@ -1,7 +1,7 @@
-#include "db/uSQLDataSet.h"
+#include "platform/db/uSQLDataSet.h"
 
-#include "db/uSqlConnection.h"
-#include "uSysUtils.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 TSQLConnection& Need(TSQLConnection* c)

@@ -4,9 +4,9 @@
 // dataset then holds.
 
 #include <string>
-#include "db/uComponent.h"
-#include "db/uDataPacket.h"
-#include "db/uParams.h"
+#include "platform/db/uComponent.h"
+#include "platform/db/uDataPacket.h"
+#include "platform/db/uParams.h"
 
 class TSQLConnection;
 

@@ -1,9 +1,9 @@
 #include <atomic>
 #include <climits>
 #include <map>
-#include "db/uSqlConnection.h"
-#include "db/uDatabaseFile.h"
-#include "uSinaisTermino.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/db/uDatabaseFile.h"
+#include "platform/uSinaisTermino.h"
 
 #include <firebird/Interface.h>
 #include <iconv.h>
@@ -15,7 +15,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 using namespace Firebird;
 

@@ -37,9 +37,9 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "db/uDataPacket.h"
-#include "uDateUtils.h"
-#include "uVariant.h"
+#include "platform/db/uDataPacket.h"
+#include "platform/uDateUtils.h"
+#include "platform/uVariant.h"
 
 struct TSqlParam {
     std::string Name;

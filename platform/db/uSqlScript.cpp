@@ -1,11 +1,11 @@
-#include "db/uSqlScript.h"
+#include "platform/db/uSqlScript.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "db/uSqlConnection.h"
-#include "uSysUtils.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

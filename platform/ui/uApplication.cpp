@@ -1,11 +1,11 @@
-#include "uApplication.h"
+#include "platform/ui/uApplication.h"
 
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "uApplicationErrors.h"
-#include "uForms.h"
-#include "uInputLock.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uForms.h"
+#include "platform/uInputLock.h"
 
 namespace {
 // Set while the queue is drained: what arrives then is dropped.

@@ -1,9 +1,9 @@
-#include "uApplicationErrors.h"
+#include "platform/ui/uApplicationErrors.h"
 
 #include <vector>
 
-#include "uDialogs.h"
-#include "uSysUtils.h"
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 std::vector<std::function<void()>>& cleanups()

@@ -1,4 +1,4 @@
-#include "uDBGrid.h"
+#include "platform/ui/uDBGrid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,8 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
-#include "db/uDisplayText.h"
-#include "uSysUtils.h"
+#include "platform/db/uDisplayText.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }

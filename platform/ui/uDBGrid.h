@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "db/uClientDataSet.h"
+#include "platform/db/uClientDataSet.h"
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 

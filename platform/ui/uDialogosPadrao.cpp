@@ -1,4 +1,4 @@
-#include "uDialogosPadrao.h"
+#include "platform/ui/uDialogosPadrao.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

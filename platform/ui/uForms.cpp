@@ -1,4 +1,4 @@
-#include "uForms.h"
+#include "platform/ui/uForms.h"
 
 #include <QAbstractButton>
 #include <QApplication>

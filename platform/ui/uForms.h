@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "uDialogs.h"
+#include "platform/uDialogs.h"
 
 class QAbstractButton;
 class QKeyEvent;

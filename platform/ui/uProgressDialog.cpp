@@ -1,4 +1,4 @@
-#include "uProgressDialog.h"
+#include "platform/ui/uProgressDialog.h"
 
 #include <QApplication>
 #include <QProgressDialog>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "uDialogs.h"
+#include "platform/uDialogs.h"
 
 class QProgressDialog;
 

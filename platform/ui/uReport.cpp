@@ -1,4 +1,4 @@
-#include "uReport.h"
+#include "platform/ui/uReport.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -23,11 +23,11 @@
 #include <tuple>
 #include <variant>
 
-#include "db/uClientDataSet.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uReportBarcode.h"
-#include "uReportPrintTarget.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/ui/uReportBarcode.h"
+#include "platform/ui/uReportPrintTarget.h"
 #include <QFile>
 
 namespace {

@@ -26,9 +26,9 @@
 #include <memory>
 #include <string>
 
-#include "uReportTemplate.h"
-#include "uSysUtils.h"
-#include "uVariant.h"
+#include "platform/ui/uReportTemplate.h"
+#include "platform/uSysUtils.h"
+#include "platform/uVariant.h"
 
 class TClientDataSet;
 

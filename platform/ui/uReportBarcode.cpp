@@ -1,4 +1,4 @@
-#include "uReportBarcode.h"
+#include "platform/ui/uReportBarcode.h"
 
 #include <cerrno>
 #include <cmath>

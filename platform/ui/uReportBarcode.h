@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 struct TQRSymbol {
     int Side = 0;                 // modules per side, quiet zone not included

@@ -1,9 +1,9 @@
-#include "uReportExpression.h"
+#include "platform/ui/uReportExpression.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "uDateUtils.h"
+#include "platform/uDateUtils.h"
 
 namespace {
 

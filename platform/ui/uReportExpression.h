@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "uSysUtils.h"
-#include "uVariant.h"
+#include "platform/uSysUtils.h"
+#include "platform/uVariant.h"
 
 class EReportSyntax : public Exception { using Exception::Exception; };
 

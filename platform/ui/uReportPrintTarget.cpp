@@ -1,10 +1,10 @@
-#include "uReportPrintTarget.h"
+#include "platform/ui/uReportPrintTarget.h"
 
 #include <cstdlib>
 #include <mutex>
 
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

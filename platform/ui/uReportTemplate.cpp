@@ -1,4 +1,4 @@
-#include "uReportTemplate.h"
+#include "platform/ui/uReportTemplate.h"
 
 #include <charconv>
 #include <initializer_list>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "uFiles.h"
+#include "platform/uFiles.h"
 
 namespace {
 

@@ -54,8 +54,8 @@
 #include <string>
 #include <vector>
 
-#include "uReportExpression.h"
-#include "uSysUtils.h"
+#include "platform/ui/uReportExpression.h"
+#include "platform/uSysUtils.h"
 
 class EReportTemplate : public Exception { using Exception::Exception; };
 

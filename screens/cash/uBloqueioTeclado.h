@@ -3,7 +3,7 @@
 // operations lock while they save, print and send, and release on every
 // path, also when they fail.
 
-#include "uTeclado.h"
+#include "shell/uTeclado.h"
 
 class TBloqueioTeclado {
 public:

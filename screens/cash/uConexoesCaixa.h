@@ -3,8 +3,8 @@
 // back-office and back-office destination connections. The destination
 // receives the copies of sessions, movements and closings.
 
-#include "uDMConexao.h"
-#include "uSysUtils.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uSysUtils.h"
 
 struct TConexoesCaixa {
     TDBConnection* Local;

@@ -1,13 +1,13 @@
-#include "uControllerAberturaCaixaControle.h"
+#include "screens/cash/uControllerAberturaCaixaControle.h"
 
-#include "uBLLCaixaControle.h"
-#include "uBloqueioTeclado.h"
-#include "uConexoesCaixa.h"
-#include "uIImpressoraProxy.h"
-#include "uModelCaixaPDV.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLCaixaControle.h"
+#include "screens/cash/uBloqueioTeclado.h"
+#include "screens/cash/uConexoesCaixa.h"
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 TControllerAberturaCaixaControle::TControllerAberturaCaixaControle(
     TUsuario& pUsuario, const TCriadorViewAberturaCaixaControle& criarView)

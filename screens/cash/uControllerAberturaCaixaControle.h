@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "uIViewAberturaCaixaControle.h"
+#include "screens/cash/uIViewAberturaCaixaControle.h"
 
 class TBLLCaixaControle;
 class TDBConnection;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "uIViewExtratoCaixa.h"
+#include "screens/cash/uIViewExtratoCaixa.h"
 
 class TBLLCaixaControle;
 

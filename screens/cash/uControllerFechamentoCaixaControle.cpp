@@ -1,15 +1,15 @@
-#include "uControllerFechamentoCaixaControle.h"
+#include "screens/cash/uControllerFechamentoCaixaControle.h"
 
-#include "uBLLCaixaControle.h"
-#include "uBLLCaixaMovimento.h"
-#include "uBLLVenda.h"
-#include "uBloqueioTeclado.h"
-#include "uConexoesCaixa.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "sale/uBLLVenda.h"
+#include "screens/cash/uBloqueioTeclado.h"
+#include "screens/cash/uConexoesCaixa.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 TControllerFechamentoCaixaControle::TControllerFechamentoCaixaControle(
     TUsuario& pUsuario, const TCriadorViewCaixaFechamentoControle& criarView)

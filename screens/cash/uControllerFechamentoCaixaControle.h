@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "uIViewCaixaFechamentoControle.h"
+#include "screens/cash/uIViewCaixaFechamentoControle.h"
 
 class TBLLCaixaControle;
 class TBLLCaixaMovimento;

@@ -1,14 +1,14 @@
-#include "uControllerRetiradaCaixaControle.h"
+#include "screens/cash/uControllerRetiradaCaixaControle.h"
 
-#include "uBLLCaixaMovimento.h"
-#include "uBloqueioTeclado.h"
-#include "uConexoesCaixa.h"
-#include "uIImpressoraProxy.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "screens/cash/uBloqueioTeclado.h"
+#include "screens/cash/uConexoesCaixa.h"
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 TControllerRetiradaCaixaControle::TControllerRetiradaCaixaControle(
     TUsuario& pUsuario, const TCriadorViewRetiradaCaixaControle& criarView)

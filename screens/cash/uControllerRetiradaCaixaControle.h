@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "uIViewRetiradaCaixaControle.h"
+#include "screens/cash/uIViewRetiradaCaixaControle.h"
 
 class TBLLCaixaMovimento;
 

@@ -1,14 +1,14 @@
-#include "uControllerSuprimentoCaixaControle.h"
+#include "screens/cash/uControllerSuprimentoCaixaControle.h"
 
-#include "uBLLCaixaMovimento.h"
-#include "uBloqueioTeclado.h"
-#include "uConexoesCaixa.h"
-#include "uIImpressoraProxy.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "screens/cash/uBloqueioTeclado.h"
+#include "screens/cash/uConexoesCaixa.h"
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 TControllerSuprimentoCaixaControle::TControllerSuprimentoCaixaControle(
     TUsuario& pUsuario, const TCriadorViewSuprimentoCaixaControle& criarView)

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "uIViewSuprimentoCaixaControle.h"
+#include "screens/cash/uIViewSuprimentoCaixaControle.h"
 
 class TBLLCaixaMovimento;
 

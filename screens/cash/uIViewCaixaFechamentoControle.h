@@ -4,8 +4,8 @@
 // each (the expected amounts never show) and the change left for the next
 // operator; the controller closes the session and sends what is pending.
 
-#include "uBaseData.h"
-#include "uModelCaixaFechamento.h"
+#include "persistence/uBaseData.h"
+#include "sale/uModelCaixaFechamento.h"
 
 class TUsuario;
 class TCaixaPDV;

@@ -3,8 +3,8 @@
 // wallet the count of movements, entries, exits and balance of the open
 // session, with the cash-sale and credit totals; the controller prints it.
 
-#include "uBaseData.h"
-#include "uModelCaixaFechamento.h"
+#include "persistence/uBaseData.h"
+#include "sale/uModelCaixaFechamento.h"
 
 class IControllerExtratoCaixa {
 public:

@@ -1,4 +1,4 @@
-#include "uMenuControleCaixa.h"
+#include "screens/cash/uMenuControleCaixa.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -9,20 +9,20 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "uApplicationErrors.h"
-#include "uAutorizacaoSupervisor.h"
-#include "uControllerAberturaCaixaControle.h"
-#include "uControllerExtratoCaixa.h"
-#include "uControllerFechamentoCaixaControle.h"
-#include "uControllerRetiradaCaixaControle.h"
-#include "uControllerSuprimentoCaixaControle.h"
-#include "uDateUtils.h"
-#include "uIImpressoraProxy.h"
-#include "uModelCaixaPDV.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
-#include "uTelaCaixa.h"
-#include "uVariaveisGlobais.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/uAutorizacaoSupervisor.h"
+#include "screens/cash/uControllerAberturaCaixaControle.h"
+#include "screens/cash/uControllerExtratoCaixa.h"
+#include "screens/cash/uControllerFechamentoCaixaControle.h"
+#include "screens/cash/uControllerRetiradaCaixaControle.h"
+#include "screens/cash/uControllerSuprimentoCaixaControle.h"
+#include "platform/uDateUtils.h"
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
+#include "screens/cash/uTelaCaixa.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }

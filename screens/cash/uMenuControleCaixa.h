@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "uForms.h"
-#include "uModelConfiguracao.h"
+#include "platform/ui/uForms.h"
+#include "sale/uModelConfiguracao.h"
 
 class QLabel;
 class QPushButton;

@@ -1,13 +1,13 @@
-#include "uTelaCaixa.h"
+#include "screens/cash/uTelaCaixa.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
 
-#include "uApplicationErrors.h"
-#include "uDMPesquisas.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "shell/uDMPesquisas.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
 
 namespace TelaCaixa {
 

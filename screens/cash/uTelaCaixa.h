@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "uDialogs.h"
+#include "platform/uDialogs.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "uViewAberturaCaixaControle.h"
+#include "screens/cash/uViewAberturaCaixaControle.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "uControllerAberturaCaixaControle.h"
-#include "uDialogs.h"
-#include "uModelCaixaPDV.h"
-#include "uModelUsuario.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uTelaCaixa.h"
+#include "screens/cash/uControllerAberturaCaixaControle.h"
+#include "platform/uDialogs.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "screens/cash/uTelaCaixa.h"
 
 std::unique_ptr<IViewAberturaCaixaControle> CriarViewAberturaCaixaControlePadrao(
     IControllerAberturaCaixaControle& controller)

@@ -4,8 +4,8 @@
 // next control, Escape cancels; the screen closes only through its
 // controller.
 
-#include "uForms.h"
-#include "uIViewAberturaCaixaControle.h"
+#include "platform/ui/uForms.h"
+#include "screens/cash/uIViewAberturaCaixaControle.h"
 
 class QLabel;
 class QPushButton;

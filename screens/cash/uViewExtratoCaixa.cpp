@@ -1,4 +1,4 @@
-#include "uViewExtratoCaixa.h"
+#include "screens/cash/uViewExtratoCaixa.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -6,16 +6,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uControllerExtratoCaixa.h"
-#include "uDBGrid.h"
-#include "uModelCaixaControle.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uSysUtils.h"
-#include "uTelaCaixa.h"
-#include "uVariaveisGlobais.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/cash/uControllerExtratoCaixa.h"
+#include "platform/ui/uDBGrid.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "platform/uSysUtils.h"
+#include "screens/cash/uTelaCaixa.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 const char* const kValor = "###,###,##0.00";

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "uForms.h"
-#include "uIViewExtratoCaixa.h"
+#include "platform/ui/uForms.h"
+#include "screens/cash/uIViewExtratoCaixa.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "uViewFechamentoCaixaControle.h"
+#include "screens/cash/uViewFechamentoCaixaControle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,14 +8,14 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "db/uClientDataSet.h"
-#include "uControllerFechamentoCaixaControle.h"
-#include "uDBGrid.h"
-#include "uModelCaixaPDV.h"
-#include "uModelUsuario.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uTelaCaixa.h"
+#include "platform/db/uClientDataSet.h"
+#include "screens/cash/uControllerFechamentoCaixaControle.h"
+#include "platform/ui/uDBGrid.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "screens/cash/uTelaCaixa.h"
 
 namespace {
 const char* const kValor = "###,###,##0.00";

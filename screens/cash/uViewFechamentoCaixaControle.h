@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "uForms.h"
-#include "uIViewCaixaFechamentoControle.h"
+#include "platform/ui/uForms.h"
+#include "screens/cash/uIViewCaixaFechamentoControle.h"
 
 class QLabel;
 class QPushButton;

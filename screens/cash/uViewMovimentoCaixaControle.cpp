@@ -1,4 +1,4 @@
-#include "uViewMovimentoCaixaControle.h"
+#include "screens/cash/uViewMovimentoCaixaControle.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "uApplicationErrors.h"
-#include "uDMPesquisas.h"
-#include "uModelCaixaPDV.h"
-#include "uModelUsuario.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uTelaCaixa.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "shell/uDMPesquisas.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "screens/cash/uTelaCaixa.h"
 
 TfViewMovimentoCaixaControle::TfViewMovimentoCaixaControle(const TEstilo& estilo, std::function<void()> confirmar,
                                                            std::function<void()> cancelar, QWidget* parent)

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "uForms.h"
+#include "platform/ui/uForms.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -1,6 +1,6 @@
-#include "uViewRetiradaCaixaControle.h"
+#include "screens/cash/uViewRetiradaCaixaControle.h"
 
-#include "uControllerRetiradaCaixaControle.h"
+#include "screens/cash/uControllerRetiradaCaixaControle.h"
 
 namespace {
 const TfViewMovimentoCaixaControle::TEstilo kRetirada{

@@ -3,8 +3,8 @@
 // plain integer, the wallet as typed; its errors go to the application-wide
 // handler.
 
-#include "uIViewRetiradaCaixaControle.h"
-#include "uViewMovimentoCaixaControle.h"
+#include "screens/cash/uIViewRetiradaCaixaControle.h"
+#include "screens/cash/uViewMovimentoCaixaControle.h"
 
 class TfViewRetiradaCaixaControle : public TfViewMovimentoCaixaControle, public IViewRetiradaCaixaControle {
     Q_OBJECT

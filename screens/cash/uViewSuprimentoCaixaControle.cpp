@@ -1,6 +1,6 @@
-#include "uViewSuprimentoCaixaControle.h"
+#include "screens/cash/uViewSuprimentoCaixaControle.h"
 
-#include "uControllerSuprimentoCaixaControle.h"
+#include "screens/cash/uControllerSuprimentoCaixaControle.h"
 
 namespace {
 const TfViewMovimentoCaixaControle::TEstilo kSuprimento{

@@ -2,8 +2,8 @@
 // The supply screen ("Suprimento de CAIXA"): the terminal number in two
 // digits, the wallet typed in upper case, errors shown in an "ERRO" box.
 
-#include "uIViewSuprimentoCaixaControle.h"
-#include "uViewMovimentoCaixaControle.h"
+#include "screens/cash/uIViewSuprimentoCaixaControle.h"
+#include "screens/cash/uViewMovimentoCaixaControle.h"
 
 class TfViewSuprimentoCaixaControle : public TfViewMovimentoCaixaControle, public IViewSuprimentoCaixaControle {
     Q_OBJECT

@@ -1,8 +1,8 @@
-#include "uCarregarDataSet.h"
+#include "screens/nfce/uCarregarDataSet.h"
 
-#include "db/uClientDataSet.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
+#include "platform/db/uClientDataSet.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
 
 void CarregarDataSet(TClientDataSet& cds, TDBConnection* conn, const std::string& sql, int nvenda)
 {

@@ -1,19 +1,19 @@
-#include "uControllerNFCeContingencia.h"
+#include "screens/nfce/uControllerNFCeContingencia.h"
 
 #include <algorithm>
 #include <set>
 
-#include "uAutorizacaoSupervisor.h"
-#include "uBLLNFCe.h"
-#include "uDBCommand.h"
-#include "uDMConexao.h"
-#include "uDialogs.h"
-#include "uKivoSatUtils.h"
-#include "uModelCaixaPDV.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
-#include "uTeclado.h"
-#include "uVariaveisGlobais.h"
+#include "screens/uAutorizacaoSupervisor.h"
+#include "nfce/uBLLNFCe.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uDialogs.h"
+#include "shell/ui/uKivoSatUtils.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "uControllerLogin.h"
-#include "uIViewNFCeContingencia.h"
+#include "screens/uControllerLogin.h"
+#include "screens/nfce/uIViewNFCeContingencia.h"
 
 class TBLLNFCe;
 class TDBConnection;

@@ -1,16 +1,16 @@
-#include "uMenuNFCe.h"
+#include "screens/nfce/uMenuNFCe.h"
 
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <memory>
 
-#include "uApplicationErrors.h"
-#include "uAutorizacaoSupervisor.h"
-#include "uControllerNFCeContingencia.h"
-#include "uModelUsuario.h"
-#include "uNFCePendenteSefaz.h"
-#include "uViewNFCeInutilizarNumero.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/uAutorizacaoSupervisor.h"
+#include "screens/nfce/uControllerNFCeContingencia.h"
+#include "sale/uModelUsuario.h"
+#include "screens/nfce/uNFCePendenteSefaz.h"
+#include "screens/nfce/uViewNFCeInutilizarNumero.h"
 
 namespace {
 

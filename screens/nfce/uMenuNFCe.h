@@ -5,8 +5,8 @@
 // failure goes to the application-wide handler with the button enabled
 // again.
 
-#include "uControllerLogin.h"
-#include "uForms.h"
+#include "screens/uControllerLogin.h"
+#include "platform/ui/uForms.h"
 
 class QPushButton;
 

@@ -1,21 +1,21 @@
-#include "uNFCePendenteSefaz.h"
+#include "screens/nfce/uNFCePendenteSefaz.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uAutorizacaoSupervisor.h"
-#include "uBLLNFCe.h"
-#include "uCarregarDataSet.h"
-#include "uDBGrid.h"
-#include "uDMConexao.h"
-#include "uDialogs.h"
-#include "uKivoSatUtils.h"
-#include "uModelUsuario.h"
-#include "uSysUtils.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/uAutorizacaoSupervisor.h"
+#include "nfce/uBLLNFCe.h"
+#include "screens/nfce/uCarregarDataSet.h"
+#include "platform/ui/uDBGrid.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uDialogs.h"
+#include "shell/ui/uKivoSatUtils.h"
+#include "sale/uModelUsuario.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "uControllerLogin.h"
-#include "uForms.h"
+#include "screens/uControllerLogin.h"
+#include "platform/ui/uForms.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "uViewNFCeContingencia.h"
+#include "screens/nfce/uViewNFCeContingencia.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uCarregarDataSet.h"
-#include "uDBGrid.h"
-#include "uDMConexao.h"
-#include "uVariaveisGlobais.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/nfce/uCarregarDataSet.h"
+#include "platform/ui/uDBGrid.h"
+#include "persistence/uDMConexao.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "db/uClientDataSet.h"
+#include "platform/db/uClientDataSet.h"
 
-#include "uForms.h"
-#include "uIViewNFCeContingencia.h"
-#include "uModelCaixaPDV.h"
+#include "platform/ui/uForms.h"
+#include "screens/nfce/uIViewNFCeContingencia.h"
+#include "sale/uModelCaixaPDV.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "uViewNFCeInutilizarNumero.h"
+#include "screens/nfce/uViewNFCeInutilizarNumero.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -8,12 +8,12 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "uBLLNFCe.h"
-#include "uDMConexao.h"
-#include "uDialogs.h"
-#include "uModelCaixaPDV.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "nfce/uBLLNFCe.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uDialogs.h"
+#include "sale/uModelCaixaPDV.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 TfViewNFCe_InutilizarNumero::TfViewNFCe_InutilizarNumero(QWidget* parent) : TForm(parent)
 {

@@ -4,7 +4,7 @@
 // question above ten numbers and the voiding run on OK; a failure keeps the
 // dialog open and is shown under "ERRO".
 
-#include "uForms.h"
+#include "platform/ui/uForms.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "uKivoSatUtils.h"
-#include "uTeclado.h"
+#include "shell/ui/uKivoSatUtils.h"
+#include "shell/uTeclado.h"
 
 class TAguarde {
 public:

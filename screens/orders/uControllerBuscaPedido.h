@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "uBaseData.h"
-#include "uIViewBuscaPedido.h"
+#include "persistence/uBaseData.h"
+#include "screens/orders/uIViewBuscaPedido.h"
 
 class TBLLVenda;
 class TDBConnection;

@@ -1,12 +1,12 @@
-#include "uControllerBuscaPedidoV2.h"
+#include "screens/orders/uControllerBuscaPedidoV2.h"
 
-#include "uAguarde.h"
-#include "uBLLVenda.h"
-#include "uItensDePedido.h"
-#include "uModelVenda.h"
-#include "uModelVendaItem.h"
-#include "uSysUtils.h"
-#include "uTeclado.h"
+#include "screens/orders/uAguarde.h"
+#include "sale/uBLLVenda.h"
+#include "screens/orders/uItensDePedido.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+#include "platform/uSysUtils.h"
+#include "shell/uTeclado.h"
 
 TControllerBuscaPedidoV2::TControllerBuscaPedidoV2(std::unique_ptr<TVenda>& pVenda, TBLLVenda& pBLLVenda,
                                                    const TCriadorViewBuscaPedidoV2& criarView)

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "uIViewBuscaPedidoV2.h"
+#include "screens/orders/uIViewBuscaPedidoV2.h"
 
 class TBLLVenda;
 class TDBConnection;

@@ -1,13 +1,13 @@
-#include "uControllerBuscaVendaRapida.h"
+#include "screens/orders/uControllerBuscaVendaRapida.h"
 
 #include <algorithm>
 
-#include "db/uClientDataSet.h"
-#include "uAguarde.h"
-#include "uBLLVenda.h"
-#include "uModelVenda.h"
-#include "uSysUtils.h"
-#include "uTeclado.h"
+#include "platform/db/uClientDataSet.h"
+#include "screens/orders/uAguarde.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uModelVenda.h"
+#include "platform/uSysUtils.h"
+#include "shell/uTeclado.h"
 
 TControllerBuscaVendaRapida::TControllerBuscaVendaRapida(std::unique_ptr<TVenda>& pVenda, int pCupNumDia,
                                                          TBLLVenda& pBLLVenda,

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "uIViewEscolheVendaRapida2.h"
+#include "screens/orders/uIViewEscolheVendaRapida2.h"
 
 class TBLLVenda;
 class TDBConnection;

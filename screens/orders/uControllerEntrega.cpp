@@ -1,6 +1,6 @@
-#include "uControllerEntrega.h"
+#include "screens/orders/uControllerEntrega.h"
 
-#include "uModelVenda.h"
+#include "sale/uModelVenda.h"
 
 TControllerEntrega::TControllerEntrega(TVenda* pVenda, const TCriadorViewEntrega& criarView) : FVenda(pVenda)
 {

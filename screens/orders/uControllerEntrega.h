@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "uIViewEntrega.h"
+#include "screens/orders/uIViewEntrega.h"
 
 class TVenda;
 

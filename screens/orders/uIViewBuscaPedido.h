@@ -3,7 +3,7 @@
 // types the number of a back-office order, sees its customer, total and
 // items checked against the sale rules, and confirms the import.
 
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TVendaItem;
 

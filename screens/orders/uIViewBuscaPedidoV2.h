@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TVendaItem;
 

@@ -1,11 +1,11 @@
-#include "uItensDePedido.h"
+#include "screens/orders/uItensDePedido.h"
 
 #include <string>
 
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uModelVendaItem.h"
-#include "uSysUtils.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "sale/uModelVendaItem.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

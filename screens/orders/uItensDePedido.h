@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 class TDBConnection;
 class TVendaItem;

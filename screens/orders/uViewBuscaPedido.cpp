@@ -1,4 +1,4 @@
-#include "uViewBuscaPedido.h"
+#include "screens/orders/uViewBuscaPedido.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -9,15 +9,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uControllerBuscaPedido.h"
-#include "uDBGrid.h"
-#include "uDialogs.h"
-#include "uModelVendaItem.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uViewBuscaPedido_ErroItem.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/orders/uControllerBuscaPedido.h"
+#include "platform/ui/uDBGrid.h"
+#include "platform/uDialogs.h"
+#include "sale/uModelVendaItem.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "screens/orders/uViewBuscaPedido_ErroItem.h"
 
 namespace {
 const char* const kValor = "###,##0.00";

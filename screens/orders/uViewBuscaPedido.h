@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "uForms.h"
-#include "uIViewBuscaPedido.h"
+#include "platform/ui/uForms.h"
+#include "screens/orders/uIViewBuscaPedido.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "uViewBuscaPedidoV2.h"
+#include "screens/orders/uViewBuscaPedidoV2.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -10,17 +10,17 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uControllerBuscaPedidoV2.h"
-#include "uDBCommand.h"
-#include "uDBGrid.h"
-#include "uDBConnection.h"
-#include "uDMPesquisas.h"
-#include "uDialogs.h"
-#include "uModelVendaItem.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/orders/uControllerBuscaPedidoV2.h"
+#include "persistence/uDBCommand.h"
+#include "platform/ui/uDBGrid.h"
+#include "persistence/uDBConnection.h"
+#include "shell/uDMPesquisas.h"
+#include "platform/uDialogs.h"
+#include "sale/uModelVendaItem.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "uForms.h"
-#include "uIViewBuscaPedidoV2.h"
+#include "platform/ui/uForms.h"
+#include "screens/orders/uIViewBuscaPedidoV2.h"
 
 class QLabel;
 class QPushButton;

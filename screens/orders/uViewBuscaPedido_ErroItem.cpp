@@ -1,4 +1,4 @@
-#include "uViewBuscaPedido_ErroItem.h"
+#include "screens/orders/uViewBuscaPedido_ErroItem.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "db/uClientDataSet.h"
+#include "platform/db/uClientDataSet.h"
 
 TfViewBuscaPedido_ErroItem::TfViewBuscaPedido_ErroItem(const TClientDataSet& pItens, QWidget* parent) : TForm(parent)
 {

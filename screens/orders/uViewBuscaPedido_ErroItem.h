@@ -3,7 +3,7 @@
 // description and error text, read from the item list's current row.
 // Escape or "&Fechar" closes it.
 
-#include "uForms.h"
+#include "platform/ui/uForms.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "uViewEntrega.h"
+#include "screens/orders/uViewEntrega.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "uControllerEntrega.h"
-#include "uDMPesquisas.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/orders/uControllerEntrega.h"
+#include "shell/uDMPesquisas.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 TSmartEdit* Caixa(QWidget* pai, const char* nome)

@@ -4,8 +4,8 @@
 // state), "Confirma" and "Voltar (Esc)". Enter moves to the next control;
 // the screen closes only through its controller.
 
-#include "uForms.h"
-#include "uIViewEntrega.h"
+#include "platform/ui/uForms.h"
+#include "screens/orders/uIViewEntrega.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "uViewEscolheVendaRapida2.h"
+#include "screens/orders/uViewEscolheVendaRapida2.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -8,13 +8,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "uApplicationErrors.h"
-#include "uControllerBuscaVendaRapida.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uDBGrid.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/orders/uControllerBuscaVendaRapida.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "platform/ui/uDBGrid.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "db/uClientDataSet.h"
-#include "uForms.h"
-#include "uIViewEscolheVendaRapida2.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uForms.h"
+#include "screens/orders/uIViewEscolheVendaRapida2.h"
 
 class QLabel;
 class QPushButton;

@@ -1,6 +1,6 @@
-#include "uAbrirCancelamentoVenda.h"
+#include "screens/sale/uAbrirCancelamentoVenda.h"
 
-#include "uControllerCancelarVenda.h"
+#include "screens/sales/uControllerCancelarVenda.h"
 
 void AbrirCancelamentoVenda(int pNVenda, bool pPedirSenha, TSatProxy* pSatProxy)
 {

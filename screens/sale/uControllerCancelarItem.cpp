@@ -1,9 +1,9 @@
-#include "uControllerCancelarItem.h"
+#include "screens/sale/uControllerCancelarItem.h"
 
-#include "uAutorizacaoSupervisor.h"
-#include "uBLLVenda.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
+#include "screens/uAutorizacaoSupervisor.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
 
 TControllerCancelarItem::TControllerCancelarItem(TVenda* pVenda, TDBConnection* pConnectionLocalSat,
                                                  TDBConnection* pConnectionZIRADodu,

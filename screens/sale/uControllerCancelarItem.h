@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "uControllerLogin.h"
-#include "uIViewCancelarItem.h"
+#include "screens/uControllerLogin.h"
+#include "screens/sale/uIViewCancelarItem.h"
 
 class TBLLVenda;
 class TDBConnection;

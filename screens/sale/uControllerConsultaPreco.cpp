@@ -1,14 +1,14 @@
-#include "uControllerConsultaPreco.h"
+#include "screens/sale/uControllerConsultaPreco.h"
 
-#include "uBLLProduto.h"
-#include "uBLLVenda.h"
-#include "uControllerLogin.h"
-#include "uDMPesquisas.h"
-#include "uModelProduto.h"
-#include "uModelUsuario.h"
-#include "uModelVendaItem.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "screens/uControllerLogin.h"
+#include "shell/uDMPesquisas.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVendaItem.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 TControllerConsultaPreco::TControllerConsultaPreco(TDBConnection* pConnectionLocalSat,
                                                    TDBConnection* pConnectionZIRADodu,

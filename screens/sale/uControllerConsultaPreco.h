@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "uIViewConsultaPreco.h"
+#include "screens/sale/uIViewConsultaPreco.h"
 
 class TBLLProduto;
 class TBLLVenda;

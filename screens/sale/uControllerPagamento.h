@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "uConclusaoVenda.h"
-#include "uIViewPagamento.h"
-#include "uModelVendaArquivo.h"
+#include "sale/uConclusaoVenda.h"
+#include "screens/sale/uIViewPagamento.h"
+#include "sale/uModelVendaArquivo.h"
 
 class TBLLSatLog;
 class TBLLVenda;

@@ -1,24 +1,24 @@
-#include "uControllerPendente.h"
+#include "screens/sale/uControllerPendente.h"
 
 #include <optional>
 #include <string>
 
-#include "uAguarde.h"
-#include "uAutorizacaoSupervisor.h"
-#include "uBLLSatLog.h"
-#include "uBLLVenda.h"
-#include "uBuscaRapida.h"
-#include "uDBCommand.h"
-#include "uDMPesquisas.h"
-#include "uIImpressoraProxy.h"
-#include "uIViewVenda.h"
-#include "uControllerPagamento.h"
-#include "uVendaCopiaContingencia.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
-#include "uSatProxy.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "screens/orders/uAguarde.h"
+#include "screens/uAutorizacaoSupervisor.h"
+#include "sat/uBLLSatLog.h"
+#include "sale/uBLLVenda.h"
+#include "shell/uBuscaRapida.h"
+#include "persistence/uDBCommand.h"
+#include "shell/uDMPesquisas.h"
+#include "sale/uIImpressoraProxy.h"
+#include "screens/sale/uIViewVenda.h"
+#include "screens/sale/uControllerPagamento.h"
+#include "sale/uVendaCopiaContingencia.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "sat/uSatProxy.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 std::string TControllerPendente::SqlPendentes()
 {

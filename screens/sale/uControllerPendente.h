@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "uControllerLogin.h"
-#include "uIViewPendente.h"
+#include "screens/uControllerLogin.h"
+#include "screens/sale/uIViewPendente.h"
 
 class IControllerVenda;
 class TBLLVenda;

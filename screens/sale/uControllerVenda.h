@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "uIViewVenda.h"
-#include "uITelasVenda.h"
+#include "screens/sale/uIViewVenda.h"
+#include "screens/sale/uITelasVenda.h"
 
 class TBLLCaixaControle;
 class TCFe;

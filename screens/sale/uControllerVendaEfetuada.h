@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "uControllerLogin.h"
-#include "uIViewVendaEfetuada.h"
+#include "screens/uControllerLogin.h"
+#include "screens/sale/uIViewVendaEfetuada.h"
 
 class TBLLVenda;
 class TBLLVendaArquivo;

@@ -1,4 +1,4 @@
-#include "uDescontoNoItem.h"
+#include "screens/sale/uDescontoNoItem.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "uBLLVenda.h"
-#include "uModelVenda.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uModelVenda.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }

@@ -5,7 +5,7 @@
 // goes through the sale logic, which saves the sale and tells its
 // observers. Enter moves to the next control, Escape cancels.
 
-#include "uForms.h"
+#include "platform/ui/uForms.h"
 
 class QGroupBox;
 class QLabel;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "db/uDataPacket.h"
+#include "platform/db/uDataPacket.h"
 
 // Virtual key codes the list's key handlers get.
 enum TTeclaPendente : int { tpDelete = 0x2E, tpF2 = 0x71 };

@@ -3,7 +3,7 @@
 // without Qt: reprint, separation slip, labels, cancellation, posting and a
 // copy into a quick sale, each on the selected sale.
 
-#include "db/uDataPacket.h"
+#include "platform/db/uDataPacket.h"
 
 // Virtual key codes the list's key-up handler gets.
 enum TTeclaVendaEfetuada : int { teF2 = 0x71, teG = 0x47, teNumPad7 = 0x67 };

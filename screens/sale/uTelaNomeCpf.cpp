@@ -1,11 +1,11 @@
-#include "uTelaNomeCpf.h"
+#include "screens/sale/uTelaNomeCpf.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "uFuncoesUteis.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
+#include "shell/uFuncoesUteis.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
 
 TfTelaNomeCpf::TfTelaNomeCpf(QWidget* parent) : TForm(parent)
 {

@@ -4,7 +4,7 @@
 // document (an empty one passes) and confirms; Escape gives up. The window's
 // close button does nothing.
 
-#include "uForms.h"
+#include "platform/ui/uForms.h"
 
 class QLabel;
 class TSmartEdit;

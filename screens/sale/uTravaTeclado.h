@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "uKivoSatUtils.h"
-#include "uTeclado.h"
+#include "shell/ui/uKivoSatUtils.h"
+#include "shell/uTeclado.h"
 
 // Taken at construction; released while the operator is asked something or
 // the card program runs (Liberar), taken again after (Travar).

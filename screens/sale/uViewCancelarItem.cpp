@@ -1,4 +1,4 @@
-#include "uViewCancelarItem.h"
+#include "screens/sale/uViewCancelarItem.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uControllerCancelarItem.h"
-#include "uDBGrid.h"
-#include "uFuncoesUteis.h"
-#include "uModelVenda.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/sale/uControllerCancelarItem.h"
+#include "platform/ui/uDBGrid.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelVenda.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 const char* const kValor = "###,###,##0.00";

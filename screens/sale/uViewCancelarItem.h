@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "uForms.h"
-#include "uIViewCancelarItem.h"
+#include "platform/ui/uForms.h"
+#include "screens/sale/uIViewCancelarItem.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "uViewConsultaPreco.h"
+#include "screens/sale/uViewConsultaPreco.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -7,9 +7,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "uControllerConsultaPreco.h"
-#include "uModelVendaItem.h"
-#include "uSysUtils.h"
+#include "screens/sale/uControllerConsultaPreco.h"
+#include "sale/uModelVendaItem.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }

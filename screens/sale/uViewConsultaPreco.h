@@ -5,8 +5,8 @@
 // value. Enter reads the barcode, "*" or "X" takes the box as the quantity,
 // F5 opens the product search and Escape closes.
 
-#include "uForms.h"
-#include "uIViewConsultaPreco.h"
+#include "platform/ui/uForms.h"
+#include "screens/sale/uIViewConsultaPreco.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "uViewPagamento3.h"
+#include "screens/sale/uViewPagamento3.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -9,21 +9,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
-#include "db/uClientDataSet.h"
-#include "uControllerPagamento.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uDBGrid.h"
-#include "uFuncoesUteis.h"
-#include "uIViewVenda.h"
-#include "uModelPagamento.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
-#include "uParametro.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "platform/db/uClientDataSet.h"
+#include "screens/sale/uControllerPagamento.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "platform/ui/uDBGrid.h"
+#include "shell/uFuncoesUteis.h"
+#include "screens/sale/uIViewVenda.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "shell/uParametro.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "uForms.h"
-#include "uIObserversPDV.h"
-#include "uIViewPagamento.h"
-#include "uModelCaixaPDV.h"
+#include "platform/ui/uForms.h"
+#include "shell/uIObserversPDV.h"
+#include "screens/sale/uIViewPagamento.h"
+#include "sale/uModelCaixaPDV.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "uViewPendente.h"
+#include "screens/sale/uViewPendente.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uControllerPendente.h"
-#include "uDBGrid.h"
-#include "uVariant.h"
-#include "uDialogosPadrao.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/sale/uControllerPendente.h"
+#include "platform/ui/uDBGrid.h"
+#include "platform/uVariant.h"
+#include "platform/ui/uDialogosPadrao.h"
 
 std::unique_ptr<IViewPendente> CriarViewPendentePadrao(IControllerPendente& controller)
 {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "uForms.h"
-#include "uIViewPendente.h"
+#include "platform/ui/uForms.h"
+#include "screens/sale/uIViewPendente.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "uViewVenda3.h"
+#include "screens/sale/uViewVenda3.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,23 +17,23 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "uAvisoTarefas.h"
-#include "uBuscaRapida.h"
-#include "uControllerVenda.h"
-#include "uDMPesquisas.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uModelCadEmp.h"
-#include "uModelPagamento.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
-#include "uModelVendaItem.h"
-#include "uParametro.h"
-#include "uSysUtils.h"
-#include "uTeclado.h"
-#include "uVariaveisGlobais.h"
-#include "printing/uImpressoraProxy.h"
+#include "shell/uAvisoTarefas.h"
+#include "shell/uBuscaRapida.h"
+#include "screens/sale/uControllerVenda.h"
+#include "shell/uDMPesquisas.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+#include "shell/uParametro.h"
+#include "platform/uSysUtils.h"
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
+#include "devices/printing/uImpressoraProxy.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "uAvisoTarefas.h"
-#include "uForms.h"
-#include "uIDispositivos.h"
-#include "uIObserversPDV.h"
-#include "uITeclado.h"
-#include "uIViewVenda.h"
-#include "uModelCaixaPDV.h"
+#include "shell/uAvisoTarefas.h"
+#include "platform/ui/uForms.h"
+#include "sale/uIDispositivos.h"
+#include "shell/uIObserversPDV.h"
+#include "shell/uITeclado.h"
+#include "screens/sale/uIViewVenda.h"
+#include "sale/uModelCaixaPDV.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "uViewVendaEfetuada.h"
+#include "screens/sale/uViewVendaEfetuada.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uControllerVendaEfetuada.h"
-#include "uDBGrid.h"
-#include "uVariant.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/sale/uControllerVendaEfetuada.h"
+#include "platform/ui/uDBGrid.h"
+#include "platform/uVariant.h"
 
 namespace {
 const char* const kValor = "###,###,##0.00";

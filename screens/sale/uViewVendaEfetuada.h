@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "uForms.h"
-#include "uIViewVendaEfetuada.h"
+#include "platform/ui/uForms.h"
+#include "screens/sale/uIViewVendaEfetuada.h"
 
 class QLabel;
 class QPushButton;

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "uControllerLogin.h"
-#include "uIViewCancelarVenda.h"
+#include "screens/uControllerLogin.h"
+#include "screens/sales/uIViewCancelarVenda.h"
 
 class TBLLVenda;
 class TBLLVendaArquivo;

@@ -1,4 +1,4 @@
-#include "uViewCancelarVenda.h"
+#include "screens/sales/uViewCancelarVenda.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "uControllerCancelarVenda.h"
-#include "uDateUtils.h"
-#include "uModelVenda.h"
-#include "uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/sales/uControllerCancelarVenda.h"
+#include "platform/uDateUtils.h"
+#include "sale/uModelVenda.h"
+#include "platform/uSysUtils.h"
 
 std::unique_ptr<IViewCancelarVenda> CriarViewCancelarVendaPadrao(IControllerCancelarVenda& controller)
 {

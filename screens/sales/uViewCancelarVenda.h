@@ -4,8 +4,8 @@
 // "Confimar" (first in the tab order) confirms, "Voltar (Esc)" and Escape
 // close; the screen closes only through FecharForm.
 
-#include "uForms.h"
-#include "uIViewCancelarVenda.h"
+#include "platform/ui/uForms.h"
+#include "screens/sales/uIViewCancelarVenda.h"
 
 class QLabel;
 class QPushButton;

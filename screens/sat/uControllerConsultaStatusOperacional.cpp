@@ -1,11 +1,11 @@
-#include "uControllerConsultaStatusOperacional.h"
+#include "screens/sat/uControllerConsultaStatusOperacional.h"
 
-#include "uBLLVenda.h"
-#include "uDMConexao.h"
-#include "uDateUtils.h"
-#include "uEncoding.h"
-#include "uSatProxy.h"
-#include "uSysUtils.h"
+#include "sale/uBLLVenda.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uDateUtils.h"
+#include "platform/uEncoding.h"
+#include "sat/uSatProxy.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

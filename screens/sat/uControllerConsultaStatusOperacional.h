@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "uIViewManutencaoSat.h"
+#include "screens/sat/uIViewManutencaoSat.h"
 
 class ISatProxyOperador;
 class TBLLVenda;

@@ -1,12 +1,12 @@
-#include "uControllerManutencaoSat.h"
+#include "screens/sat/uControllerManutencaoSat.h"
 
-#include "uBase64Codec.h"
-#include "uControllerConsultaStatusOperacional.h"
-#include "uEncoding.h"
-#include "uIDispositivos.h"
-#include "uSatProxy.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "platform/uBase64Codec.h"
+#include "screens/sat/uControllerConsultaStatusOperacional.h"
+#include "platform/uEncoding.h"
+#include "sale/uIDispositivos.h"
+#include "sat/uSatProxy.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

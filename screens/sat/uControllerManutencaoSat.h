@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "uControllerQuebrarLoteXML.h"
-#include "uIViewManutencaoSat.h"
+#include "screens/sat/uControllerQuebrarLoteXML.h"
+#include "screens/sat/uIViewManutencaoSat.h"
 
 class ISatProxyOperador;
 class TSatProxy;

@@ -1,4 +1,4 @@
-#include "uControllerQuebrarLoteXML.h"
+#include "screens/sat/uControllerQuebrarLoteXML.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "uDialogs.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "uIViewManutencaoSat.h"
+#include "screens/sat/uIViewManutencaoSat.h"
 
 // Builds the screen bound to a controller (the Qt form in the program, a
 // scripted one in tests).

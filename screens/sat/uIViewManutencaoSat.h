@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "uISat.h"
+#include "sat/uISat.h"
 
 // ------------------------------------------------------------ maintenance
 

@@ -1,4 +1,4 @@
-#include "uViewConsultaStatusOperacional.h"
+#include "screens/sat/uViewConsultaStatusOperacional.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
+#include "platform/ui/uApplicationErrors.h"
 
 std::unique_ptr<IViewConsultaStatusOperacional> CriarViewConsultaStatusOperacionalPadrao(
     IControllerConsultaStatusOperacional& controller)

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "uControllerConsultaStatusOperacional.h"
-#include "uForms.h"
+#include "screens/sat/uControllerConsultaStatusOperacional.h"
+#include "platform/ui/uForms.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "uViewManutencaoSat.h"
+#include "screens/sat/uViewManutencaoSat.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -13,10 +13,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "uControllerManutencaoSat.h"
-#include "uSysUtils.h"
-#include "uDialogosPadrao.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/sat/uControllerManutencaoSat.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uDialogosPadrao.h"
 
 std::unique_ptr<IViewManutencaoSat> CriarViewManutencaoSatPadrao(IControllerManutencaoSat& controller)
 {

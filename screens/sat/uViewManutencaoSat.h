@@ -2,8 +2,8 @@
 // The fiscal-device maintenance form: log extraction, the other device
 // functions with an editable end-to-end test input, and the utilities.
 
-#include "uForms.h"
-#include "uIViewManutencaoSat.h"
+#include "platform/ui/uForms.h"
+#include "screens/sat/uIViewManutencaoSat.h"
 
 class QLabel;
 class QPlainTextEdit;

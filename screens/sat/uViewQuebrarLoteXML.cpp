@@ -1,4 +1,4 @@
-#include "uViewQuebrarLoteXML.h"
+#include "screens/sat/uViewQuebrarLoteXML.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "uControllerQuebrarLoteXML.h"
-#include "uDialogosPadrao.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/sat/uControllerQuebrarLoteXML.h"
+#include "platform/ui/uDialogosPadrao.h"
 
 namespace {
 

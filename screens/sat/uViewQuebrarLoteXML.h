@@ -2,8 +2,8 @@
 // The batch-split utility's form: the batch file, the destination folder,
 // the progress and the "Executar" button.
 
-#include "uForms.h"
-#include "uIViewManutencaoSat.h"
+#include "platform/ui/uForms.h"
+#include "screens/sat/uIViewManutencaoSat.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "uBuscaRapidaForm.h"
+#include "shell/ui/uBuscaRapidaForm.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "db/uClientDataSet.h"
-#include "db/uDisplayText.h"
-#include "uApplicationErrors.h"
-#include "uDialogs.h"
-#include "uSysUtils.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uDisplayText.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }

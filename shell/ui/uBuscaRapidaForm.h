@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "uForms.h"
-#include "uIBuscaRapida.h"
-#include "uVariant.h"
+#include "platform/ui/uForms.h"
+#include "shell/uIBuscaRapida.h"
+#include "platform/uVariant.h"
 
 class QCheckBox;
 class QLabel;

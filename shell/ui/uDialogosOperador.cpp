@@ -1,15 +1,15 @@
-#include "uDialogosOperador.h"
+#include "shell/ui/uDialogosOperador.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "uApplicationErrors.h"
-#include "uBuscaRapidaForm.h"
-#include "uKivoSatUtils.h"
-#include "uProgressDialog.h"
-#include "uTeclado.h"
-#include "uViewMensagem.h"
-#include "uViewMensagemForm.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "shell/ui/uBuscaRapidaForm.h"
+#include "shell/ui/uKivoSatUtils.h"
+#include "platform/ui/uProgressDialog.h"
+#include "shell/uTeclado.h"
+#include "shell/ui/uViewMensagem.h"
+#include "shell/ui/uViewMensagemForm.h"
 
 namespace {
 int iconeDe(TMsgDlgType type)

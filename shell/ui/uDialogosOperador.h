@@ -4,7 +4,7 @@
 // screen handled release the keyboard lock and close the wait window before
 // they are shown.
 
-#include "uDialogs.h"
+#include "platform/uDialogs.h"
 
 class TDialogosOperador : public IOperatorDialogs, public IOperatorTimedNotice {
 public:

@@ -1,4 +1,4 @@
-#include "uEditParametro.h"
+#include "shell/ui/uEditParametro.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -16,14 +16,14 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "uApplicationErrors.h"
-#include "uDBCommand.h"
-#include "uDMPesquisas.h"
-#include "uDialogs.h"
-#include "uSmartComboBox.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uDialogosPadrao.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "persistence/uDBCommand.h"
+#include "shell/uDMPesquisas.h"
+#include "platform/uDialogs.h"
+#include "shell/ui/uSmartComboBox.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uDialogosPadrao.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "uForms.h"
-#include "uParametro.h"
+#include "platform/ui/uForms.h"
+#include "shell/uParametro.h"
 
 class QCheckBox;
 class QFrame;

@@ -1,10 +1,10 @@
-#include "uKivoSatUtils.h"
+#include "shell/ui/uKivoSatUtils.h"
 
 #include <QApplication>
 #include <QWidget>
 
-#include "uInputLock.h"
-#include "uViewSplash.h"
+#include "platform/uInputLock.h"
+#include "shell/ui/uViewSplash.h"
 
 void TKIVOSatUtils::MostraSplash(const std::string& mensagem)
 {

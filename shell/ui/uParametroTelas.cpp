@@ -1,10 +1,10 @@
-#include "uParametroTelas.h"
+#include "shell/ui/uParametroTelas.h"
 
 #include <memory>
 
-#include "uEditParametro.h"
-#include "uIParametroEditor.h"
-#include "uViewParametro.h"
+#include "shell/ui/uEditParametro.h"
+#include "shell/uIParametroEditor.h"
+#include "shell/ui/uViewParametro.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "uSmartComboBox.h"
+#include "shell/ui/uSmartComboBox.h"
 
 #include <QKeyEvent>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 TSmartComboBox::TSmartComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
 

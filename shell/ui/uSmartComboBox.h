@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <string>
 
-#include "uClasses.h"
+#include "platform/uClasses.h"
 
 class TSmartComboBox : public QComboBox {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "uSmartEdit.h"
+#include "shell/ui/uSmartEdit.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -16,11 +16,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uBuscaRapidaForm.h"
-#include "uDateUtils.h"
-#include "uSysUtils.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "shell/ui/uBuscaRapidaForm.h"
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "uForms.h"
-#include "uIBuscaRapida.h"
-#include "uVariant.h"
+#include "platform/ui/uForms.h"
+#include "shell/uIBuscaRapida.h"
+#include "platform/uVariant.h"
 
 class QCalendarWidget;
 class QLabel;

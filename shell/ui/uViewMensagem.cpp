@@ -1,4 +1,4 @@
-#include "uViewMensagem.h"
+#include "shell/ui/uViewMensagem.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "uFuncoesUteis.h"
-#include "uSysUtils.h"
-#include "uTeclado.h"
-#include "uViewMensagemForm.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uSysUtils.h"
+#include "shell/uTeclado.h"
+#include "shell/ui/uViewMensagemForm.h"
 
 TfViewMensagem* fViewMensagem = nullptr;
 

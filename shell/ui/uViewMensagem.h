@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "uDialogs.h"
+#include "platform/uDialogs.h"
 
 enum TTipoBotoes { tbOK, tbSim_Nao_Reimprimir, tbDigiteOpcao, tbSim_Nao, tbTexto };
 

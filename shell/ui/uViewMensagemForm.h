@@ -4,8 +4,8 @@
 #include <QChar>
 #include <string>
 
-#include "uForms.h"
-#include "uViewMensagem.h"
+#include "platform/ui/uForms.h"
+#include "shell/ui/uViewMensagem.h"
 
 class QLabel;
 class QLineEdit;

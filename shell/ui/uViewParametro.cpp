@@ -1,4 +1,4 @@
-#include "uViewParametro.h"
+#include "shell/ui/uViewParametro.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,11 +9,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "uDBCommand.h"
-#include "uParametro.h"
-#include "uSysUtils.h"
-#include "uViewParametroLog.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "persistence/uDBCommand.h"
+#include "shell/uParametro.h"
+#include "platform/uSysUtils.h"
+#include "shell/ui/uViewParametroLog.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }

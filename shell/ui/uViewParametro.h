@@ -4,7 +4,7 @@
 // current one below; "Alterar" opens its editor, "Visualizar log de
 // alterações" the history of its changes.
 
-#include "uForms.h"
+#include "platform/ui/uForms.h"
 
 class QPlainTextEdit;
 class QPushButton;

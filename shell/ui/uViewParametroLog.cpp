@@ -1,4 +1,4 @@
-#include "uViewParametroLog.h"
+#include "shell/ui/uViewParametroLog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,12 +8,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "uApplicationErrors.h"
-#include "uDBCommand.h"
-#include "uDateUtils.h"
-#include "uParametro.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uDateUtils.h"
+#include "shell/uParametro.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }

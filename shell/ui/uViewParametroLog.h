@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "uForms.h"
+#include "platform/ui/uForms.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "uViewSplash.h"
+#include "shell/ui/uViewSplash.h"
 
 #include <QApplication>
 #include <QGuiApplication>

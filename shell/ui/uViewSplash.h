@@ -5,7 +5,7 @@
 #include <QCloseEvent>
 #include <string>
 
-#include "uForms.h"
+#include "platform/ui/uForms.h"
 
 class QLabel;
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "db/uSqlConnection.h"
-#include "uFiles.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/uFiles.h"
 
 struct TBanco {
     explicit TBanco(const std::string& banco)

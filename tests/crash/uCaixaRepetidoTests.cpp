@@ -9,12 +9,12 @@
 #include <csignal>
 #include <string>
 
-#include "uBancoDeTeste.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uPilotoDeParadas.h"
-#include "uTerminalNoServidor.h"
-#include "uTestSupport.h"
+#include "tests/crash/uBancoDeTeste.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/crash/uTerminalNoServidor.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include <tuple>
 #include <vector>
 
-#include "uBancoDeTeste.h"
-#include "uFiles.h"
-#include "uInstalacaoDemo.h"
-#include "uPilotoDeParadas.h"
-#include "uSimuladorTEF.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "tests/crash/uBancoDeTeste.h"
+#include "platform/uFiles.h"
+#include "tools/demo/uInstalacaoDemo.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tools/tefsim/uSimuladorTEF.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 

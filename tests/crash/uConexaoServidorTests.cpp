@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "db/uSqlConnection.h"
-#include "uBLLVendaArquivo.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uBancoDeTeste.h"
-#include "uServidorFirebird.h"
-#include "uPilotoDeParadas.h"
-#include "uTerminalNoServidor.h"
-#include "uTestSupport.h"
+#include "platform/db/uSqlConnection.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "tests/crash/uBancoDeTeste.h"
+#include "tests/crash/uServidorFirebird.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/crash/uTerminalNoServidor.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

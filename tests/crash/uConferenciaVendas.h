@@ -14,10 +14,10 @@
 #include <set>
 #include <string>
 
-#include "uBancoDeTeste.h"
-#include "uDateUtils.h"
-#include "uSimuladorTEF.h"
-#include "uSysUtils.h"
+#include "tests/crash/uBancoDeTeste.h"
+#include "platform/uDateUtils.h"
+#include "tools/tefsim/uSimuladorTEF.h"
+#include "platform/uSysUtils.h"
 
 // The credit customer and wallet of the crash roads, and its balance at the
 // start.

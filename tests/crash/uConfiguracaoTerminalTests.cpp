@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "uBancoDeTeste.h"
-#include "uCipherSettings.h"
-#include "uDMConexao.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uPilotoDeParadas.h"
-#include "uTerminalNoServidor.h"
-#include "uTestSupport.h"
-#include "uTravaInstancia.h"
+#include "tests/crash/uBancoDeTeste.h"
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/crash/uTerminalNoServidor.h"
+#include "tests/support/uTestSupport.h"
+#include "shell/uTravaInstancia.h"
 
 namespace fs = std::filesystem;
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "uBancoDeTeste.h"
-#include "uFiles.h"
-#include "uPilotoDeParadas.h"
-#include "uTerminalNoServidor.h"
-#include "uTestSupport.h"
+#include "tests/crash/uBancoDeTeste.h"
+#include "platform/uFiles.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/crash/uTerminalNoServidor.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

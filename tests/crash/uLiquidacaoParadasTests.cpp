@@ -25,12 +25,12 @@
 #include <tuple>
 #include <vector>
 
-#include "uConferenciaVendas.h"
-#include "uFiles.h"
-#include "uInstalacaoDemo.h"
-#include "uPilotoDeParadas.h"
-#include "uSimuladorTEF.h"
-#include "uTestSupport.h"
+#include "tests/crash/uConferenciaVendas.h"
+#include "platform/uFiles.h"
+#include "tools/demo/uInstalacaoDemo.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tools/tefsim/uSimuladorTEF.h"
+#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 

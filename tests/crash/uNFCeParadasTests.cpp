@@ -29,15 +29,15 @@
 #include <string>
 #include <vector>
 
-#include "uBancoDeTeste.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uInstalacaoDemo.h"
-#include "uPKITeste.h"
-#include "uPilotoDeParadas.h"
-#include "uSefazDeTeste.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "tests/crash/uBancoDeTeste.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "tools/demo/uInstalacaoDemo.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "uBancoDeTeste.h"
-#include "uFiles.h"
-#include "uInstalacaoDemo.h"
-#include "uPilotoDeParadas.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "tests/crash/uBancoDeTeste.h"
+#include "platform/uFiles.h"
+#include "tools/demo/uInstalacaoDemo.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "uPilotoDeParadas.h"
+#include "tests/crash/uPilotoDeParadas.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "uServidorFirebird.h"
+#include "tests/crash/uServidorFirebird.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "uFiles.h"
-#include "uProcess.h"
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
 
 namespace fs = std::filesystem;
 

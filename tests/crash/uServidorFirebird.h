@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 class TServidorFirebird {
 public:

@@ -1,13 +1,13 @@
-#include "uTerminalNoServidor.h"
+#include "tests/crash/uTerminalNoServidor.h"
 
 #include <filesystem>
 
-#include "db/uSqlConnection.h"
-#include "uBancoDeTeste.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uInstalacaoDemo.h"
-#include "uPilotoDeParadas.h"
+#include "platform/db/uSqlConnection.h"
+#include "tests/crash/uBancoDeTeste.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "tools/demo/uInstalacaoDemo.h"
+#include "tests/crash/uPilotoDeParadas.h"
 
 namespace fs = std::filesystem;
 

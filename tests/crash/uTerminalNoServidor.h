@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "uProcess.h"
-#include "uServidorFirebird.h"
-#include "uTestSupport.h"
+#include "platform/uProcess.h"
+#include "tests/crash/uServidorFirebird.h"
+#include "tests/support/uTestSupport.h"
 
 class TRetaguardaNoServidor {
 public:

@@ -16,9 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "uPilotoDeParadas.h"
-#include "uTestSupport.h"
-#include "uTravaInstancia.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/support/uTestSupport.h"
+#include "shell/uTravaInstancia.h"
 
 extern char** environ;
 

@@ -1,9 +1,9 @@
 // Kept apart from anything that includes Qt, whose "emit" keyword would
 // eat the documents' issuer groups.
 
-#include "uCFeExemplo.h"
+#include "tests/devices/uCFeExemplo.h"
 
-#include "uDateUtils.h"
+#include "platform/uDateUtils.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "uCFe.h"
-#include "uCFeCanc.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
 
 // The key of the sample sale and of its cancellation (44 digits).
 inline const char* const kChaveVenda = "35160861099008000141599000040190034121234567";

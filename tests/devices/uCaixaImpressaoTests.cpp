@@ -3,18 +3,18 @@
 // their slips, and a printer that fails after the commit raises while the
 // session or the movement stands.
 
-#include "../sale/uCaixaTestFixture.h"
+#include "tests/sale/uCaixaTestFixture.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "printing/uImpressoraProxy.h"
-#include "uDMPesquisas.h"
-#include "uDMTBs.h"
-#include "uImpressoraGravadora.h"
-#include "uModelCadEmp.h"
-#include "uQtTestSupport.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "shell/uDMPesquisas.h"
+#include "sale/uDMTBs.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "sale/uModelCadEmp.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 namespace {
 

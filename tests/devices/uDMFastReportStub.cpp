@@ -1,11 +1,11 @@
-#include "uDMFastReportStub.h"
+#include "tests/devices/uDMFastReportStub.h"
 
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uModelCaixaFechamento.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
-#include "uSysUtils.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "sale/uModelCaixaFechamento.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "platform/uSysUtils.h"
 
 void TDMFastReportStub::Registrar(std::string chamada)
 {

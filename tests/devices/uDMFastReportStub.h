@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "printing/uIDMFastReport.h"
+#include "devices/printing/uIDMFastReport.h"
 
 class TDMFastReportStub : public IDMFastReport {
 public:

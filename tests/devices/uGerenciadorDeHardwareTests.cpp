@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "uAppTerminate.h"
-#include "uBalancaNula.h"
-#include "uDMConexaoFixture.h"
-#include "uDialogs.h"
-#include "uGerenciadorDeHardware.h"
-#include "uGlobaisFixture.h"
-#include "uISat.h"
-#include "uSatMudo.h"
-#include "printer/uImpressoraNula.h"
-#include "uModelCaixaPDV.h"
-#include "uSysUtils.h"
-#include "tef/uTEFClientSiTefDedicado.h"
-#include "tef/uTEFNulo.h"
-#include "uTeclado.h"
-#include "uVariaveisGlobais.h"
+#include "persistence/uAppTerminate.h"
+#include "devices/uBalancaNula.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "platform/uDialogs.h"
+#include "devices/uGerenciadorDeHardware.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sat/uISat.h"
+#include "tests/support/core/uSatMudo.h"
+#include "devices/printer/uImpressoraNula.h"
+#include "sale/uModelCaixaPDV.h"
+#include "platform/uSysUtils.h"
+#include "devices/tef/uTEFClientSiTefDedicado.h"
+#include "devices/tef/uTEFNulo.h"
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

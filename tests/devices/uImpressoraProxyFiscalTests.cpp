@@ -9,12 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "printer/uImpressoraNula.h"
-#include "uFiles.h"
-#include "uImpressoraProxyTestFixture.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
-#include "uVariaveisGlobais.h"
+#include "devices/printer/uImpressoraNula.h"
+#include "platform/uFiles.h"
+#include "tests/devices/uImpressoraProxyTestFixture.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

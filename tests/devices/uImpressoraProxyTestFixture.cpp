@@ -1,10 +1,10 @@
-#include "uImpressoraProxyTestFixture.h"
+#include "tests/devices/uImpressoraProxyTestFixture.h"
 
-#include "uDMConexao.h"
-#include "uQtTestSupport.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
-#include "uViewSplash.h"
+#include "persistence/uDMConexao.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uViewSplash.h"
 
 std::unique_ptr<TTestDatabases> TImpressoraProxyTest::FDB;
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "printing/uImpressoraProxy.h"
-#include "uCFeExemplo.h"
-#include "uDMConexaoFixture.h"
-#include "uDMFastReportStub.h"
-#include "uDialogs.h"
-#include "uGlobaisFixture.h"
-#include "uImpressoraGravadora.h"
-#include "uTestDatabases.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "tests/devices/uCFeExemplo.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/devices/uDMFastReportStub.h"
+#include "platform/uDialogs.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/core/uTestDatabases.h"
 
 // Answers the questions from a script (No once it is used up) and keeps
 // them.

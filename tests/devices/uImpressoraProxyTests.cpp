@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "printer/uImpressoraNula.h"
-#include "uDateUtils.h"
-#include "uIDispositivos.h"
-#include "uImpressoraProxyTestFixture.h"
-#include "uModelCaixaFechamento.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
-#include "uVariaveisGlobais.h"
-#include "uViewSplash.h"
+#include "devices/printer/uImpressoraNula.h"
+#include "platform/uDateUtils.h"
+#include "sale/uIDispositivos.h"
+#include "tests/devices/uImpressoraProxyTestFixture.h"
+#include "sale/uModelCaixaFechamento.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uViewSplash.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "uFiles.h"
-#include "uProcess.h"
-#include "uTestSupport.h"
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
+#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ZUZuNFeDANFCEClass.h"
-#include "ZUZuNFeDANFCEFR.h"
-#include "uDANFCEFixture.h"
-#include "uFiles.h"
-#include "uReportPrintTarget.h"
+#include "nfce/report/ZUZuNFeDANFCEClass.h"
+#include "nfce/report/ZUZuNFeDANFCEFR.h"
+#include "tests/nfce/uDANFCEFixture.h"
+#include "platform/uFiles.h"
+#include "platform/ui/uReportPrintTarget.h"
 #include <QWidget>
 
 namespace {

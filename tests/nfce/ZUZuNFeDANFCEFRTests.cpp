@@ -4,24 +4,24 @@
 // the messages of every bad setting.
 
 #include <gtest/gtest.h>
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 #include <filesystem>
 #include <unistd.h>
 
-#include "ZUZuNFeEventoLote.h"
-#include "printing/uDMFastReport.h"
-#include "uCFeExemplo.h"
-#include "uDANFCEFixture.h"
-#include "uFiles.h"
-#include "uISatNFCe.h"
-#include "uNFeCorpus.h"
-#include "uPdfTestSupport.h"
-#include "uProcess.h"
-#include "uReport.h"
-#include "uReportPrintTarget.h"
-#include "uVariaveisGlobais.h"
-#include "uZUZuNFeAdaptador.h"
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
+#include "devices/printing/uDMFastReport.h"
+#include "tests/devices/uCFeExemplo.h"
+#include "tests/nfce/uDANFCEFixture.h"
+#include "platform/uFiles.h"
+#include "sat/uISatNFCe.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/ui/uPdfTestSupport.h"
+#include "platform/uProcess.h"
+#include "platform/ui/uReport.h"
+#include "platform/ui/uReportPrintTarget.h"
+#include "shell/uVariaveisGlobais.h"
+#include "sat/uZUZuNFeAdaptador.h"
 
 namespace {
 

@@ -14,22 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "printing/uIDMFastReport.h"
-#include "uTestSupport.h"
-#include "uBLLNFCe.h"
-#include "uEstradaFiscalNFCe.h"
-#include "uLiquidacaoVendas.h"
-#include "uBLLVendaArquivo.h"
-#include "uCFe.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uNFCeSefaz.h"
-#include "uNFCeTerminal.h"
-#include "uPKITeste.h"
-#include "uProcess.h"
-#include "uSatNFCe.h"
-#include "uSefazDeTeste.h"
-#include "db/uSqlConnection.h"
+#include "devices/printing/uIDMFastReport.h"
+#include "tests/support/uTestSupport.h"
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uEstradaFiscalNFCe.h"
+#include "sale/uLiquidacaoVendas.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sat/uCFe.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/nfce/uNFCeTerminal.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "platform/uProcess.h"
+#include "nfce/uSatNFCe.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "platform/db/uSqlConnection.h"
 
 namespace {
 

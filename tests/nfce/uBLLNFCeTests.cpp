@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "uBLLNFCe.h"
-#include "uIContingenciaNFCe.h"
-#include "uNFCeTerminal.h"
+#include "nfce/uBLLNFCe.h"
+#include "sat/uIContingenciaNFCe.h"
+#include "tests/nfce/uNFCeTerminal.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "uDANFCEFixture.h"
-#include "uTestSupport.h"
+#include "tests/nfce/uDANFCEFixture.h"
+#include "tests/support/uTestSupport.h"
 
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uReportPrintTarget.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "platform/ui/uReportPrintTarget.h"
 
 namespace {
 const std::string kModelos = TestPath("KIVO_PASTA_PROGRAMA");

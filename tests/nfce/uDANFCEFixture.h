@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuNFe.h"
-#include "ZUZuNFeDANFCEFR.h"
-#include "uQtTestSupport.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfce/report/ZUZuNFeDANFCEFR.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 class DANFCETest : public TQtTest {
 protected:

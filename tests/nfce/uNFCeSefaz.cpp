@@ -1,9 +1,9 @@
-#include "uNFCeSefaz.h"
+#include "tests/nfce/uNFCeSefaz.h"
 
-#include "ZUZuNFe.h"
-#include "uNFeCorpus.h"
-#include "uSatNFCe.h"
-#include "uSefazDeTeste.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "nfce/uSatNFCe.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
 
 std::shared_ptr<void> CriarTerminalSaoPaulo() { return std::make_shared<TTerminalSaoPaulo>(); }
 

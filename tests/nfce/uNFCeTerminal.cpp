@@ -1,16 +1,16 @@
-#include "uNFCeTerminal.h"
+#include "tests/nfce/uNFCeTerminal.h"
 
-#include "uBLLNFCe.h"
-#include "uBase64Codec.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uNFCeSefaz.h"
-#include "uPKITeste.h"
-#include "uSatNFCe.h"
-#include "uSefazDeTeste.h"
-#include "uSleep.h"
-#include "uTipoSat.h"
-#include "uZUZuNFeAdaptador.h"
+#include "nfce/uBLLNFCe.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "nfce/uSatNFCe.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "platform/uSleep.h"
+#include "sale/uTipoSat.h"
+#include "sat/uZUZuNFeAdaptador.h"
 
 void TNFCeTerminal::SetUp()
 {

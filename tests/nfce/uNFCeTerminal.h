@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "uSatProxyTestFixture.h"
+#include "tests/sat/uSatProxyTestFixture.h"
 
 class TSatNFCe;
 class TSefazDeTeste;

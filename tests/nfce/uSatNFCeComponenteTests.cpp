@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ZUZuNFe.h"
-#include "uFiles.h"
-#include "uSatNFCe.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "platform/uFiles.h"
+#include "nfce/uSatNFCe.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -11,21 +11,21 @@
 #include <memory>
 #include <string>
 
-#include "uBLLSatLog.h"
-#include "uTestSupport.h"
-#include "uBLLVendaArquivo.h"
-#include "uBase64Codec.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uNFCeTerminal.h"
-#include "uNFCeSefaz.h"
-#include "uPKITeste.h"
-#include "uPontosDeParada.h"
-#include "uProcess.h"
-#include "uSatNFCe.h"
-#include "uSefazDeTeste.h"
+#include "sat/uBLLSatLog.h"
+#include "tests/support/uTestSupport.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "platform/uBase64Codec.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "tests/nfce/uNFCeTerminal.h"
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uProcess.h"
+#include "nfce/uSatNFCe.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "pcnConversaoNFe.h"
-#include "uSatNFCe.h"
-#include "uTestSupport.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfce/uSatNFCe.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

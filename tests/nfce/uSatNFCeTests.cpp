@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "uEncoding.h"
-#include "uNFCeSefaz.h"
-#include "uNFCeTerminal.h"
-#include "uSatNFCe.h"
+#include "platform/uEncoding.h"
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/nfce/uNFCeTerminal.h"
+#include "nfce/uSatNFCe.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "printing/uIDMFastReport.h"
-#include "uBLLNFCe.h"
-#include "uTestSupport.h"
-#include "uControllerNFCeContingencia.h"
-#include "uModelUsuario.h"
-#include "uNFCeTelasFixture.h"
-#include "uSysUtils.h"
-#include "uTestDatabases.h"
+#include "devices/printing/uIDMFastReport.h"
+#include "nfce/uBLLNFCe.h"
+#include "tests/support/uTestSupport.h"
+#include "screens/nfce/uControllerNFCeContingencia.h"
+#include "sale/uModelUsuario.h"
+#include "tests/nfce_screens/uNFCeTelasFixture.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

@@ -12,36 +12,36 @@
 #include <string>
 #include <vector>
 
-#include "uBLLCaixaControle.h"
-#include "uTestSupport.h"
-#include "uBLLNFCe.h"
-#include "uBLLSatLog.h"
-#include "uControllerPendente.h"
-#include "uControllerVenda.h"
-#include "uIViewPendente.h"
-#include "uITelasVenda.h"
-#include "uModelCaixaFechamento.h"
-#include "uModelUsuario.h"
-#include "uNFCeSefaz.h"
-#include "uNFCeTelasFixture.h"
-#include "uSatNFCe.h"
-#include "uSefazDeTeste.h"
-#include "db/uSqlConnection.h"
-#include "printing/uImpressoraProxy.h"
-#include "tef/uTEFClientSiTefDiscado.h"
-#include "tef/uTEFProxy.h"
-#include "tef/uTEF_Helpers.h"
-#include "uDMPesquisas.h"
-#include "uFiles.h"
-#include "uImpressoraGravadora.h"
-#include "uSimuladorTEF.h"
+#include "sale/uBLLCaixaControle.h"
+#include "tests/support/uTestSupport.h"
+#include "nfce/uBLLNFCe.h"
+#include "sat/uBLLSatLog.h"
+#include "screens/sale/uControllerPendente.h"
+#include "screens/sale/uControllerVenda.h"
+#include "screens/sale/uIViewPendente.h"
+#include "screens/sale/uITelasVenda.h"
+#include "sale/uModelCaixaFechamento.h"
+#include "sale/uModelUsuario.h"
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/nfce_screens/uNFCeTelasFixture.h"
+#include "nfce/uSatNFCe.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "platform/db/uSqlConnection.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "devices/tef/uTEFClientSiTefDiscado.h"
+#include "devices/tef/uTEFProxy.h"
+#include "devices/tef/uTEF_Helpers.h"
+#include "shell/uDMPesquisas.h"
+#include "platform/uFiles.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tools/tefsim/uSimuladorTEF.h"
 
 // Qt last: its "emit" macro would meet the fiscal documents' headers.
 #include <QLineEdit>
 #include <QTimer>
 
-#include "uQtTestSupport.h"
-#include "uViewVenda3.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "screens/sale/uViewVenda3.h"
 
 namespace {
 

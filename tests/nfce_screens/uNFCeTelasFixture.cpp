@@ -1,16 +1,16 @@
-#include "uNFCeTelasFixture.h"
+#include "tests/nfce_screens/uNFCeTelasFixture.h"
 
-#include "printing/uIDMFastReport.h"
-#include "uBLLNFCe.h"
-#include "uBLLVendaArquivo.h"
-#include "uCFe.h"
-#include "uEncoding.h"
-#include "uIViewLogin.h"
-#include "uNFCeSefaz.h"
-#include "uSefazDeTeste.h"
-#include "uTeclado.h"
-#include "uUsuarioTeste.h"
-#include "db/uSqlConnection.h"
+#include "devices/printing/uIDMFastReport.h"
+#include "nfce/uBLLNFCe.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sat/uCFe.h"
+#include "platform/uEncoding.h"
+#include "screens/uIViewLogin.h"
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "shell/uTeclado.h"
+#include "tests/support/core/uUsuarioTeste.h"
+#include "platform/db/uSqlConnection.h"
 
 TModalResult TDialogosRoteiro::MessageBox(const std::string& text, const std::string& caption, TMsgDlgType,
                                           TMsgDlgButtons, TMsgDlgBtn defaultButton)

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "uControllerLogin.h"
-#include "uDialogs.h"
-#include "uNFCeTerminal.h"
+#include "screens/uControllerLogin.h"
+#include "platform/uDialogs.h"
+#include "tests/nfce/uNFCeTerminal.h"
 
 class TBLLNFCe;
 

@@ -3,8 +3,8 @@
 // terminal and the tax-authority simulator; each leaves a picture in the
 // artifacts folder.
 
-#include "uNFCeTelasFixture.h"
-#include "uTestSupport.h"
+#include "tests/nfce_screens/uNFCeTelasFixture.h"
+#include "tests/support/uTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,20 +12,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uBLLNFCe.h"
-#include "uCheckDigit.h"
-#include "uTeclado.h"
-#include "uDBGrid.h"
-#include "uMenuNFCe.h"
-#include "uNFCePendenteSefaz.h"
-#include "uQtTestSupport.h"
-#include "uSysUtils.h"
-#include "uVariant.h"
-#include "uViewNFCeContingencia.h"
-#include "uViewNFCeInutilizarNumero.h"
-#include "uVigiaJanelas.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "nfce/uBLLNFCe.h"
+#include "platform/uCheckDigit.h"
+#include "shell/uTeclado.h"
+#include "platform/ui/uDBGrid.h"
+#include "screens/nfce/uMenuNFCe.h"
+#include "screens/nfce/uNFCePendenteSefaz.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "platform/uSysUtils.h"
+#include "platform/uVariant.h"
+#include "screens/nfce/uViewNFCeContingencia.h"
+#include "screens/nfce/uViewNFCeInutilizarNumero.h"
+#include "tests/support/ui/uVigiaJanelas.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <deque>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include "uBLL.h"
-#include "uDialogs.h"
-#include "uFactoryModels.h"
-#include "uFactorySQL.h"
-#include "uFiles.h"
-#include "uTestDatabases.h"
+#include "persistence/uBLL.h"
+#include "platform/uDialogs.h"
+#include "tests/persistence/uFactoryModels.h"
+#include "persistence/uFactorySQL.h"
+#include "platform/uFiles.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uBaseDataSample.h"
+#include "tests/persistence/uBaseDataSample.h"
 
 const TModelClass& TClienteAmostra::ClassInfo()
 {

@@ -4,7 +4,7 @@
 // related customer record, a stream, dates, Booleans and an enumeration.
 
 #include <string>
-#include "uBaseData.h"
+#include "persistence/uBaseData.h"
 
 enum TSituacaoPedido { spAberto, spFechado, spCancelado };
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include "uBaseData.h"
-#include "uBaseDataSample.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uJsonUtil.h"
-#include "uTestSupport.h"
+#include "persistence/uBaseData.h"
+#include "tests/persistence/uBaseDataSample.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "persistence/uJsonUtil.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
-#include "db/uClientDataSet.h"
-#include "db/uSqlScript.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uTestDatabases.h"
-#include "uSysUtils.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uSqlScript.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <fstream>
 #include <set>
-#include "uFiles.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uTestDatabases.h"
-#include "uSysUtils.h"
+#include "platform/uFiles.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include "db/uSqlConnection.h"
-#include "uAppTerminate.h"
-#include "uCipherSettings.h"
-#include "uDMConexao.h"
-#include "uDMConexaoFixture.h"
-#include "uTestDatabases.h"
+#include "platform/db/uSqlConnection.h"
+#include "persistence/uAppTerminate.h"
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDMConexao.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "uFactoryModels.h"
+#include "tests/persistence/uFactoryModels.h"
 
-#include "uDBCommand.h"
-#include "uTestDatabases.h"
+#include "persistence/uDBCommand.h"
+#include "tests/support/core/uTestDatabases.h"
 
 const TModelClass& TFtCliente::ClassInfo()
 {

@@ -5,8 +5,8 @@
 // of their tables.
 
 #include <string>
-#include "uBaseData.h"
-#include "uDBConnection.h"
+#include "persistence/uBaseData.h"
+#include "persistence/uDBConnection.h"
 
 class TFtCliente : public TBaseData {
     DECLARE_MODEL(TFtCliente, TBaseData)

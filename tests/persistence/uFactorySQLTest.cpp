@@ -10,10 +10,10 @@
 #include <functional>
 #include <set>
 #include <thread>
-#include "uDBCommand.h"
-#include "uFactoryModels.h"
-#include "uFactorySQL.h"
-#include "uTestDatabases.h"
+#include "persistence/uDBCommand.h"
+#include "tests/persistence/uFactoryModels.h"
+#include "persistence/uFactorySQL.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <cmath>
 #include <ctime>
-#include "db/uClientDataSet.h"
-#include "db/uSqlConnection.h"
-#include "uBaseDataSample.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uTestDatabases.h"
-#include "uFuncoesUteis.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uSqlConnection.h"
+#include "tests/persistence/uBaseDataSample.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uFuncoesUteis.h"
 
 namespace {
 

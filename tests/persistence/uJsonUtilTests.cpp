@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "db/uClientDataSet.h"
-#include "uBaseDataSample.h"
-#include "uDateUtils.h"
-#include "uJsonUtil.h"
+#include "platform/db/uClientDataSet.h"
+#include "tests/persistence/uBaseDataSample.h"
+#include "platform/uDateUtils.h"
+#include "persistence/uJsonUtil.h"
 
 TEST(TJsonUtilTest, FindsPairsWithoutRegardToCase)
 {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include "uBLL.h"
-#include "uFactoryModels.h"
-#include "uFactorySQL.h"
-#include "uTestDatabases.h"
-#include "uValidar.h"
+#include "persistence/uBLL.h"
+#include "tests/persistence/uFactoryModels.h"
+#include "persistence/uFactorySQL.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "persistence/uValidar.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <zlib.h>
 
-#include "uBase64Codec.h"
-#include "uSysUtils.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "uClasses.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "platform/uClasses.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

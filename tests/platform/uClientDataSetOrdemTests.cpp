@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "db/uClientDataSet.h"
-#include "db/uDisplayText.h"
-#include "uSysUtils.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uDisplayText.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

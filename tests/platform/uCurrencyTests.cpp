@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "uCurrency.h"
-#include "uSysUtils.h"
+#include "platform/uCurrency.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "uDateUtils.h"
+#include "platform/uDateUtils.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "uCheckDigit.h"
-#include "uDocumentValidators.h"
+#include "platform/uCheckDigit.h"
+#include "platform/uDocumentValidators.h"
 
 namespace {
 

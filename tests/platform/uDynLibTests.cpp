@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "uDynLib.h"
-#include "uTestSupport.h"
+#include "platform/uDynLib.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include "uEncoding.h"
+#include "platform/uEncoding.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <unistd.h>
 
-#include "uFiles.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "uProcess.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 using namespace std::chrono_literals;
 

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "uSerialPort.h"
-#include "uSimuladorBalanca.h"
-#include "uTestSupport.h"
+#include "platform/uSerialPort.h"
+#include "tools/balancasim/uSimuladorBalanca.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "uSleep.h"
+#include "platform/uSleep.h"
 
 namespace {
 

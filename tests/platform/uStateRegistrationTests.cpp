@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uStateRegistration.h"
+#include "platform/uStateRegistration.h"
 
 namespace {
 

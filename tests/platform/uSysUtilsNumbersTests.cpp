@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

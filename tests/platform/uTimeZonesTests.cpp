@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "uTimeZones.h"
-#include "uTestSupport.h"
+#include "platform/uTimeZones.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
-#include "uFiles.h"
-#include "uXmlParse.h"
-#include "uXmlSchemaCache.h"
-#include "uTestSupport.h"
+#include "platform/uFiles.h"
+#include "platform/uXmlParse.h"
+#include "platform/uXmlSchemaCache.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "db/uClientDataSet.h"
-#include "uDBGrid.h"
-#include "uForms.h"
-#include "uQtTestSupport.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uDBGrid.h"
+#include "platform/ui/uForms.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 namespace {
 

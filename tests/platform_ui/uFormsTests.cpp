@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "uApplication.h"
-#include "uApplicationErrors.h"
-#include "uDialogs.h"
-#include "uForms.h"
-#include "uInputLock.h"
-#include "uProgressDialog.h"
-#include "uQtTestSupport.h"
-#include "uSysUtils.h"
+#include "platform/ui/uApplication.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/uDialogs.h"
+#include "platform/ui/uForms.h"
+#include "platform/uInputLock.h"
+#include "platform/ui/uProgressDialog.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

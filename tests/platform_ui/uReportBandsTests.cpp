@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "uDateUtils.h"
-#include "uReportFixture.h"
+#include "platform/uDateUtils.h"
+#include "tests/platform_ui/uReportFixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <map>
 
-#include "uDateUtils.h"
-#include "uReportExpression.h"
-#include "uTestSupport.h"
+#include "platform/uDateUtils.h"
+#include "platform/ui/uReportExpression.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "uReportFixture.h"
+#include "tests/platform_ui/uReportFixture.h"
 
-#include "uFiles.h"
-#include "uReportPrintTarget.h"
+#include "platform/uFiles.h"
+#include "platform/ui/uReportPrintTarget.h"
 
 void TReportTest::TearDown()
 {

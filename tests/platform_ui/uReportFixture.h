@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "db/uClientDataSet.h"
-#include "uPdfTestSupport.h"
-#include "uQtTestSupport.h"
-#include "uReport.h"
-#include "uTestSupport.h"
+#include "platform/db/uClientDataSet.h"
+#include "tests/support/ui/uPdfTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "platform/ui/uReport.h"
+#include "tests/support/uTestSupport.h"
 
 class TReportTest : public TQtTest {
 protected:

@@ -4,10 +4,10 @@
 #include <QPrinterInfo>
 #include <gtest/gtest.h>
 
-#include "uFiles.h"
-#include "uReportFixture.h"
-#include "uProcess.h"
-#include "uReportPrintTarget.h"
+#include "platform/uFiles.h"
+#include "tests/platform_ui/uReportFixture.h"
+#include "platform/uProcess.h"
+#include "platform/ui/uReportPrintTarget.h"
 
 namespace {
 

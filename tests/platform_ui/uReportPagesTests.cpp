@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uReportFixture.h"
+#include "tests/platform_ui/uReportFixture.h"
 
 namespace {
 

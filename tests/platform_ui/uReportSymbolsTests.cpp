@@ -4,8 +4,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "uReportBarcode.h"
-#include "uReportFixture.h"
+#include "platform/ui/uReportBarcode.h"
+#include "tests/platform_ui/uReportFixture.h"
 
 namespace {
 

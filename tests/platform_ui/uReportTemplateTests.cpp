@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "uFiles.h"
-#include "uReportTemplate.h"
-#include "uTestSupport.h"
+#include "platform/uFiles.h"
+#include "platform/ui/uReportTemplate.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

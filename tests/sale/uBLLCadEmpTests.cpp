@@ -7,14 +7,14 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include "uBLLCadEmp.h"
-#include "uFiles.h"
-#include "uTestSupport.h"
-#include "uBLLFindPush.h"
-#include "uGlobaisFixture.h"
-#include "uModelUsuario.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLCadEmp.h"
+#include "platform/uFiles.h"
+#include "tests/support/uTestSupport.h"
+#include "sale/uBLLFindPush.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelUsuario.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // closing with counted amounts, the refusals that must leave nothing
 // written, and the copies that reach the destination.
 
-#include "uCaixaTestFixture.h"
+#include "tests/sale/uCaixaTestFixture.h"
 
 #include <functional>
 #include <vector>

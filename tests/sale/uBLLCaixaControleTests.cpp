@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "uTestSupport.h"
-#include "uBLLCaixaControle.h"
-#include "uDateUtils.h"
-#include "uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+#include "sale/uBLLCaixaControle.h"
+#include "platform/uDateUtils.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // withdrawals checked against the wallet's balance, validation, receipts,
 // the statement and the copies to the destination database.
 
-#include "uCaixaTestFixture.h"
+#include "tests/sale/uCaixaTestFixture.h"
 
 #include <fstream>
 #include <tuple>
 #include <sstream>
-#include "uFiles.h"
+#include "platform/uFiles.h"
 
 namespace {
 

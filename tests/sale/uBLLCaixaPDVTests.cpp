@@ -7,14 +7,14 @@
 
 #include <string>
 #include <vector>
-#include "uTestSupport.h"
-#include "uBLLCaixaPDV.h"
-#include "uDBCommand.h"
-#include "uDateUtils.h"
-#include "uGlobaisFixture.h"
-#include "uModelUsuario.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
+#include "tests/support/uTestSupport.h"
+#include "sale/uBLLCaixaPDV.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uDateUtils.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelUsuario.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include <map>
 #include <optional>
-#include "uTestSupport.h"
-#include "uBLLConfiguracao.h"
-#include "uDBCommand.h"
-#include "uGlobaisFixture.h"
-#include "uModelUsuario.h"
-#include "uParametro.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
+#include "tests/support/uTestSupport.h"
+#include "sale/uBLLConfiguracao.h"
+#include "persistence/uDBCommand.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uParametro.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "uBLLProduto.h"
-#include "uDBCommand.h"
-#include "uDMTBs.h"
-#include "uModelProduto.h"
-#include "uTestDatabases.h"
+#include "sale/uBLLProduto.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uDMTBs.h"
+#include "sale/uModelProduto.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

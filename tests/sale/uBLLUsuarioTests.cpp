@@ -6,14 +6,14 @@
 
 #include <memory>
 #include <string>
-#include "Criptograph.h"
-#include "uBLLUsuario.h"
-#include "uCipherSettings.h"
-#include "uDBCommand.h"
-#include "uEncoding.h"
-#include "uGlobaisFixture.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
+#include "shell/Criptograph.h"
+#include "sale/uBLLUsuario.h"
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uEncoding.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <memory>
-#include "uBLL.h"
-#include "uBLLVenTef.h"
-#include "uDBCommand.h"
-#include "uDateUtils.h"
-#include "uModelCarteira.h"
-#include "uModelCliente.h"
-#include "uTestDatabases.h"
+#include "persistence/uBLL.h"
+#include "sale/uBLLVenTef.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uDateUtils.h"
+#include "sale/uModelCarteira.h"
+#include "sale/uModelCliente.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

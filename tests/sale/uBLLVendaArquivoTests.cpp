@@ -10,16 +10,16 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "uBLLVendaArquivo.h"
-#include "uDBCommand.h"
-#include "uDMConexaoFixture.h"
-#include "uDateUtils.h"
-#include "uFactorySQL.h"
-#include "uFiles.h"
-#include "uGlobaisFixture.h"
-#include "uModelVenda.h"
-#include "uModelVendaNfce.h"
-#include "uTestDatabases.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "persistence/uDBCommand.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "platform/uDateUtils.h"
+#include "persistence/uFactorySQL.h"
+#include "platform/uFiles.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaNfce.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

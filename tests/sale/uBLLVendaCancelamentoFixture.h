@@ -10,22 +10,22 @@
 #include <memory>
 #include <string>
 
-#include "uBLLProduto.h"
-#include "uBLLVendaTestTerminal.h"
-#include "uBLLVenda.h"
-#include "uDBCommand.h"
-#include "uDMConexao.h"
-#include "uDMConexaoFixture.h"
-#include "uDMTBs.h"
-#include "uDateUtils.h"
-#include "uGlobaisFixture.h"
-#include "uModelCaixaControle.h"
-#include "uModelConfiguracao.h"
-#include "uModelUsuario.h"
-#include "uParametro.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLProduto.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "sale/uBLLVenda.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "sale/uDMTBs.h"
+#include "platform/uDateUtils.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uParametro.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+#include "shell/uVariaveisGlobais.h"
 
 // What the sale tests' back office lacks for cancelling and posting: the
 // customer-credit wallet (9, parameter 307), the fee mode of receivables

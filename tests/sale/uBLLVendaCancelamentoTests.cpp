@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
-#include "uBLLProduto.h"
-#include "uBLLVendaCancelamentoFixture.h"
-#include "uModelVendaArquivo.h"
-#include "uSysUtils.h"
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "sale/uBLLProduto.h"
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+#include "sale/uModelVendaArquivo.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "uBLLVendaCancelamentoFixture.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

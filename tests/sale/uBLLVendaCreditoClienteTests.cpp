@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
-#include "uDBCommand.h"
-#include "uDateUtils.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uDateUtils.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

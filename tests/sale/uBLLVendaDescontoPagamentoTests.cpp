@@ -3,8 +3,8 @@
 // its bound), the payment rules with change, instalments and NSU, the cash
 // withdrawal turned into change, and cancelling the payments.
 
-#include "uBLLVendaTestFixture.h"
-#include "uFuncoesUteis.h"
+#include "tests/sale/uBLLVendaTestFixture.h"
+#include "shell/uFuncoesUteis.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "uBLLVendaArquivo.h"
-#include "uBLLVendaCancelamentoFixture.h"
-#include "uCipherSettings.h"
-#include "uFiles.h"
-#include "uFactorySQL.h"
-#include "uFuncoesUteis.h"
-#include "uModelCadEmp.h"
-#include "uModelVendaArquivo.h"
-#include "uSysUtils.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+#include "persistence/uCipherSettings.h"
+#include "platform/uFiles.h"
+#include "persistence/uFactorySQL.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelVendaArquivo.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "uBLLVendaCancelamentoFixture.h"
-#include "uModelCadEmp.h"
-#include "uSysUtils.h"
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+#include "sale/uModelCadEmp.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

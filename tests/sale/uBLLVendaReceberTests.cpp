@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "uBLLVendaCancelamentoFixture.h"
-#include "uSysUtils.h"
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include <memory>
 
-#include "uDMTBs.h"
-#include "uModelCadEmp.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uModelUsuario.h"
-#include "uParametro.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uDMTBs.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uParametro.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
 
 inline const char* const kVendaSeed = R"(
 INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (55, 'Carteira dinheiro', 1, '1', 'x', 1);

@@ -3,14 +3,14 @@
 // the finishing checks; the whole path from the cash opening to the
 // finished sale is checked row by row at the end.
 
-#include "uBLLVendaTestFixture.h"
+#include "tests/sale/uBLLVendaTestFixture.h"
 
 #include <fstream>
 
-#include "uBLLCaixaControle.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uModelVenTef.h"
+#include "sale/uBLLCaixaControle.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelVenTef.h"
 
 namespace {
 

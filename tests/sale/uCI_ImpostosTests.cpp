@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "../../sat/uISat.h"
-#include "uSatMudo.h"
-#include "uCI_Impostos.h"
-#include "uDMConexaoFixture.h"
-#include "uDMTBs.h"
-#include "uGlobaisFixture.h"
-#include "uModelCadEmp.h"
-#include "uModelProduto.h"
-#include "uModelVendaItem.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
-#include "uVariaveisGlobais.h"
+#include "sat/uISat.h"
+#include "tests/support/core/uSatMudo.h"
+#include "sale/uCI_Impostos.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "sale/uDMTBs.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelVendaItem.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

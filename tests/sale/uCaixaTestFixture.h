@@ -10,19 +10,19 @@
 
 #include <memory>
 #include <string>
-#include "uBLLCaixaControle.h"
-#include "uBLLCaixaMovimento.h"
-#include "uDBCommand.h"
-#include "uFactorySQL.h"
-#include "uGlobaisFixture.h"
-#include "uImpressoraProxyFake.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uModelUsuario.h"
-#include "uParametro.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uImpressoraProxyFake.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uParametro.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+#include "shell/uVariaveisGlobais.h"
 
 class TCaixaTestBase : public ::testing::Test {
 public:

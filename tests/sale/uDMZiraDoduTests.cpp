@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "uDBCommand.h"
-#include "uDMZiraDodu.h"
-#include "uFuncoesUteis.h"
-#include "uModelCaixaMovimento.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
+#include "persistence/uDBCommand.h"
+#include "sale/uDMZiraDodu.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelCaixaMovimento.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "uBLLVenda.h"
-#include "uBLLVendaTestTerminal.h"
-#include "uDateUtils.h"
-#include "uGlobaisFixture.h"
-#include "uIndicesBancoLocal.h"
-#include "uModelVenda.h"
-#include "uTestDatabases.h"
-#include "uVendasAntigas.h"
+#include "sale/uBLLVenda.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "platform/uDateUtils.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uIndicesBancoLocal.h"
+#include "sale/uModelVenda.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/core/uVendasAntigas.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <tuple>
 #include <vector>
 
-#include "uDBCommand.h"
-#include "uDateUtils.h"
-#include "uFactorySQL.h"
-#include "uModelPagamento.h"
-#include "uModelVenda.h"
-#include "uModelVendaItem.h"
-#include "uTestDatabases.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uDateUtils.h"
+#include "persistence/uFactorySQL.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

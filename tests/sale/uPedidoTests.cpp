@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "uBLLVendaTestFixture.h"
-#include "uSysUtils.h"
+#include "tests/sale/uBLLVendaTestFixture.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "uGlobaisFixture.h"
-#include "uTipoSat.h"
-#include "uVariaveisGlobais.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uTipoSat.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

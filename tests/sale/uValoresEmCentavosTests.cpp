@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "uBLLVendaTestFixture.h"
-#include "uFuncoesUteis.h"
-#include "uModelVendaItem.h"
+#include "tests/sale/uBLLVendaTestFixture.h"
+#include "shell/uFuncoesUteis.h"
+#include "sale/uModelVendaItem.h"
 
 namespace {
 

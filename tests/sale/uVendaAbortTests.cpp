@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "uBLLVendaCancelamentoFixture.h"
-#include "uFactorySQL.h"
-#include "uIJornalFiscal.h"
-#include "uModelCaixaPDV.h"
-#include "uModelVendaAbort.h"
-#include "uSysUtils.h"
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+#include "persistence/uFactorySQL.h"
+#include "sale/uIJornalFiscal.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVendaAbort.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "uBLLVenda.h"
-#include "uModelVenda.h"
-#include "uTestDatabases.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uModelVenda.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

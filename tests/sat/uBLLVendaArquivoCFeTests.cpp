@@ -6,20 +6,20 @@
 
 #include <memory>
 #include <string>
-#include "pcnNFe.h"
-#include "uBLLVendaArquivoCFe.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uDMConexaoFixture.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uGlobaisFixture.h"
-#include "uIZUZuNFe.h"
-#include "uModelCaixaPDV.h"
-#include "uModelVenda.h"
-#include "uSatNulo.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
+#include "nfe/model/pcnNFe.h"
+#include "sat/uBLLVendaArquivoCFe.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sat/uIZUZuNFe.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+#include "sat/uSatNulo.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "uBase64Codec.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uDateUtils.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
-#include "uXMLUtils.h"
+#include "platform/uBase64Codec.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
+#include "sat/uXMLUtils.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "pcnNFe.h"
-#include "uCFe.h"
-#include "uDateUtils.h"
-#include "uSysUtils.h"
-#include "uXMLUtils.h"
-#include "uXmlParse.h"
+#include "nfe/model/pcnNFe.h"
+#include "sat/uCFe.h"
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+#include "sat/uXMLUtils.h"
+#include "platform/uXmlParse.h"
 
 TEST(TCFeTree, NewTreeHoldsTheGroupsFillersRelyOn)
 {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include "uDateUtils.h"
-#include "uISat.h"
+#include "platform/uDateUtils.h"
+#include "sat/uISat.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "uBLLSatLog.h"
-#include "uBase64Codec.h"
-#include "uGlobaisFixture.h"
-#include "uJornalFiscalSatLog.h"
-#include "uModelConfiguracao.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
-#include "uSatNulo.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
+#include "sat/uBLLSatLog.h"
+#include "platform/uBase64Codec.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sat/uJornalFiscalSatLog.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "sat/uSatNulo.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

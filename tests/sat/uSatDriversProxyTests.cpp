@@ -4,29 +4,29 @@
 // hands them over.
 
 #include <gtest/gtest.h>
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "uBLLSatLog.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSatBematechRB1000FI.h"
-#include "uSatBematechRB1000FI_v2.h"
-#include "uSatDimep.h"
-#include "uSatElginLinker2.h"
-#include "uSatEmuladorOffLine.h"
-#include "uSatEpson.h"
-#include "uSatGertec.h"
-#include "uSatJS1000.h"
-#include "uSatPadrao.h"
-#include "uSatProxyTestFixture.h"
-#include "uSatTanca.h"
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "sat/uSatBematechRB1000FI.h"
+#include "sat/uSatBematechRB1000FI_v2.h"
+#include "sat/uSatDimep.h"
+#include "sat/uSatElginLinker2.h"
+#include "sat/uSatEmuladorOffLine.h"
+#include "sat/uSatEpson.h"
+#include "sat/uSatGertec.h"
+#include "sat/uSatJS1000.h"
+#include "sat/uSatPadrao.h"
+#include "tests/sat/uSatProxyTestFixture.h"
+#include "sat/uSatTanca.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 
 #include <memory>
 #include <string>
-#include "uBase64Codec.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uDateUtils.h"
-#include "uEncoding.h"
-#include "uFuncoesUteis.h"
-#include "uISat.h"
-#include "uSatNulo.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
-#include "uXMLUtils.h"
+#include "platform/uBase64Codec.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "platform/uDateUtils.h"
+#include "platform/uEncoding.h"
+#include "shell/uFuncoesUteis.h"
+#include "sat/uISat.h"
+#include "sat/uSatNulo.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
+#include "sat/uXMLUtils.h"
 
 namespace {
 

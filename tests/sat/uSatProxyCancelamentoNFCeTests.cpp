@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "uBLLSatLog.h"
-#include "uCFeCanc.h"
-#include "uEmissorNFCeRoteiro.h"
-#include "uSatProxyTestFixture.h"
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFeCanc.h"
+#include "tests/support/sat/uEmissorNFCeRoteiro.h"
+#include "tests/sat/uSatProxyTestFixture.h"
 
 namespace {
 

@@ -6,23 +6,23 @@
 // answered.
 
 #include <gtest/gtest.h>
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "uBLLCaixaControle.h"
-#include "uBLLSatLog.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uImpressoraProxyFake.h"
-#include "uSatEmuladorOffLine.h"
-#include "uSatNulo.h"
-#include "uSatPadrao.h"
-#include "uSatProxyTestFixture.h"
+#include "sale/uBLLCaixaControle.h"
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "tests/support/core/uImpressoraProxyFake.h"
+#include "sat/uSatEmuladorOffLine.h"
+#include "sat/uSatNulo.h"
+#include "sat/uSatPadrao.h"
+#include "tests/sat/uSatProxyTestFixture.h"
 
 namespace {
 

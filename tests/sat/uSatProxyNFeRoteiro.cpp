@@ -1,7 +1,7 @@
-#include "uSatProxyNFeRoteiro.h"
+#include "tests/sat/uSatProxyNFeRoteiro.h"
 
-#include "pcnNFe.h"
-#include "uSysUtils.h"
+#include "nfe/model/pcnNFe.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 #include <string>
-#include "uIZUZuNFe.h"
+#include "sat/uIZUZuNFe.h"
 
 struct TNotaRoteiro {
     enum TEmissao { Normal, OffLine, SVCAN };

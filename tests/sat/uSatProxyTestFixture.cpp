@@ -1,6 +1,6 @@
-#include "uSatProxyTestFixture.h"
+#include "tests/sat/uSatProxyTestFixture.h"
 
-#include "uCFe.h"
+#include "sat/uCFe.h"
 
 std::unique_ptr<TCFe> TSatProxyTerminal::Emitir(TSatProxy& proxy, TVenda& v, std::string& xml)
 {

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "uBLLSatLog.h"
-#include "uBase64Codec.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uEncoding.h"
-#include "uISatNFCe.h"
-#include "uIZUZuNFe.h"
-#include "uSatNulo.h"
-#include "uSatProxyNFeRoteiro.h"
-#include "uTeclado.h"
-#include "uSatProxyTestFixture.h"
-#include "uXMLUtils.h"
+#include "sat/uBLLSatLog.h"
+#include "platform/uBase64Codec.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "platform/uEncoding.h"
+#include "sat/uISatNFCe.h"
+#include "sat/uIZUZuNFe.h"
+#include "sat/uSatNulo.h"
+#include "tests/sat/uSatProxyNFeRoteiro.h"
+#include "shell/uTeclado.h"
+#include "tests/sat/uSatProxyTestFixture.h"
+#include "sat/uXMLUtils.h"
 
 namespace {
 

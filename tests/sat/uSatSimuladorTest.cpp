@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "uProcess.h"
-#include "uTestSupport.h"
+#include "platform/uProcess.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

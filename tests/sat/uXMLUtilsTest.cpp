@@ -11,12 +11,12 @@
 #include <functional>
 #include <optional>
 
-#include "uBaseData.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
-#include "uXMLUtils.h"
+#include "persistence/uBaseData.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
+#include "sat/uXMLUtils.h"
 
 namespace xmlutils_test {
 

@@ -7,19 +7,19 @@
 #include <memory>
 #include <string>
 
-#include "ZUZuNFe.h"
-#include "pcnNFe.h"
-#include "uBLLVendaArquivoCFe.h"
-#include "uCFe.h"
-#include "uDMConexaoFixture.h"
-#include "uGlobaisFixture.h"
-#include "uIZUZuNFe.h"
-#include "uModelVenda.h"
-#include "uNFeCorpus.h"
-#include "uPKITeste.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
-#include "uZUZuNFeAdaptador.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/model/pcnNFe.h"
+#include "sat/uBLLVendaArquivoCFe.h"
+#include "sat/uCFe.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sat/uIZUZuNFe.h"
+#include "sale/uModelVenda.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+#include "sat/uZUZuNFeAdaptador.h"
 
 namespace {
 

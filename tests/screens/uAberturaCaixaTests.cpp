@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "uCaixaTelasFixture.h"
-#include "uControllerAberturaCaixaControle.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uSmartEdit.h"
-#include "uVariaveisGlobais.h"
-#include "uViewAberturaCaixaControle.h"
+#include "tests/screens/uCaixaTelasFixture.h"
+#include "screens/cash/uControllerAberturaCaixaControle.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "shell/ui/uSmartEdit.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/cash/uViewAberturaCaixaControle.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "uControllerBuscaPedido.h"
-#include "uDBGrid.h"
-#include "uModelVenda.h"
-#include "uPedidosFixture.h"
-#include "uSmartEdit.h"
-#include "uViewBuscaPedido.h"
-#include "uViewBuscaPedido_ErroItem.h"
+#include "screens/orders/uControllerBuscaPedido.h"
+#include "platform/ui/uDBGrid.h"
+#include "sale/uModelVenda.h"
+#include "tests/screens/uPedidosFixture.h"
+#include "shell/ui/uSmartEdit.h"
+#include "screens/orders/uViewBuscaPedido.h"
+#include "screens/orders/uViewBuscaPedido_ErroItem.h"
 
 namespace {
 

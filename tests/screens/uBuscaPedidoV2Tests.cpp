@@ -10,14 +10,14 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
-#include "db/uClientDataSet.h"
-#include "uControllerBuscaPedidoV2.h"
-#include "uDateUtils.h"
-#include "uDBGrid.h"
-#include "uModelVenda.h"
-#include "uPedidosFixture.h"
-#include "uSmartEdit.h"
-#include "uViewBuscaPedidoV2.h"
+#include "platform/db/uClientDataSet.h"
+#include "screens/orders/uControllerBuscaPedidoV2.h"
+#include "platform/uDateUtils.h"
+#include "platform/ui/uDBGrid.h"
+#include "sale/uModelVenda.h"
+#include "tests/screens/uPedidosFixture.h"
+#include "shell/ui/uSmartEdit.h"
+#include "screens/orders/uViewBuscaPedidoV2.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "db/uClientDataSet.h"
-#include "uControllerBuscaVendaRapida.h"
-#include "uDBGrid.h"
-#include "uModelVenda.h"
-#include "uPedidosFixture.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uTelaVendaFixture.h"
-#include "uViewEscolheVendaRapida2.h"
+#include "platform/db/uClientDataSet.h"
+#include "screens/orders/uControllerBuscaVendaRapida.h"
+#include "platform/ui/uDBGrid.h"
+#include "sale/uModelVenda.h"
+#include "tests/screens/uPedidosFixture.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "tests/screens/uTelaVendaFixture.h"
+#include "screens/orders/uViewEscolheVendaRapida2.h"
 
 namespace {
 

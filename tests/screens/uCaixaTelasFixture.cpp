@@ -1,4 +1,4 @@
-#include "uCaixaTelasFixture.h"
+#include "tests/screens/uCaixaTelasFixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -7,23 +7,23 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "printing/uImpressoraProxy.h"
-#include "uApplication.h"
-#include "uApplicationErrors.h"
-#include "uBLLCaixaControle.h"
-#include "uBLLCaixaMovimento.h"
-#include "uDMConexao.h"
-#include "uDateUtils.h"
-#include "uDialogs.h"
-#include "uMenuControleCaixa.h"
-#include "uModelCadEmp.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uParametro.h"
-#include "uTeclado.h"
-#include "uUsuarioTeste.h"
-#include "uVariaveisGlobais.h"
-#include "uViewLogin.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "platform/ui/uApplication.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uDateUtils.h"
+#include "platform/uDialogs.h"
+#include "screens/cash/uMenuControleCaixa.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "shell/uParametro.h"
+#include "shell/uTeclado.h"
+#include "tests/support/core/uUsuarioTeste.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/uViewLogin.h"
 
 namespace {
 const char* const kRetaguarda = R"(

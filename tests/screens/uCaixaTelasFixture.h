@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "uDMConexaoFixture.h"
-#include "../devices/uDMFastReportStub.h"
-#include "uDMPesquisas.h"
-#include "uGlobaisFixture.h"
-#include "uImpressoraGravadora.h"
-#include "uModelUsuario.h"
-#include "uProgramaDemoFixture.h"
-#include "uQtTestSupport.h"
-#include "uTestDatabases.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/devices/uDMFastReportStub.h"
+#include "shell/uDMPesquisas.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "sale/uModelUsuario.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/core/uTestDatabases.h"
 
 class TfMenuControleCaixa;
 

@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "uControllerCancelarItem.h"
-#include "uDBGrid.h"
-#include "uDialogosVendaFixture.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uViewCancelarItem.h"
-#include "uViewLogin.h"
+#include "screens/sale/uControllerCancelarItem.h"
+#include "platform/ui/uDBGrid.h"
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "screens/sale/uViewCancelarItem.h"
+#include "screens/uViewLogin.h"
 
 namespace {
 

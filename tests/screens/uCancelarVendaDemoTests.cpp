@@ -13,15 +13,15 @@
 
 #include <cstdlib>
 
-#include "uDMConexao.h"
-#include "uMenu.h"
-#include "uProgramaDemoFixture.h"
-#include "uQtTestSupport.h"
-#include "uTestDatabases.h"
-#include "uVendaDemoRoteiro.h"
-#include "uViewCancelarVenda.h"
-#include "uViewLogin.h"
-#include "uViewVenda3.h"
+#include "persistence/uDMConexao.h"
+#include "screens/uMenu.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "screens/sales/uViewCancelarVenda.h"
+#include "screens/uViewLogin.h"
+#include "screens/sale/uViewVenda3.h"
 
 namespace {
 

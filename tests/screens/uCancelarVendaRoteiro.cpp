@@ -1,14 +1,14 @@
-#include "uCancelarVendaRoteiro.h"
+#include "tests/screens/uCancelarVendaRoteiro.h"
 
 #include <gtest/gtest.h>
 
-#include "tef/uTEFProxy.h"
-#include "uBLLProduto.h"
-#include "uBLLVenda.h"
-#include "uCFe.h"
-#include "uModelPagamento.h"
-#include "uModelVenda.h"
-#include "uSatProxy.h"
+#include "devices/tef/uTEFProxy.h"
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "sat/uCFe.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenda.h"
+#include "sat/uSatProxy.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "uBuscaRapidaForm.h"
-#include "uControllerConsultaPreco.h"
-#include "uDialogosVendaFixture.h"
-#include "uMenu.h"
-#include "uModelVendaItem.h"
-#include "uProgramaDemoFixture.h"
-#include "uViewConsultaPreco.h"
+#include "shell/ui/uBuscaRapidaForm.h"
+#include "screens/sale/uControllerConsultaPreco.h"
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "screens/uMenu.h"
+#include "sale/uModelVendaItem.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "screens/sale/uViewConsultaPreco.h"
 
 namespace {
 

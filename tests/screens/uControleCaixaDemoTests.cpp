@@ -8,18 +8,18 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "uCaixaTelasFixture.h"
-#include "uDMConexao.h"
-#include "uMenu.h"
-#include "uMenuControleCaixa.h"
-#include "uProgramaDemoFixture.h"
-#include "uTestDatabases.h"
-#include "uViewAberturaCaixaControle.h"
-#include "uViewExtratoCaixa.h"
-#include "uViewFechamentoCaixaControle.h"
-#include "uViewLogin.h"
-#include "uViewRetiradaCaixaControle.h"
-#include "uViewSuprimentoCaixaControle.h"
+#include "tests/screens/uCaixaTelasFixture.h"
+#include "persistence/uDMConexao.h"
+#include "screens/uMenu.h"
+#include "screens/cash/uMenuControleCaixa.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "screens/cash/uViewAberturaCaixaControle.h"
+#include "screens/cash/uViewExtratoCaixa.h"
+#include "screens/cash/uViewFechamentoCaixaControle.h"
+#include "screens/uViewLogin.h"
+#include "screens/cash/uViewRetiradaCaixaControle.h"
+#include "screens/cash/uViewSuprimentoCaixaControle.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "uDescontoNoItem.h"
-#include "uDialogosVendaFixture.h"
-#include "uSmartEdit.h"
+#include "screens/sale/uDescontoNoItem.h"
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "shell/ui/uSmartEdit.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "uDialogosVendaFixture.h"
+#include "tests/screens/uDialogosVendaFixture.h"
 
 #include <QLineEdit>
 
-#include "../sale/uBLLVendaTestTerminal.h"
-#include "uApplicationErrors.h"
-#include "uBLLProduto.h"
-#include "uDateUtils.h"
-#include "uDialogs.h"
-#include "uUsuarioTeste.h"
-#include "uViewLogin.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "sale/uBLLProduto.h"
+#include "platform/uDateUtils.h"
+#include "platform/uDialogs.h"
+#include "tests/support/core/uUsuarioTeste.h"
+#include "screens/uViewLogin.h"
 
 namespace {
 const char* const kExtras = R"(

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "uBLLVenda.h"
-#include "uDMPesquisas.h"
-#include "uDMTBs.h"
-#include "uGlobaisFixture.h"
-#include "uModelVenda.h"
-#include "uProgramaDemoFixture.h"
-#include "uQtTestSupport.h"
-#include "uTestDatabases.h"
+#include "sale/uBLLVenda.h"
+#include "shell/uDMPesquisas.h"
+#include "sale/uDMTBs.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelVenda.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/core/uTestDatabases.h"
 
 class TDialogosVendaTest : public TQtTest {
 protected:

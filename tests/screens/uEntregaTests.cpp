@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "uControllerEntrega.h"
-#include "uDialogosVendaFixture.h"
-#include "uSmartEdit.h"
-#include "uViewEntrega.h"
+#include "screens/orders/uControllerEntrega.h"
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "shell/ui/uSmartEdit.h"
+#include "screens/orders/uViewEntrega.h"
 
 namespace {
 

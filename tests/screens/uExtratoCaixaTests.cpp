@@ -8,16 +8,16 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "uCaixaTelasFixture.h"
-#include "uControllerExtratoCaixa.h"
-#include "uDBGrid.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uMenuControleCaixa.h"
-#include "uModelConfiguracao.h"
-#include "uTestSupport.h"
-#include "uVariaveisGlobais.h"
-#include "uViewExtratoCaixa.h"
+#include "tests/screens/uCaixaTelasFixture.h"
+#include "screens/cash/uControllerExtratoCaixa.h"
+#include "platform/ui/uDBGrid.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "screens/cash/uMenuControleCaixa.h"
+#include "sale/uModelConfiguracao.h"
+#include "tests/support/uTestSupport.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/cash/uViewExtratoCaixa.h"
 
 namespace {
 

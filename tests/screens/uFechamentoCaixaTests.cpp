@@ -8,16 +8,16 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "db/uClientDataSet.h"
-#include "uCaixaTelasFixture.h"
-#include "uControllerAberturaCaixaControle.h"
-#include "uControllerFechamentoCaixaControle.h"
-#include "uDBGrid.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uSmartEdit.h"
-#include "uVariaveisGlobais.h"
-#include "uViewFechamentoCaixaControle.h"
+#include "platform/db/uClientDataSet.h"
+#include "tests/screens/uCaixaTelasFixture.h"
+#include "screens/cash/uControllerAberturaCaixaControle.h"
+#include "screens/cash/uControllerFechamentoCaixaControle.h"
+#include "platform/ui/uDBGrid.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "shell/ui/uSmartEdit.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/cash/uViewFechamentoCaixaControle.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "db/uSqlConnection.h"
-#include "uCertificadoDemo.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uInstalacaoDemo.h"
-#include "uProcess.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
+#include "platform/db/uSqlConnection.h"
+#include "tools/demo/uCertificadoDemo.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "tools/demo/uInstalacaoDemo.h"
+#include "platform/uProcess.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 

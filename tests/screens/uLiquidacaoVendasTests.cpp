@@ -7,18 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "uBLLVendaArquivo.h"
-#include "uControllerPagamento.h"
-#include "uDMTBs.h"
-#include "uEstradaFiscalSat.h"
-#include "uFiles.h"
-#include "uLiquidacaoVendas.h"
-#include "uModelCaixaPDV.h"
-#include "uModelVenda.h"
-#include "uRecuperarVendaRoteiro.h"
-#include "uSatMudo.h"
-#include "uVariaveisGlobais.h"
-#include "uVendasListasFixture.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "screens/sale/uControllerPagamento.h"
+#include "sale/uDMTBs.h"
+#include "sat/uEstradaFiscalSat.h"
+#include "platform/uFiles.h"
+#include "sale/uLiquidacaoVendas.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+#include "tests/screens/uRecuperarVendaRoteiro.h"
+#include "tests/support/core/uSatMudo.h"
+#include "shell/uVariaveisGlobais.h"
+#include "tests/screens/uVendasListasFixture.h"
 
 namespace {
 

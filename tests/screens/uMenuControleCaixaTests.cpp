@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "uCaixaTelasFixture.h"
-#include "uDateUtils.h"
-#include "uMenuControleCaixa.h"
-#include "uModelConfiguracao.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
-#include "uViewAberturaCaixaControle.h"
-#include "uViewFechamentoCaixaControle.h"
+#include "tests/screens/uCaixaTelasFixture.h"
+#include "platform/uDateUtils.h"
+#include "screens/cash/uMenuControleCaixa.h"
+#include "sale/uModelConfiguracao.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/cash/uViewAberturaCaixaControle.h"
+#include "screens/cash/uViewFechamentoCaixaControle.h"
 
 namespace {
 

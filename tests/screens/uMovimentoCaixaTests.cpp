@@ -9,15 +9,15 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "uCaixaTelasFixture.h"
-#include "uControllerRetiradaCaixaControle.h"
-#include "uControllerSuprimentoCaixaControle.h"
-#include "uModelConfiguracao.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
-#include "uViewRetiradaCaixaControle.h"
-#include "uViewSuprimentoCaixaControle.h"
+#include "tests/screens/uCaixaTelasFixture.h"
+#include "screens/cash/uControllerRetiradaCaixaControle.h"
+#include "screens/cash/uControllerSuprimentoCaixaControle.h"
+#include "sale/uModelConfiguracao.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/cash/uViewRetiradaCaixaControle.h"
+#include "screens/cash/uViewSuprimentoCaixaControle.h"
 
 namespace {
 

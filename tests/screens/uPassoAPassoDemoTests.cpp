@@ -24,22 +24,22 @@
 #include <string>
 #include <vector>
 
-#include "uDMConexao.h"
-#include "uFiles.h"
-#include "uPdfTestSupport.h"
-#include "uProcessoDeFundo.h"
-#include "uReportPrintTarget.h"
-#include "uMenu.h"
-#include "uMenuControleCaixa.h"
-#include "uProcess.h"
-#include "uProgramaDemoFixture.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
-#include "db/uClientDataSet.h"
-#include "uViewExtratoCaixa.h"
-#include "uViewLogin.h"
-#include "uViewPagamento3.h"
-#include "uViewVenda3.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uFiles.h"
+#include "tests/support/ui/uPdfTestSupport.h"
+#include "tests/support/uProcessoDeFundo.h"
+#include "platform/ui/uReportPrintTarget.h"
+#include "screens/uMenu.h"
+#include "screens/cash/uMenuControleCaixa.h"
+#include "platform/uProcess.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+#include "platform/db/uClientDataSet.h"
+#include "screens/cash/uViewExtratoCaixa.h"
+#include "screens/uViewLogin.h"
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewVenda3.h"
 
 namespace fs = std::filesystem;
 

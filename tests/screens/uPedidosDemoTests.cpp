@@ -10,13 +10,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "uMenu.h"
-#include "uProgramaDemoFixture.h"
-#include "uSmartEdit.h"
-#include "uVendaDemoRoteiro.h"
-#include "uViewBuscaPedido.h"
-#include "uViewEscolheVendaRapida2.h"
-#include "uViewVenda3.h"
+#include "screens/uMenu.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "shell/ui/uSmartEdit.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "screens/orders/uViewBuscaPedido.h"
+#include "screens/orders/uViewEscolheVendaRapida2.h"
+#include "screens/sale/uViewVenda3.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "uPedidosFixture.h"
+#include "tests/screens/uPedidosFixture.h"
 
-#include "uModelVendaItem.h"
-#include "uSysUtils.h"
+#include "sale/uModelVendaItem.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 const char* const kExtras = R"(

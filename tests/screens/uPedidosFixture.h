@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "uDialogosVendaFixture.h"
+#include "tests/screens/uDialogosVendaFixture.h"
 
 struct TLinhaPedido {
     int procod;

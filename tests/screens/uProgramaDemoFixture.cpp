@@ -1,4 +1,4 @@
-#include "uProgramaDemoFixture.h"
+#include "tests/screens/uProgramaDemoFixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,17 +9,17 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "db/uSqlConnection.h"
-#include "uAppTerminate.h"
-#include "uApplicationErrors.h"
-#include "uControllerMenu.h"
-#include "uDialogosOperador.h"
-#include "uFiles.h"
-#include "uGerenciadorDeHardware.h"
-#include "uInstalacaoDemo.h"
-#include "uMenu.h"
-#include "uPrograma.h"
-#include "uViewLogin.h"
+#include "platform/db/uSqlConnection.h"
+#include "persistence/uAppTerminate.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "screens/uControllerMenu.h"
+#include "shell/ui/uDialogosOperador.h"
+#include "platform/uFiles.h"
+#include "devices/uGerenciadorDeHardware.h"
+#include "tools/demo/uInstalacaoDemo.h"
+#include "screens/uMenu.h"
+#include "screens/uPrograma.h"
+#include "screens/uViewLogin.h"
 
 TModalResult TCaixasRoteiro::MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
                                         TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "uDialogs.h"
-#include "uGlobaisFixture.h"
-#include "uQtTestSupport.h"
-#include "uTestSupport.h"
+#include "platform/uDialogs.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 class TfMenu;
 

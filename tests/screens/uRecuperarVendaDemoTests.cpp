@@ -14,22 +14,22 @@
 
 #include <cstdlib>
 
-#include "uDBGrid.h"
-#include "uDMConexao.h"
-#include "uDialogosOperador.h"
-#include "uImpressoraGravadora.h"
-#include "uMenu.h"
-#include "uModelCaixaPDV.h"
-#include "uProgramaDemoFixture.h"
-#include "uTestDatabases.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
-#include "uVendaDemoRoteiro.h"
-#include "uViewLogin.h"
-#include "uViewMensagemForm.h"
-#include "uViewPagamento3.h"
-#include "uViewPendente.h"
-#include "uViewVenda3.h"
+#include "platform/ui/uDBGrid.h"
+#include "persistence/uDMConexao.h"
+#include "shell/ui/uDialogosOperador.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "screens/uMenu.h"
+#include "sale/uModelCaixaPDV.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "screens/uViewLogin.h"
+#include "shell/ui/uViewMensagemForm.h"
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewPendente.h"
+#include "screens/sale/uViewVenda3.h"
 
 namespace {
 

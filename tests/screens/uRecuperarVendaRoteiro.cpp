@@ -1,15 +1,15 @@
-#include "uRecuperarVendaRoteiro.h"
+#include "tests/screens/uRecuperarVendaRoteiro.h"
 
 #include <memory>
 
-#include "uBLLVenda.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uDBConnection.h"
-#include "uModelVenda.h"
-#include "uSatProxy.h"
-#include "uConclusaoVenda.h"
-#include "uEstradaFiscalSat.h"
+#include "sale/uBLLVenda.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "persistence/uDBConnection.h"
+#include "sale/uModelVenda.h"
+#include "sat/uSatProxy.h"
+#include "sale/uConclusaoVenda.h"
+#include "sat/uEstradaFiscalSat.h"
 
 namespace {
 

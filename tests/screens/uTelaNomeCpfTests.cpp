@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "uDialogosVendaFixture.h"
-#include "uSmartEdit.h"
-#include "uTelaNomeCpf.h"
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "shell/ui/uSmartEdit.h"
+#include "screens/sale/uTelaNomeCpf.h"
 
 namespace {
 

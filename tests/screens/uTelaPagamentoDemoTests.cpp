@@ -14,16 +14,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "db/uClientDataSet.h"
-#include "uImpressoraGravadora.h"
-#include "uMenu.h"
-#include "uModelCaixaPDV.h"
-#include "uVariaveisGlobais.h"
-#include "uProgramaDemoFixture.h"
-#include "uVendaDemoRoteiro.h"
-#include "uViewLogin.h"
-#include "uViewPagamento3.h"
-#include "uViewVenda3.h"
+#include "platform/db/uClientDataSet.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "screens/uMenu.h"
+#include "sale/uModelCaixaPDV.h"
+#include "shell/uVariaveisGlobais.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "screens/uViewLogin.h"
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewVenda3.h"
 
 namespace {
 

@@ -15,22 +15,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "uBLLNFCe.h"
-#include "uDMConexao.h"
-#include "uDialogosOperador.h"
-#include "uMenu.h"
-#include "uIContingenciaNFCe.h"
-#include "uMenu.h"
-#include "uModelCaixaPDV.h"
-#include "uProgramaDemoFixture.h"
-#include "uSatNFCeRoteirizado.h"
-#include "uTestDatabases.h"
-#include "uTipoSat.h"
-#include "uVariaveisGlobais.h"
-#include "uVendaCopiaContingencia.h"
-#include "uVendaDemoRoteiro.h"
-#include "uViewPagamento3.h"
-#include "uViewVenda3.h"
+#include "nfce/uBLLNFCe.h"
+#include "persistence/uDMConexao.h"
+#include "shell/ui/uDialogosOperador.h"
+#include "screens/uMenu.h"
+#include "sat/uIContingenciaNFCe.h"
+#include "screens/uMenu.h"
+#include "sale/uModelCaixaPDV.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/sat/uSatNFCeRoteirizado.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "sale/uTipoSat.h"
+#include "shell/uVariaveisGlobais.h"
+#include "sale/uVendaCopiaContingencia.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewVenda3.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 
 #include <cstdlib>
 
-#include "uMenu.h"
-#include "uProcess.h"
-#include "uProgramaDemoFixture.h"
-#include "uSmartEdit.h"
-#include "uTelaNomeCpf.h"
-#include "uVendaDemoRoteiro.h"
-#include "uViewCancelarItem.h"
-#include "uViewLogin.h"
-#include "uViewVenda3.h"
+#include "screens/uMenu.h"
+#include "platform/uProcess.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "shell/ui/uSmartEdit.h"
+#include "screens/sale/uTelaNomeCpf.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "screens/sale/uViewCancelarItem.h"
+#include "screens/uViewLogin.h"
+#include "screens/sale/uViewVenda3.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "uTelaVendaFixture.h"
-#include "uTestSupport.h"
+#include "tests/screens/uTelaVendaFixture.h"
+#include "tests/support/uTestSupport.h"
 
 #include <QLineEdit>
 
-#include "uApplicationErrors.h"
-#include "uBalancaNula.h"
-#include "uBuscaRapida.h"
-#include "uControllerPagamento.h"
-#include "uDMConexao.h"
-#include "uModelCaixaPDV.h"
-#include "uModelVenda.h"
-#include "uSatPadrao.h"
-#include "uFiles.h"
-#include "uVariaveisGlobais.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "devices/uBalancaNula.h"
+#include "shell/uBuscaRapida.h"
+#include "screens/sale/uControllerPagamento.h"
+#include "persistence/uDMConexao.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+#include "sat/uSatPadrao.h"
+#include "platform/uFiles.h"
+#include "shell/uVariaveisGlobais.h"
 
 #include <cstdlib>
 

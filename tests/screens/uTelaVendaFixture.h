@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "uControllerVenda.h"
-#include "uDMConexaoFixture.h"
-#include "uDialogosVendaFixture.h"
-#include "uITelasVenda.h"
-#include "uModelUsuario.h"
-#include "uTestSupport.h"
-#include "uViewVenda3.h"
+#include "screens/sale/uControllerVenda.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "screens/sale/uITelasVenda.h"
+#include "sale/uModelUsuario.h"
+#include "tests/support/uTestSupport.h"
+#include "screens/sale/uViewVenda3.h"
 
 // Who the supervisor prompt identifies.
 struct TQuemAutoriza {

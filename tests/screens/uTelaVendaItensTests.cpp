@@ -9,16 +9,16 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "scale/uBalancaMagna.h"
-#include "uBalancaNula.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uModelVenda.h"
-#include "uModelVendaItem.h"
-#include "uPausasGravadas.h"
-#include "uSimuladorBalanca.h"
-#include "uTelaVendaFixture.h"
-#include "uVariaveisGlobais.h"
+#include "devices/scale/uBalancaMagna.h"
+#include "devices/uBalancaNula.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+#include "tests/support/uPausasGravadas.h"
+#include "tools/balancasim/uSimuladorBalanca.h"
+#include "tests/screens/uTelaVendaFixture.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

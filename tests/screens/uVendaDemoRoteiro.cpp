@@ -1,30 +1,30 @@
-#include "uVendaDemoRoteiro.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "uAvisoTarefas.h"
-#include "uBLLCaixaControle.h"
-#include "uBLLCaixaMovimento.h"
-#include "uBLLProduto.h"
-#include "uBLLVenda.h"
-#include "uBLLVendaArquivo.h"
-#include "uCFe.h"
-#include "uDMConexao.h"
-#include "uModelCaixaPDV.h"
-#include "uModelCliente.h"
-#include "uModelConfiguracao.h"
-#include "uModelPagamento.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
-#include "uModelVendaItem.h"
-#include "uSatProxy.h"
-#include "uConclusaoVenda.h"
-#include "uEstradaFiscalSat.h"
-#include "uTestDatabases.h"
-#include "uVariaveisGlobais.h"
+#include "shell/uAvisoTarefas.h"
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sat/uCFe.h"
+#include "persistence/uDMConexao.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelCliente.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+#include "sat/uSatProxy.h"
+#include "sale/uConclusaoVenda.h"
+#include "sat/uEstradaFiscalSat.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "uBLLVenda.h"
-#include "uDMConexao.h"
-#include "uControllerMenu.h"
-#include "uMenu.h"
-#include "uProcess.h"
-#include "uProgramaDemoFixture.h"
-#include "uVendaDemoRoteiro.h"
+#include "sale/uBLLVenda.h"
+#include "persistence/uDMConexao.h"
+#include "screens/uControllerMenu.h"
+#include "screens/uMenu.h"
+#include "platform/uProcess.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
 
 namespace {
 

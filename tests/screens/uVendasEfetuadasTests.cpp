@@ -11,15 +11,15 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "uControllerVendaEfetuada.h"
-#include "uDBGrid.h"
-#include "uModelCaixaPDV.h"
-#include "uModelUsuario.h"
-#include "uVariaveisGlobais.h"
-#include "uVendasListasFixture.h"
-#include "uVendasListasRoteiro.h"
-#include "uViewLogin.h"
-#include "uViewVendaEfetuada.h"
+#include "screens/sale/uControllerVendaEfetuada.h"
+#include "platform/ui/uDBGrid.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "shell/uVariaveisGlobais.h"
+#include "tests/screens/uVendasListasFixture.h"
+#include "tests/screens/uVendasListasRoteiro.h"
+#include "screens/uViewLogin.h"
+#include "screens/sale/uViewVendaEfetuada.h"
 
 namespace {
 

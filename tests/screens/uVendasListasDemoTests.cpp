@@ -10,15 +10,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "uBuscaRapidaForm.h"
-#include "uDBGrid.h"
-#include "uMenu.h"
-#include "uProgramaDemoFixture.h"
-#include "uVendaDemoRoteiro.h"
-#include "uViewLogin.h"
-#include "uViewPendente.h"
-#include "uViewVenda3.h"
-#include "uViewVendaEfetuada.h"
+#include "shell/ui/uBuscaRapidaForm.h"
+#include "platform/ui/uDBGrid.h"
+#include "screens/uMenu.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "screens/uViewLogin.h"
+#include "screens/sale/uViewPendente.h"
+#include "screens/sale/uViewVenda3.h"
+#include "screens/sale/uViewVendaEfetuada.h"
 
 namespace {
 

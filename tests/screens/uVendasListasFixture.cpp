@@ -1,15 +1,15 @@
-#include "uVendasListasFixture.h"
+#include "tests/screens/uVendasListasFixture.h"
 
-#include "printing/uIDMFastReport.h"
-#include "uClasses.h"
-#include "printing/uImpressoraProxy.h"
-#include "uModelCadEmp.h"
-#include "uModelCaixaControle.h"
-#include "uModelCaixaPDV.h"
-#include "uModelConfiguracao.h"
-#include "uModelVenda.h"
-#include "uVariaveisGlobais.h"
-#include "uVendasListasRoteiro.h"
+#include "devices/printing/uIDMFastReport.h"
+#include "platform/uClasses.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelVenda.h"
+#include "shell/uVariaveisGlobais.h"
+#include "tests/screens/uVendasListasRoteiro.h"
 
 void TControllerVendaGravado::RecuperarVenda(std::unique_ptr<TVenda> pVenda)
 {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../devices/uDMFastReportStub.h"
-#include "uIViewVenda.h"
-#include "uImpressoraGravadora.h"
-#include "uTelaVendaFixture.h"
+#include "tests/devices/uDMFastReportStub.h"
+#include "screens/sale/uIViewVenda.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/screens/uTelaVendaFixture.h"
 
 // The sale screen as the lists see it: records what it was handed.
 class TControllerVendaGravado : public IControllerVenda {

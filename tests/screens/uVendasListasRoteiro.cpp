@@ -1,26 +1,26 @@
-#include "uVendasListasRoteiro.h"
+#include "tests/screens/uVendasListasRoteiro.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "uBLLSatLog.h"
-#include "uBLLVenda.h"
-#include "uBLLVendaArquivo.h"
-#include "uBLLVendaArquivoCFe.h"
-#include "uBase64Codec.h"
-#include "uCFe.h"
-#include "uCFeCanc.h"
-#include "uDMConexao.h"
-#include "uEncoding.h"
-#include "uIJornalFiscal.h"
-#include "uISat.h"
-#include "uJornalFiscalSatLog.h"
-#include "uModelCaixaPDV.h"
-#include "uModelVenda.h"
-#include "uSatProxy.h"
-#include "uVariaveisGlobais.h"
+#include "sat/uBLLSatLog.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sat/uBLLVendaArquivoCFe.h"
+#include "platform/uBase64Codec.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uEncoding.h"
+#include "sale/uIJornalFiscal.h"
+#include "sat/uISat.h"
+#include "sat/uJornalFiscalSatLog.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+#include "sat/uSatProxy.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -15,18 +15,18 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "uBuscaRapidaForm.h"
-#include "uControllerPagamento.h"
-#include "uControllerPendente.h"
-#include "uDBGrid.h"
-#include "uFiles.h"
-#include "uRecuperarVendaRoteiro.h"
-#include "uSatMudo.h"
-#include "uVariaveisGlobais.h"
-#include "uVendasListasFixture.h"
-#include "uVendasListasRoteiro.h"
-#include "uViewLogin.h"
-#include "uViewPendente.h"
+#include "shell/ui/uBuscaRapidaForm.h"
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uControllerPendente.h"
+#include "platform/ui/uDBGrid.h"
+#include "platform/uFiles.h"
+#include "tests/screens/uRecuperarVendaRoteiro.h"
+#include "tests/support/core/uSatMudo.h"
+#include "shell/uVariaveisGlobais.h"
+#include "tests/screens/uVendasListasFixture.h"
+#include "tests/screens/uVendasListasRoteiro.h"
+#include "screens/uViewLogin.h"
+#include "screens/sale/uViewPendente.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "uAppTerminate.h"
-#include "uBLLUsuario.h"
-#include "uControllerChamaSupervisor.h"
-#include "uControllerLogin.h"
-#include "uDBCommand.h"
-#include "uDialogs.h"
-#include "uGlobaisFixture.h"
-#include "uModelUsuario.h"
-#include "uQtTestSupport.h"
-#include "uTestDatabases.h"
-#include "uUsuarioTeste.h"
-#include "uVariaveisGlobais.h"
-#include "uViewLogin.h"
+#include "persistence/uAppTerminate.h"
+#include "sale/uBLLUsuario.h"
+#include "screens/uControllerChamaSupervisor.h"
+#include "screens/uControllerLogin.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uDialogs.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelUsuario.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/core/uUsuarioTeste.h"
+#include "shell/uVariaveisGlobais.h"
+#include "screens/uViewLogin.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "uModelCaixaPDV.h"
-#include "uModelPagamento.h"
-#include "uModelVenda.h"
-#include "uModelVendaItem.h"
-#include "uDialogosVendaFixture.h"
-#include "uFuncoesUteis.h"
-#include "uViewVenda3.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "shell/uFuncoesUteis.h"
+#include "screens/sale/uViewVenda3.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

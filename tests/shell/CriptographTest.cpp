@@ -6,14 +6,14 @@
 #include <openssl/evp.h>
 #include <random>
 
-#include "Criptograph.h"
-#include "uBase64.h"
-#include "uCipherSettings.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "shell/Criptograph.h"
+#include "shell/uBase64.h"
+#include "persistence/uCipherSettings.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "db/uClientDataSet.h"
-#include "uApplicationErrors.h"
-#include "uBuscaRapidaForm.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uDialogs.h"
-#include "uForms.h"
-#include "uQtTestSupport.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
-#include "uTestDatabases.h"
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "shell/ui/uBuscaRapidaForm.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "platform/uDialogs.h"
+#include "platform/ui/uForms.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 
 #include <memory>
 
-#include "uBuscaRapida.h"
-#include "uDBCommand.h"
-#include "uDMConexao.h"
-#include "uDMConexaoFixture.h"
-#include "uDMPesquisas.h"
-#include "uDMTBs.h"
-#include "uModelCarteira.h"
-#include "uModelProduto.h"
-#include "uTestDatabases.h"
+#include "shell/uBuscaRapida.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "shell/uDMPesquisas.h"
+#include "sale/uDMTBs.h"
+#include "sale/uModelCarteira.h"
+#include "sale/uModelProduto.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "uClasses.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "platform/uClasses.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

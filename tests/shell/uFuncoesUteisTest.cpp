@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "uClasses.h"
-#include "uDateUtils.h"
-#include "uFuncoesUteis.h"
-#include "uSysUtils.h"
+#include "platform/uClasses.h"
+#include "platform/uDateUtils.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

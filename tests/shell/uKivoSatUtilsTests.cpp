@@ -12,15 +12,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "uApplicationErrors.h"
-#include "uDialogosOperador.h"
-#include "uInputLock.h"
-#include "uKivoSatUtils.h"
-#include "uQtTestSupport.h"
-#include "uSysUtils.h"
-#include "uTeclado.h"
-#include "uViewMensagemForm.h"
-#include "uViewSplash.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "shell/ui/uDialogosOperador.h"
+#include "platform/uInputLock.h"
+#include "shell/ui/uKivoSatUtils.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "platform/uSysUtils.h"
+#include "shell/uTeclado.h"
+#include "shell/ui/uViewMensagemForm.h"
+#include "shell/ui/uViewSplash.h"
 
 namespace {
 

@@ -17,20 +17,20 @@
 #include <string>
 #include <vector>
 
-#include "uDBCommand.h"
-#include "uDMPesquisas.h"
-#include "uDialogs.h"
-#include "uEditParametro.h"
-#include "uGlobaisFixture.h"
-#include "uIParametroEditor.h"
-#include "uParametro.h"
-#include "uParametroTelas.h"
-#include "uQtTestSupport.h"
-#include "uSmartComboBox.h"
-#include "uSmartEdit.h"
-#include "uTestDatabases.h"
-#include "uViewParametro.h"
-#include "uViewParametroLog.h"
+#include "persistence/uDBCommand.h"
+#include "shell/uDMPesquisas.h"
+#include "platform/uDialogs.h"
+#include "shell/ui/uEditParametro.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "shell/uIParametroEditor.h"
+#include "shell/uParametro.h"
+#include "shell/ui/uParametroTelas.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "shell/ui/uSmartComboBox.h"
+#include "shell/ui/uSmartEdit.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "shell/ui/uViewParametro.h"
+#include "shell/ui/uViewParametroLog.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "uDBCommand.h"
-#include "uDateUtils.h"
-#include "uFactorySQL.h"
-#include "uGlobaisFixture.h"
-#include "uIParametroEditor.h"
-#include "uParametro.h"
-#include "uTestDatabases.h"
+#include "persistence/uDBCommand.h"
+#include "platform/uDateUtils.h"
+#include "persistence/uFactorySQL.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "shell/uIParametroEditor.h"
+#include "shell/uParametro.h"
+#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "uDateUtils.h"
-#include "uDialogs.h"
-#include "uForms.h"
-#include "uQtTestSupport.h"
-#include "uSmartComboBox.h"
-#include "uSmartEdit.h"
-#include "uSysUtils.h"
+#include "platform/uDateUtils.h"
+#include "platform/uDialogs.h"
+#include "platform/ui/uForms.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "shell/ui/uSmartComboBox.h"
+#include "shell/ui/uSmartEdit.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "uInputLock.h"
-#include "uQtTestSupport.h"
-#include "uTeclado.h"
+#include "platform/uInputLock.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "shell/uTeclado.h"
 
 namespace {
 

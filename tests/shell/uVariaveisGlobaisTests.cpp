@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "../../sat/uISat.h"
-#include "uSatMudo.h"
-#include "uGlobaisFixture.h"
-#include "uIDispositivos.h"
-#include "uModelVenTef.h"
-#include "uParametro.h"
-#include "uTeclado.h"
-#include "uImpressoraGravadora.h"
-#include "uVariaveisGlobais.h"
+#include "sat/uISat.h"
+#include "tests/support/core/uSatMudo.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uIDispositivos.h"
+#include "sale/uModelVenTef.h"
+#include "shell/uParametro.h"
+#include "shell/uTeclado.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "uClasses.h"
-#include "uFiles.h"
-#include "uInputLock.h"
-#include "uQtTestSupport.h"
-#include "uSysUtils.h"
-#include "uTeclado.h"
-#include "uTestSupport.h"
-#include "uViewMensagem.h"
-#include "uViewMensagemForm.h"
+#include "platform/uClasses.h"
+#include "platform/uFiles.h"
+#include "platform/uInputLock.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "platform/uSysUtils.h"
+#include "shell/uTeclado.h"
+#include "tests/support/uTestSupport.h"
+#include "shell/ui/uViewMensagem.h"
+#include "shell/ui/uViewMensagemForm.h"
 
 namespace {
 

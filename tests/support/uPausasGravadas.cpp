@@ -1,6 +1,6 @@
-#include "uPausasGravadas.h"
+#include "tests/support/uPausasGravadas.h"
 
-#include "uSleep.h"
+#include "platform/uSleep.h"
 
 TPausasGravadas::TPausasGravadas()
 {

@@ -1,4 +1,4 @@
-#include "uProcessoDeFundo.h"
+#include "tests/support/uProcessoDeFundo.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 
 #include <string>
 #include <utility>
-#include "uSysUtils.h"
+#include "platform/uSysUtils.h"
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes away (unless KIVO_KEEP_TEST_FILES is set).

@@ -16,7 +16,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "uSimuladorBalanca.h"
+#include "tools/balancasim/uSimuladorBalanca.h"
 
 namespace {
 volatile std::sig_atomic_t gParar = 0;

@@ -17,10 +17,10 @@
 #include <mutex>
 #include <string>
 
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uSerialPort.h"
-#include "uSysUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSerialPort.h"
+#include "platform/uSysUtils.h"
 
 #define P05_API extern "C" __attribute__((visibility("default")))
 

@@ -1,4 +1,4 @@
-#include "uSimuladorBalanca.h"
+#include "tools/balancasim/uSimuladorBalanca.h"
 
 #include <cerrno>
 #include <chrono>

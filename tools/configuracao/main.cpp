@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "uConfiguracaoTerminal.h"
-#include "uSysUtils.h"
+#include "tools/configuracao/uConfiguracaoTerminal.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

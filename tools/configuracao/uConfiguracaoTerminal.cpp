@@ -1,22 +1,22 @@
-#include "uConfiguracaoTerminal.h"
+#include "tools/configuracao/uConfiguracaoTerminal.h"
 
 #include <filesystem>
 #include <memory>
 
-#include "db/uSqlConnection.h"
-#include "uBLLVendaArquivo.h"
-#include "uCaixaDaInstalacao.h"
-#include "uCipherSettings.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
-#include "uDMConexao.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uInstalacao.h"
-#include "uPontosDeParada.h"
-#include "uSysUtils.h"
-#include "uTravaInstancia.h"
+#include "platform/db/uSqlConnection.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uCaixaDaInstalacao.h"
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "shell/uInstalacao.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+#include "shell/uTravaInstancia.h"
 
 namespace fs = std::filesystem;
 

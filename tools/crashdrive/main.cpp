@@ -19,8 +19,8 @@
 
 #include <QApplication>
 
-#include "uRoteiroDeParadas.h"
-#include "uRoteiroNFCe.h"
+#include "tools/crashdrive/uRoteiroDeParadas.h"
+#include "tools/crashdrive/uRoteiroNFCe.h"
 
 int main(int argc, char** argv)
 {

@@ -1,12 +1,12 @@
-#include "uSefazDoRoteiro.h"
+#include "tools/crashdrive/uSefazDoRoteiro.h"
 
-#include "ZUZuNFe.h"
-#include "uBLLNFCe.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uSatNFCe.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfce/uBLLNFCe.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "nfce/uSatNFCe.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace Roteiro {
 namespace {

@@ -2,7 +2,7 @@
 #include <exception>
 #include <string>
 
-#include "uInstalacaoDemo.h"
+#include "tools/demo/uInstalacaoDemo.h"
 
 // kivo-demo-setup [--nfce [--schemas <pasta>] [--certificado <arquivo.pfx>
 //                  --senha <senha>] | --cartao] [--descartavel] <pasta>

@@ -1,4 +1,4 @@
-#include "uCertificadoDemo.h"
+#include "tools/demo/uCertificadoDemo.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "ZUZuDFeSSL.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "uInstalacaoDemo.h"
+#include "tools/demo/uInstalacaoDemo.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
-#include "db/uSqlConnection.h"
-#include "db/uSqlScript.h"
-#include "uBLLUsuario.h"
-#include "uCipherSettings.h"
-#include "uDMConexao.h"
-#include "uCertificadoDemo.h"
-#include "uFiles.h"
-#include "uSimuladorSefaz.h"
-#include "uSysUtils.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/db/uSqlScript.h"
+#include "sale/uBLLUsuario.h"
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDMConexao.h"
+#include "tools/demo/uCertificadoDemo.h"
+#include "platform/uFiles.h"
+#include "tools/sefazsim/uSimuladorSefaz.h"
+#include "platform/uSysUtils.h"
 
 namespace fs = std::filesystem;
 

@@ -14,11 +14,11 @@
 
 #include <libxml/tree.h>
 
-#include "uEscPos.h"
-#include "uFiles.h"
-#include "uImpressoraSim.h"
-#include "uSysUtils.h"
-#include "uXmlParse.h"
+#include "tools/impressorasim/uEscPos.h"
+#include "platform/uFiles.h"
+#include "tools/impressorasim/uImpressoraSim.h"
+#include "platform/uSysUtils.h"
+#include "platform/uXmlParse.h"
 
 using namespace impressorasim;
 

@@ -5,8 +5,8 @@
 // argument, -3 the port does not open, -4 the printer did not take it),
 // except ImpressaoTexto, which answers 1 printed and 0 not. See README.md.
 
-#include "uEscPos.h"
-#include "uImpressoraSim.h"
+#include "tools/impressorasim/uEscPos.h"
+#include "tools/impressorasim/uImpressoraSim.h"
 
 using namespace impressorasim;
 

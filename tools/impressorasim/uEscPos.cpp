@@ -1,4 +1,4 @@
-#include "uEscPos.h"
+#include "tools/impressorasim/uEscPos.h"
 
 #include <cstdint>
 #include <vector>

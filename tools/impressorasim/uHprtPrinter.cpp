@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "uEscPos.h"
-#include "uImpressoraSim.h"
+#include "tools/impressorasim/uEscPos.h"
+#include "tools/impressorasim/uImpressoraSim.h"
 
 using namespace impressorasim;
 

@@ -1,4 +1,4 @@
-#include "uImpressoraSim.h"
+#include "tools/impressorasim/uImpressoraSim.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "uFiles.h"
-#include "uSerialPort.h"
-#include "uSysUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSerialPort.h"
+#include "platform/uSysUtils.h"
 
 namespace impressorasim {
 

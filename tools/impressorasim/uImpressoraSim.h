@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "uIniFiles.h"
+#include "platform/uIniFiles.h"
 
 #define IMPRESSORA_API extern "C" __attribute__((visibility("default")))
 

@@ -1,6 +1,6 @@
-#include "uImpressoraTX.h"
+#include "tools/impressorasim/uImpressoraTX.h"
 
-#include "uFiles.h"
+#include "platform/uFiles.h"
 
 namespace impressorasim {
 

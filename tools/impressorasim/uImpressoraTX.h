@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "uEscPos.h"
-#include "uImpressoraSim.h"
+#include "tools/impressorasim/uEscPos.h"
+#include "tools/impressorasim/uImpressoraSim.h"
 
 namespace impressorasim {
 

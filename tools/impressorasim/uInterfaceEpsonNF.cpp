@@ -4,7 +4,7 @@
 // 0 is a failure. Le_Status answers 24 (on-line) while a port is open; a
 // test sets another state in [RESPOSTAS]. See README.md.
 
-#include "uImpressoraTX.h"
+#include "tools/impressorasim/uImpressoraTX.h"
 
 using namespace impressorasim;
 

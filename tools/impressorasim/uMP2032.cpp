@@ -4,7 +4,7 @@
 // a communication failure, -1 an execution error, -2 an invalid argument.
 // See README.md.
 
-#include "uImpressoraTX.h"
+#include "tools/impressorasim/uImpressoraTX.h"
 
 using namespace impressorasim;
 

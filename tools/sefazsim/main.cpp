@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "uSimuladorSefaz.h"
+#include "tools/sefazsim/uSimuladorSefaz.h"
 
 namespace {
 volatile std::sig_atomic_t fim = 0;

@@ -1,5 +1,5 @@
-#include "uSimuladorSefaz.h"
-#include "uTabelaCStat.h"
+#include "tools/sefazsim/uSimuladorSefaz.h"
+#include "tools/sefazsim/uTabelaCStat.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

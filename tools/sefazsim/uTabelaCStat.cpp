@@ -2,7 +2,7 @@
 // made by tools/tabelacstat from the authorities' public table. Do not
 // edit: run the tool again.
 
-#include "uTabelaCStat.h"
+#include "tools/sefazsim/uTabelaCStat.h"
 
 const TMotivoCStat kTabelaCStat[] = {
     {100, "Autorizado o uso da NF-e"},

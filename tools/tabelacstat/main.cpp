@@ -4,8 +4,8 @@
 
 #include <iostream>
 
-#include "uFiles.h"
-#include "uGeradorTabelaCStat.h"
+#include "platform/uFiles.h"
+#include "tools/tabelacstat/uGeradorTabelaCStat.h"
 
 int main(int argc, char** argv)
 {

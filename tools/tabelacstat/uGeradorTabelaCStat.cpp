@@ -1,4 +1,4 @@
-#include "uGeradorTabelaCStat.h"
+#include "tools/tabelacstat/uGeradorTabelaCStat.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,8 +4,8 @@
 
 #include <iostream>
 
-#include "uFiles.h"
-#include "uTabelaServicos.h"
+#include "platform/uFiles.h"
+#include "tools/tabelaservicos/uTabelaServicos.h"
 
 int main(int argc, char** argv)
 {

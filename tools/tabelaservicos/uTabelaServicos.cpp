@@ -1,4 +1,4 @@
-#include "uTabelaServicos.h"
+#include "tools/tabelaservicos/uTabelaServicos.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "ZUZuDFe.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "nfe/webservices/ZUZuDFe.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

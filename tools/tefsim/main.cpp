@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "uRoteiroPorValor.h"
-#include "uSimuladorTEF.h"
+#include "tools/tefsim/uRoteiroPorValor.h"
+#include "tools/tefsim/uSimuladorTEF.h"
 
 namespace {
 volatile std::sig_atomic_t fim = 0;

@@ -1,4 +1,4 @@
-#include "uRoteiroPorValor.h"
+#include "tools/tefsim/uRoteiroPorValor.h"
 
 #include <cctype>
 

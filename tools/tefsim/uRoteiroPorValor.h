@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "uSimuladorTEF.h"
+#include "tools/tefsim/uSimuladorTEF.h"
 
 enum class TDesfechoTEF { Aprovada, Recusada, SemResposta };
 

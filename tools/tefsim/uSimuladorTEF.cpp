@@ -1,14 +1,14 @@
-#include "uSimuladorTEF.h"
+#include "tools/tefsim/uSimuladorTEF.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
-#include "uClasses.h"
-#include "uDateUtils.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uClasses.h"
+#include "platform/uDateUtils.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "pcnAuxiliar.h"
+#include "nfe/xml/text/pcnAuxiliar.h"
 
 #include <cctype>
 
-#include "uEncoding.h"
+#include "platform/uEncoding.h"
 
 namespace pcnAuxiliar {
 

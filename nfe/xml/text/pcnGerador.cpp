@@ -1,12 +1,12 @@
-#include "pcnGerador.h"
+#include "nfe/xml/text/pcnGerador.h"
 
 #include <cmath>
 
-#include "pcnAuxiliar.h"
-#include "uDateUtils.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "nfe/xml/text/pcnAuxiliar.h"
+#include "platform/uDateUtils.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

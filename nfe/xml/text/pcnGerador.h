@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "ZUZuDFe.Conversao.h"
-#include "uClasses.h"
-#include "uVariant.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "platform/uClasses.h"
+#include "platform/uVariant.h"
 
 class TGeradorOpcoes {
 public:

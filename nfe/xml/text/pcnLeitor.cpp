@@ -1,15 +1,15 @@
-#include "pcnLeitor.h"
+#include "nfe/xml/text/pcnLeitor.h"
 
 #include <cmath>
 
-#include "ZUZuObjectList.h"
-#include "uClasses.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "platform/uClasses.h"
 #include <cctype>
 #include <tuple>
-#include "uDateUtils.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
+#include "platform/uDateUtils.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 TLeitorLerValorCampo OnLeitorLerValorCampo;
 

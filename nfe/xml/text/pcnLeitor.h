@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuDFe.Conversao.h"
-#include "uVariant.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "platform/uVariant.h"
 
 // A hook rCampo calls first; the system installs none.
 using TLeitorLerValorCampo = std::function<void(TZUZuTipoCampo Tipo, const std::string& Tag,

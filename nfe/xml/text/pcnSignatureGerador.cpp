@@ -1,11 +1,11 @@
-#include "pcnSignatureGerador.h"
+#include "nfe/xml/text/pcnSignatureGerador.h"
 
-#include "pcnConversao.h"
-#include "pcnLeitor.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
-#include "uTimeZones.h"
+#include "nfe/model/pcnConversao.h"
+#include "nfe/xml/text/pcnLeitor.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 namespace {
 

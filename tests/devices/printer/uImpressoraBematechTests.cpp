@@ -3,15 +3,15 @@
 // each failing answer with its message, and the models' numbers, texts and
 // columns.
 
-#include "uImpressoraBematechMP100STH.h"
-#include "uImpressoraBematechMP2000TH.h"
-#include "uImpressoraBematechMP2500TH.h"
-#include "uImpressoraBematechMP4000TH.h"
-#include "uImpressoraBematechMP4200TH.h"
-#include "uCFeExemplo.h"
-#include "uImpressoraSimFixture.h"
-#include "uModelCaixaPDV.h"
-#include "uVariaveisGlobais.h"
+#include "devices/printer/uImpressoraBematechMP100STH.h"
+#include "devices/printer/uImpressoraBematechMP2000TH.h"
+#include "devices/printer/uImpressoraBematechMP2500TH.h"
+#include "devices/printer/uImpressoraBematechMP4000TH.h"
+#include "devices/printer/uImpressoraBematechMP4200TH.h"
+#include "tests/devices/uCFeExemplo.h"
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "sale/uModelCaixaPDV.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

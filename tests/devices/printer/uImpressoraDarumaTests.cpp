@@ -4,13 +4,13 @@
 // tags, a failing send that drops its printout, and the configuration file
 // set up on the run that creates it only.
 
-#include "uCFeExemplo.h"
-#include "uFiles.h"
-#include "uImpressoraDarumaDR700.h"
-#include "uImpressoraDarumaDR800.h"
-#include "uImpressoraSimFixture.h"
-#include "uSysUtils.h"
-#include "uXmlParse.h"
+#include "tests/devices/uCFeExemplo.h"
+#include "platform/uFiles.h"
+#include "devices/printer/uImpressoraDarumaDR700.h"
+#include "devices/printer/uImpressoraDarumaDR800.h"
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "platform/uSysUtils.h"
+#include "platform/uXmlParse.h"
 
 #include <libxml/xpath.h>
 

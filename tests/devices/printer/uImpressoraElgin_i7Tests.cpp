@@ -5,12 +5,12 @@
 // calls whose failure is examined, and both twins failing without the
 // library.
 
-#include "uCFeExemplo.h"
-#include "uImpressoraElgin_i7.h"
-#include "uImpressoraElgin_i7_Estatica.h"
-#include "uImpressoraSimFixture.h"
-#include "uModelCaixaPDV.h"
-#include "uVariaveisGlobais.h"
+#include "tests/devices/uCFeExemplo.h"
+#include "devices/printer/uImpressoraElgin_i7.h"
+#include "devices/printer/uImpressoraElgin_i7_Estatica.h"
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "sale/uModelCaixaPDV.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // printer states and drawer answers, each failing answer with its message,
 // and the logo printed as a raster picture.
 
-#include "printing/uImpressoraProxy.h"
-#include "uCFeExemplo.h"
-#include "uFiles.h"
-#include "uImpressoraEpsonTM_T20.h"
-#include "uImpressoraSimFixture.h"
-#include "uModelCaixaPDV.h"
-#include "uVariaveisGlobais.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "tests/devices/uCFeExemplo.h"
+#include "platform/uFiles.h"
+#include "devices/printer/uImpressoraEpsonTM_T20.h"
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "sale/uModelCaixaPDV.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "uImpressoraSimFixture.h"
-#include "uTestSupport.h"
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "tests/support/uTestSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "uClasses.h"
-#include "uFiles.h"
-#include "uIniFiles.h"
-#include "uModelCaixaPDV.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "platform/uClasses.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "sale/uModelCaixaPDV.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 std::string Standin(const std::string& arquivo) { return TestPath("IMPRESSORASIM_DIR") + "/" + arquivo; }
 

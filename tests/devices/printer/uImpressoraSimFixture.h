@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "uClasses.h"
-#include "uDMConexaoFixture.h"
-#include "uGlobaisFixture.h"
-#include "uIDispositivos.h"
-#include "uLeitorEscPos.h"
+#include "platform/uClasses.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uIDispositivos.h"
+#include "tests/devices/printer/uLeitorEscPos.h"
 
 // The stand-in library of a make, and its variant lacking one function.
 std::string Standin(const std::string& arquivo);

@@ -2,11 +2,11 @@
 // terminal's port, text in plain capitals with the style sums, the feeds,
 // cut, drawer and codes, and each failing answer with its message.
 
-#include "uCFeExemplo.h"
-#include "uImpressoraSimFixture.h"
-#include "uImpressora_E1.h"
-#include "uModelCaixaPDV.h"
-#include "uVariaveisGlobais.h"
+#include "tests/devices/uCFeExemplo.h"
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "devices/printer/uImpressora_E1.h"
+#include "sale/uModelCaixaPDV.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

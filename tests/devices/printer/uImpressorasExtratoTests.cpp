@@ -5,17 +5,17 @@
 // the cut, or with the blank lines to tear it off where there is no cutter.
 // Also: a Daruma send that fails and is retried prints the extract once.
 
-#include "uCFeExemplo.h"
-#include "uDialogs.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uFuncoesUteis.h"
-#include "uGerenciadorDeHardware.h"
-#include "uImpressoraProxyTestFixture.h"
-#include "uImpressoraSimFixture.h"
-#include "uModelCaixaPDV.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "tests/devices/uCFeExemplo.h"
+#include "platform/uDialogs.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "shell/uFuncoesUteis.h"
+#include "devices/uGerenciadorDeHardware.h"
+#include "tests/devices/uImpressoraProxyTestFixture.h"
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "sale/uModelCaixaPDV.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -4,20 +4,20 @@
 // library or function refusing the driver with its message, and a failing
 // creation reaching the operator's question.
 
-#include "uAppTerminate.h"
-#include "uDialogs.h"
-#include "uFiles.h"
-#include "uGerenciadorDeHardware.h"
-#include "uImpressoraBematechMP4200TH.h"
-#include "uImpressoraDarumaDR700.h"
-#include "uImpressoraElgin_i7.h"
-#include "uImpressoraElgin_i7_Estatica.h"
-#include "uImpressoraEpsonTM_T20.h"
-#include "uImpressoraNula.h"
-#include "uImpressoraSimFixture.h"
-#include "uImpressora_E1.h"
-#include "uModelCaixaPDV.h"
-#include "uVariaveisGlobais.h"
+#include "persistence/uAppTerminate.h"
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "devices/uGerenciadorDeHardware.h"
+#include "devices/printer/uImpressoraBematechMP4200TH.h"
+#include "devices/printer/uImpressoraDarumaDR700.h"
+#include "devices/printer/uImpressoraElgin_i7.h"
+#include "devices/printer/uImpressoraElgin_i7_Estatica.h"
+#include "devices/printer/uImpressoraEpsonTM_T20.h"
+#include "devices/printer/uImpressoraNula.h"
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "devices/printer/uImpressora_E1.h"
+#include "sale/uModelCaixaPDV.h"
+#include "shell/uVariaveisGlobais.h"
 
 #include <filesystem>
 

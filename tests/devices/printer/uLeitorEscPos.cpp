@@ -1,4 +1,4 @@
-#include "uLeitorEscPos.h"
+#include "tests/devices/printer/uLeitorEscPos.h"
 
 #include <iconv.h>
 

@@ -4,12 +4,12 @@
 // operator's question with the driver's message, Yes going on with the null
 // scale.
 
-#include "uAppTerminate.h"
-#include "uTestSupport.h"
-#include "uBalancaNula.h"
-#include "uBalancaTestFixture.h"
-#include "uDialogs.h"
-#include "uGerenciadorDeHardware.h"
+#include "persistence/uAppTerminate.h"
+#include "tests/support/uTestSupport.h"
+#include "devices/uBalancaNula.h"
+#include "tests/devices/scale/uBalancaTestFixture.h"
+#include "platform/uDialogs.h"
+#include "devices/uGerenciadorDeHardware.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // each weighing, the port name mapped through KIVOSat.ini, and the errors of
 // a port that cannot be opened or of an empty port.
 
-#include "scale/ZUZuBAL.h"
-#include "scale/uBalancaMagna.h"
-#include "uBalancaTestFixture.h"
+#include "devices/scale/ZUZuBAL.h"
+#include "devices/scale/uBalancaMagna.h"
+#include "tests/devices/scale/uBalancaTestFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // stand-in library's port setting at the simulator.
 
 #include <gtest/gtest.h>
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "uDMConexaoFixture.h"
-#include "uFiles.h"
-#include "uGlobaisFixture.h"
-#include "uModelCaixaPDV.h"
-#include "uPausasGravadas.h"
-#include "uSimuladorBalanca.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "platform/uFiles.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "sale/uModelCaixaPDV.h"
+#include "tests/support/uPausasGravadas.h"
+#include "tools/balancasim/uSimuladorBalanca.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 class TBalancaTeste : public ::testing::Test {
 protected:

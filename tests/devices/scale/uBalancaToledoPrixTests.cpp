@@ -4,9 +4,9 @@
 // lines of a weighing, the port closed after each one, the port number from
 // the terminal row and the library's loading errors.
 
-#include "scale/uBalancaToledoPrix.h"
-#include "uTestSupport.h"
-#include "uBalancaTestFixture.h"
+#include "devices/scale/uBalancaToledoPrix.h"
+#include "tests/support/uTestSupport.h"
+#include "tests/devices/scale/uBalancaTestFixture.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // monitoring timer's state and event, the generic reply reading by position
 // with its codes, waiting for a stable weight, and the log entries.
 
-#include "scale/ZUZuBAL.h"
-#include "scale/ZUZuBALClass.h"
-#include "scale/ZUZuBALMagna.h"
-#include "scale/ZUZuDevice.h"
-#include "uBalancaTestFixture.h"
-#include "uDateUtils.h"
+#include "devices/scale/ZUZuBAL.h"
+#include "devices/scale/ZUZuBALClass.h"
+#include "devices/scale/ZUZuBALMagna.h"
+#include "devices/scale/ZUZuDevice.h"
+#include "tests/devices/scale/uBalancaTestFixture.h"
+#include "platform/uDateUtils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "uDialogs.h"
+#include "platform/uDialogs.h"
 
 class TDialogosTEFRoteiro : public IOperatorDialogs, public IOperatorTimedNotice {
 public:

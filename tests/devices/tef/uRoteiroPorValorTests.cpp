@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "uFiles.h"
-#include "uRoteiroPorValor.h"
-#include "uSimuladorTEF.h"
-#include "uTestSupport.h"
+#include "platform/uFiles.h"
+#include "tools/tefsim/uRoteiroPorValor.h"
+#include "tools/tefsim/uSimuladorTEF.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

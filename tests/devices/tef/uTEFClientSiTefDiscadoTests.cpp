@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uTEFSiTefFixture.h"
+#include "tests/devices/tef/uTEFSiTefFixture.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "tef/uTEF_Helpers.h"
-#include "uIDispositivos.h"
-#include "uModelPagamento.h"
-#include "uModelVenTef.h"
-#include "uModelVenda.h"
-#include "uFuncoesUteis.h"
-#include "uSysUtils.h"
+#include "devices/tef/uTEF_Helpers.h"
+#include "sale/uIDispositivos.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenTef.h"
+#include "sale/uModelVenda.h"
+#include "shell/uFuncoesUteis.h"
+#include "platform/uSysUtils.h"
 
 class TTEFClienteTeste : public ITEF {
 public:

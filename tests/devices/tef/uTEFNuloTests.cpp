@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "tef/uTEFClientSiTefDedicado.h"
-#include "tef/uTEFNulo.h"
-#include "uTEFProxyFixture.h"
+#include "devices/tef/uTEFClientSiTefDedicado.h"
+#include "devices/tef/uTEFNulo.h"
+#include "tests/devices/tef/uTEFProxyFixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "uTEFSiTefFixture.h"
+#include "tests/devices/tef/uTEFSiTefFixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "uImpressoraProxyFake.h"
-#include "uModelUsuario.h"
-#include "uTEFProxyFixture.h"
-#include "uViewSplash.h"
+#include "tests/support/core/uImpressoraProxyFake.h"
+#include "sale/uModelUsuario.h"
+#include "tests/devices/tef/uTEFProxyFixture.h"
+#include "shell/ui/uViewSplash.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uTEFProxyFixture.h"
+#include "tests/devices/tef/uTEFProxyFixture.h"
 
 namespace {
 

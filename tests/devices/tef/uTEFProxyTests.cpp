@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "uModelUsuario.h"
-#include "uTEFProxyFixture.h"
-#include "uViewSplash.h"
+#include "sale/uModelUsuario.h"
+#include "tests/devices/tef/uTEFProxyFixture.h"
+#include "shell/ui/uViewSplash.h"
 
 namespace {
 

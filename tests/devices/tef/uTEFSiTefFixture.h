@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "printing/uImpressoraProxy.h"
-#include "tef/uTEFClientSiTefDiscado.h"
-#include "tef/uTEF_NTK_PayGo_Discado.h"
-#include "uBLLSatLog.h"
-#include "uBase64Codec.h"
-#include "uImpressoraGravadora.h"
-#include "uTEFProxyFixture.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "devices/tef/uTEFClientSiTefDiscado.h"
+#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
+#include "sat/uBLLSatLog.h"
+#include "platform/uBase64Codec.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/devices/tef/uTEFProxyFixture.h"
 
 class TTEFSiTefTest : public TTEFProxyTest {
 protected:

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "tef/uTEF_Helpers.h"
-#include "uDialogosTEFRoteiro.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uSimuladorTEF.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "devices/tef/uTEF_Helpers.h"
+#include "tests/devices/tef/uDialogosTEFRoteiro.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "tools/tefsim/uSimuladorTEF.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

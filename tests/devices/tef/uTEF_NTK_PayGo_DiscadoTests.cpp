@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "uIniFiles.h"
-#include "uTEFSiTefFixture.h"
+#include "platform/uIniFiles.h"
+#include "tests/devices/tef/uTEFSiTefFixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ZUZuException.h"
+#include "nfe/model/ZUZuException.h"
 
 // The ordinal that means "no value set" for modBCST, motDesICMS and tBand.
 constexpr int NO_VALUE = 255;

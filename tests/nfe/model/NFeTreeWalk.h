@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "pcnNFe.h"
+#include "nfe/model/pcnNFe.h"
 
 namespace nfetest {
 

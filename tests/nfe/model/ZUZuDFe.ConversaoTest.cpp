@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CodeTableCases.h"
-#include "ZUZuDFe.Conversao.h"
+#include "tests/nfe/model/CodeTableCases.h"
+#include "nfe/model/ZUZuDFe.Conversao.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ZUZuObjectList.h"
+#include "nfe/model/ZUZuObjectList.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CodeTableCases.h"
-#include "pcnConversaoNFe.h"
+#include "tests/nfe/model/CodeTableCases.h"
+#include "nfe/model/pcnConversaoNFe.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CodeTableCases.h"
-#include "pcnConversao.h"
+#include "tests/nfe/model/CodeTableCases.h"
+#include "nfe/model/pcnConversao.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <type_traits>
 
-#include "NFeTreeWalk.h"
-#include "pcnConversaoNFe.h"
-#include "pcnNFe.h"
+#include "tests/nfe/model/NFeTreeWalk.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/model/pcnNFe.h"
 
 using namespace nfetest;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pcnSignature.h"
+#include "nfe/model/pcnSignature.h"
 
 TEST(TSignature, ClearEmptiesTheFourValuesAndAssignCopiesThem)
 {

@@ -8,10 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ZUZuDFeHttpWinHttp.h"
-#include "ZUZuDFeSSL.h"
-#include "uPKITeste.h"
-#include "uSefazDeTeste.h"
+#include "nfe/webservices/ZUZuDFeHttpWinHttp.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ZUZuDFeSSL.h"
-#include "ZUZuDFeWinCrypt.h"
-#include "uBase64Codec.h"
-#include "uFiles.h"
-#include "uPKITeste.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
+#include "nfe/webservices/ZUZuDFeWinCrypt.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ZUZuDFeComum.Proc.h"
-#include "ZUZuDFeWebService.h"
-#include "ZUZuNFe.h"
-#include "uFiles.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuDFeComum.Proc.h"
+#include "nfe/webservices/ZUZuDFeWebService.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "platform/uFiles.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

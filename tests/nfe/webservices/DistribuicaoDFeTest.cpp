@@ -7,14 +7,14 @@
 
 #include <zlib.h>
 
-#include "ZUZuDFe.h"
-#include "ZUZuNFeConfiguracoes.h"
-#include "ZUZuNFeDistribuicaoDFe.h"
-#include "uBase64Codec.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuDFe.h"
+#include "nfe/webservices/ZUZuNFeConfiguracoes.h"
+#include "nfe/webservices/ZUZuNFeDistribuicaoDFe.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <functional>
 #include <memory>
 
-#include "ZUZuDFeException.h"
-#include "ZUZuNFeEnvEvento.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uPKITeste.h"
-#include "uProcess.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/webservices/ZUZuNFeEnvEvento.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

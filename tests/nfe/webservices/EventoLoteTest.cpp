@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ZUZuNFeEventoLote.h"
-#include "pcnConversao.h"
-#include "uDateUtils.h"
-#include "uNFeCorpus.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uDateUtils.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

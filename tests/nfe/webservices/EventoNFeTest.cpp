@@ -5,8 +5,8 @@
 #include <cstring>
 #include <functional>
 
-#include "pcnRetEnvEventoNFe.h"
-#include "uDateUtils.h"
+#include "nfe/webservices/pcnRetEnvEventoNFe.h"
+#include "platform/uDateUtils.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include <chrono>
 
-#include "ZUZuNFe.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uPKITeste.h"
-#include "uProcess.h"
-#include "uSefazDeTeste.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "platform/uProcess.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include <chrono>
 
-#include "ZUZuDFeException.h"
-#include "ZUZuNFe.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uPKITeste.h"
-#include "uProcess.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

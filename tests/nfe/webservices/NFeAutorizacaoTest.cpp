@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ZUZuDFeComum.RetConsReciDFe.h"
-#include "ZUZuNFe.h"
-#include "uTestSupport.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uPausasGravadas.h"
-#include "uPKITeste.h"
-#include "uProcess.h"
-#include "uSefazDeTeste.h"
+#include "nfe/webservices/ZUZuDFeComum.RetConsReciDFe.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "tests/support/uTestSupport.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/uPausasGravadas.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "platform/uProcess.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
 
 namespace {
 

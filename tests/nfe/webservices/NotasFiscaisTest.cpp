@@ -11,14 +11,14 @@
 #include <regex>
 #include <sstream>
 
-#include "ZUZuNFe.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uPKITeste.h"
-#include "uProcess.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ZUZuNFe.h"
-#include "uBase64Codec.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uSefazDeTeste.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

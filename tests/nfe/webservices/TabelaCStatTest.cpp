@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "uFiles.h"
-#include "uGeradorTabelaCStat.h"
-#include "uTabelaCStat.h"
-#include "uTestSupport.h"
+#include "platform/uFiles.h"
+#include "tools/tabelacstat/uGeradorTabelaCStat.h"
+#include "tools/sefazsim/uTabelaCStat.h"
+#include "tests/support/uTestSupport.h"
 
 TEST(TabelaCStat, TheBuiltInTableIsTheOneTheToolMakesFromTheAuthoritiesTable)
 {

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ZUZuDFe.h"
-#include "ZUZuNFeConfiguracoes.h"
-#include "uFiles.h"
-#include "uPKITeste.h"
-#include "uSysUtils.h"
-#include "uTabelaServicos.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuDFe.h"
+#include "nfe/webservices/ZUZuNFeConfiguracoes.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "platform/uSysUtils.h"
+#include "tools/tabelaservicos/uTabelaServicos.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <chrono>
 #include <memory>
 
-#include "ZUZuNFe.h"
-#include "ZUZuNFeDANFEClass.h"
-#include "uBase64Codec.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uPKITeste.h"
-#include "uProcess.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

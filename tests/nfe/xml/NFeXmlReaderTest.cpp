@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 
-#include "ZUZuNFe.XmlReader.h"
-#include "pcnConversao.h"
-#include "uDateUtils.h"
-#include "uNFeCorpus.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/xml/ZUZuNFe.XmlReader.h"
+#include "nfe/model/pcnConversao.h"
+#include "platform/uDateUtils.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

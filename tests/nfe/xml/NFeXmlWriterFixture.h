@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "ZUZuNFe.XmlWriter.h"
-#include "uDateUtils.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.h"
+#include "platform/uDateUtils.h"
 
 struct TNotaTeste {
     TNFe nfe;

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "NFeXmlWriterFixture.h"
-#include "ZUZuDFeUtil.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uTestSupport.h"
+#include "tests/nfe/xml/NFeXmlWriterFixture.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "NFeXmlWriterFixture.h"
+#include "tests/nfe/xml/NFeXmlWriterFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "NFeXmlWriterFixture.h"
+#include "tests/nfe/xml/NFeXmlWriterFixture.h"
 
 namespace {
 

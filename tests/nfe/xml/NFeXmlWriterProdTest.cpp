@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "NFeXmlWriterFixture.h"
+#include "tests/nfe/xml/NFeXmlWriterFixture.h"
 
 namespace {
 

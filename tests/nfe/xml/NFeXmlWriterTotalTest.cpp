@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "NFeXmlWriterFixture.h"
-#include "uNFeCorpus.h"
-#include "uTimeZones.h"
+#include "tests/nfe/xml/NFeXmlWriterFixture.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "platform/uTimeZones.h"
 
 namespace {
 

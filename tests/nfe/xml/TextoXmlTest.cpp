@@ -6,15 +6,15 @@
 
 #include <functional>
 
-#include "pcnAuxiliar.h"
-#include "pcnGerador.h"
-#include "pcnLeitor.h"
-#include "pcnSignatureGerador.h"
-#include "uDateUtils.h"
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "nfe/xml/text/pcnAuxiliar.h"
+#include "nfe/xml/text/pcnGerador.h"
+#include "nfe/xml/text/pcnLeitor.h"
+#include "nfe/xml/text/pcnSignatureGerador.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <set>
 
-#include "ZUZuDFeException.h"
-#include "ZUZuDFeUtil.h"
-#include "ZUZuIBGE.h"
-#include "uFiles.h"
-#include "uCheckDigit.h"
-#include "uTestSupport.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuIBGE.h"
+#include "platform/uFiles.h"
+#include "platform/uCheckDigit.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

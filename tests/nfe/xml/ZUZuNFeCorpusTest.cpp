@@ -9,9 +9,9 @@
 
 #include <cstdlib>
 
-#include "uFiles.h"
-#include "uNFeCorpus.h"
-#include "uTestSupport.h"
+#include "platform/uFiles.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

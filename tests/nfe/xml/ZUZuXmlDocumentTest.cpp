@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ZUZuXmlDocument.h"
-#include "uFiles.h"
-#include "uTestSupport.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "platform/uFiles.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

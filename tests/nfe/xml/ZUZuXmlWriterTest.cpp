@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "ZUZuXml.h"
-#include "ZUZuXmlWriter.h"
-#include "uTestSupport.h"
+#include "nfe/xml/ZUZuXml.h"
+#include "nfe/xml/ZUZuXmlWriter.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 
 #include <cstdlib>
 #include <functional>
@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "uBase64Codec.h"
-#include "uControllerConsultaStatusOperacional.h"
-#include "uControllerManutencaoSat.h"
-#include "uEncoding.h"
-#include "uFiles.h"
-#include "uIDispositivos.h"
-#include "uImpressoraGravadora.h"
-#include "uSatNulo.h"
-#include "uSatPadrao.h"
-#include "uSatProxyTestFixture.h"
+#include "platform/uBase64Codec.h"
+#include "screens/sat/uControllerConsultaStatusOperacional.h"
+#include "screens/sat/uControllerManutencaoSat.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "sale/uIDispositivos.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "sat/uSatNulo.h"
+#include "sat/uSatPadrao.h"
+#include "tests/sat/uSatProxyTestFixture.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "uControllerQuebrarLoteXML.h"
-#include "uDialogs.h"
-#include "uFiles.h"
-#include "uSysUtils.h"
-#include "uTestSupport.h"
+#include "screens/sat/uControllerQuebrarLoteXML.h"
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 // and reversed log, and the batch-split form end to end.
 
 #include <QInputDialog>
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,19 +19,19 @@
 #include <string>
 #include <vector>
 
-#include "uControllerConsultaStatusOperacional.h"
-#include "uControllerManutencaoSat.h"
-#include "uControllerQuebrarLoteXML.h"
-#include "uDialogs.h"
-#include "uFiles.h"
-#include "uInputLock.h"
-#include "uQtTestSupport.h"
-#include "uSatNulo.h"
-#include "uSatPadrao.h"
-#include "uSatProxyTestFixture.h"
-#include "uViewConsultaStatusOperacional.h"
-#include "uViewManutencaoSat.h"
-#include "uViewQuebrarLoteXML.h"
+#include "screens/sat/uControllerConsultaStatusOperacional.h"
+#include "screens/sat/uControllerManutencaoSat.h"
+#include "screens/sat/uControllerQuebrarLoteXML.h"
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "platform/uInputLock.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "sat/uSatNulo.h"
+#include "sat/uSatPadrao.h"
+#include "tests/sat/uSatProxyTestFixture.h"
+#include "screens/sat/uViewConsultaStatusOperacional.h"
+#include "screens/sat/uViewManutencaoSat.h"
+#include "screens/sat/uViewQuebrarLoteXML.h"
 
 namespace {
 

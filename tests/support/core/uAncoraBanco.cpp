@@ -1,6 +1,6 @@
-#include "uAncoraBanco.h"
+#include "tests/support/core/uAncoraBanco.h"
 
-#include "db/uSqlScript.h"
+#include "platform/db/uSqlScript.h"
 
 TAncoraBanco::TAncoraBanco(TTestDatabases::TWrites writes)
 {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "db/uSqlConnection.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
+#include "platform/db/uSqlConnection.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
 
 class TAncoraBanco {
 public:

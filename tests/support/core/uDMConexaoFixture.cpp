@@ -1,9 +1,9 @@
-#include "uDMConexaoFixture.h"
+#include "tests/support/core/uDMConexaoFixture.h"
 
-#include "uAppTerminate.h"
-#include "uCipherSettings.h"
-#include "uDMConexao.h"
-#include "uFiles.h"
+#include "persistence/uAppTerminate.h"
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDMConexao.h"
+#include "platform/uFiles.h"
 
 namespace {
 void ResetAll()

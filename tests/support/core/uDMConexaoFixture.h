@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "uDialogs.h"
-#include "uTestDatabases.h"
-#include "uTestSupport.h"
+#include "platform/uDialogs.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
 
 class TDMConexaoFixture {
 public:

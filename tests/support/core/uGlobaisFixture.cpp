@@ -1,12 +1,12 @@
-#include "uGlobaisFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
 
-#include "uAvisoTarefas.h"
-#include "uIParametroEditor.h"
-#include "uInputLock.h"
-#include "uModelCaixaControle.h"
-#include "uModelConfiguracao.h"
-#include "uTeclado.h"
-#include "uVariaveisGlobais.h"
+#include "shell/uAvisoTarefas.h"
+#include "shell/uIParametroEditor.h"
+#include "platform/uInputLock.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelConfiguracao.h"
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
 
 TGlobaisFixture::TGlobaisFixture() { Reset(); }
 TGlobaisFixture::~TGlobaisFixture() { Reset(); }

@@ -1,7 +1,7 @@
-#include "uImpressoraGravadora.h"
+#include "tests/support/core/uImpressoraGravadora.h"
 
-#include "uClasses.h"
-#include "uSysUtils.h"
+#include "platform/uClasses.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 std::string Estilo(TTipoFonte fonte, bool negrito, bool sublinhado, bool expandido)

@@ -20,7 +20,7 @@
 
 #include <string>
 #include <vector>
-#include "uIDispositivos.h"
+#include "sale/uIDispositivos.h"
 
 class TImpressoraGravadora : public IImpressora {
 public:

@@ -1,10 +1,10 @@
-#include "uImpressoraProxyFake.h"
+#include "tests/support/core/uImpressoraProxyFake.h"
 
-#include "uModelCaixaFechamento.h"
-#include "uModelCaixaMovimento.h"
-#include "uModelUsuario.h"
-#include "uModelVenda.h"
-#include "uSysUtils.h"
+#include "sale/uModelCaixaFechamento.h"
+#include "sale/uModelCaixaMovimento.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "platform/uSysUtils.h"
 
 void TImpressoraProxyFake::Registrar(TChamada c)
 {

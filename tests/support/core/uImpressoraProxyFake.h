@@ -13,7 +13,7 @@
 
 #include <string>
 #include <vector>
-#include "uIImpressoraProxy.h"
+#include "sale/uIImpressoraProxy.h"
 
 class TImpressoraProxyFake : public TImpressoraProxy {
 public:

@@ -3,7 +3,7 @@
 // kind, its model text) but never talk to a device.
 #include <string>
 #include <utility>
-#include "../../../sat/uISat.h"
+#include "sat/uISat.h"
 
 class TSatMudo : public ISat {
 public:

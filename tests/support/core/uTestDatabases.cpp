@@ -1,13 +1,13 @@
-#include "uTestDatabases.h"
+#include "tests/support/core/uTestDatabases.h"
 
 #include <filesystem>
 #include <map>
 
-#include "db/uDatabaseFile.h"
-#include "db/uSqlConnection.h"
-#include "uDBCommand.h"
-#include "db/uSqlScript.h"
-#include "uSysUtils.h"
+#include "platform/db/uDatabaseFile.h"
+#include "platform/db/uSqlConnection.h"
+#include "persistence/uDBCommand.h"
+#include "platform/db/uSqlScript.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

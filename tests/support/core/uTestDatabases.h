@@ -11,8 +11,8 @@
 
 #include <memory>
 #include <string>
-#include "uDBConnection.h"
-#include "uTestSupport.h"
+#include "persistence/uDBConnection.h"
+#include "tests/support/uTestSupport.h"
 
 class TTestDatabases {
 public:

@@ -1,8 +1,8 @@
-#include "uUsuarioTeste.h"
+#include "tests/support/core/uUsuarioTeste.h"
 
-#include "uBLLUsuario.h"
-#include "uDBCommand.h"
-#include "uDBConnection.h"
+#include "sale/uBLLUsuario.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
 
 void InserirUsuarioTeste(TDBConnection& retaguarda, int nro, const std::string& opid, const std::string& nome,
                          bool supervisor, const std::string& senha, int vndCod)

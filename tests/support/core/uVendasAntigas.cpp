@@ -1,9 +1,9 @@
-#include "uVendasAntigas.h"
+#include "tests/support/core/uVendasAntigas.h"
 
 #include <cstdio>
 
-#include "db/uSqlConnection.h"
-#include "uDBConnection.h"
+#include "platform/db/uSqlConnection.h"
+#include "persistence/uDBConnection.h"
 
 std::string ChaveVendaAntiga(int n)
 {

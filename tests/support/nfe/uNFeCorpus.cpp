@@ -1,4 +1,4 @@
-#include "uNFeCorpus.h"
+#include "tests/support/nfe/uNFeCorpus.h"
 
 #include <libxml/xmlschemas.h>
 #include <openssl/sha.h>
@@ -10,13 +10,13 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "ZUZuDFeUtil.h"
-#include "ZUZuXmlDocument.h"
-#include "uBase64Codec.h"
-#include "uCheckDigit.h"
-#include "uTestSupport.h"
-#include "uTimeZones.h"
-#include "uXmlParse.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uCheckDigit.h"
+#include "tests/support/uTestSupport.h"
+#include "platform/uTimeZones.h"
+#include "platform/uXmlParse.h"
 
 namespace {
 

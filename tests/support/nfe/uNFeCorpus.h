@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ZUZuNFe.XmlWriter.h"
-#include "pcnNFe.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.h"
+#include "nfe/model/pcnNFe.h"
 
 enum class TRegimeCorpus { Simples, Normal };
 enum class TConsumidorCorpus { Nenhum, CPF, CNPJ };

@@ -1,4 +1,4 @@
-#include "uPKITeste.h"
+#include "tests/support/nfe/uPKITeste.h"
 
 #include <openssl/bn.h>
 #include <openssl/err.h>
@@ -12,7 +12,7 @@
 
 #include <stdexcept>
 
-#include "uFiles.h"
+#include "platform/uFiles.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "uSefazDeTeste.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
 
-#include "ZUZuDFe.h"
-#include "uPKITeste.h"
+#include "nfe/webservices/ZUZuDFe.h"
+#include "tests/support/nfe/uPKITeste.h"
 
 TSefazDeTeste::TSefazDeTeste(const std::string& APastaDados)
     : FPastaDados(APastaDados.empty() ? FPasta.File("sefaz") : APastaDados)

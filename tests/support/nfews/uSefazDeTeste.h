@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "uSimuladorSefaz.h"
-#include "uTestSupport.h"
+#include "tools/sefazsim/uSimuladorSefaz.h"
+#include "tests/support/uTestSupport.h"
 
 class TZUZuDFe;
 class TDFeSSL;

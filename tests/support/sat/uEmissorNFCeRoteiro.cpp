@@ -1,8 +1,8 @@
-#include "uEmissorNFCeRoteiro.h"
+#include "tests/support/sat/uEmissorNFCeRoteiro.h"
 
-#include "uBase64Codec.h"
-#include "uModelVenda.h"
-#include "uSysUtils.h"
+#include "platform/uBase64Codec.h"
+#include "sale/uModelVenda.h"
+#include "platform/uSysUtils.h"
 
 std::string TEmissorNFCeRoteiro::XMLEvento(const std::string& chave, const std::string& protocolo)
 {

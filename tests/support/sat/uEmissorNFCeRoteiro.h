@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "uISatNFCe.h"
+#include "sat/uISatNFCe.h"
 
 class TEmissorNFCeRoteiro : public ISatNFCe {
 public:

@@ -1,16 +1,16 @@
-#include "uSatNFCeRoteirizado.h"
+#include "tests/support/sat/uSatNFCeRoteirizado.h"
 
 #include <cstdio>
 
-#include "uBLLVenda.h"
-#include "uBase64Codec.h"
-#include "uCheckDigit.h"
-#include "uDateUtils.h"
-#include "uModelCaixaPDV.h"
-#include "uModelVenda.h"
-#include "uModelVendaItem.h"
-#include "uSysUtils.h"
-#include "uVariaveisGlobais.h"
+#include "sale/uBLLVenda.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uCheckDigit.h"
+#include "platform/uDateUtils.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+#include "platform/uSysUtils.h"
+#include "shell/uVariaveisGlobais.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "uISatNFCe.h"
+#include "sat/uISatNFCe.h"
 
 class TBLLVenda;
 class TDBConnection;

@@ -1,10 +1,10 @@
-#include "uPdfTestSupport.h"
+#include "tests/support/ui/uPdfTestSupport.h"
 
 #include <chrono>
 #include <sstream>
 
-#include "uProcess.h"
-#include "uSysUtils.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
 
 namespace {
 

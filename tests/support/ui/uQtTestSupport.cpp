@@ -1,4 +1,4 @@
-#include "uQtTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "uApplication.h"
-#include "uInputLock.h"
-#include "uTestSupport.h"
+#include "platform/ui/uApplication.h"
+#include "platform/uInputLock.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 QtMessageHandler gPreviousHandler = nullptr;

@@ -1,4 +1,4 @@
-#include "uVigiaJanelas.h"
+#include "tests/support/ui/uVigiaJanelas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -7,9 +7,9 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "uApplication.h"
-#include "uForms.h"
-#include "uQtTestSupport.h"
+#include "platform/ui/uApplication.h"
+#include "platform/ui/uForms.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 namespace {
 // Qt's own captions, which show when a dialog's texts were never set.
