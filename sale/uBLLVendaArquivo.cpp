@@ -401,7 +401,9 @@ std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime
 TDBConnection& TBLLVendaArquivo::ConexaoArquivosDoMes(TDateTime pDataVenda)
 {
     // The setting is read every time, so a changed one applies at once.
-    std::shared_ptr<TDBConnectionParameter> par = ParametrosArquivoMensal(pDataVenda);
+    std::shared_ptr<TDBConnectionParameter> retaguarda = TDMConexao::ReadParameters("ZIRADODU");
+    std::shared_ptr<TDBConnectionParameter> conta = TDMConexao::ReadParameters("DBARQUIVOS");
+    std::shared_ptr<TDBConnectionParameter> par = ParametrosArquivoMensal(pDataVenda, *retaguarda, *conta);
     if (FConnArquivos) {
         const IConnectionParameterPtr aberta = FConnArquivos->Parameter();
         if (aberta && aberta->Host() == par->Host() && aberta->DataBase() == par->DataBase() &&

@@ -62,8 +62,8 @@ TDocumentoFiscal DocumentoDoCFeCanc(const TCFeCanc& pCFeCanc, const std::string&
 
 TEstradaFiscalSat::TEstradaFiscalSat(TBLLVenda& pBLLVenda, TSatProxy* pProxy)
     : FBLLVenda(pBLLVenda),
-      FProxyEmprestado(pProxy),
-      FJornal(std::make_unique<TBLLSatLog>(pBLLVenda.ConnectionLocalSat(), pBLLVenda.ConnectionZIRADodu()))
+      FJornal(std::make_unique<TBLLSatLog>(pBLLVenda.ConnectionLocalSat(), pBLLVenda.ConnectionZIRADodu())),
+      FProxyEmprestado(pProxy)
 {
 }
 
