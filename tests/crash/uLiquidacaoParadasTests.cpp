@@ -200,17 +200,19 @@ TEST_P(LiquidacaoNoInicioTest, StoppedInsideTheStartTheSecondStartSettlesEveryth
     for (size_t i = 0; i < pontos.size(); ++i)
         if (pontos[i] == nome) k = int(i) + 1;
     ASSERT_GT(k, 0) << nome << " is not a point of the road";
-    // The start's points after that stop.
-    const std::string pasta = TInstalacoes::Uma().Copia(std::string("inicio-") + nome);
-    int pontosDoInicio = 0;
-    {
+    // The start's points after that stop, counted once per road point (a
+    // test program runs several start points of one road point).
+    static std::map<std::string, int> contados;
+    if (!contados.count(nome)) {
+        const std::string pasta = TInstalacoes::Uma().Copia(std::string("inicio-") + nome);
         auto sim = ProgramaDeCartao(pasta, kSiTef);
         ASSERT_TRUE(RodarPiloto({Driver(), "pagamento", pasta, "1", "1"}, k).Parado);
         TResultadoPiloto s = RodarPiloto({Driver(), "recuperar-pagamento", pasta, "1", "anunciar"}, 0);
         sim->Finalizar();
         ASSERT_EQ(s.Saida, 0) << s.Texto;
-        pontosDoInicio = s.Passos;
+        contados[nome] = s.Passos;
     }
+    const int pontosDoInicio = contados[nome];
     if (j > pontosDoInicio) GTEST_SKIP() << "the start has " << pontosDoInicio << " points";
     SCOPED_TRACE(std::string("parado em ") + nome + ", depois no ponto " + std::to_string(j) + " do início");
     PararERecomecar({"pagamento", "1", "1"}, kSiTef, k, j, std::string("inicio-") + nome + "-" + std::to_string(j));
