@@ -113,7 +113,7 @@ TEST_F(ConfiguracaoTerminal, BadInputIsRefusedWithItsMessageBeforeAnythingIsWrit
         std::vector<std::string> argumentos;
         int saida;
         std::string mensagem;
-        std::function<void()> antes, depois;
+        std::function<void()> antes = {}, depois = {};
     };
     TTravaInstancia trava;
     const std::vector<TCaso> casos = {
