@@ -143,17 +143,21 @@ protected:
             EXPECT_EQ(ret.Numero("select PROPEND from CADPRO where PROCOD = 4"), 3);
         }
 
-        // The store credit given back exactly once when the sale stands
-        // cancelled, never otherwise.
+        // The store credit the order's sale was paid with debited exactly
+        // once when the sale was issued, and given back exactly once when
+        // it stands cancelled.
         EXPECT_EQ(local.Numero("select count(*) from VEND_ESTORNO"), 0);
+        const bool pedidoEmitido = vendaDoPedido != 0 && emitidas.count(vendaDoPedido) > 0;
+        const double debitos = ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = 2");
         const double creditos = ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'C' and DV_CLICOD = 2");
         const double saldo = ret.Numero("select CLICREDITO from CADCLI where CLICOD = 2");
+        EXPECT_EQ(debitos, pedidoEmitido ? 1 : 0);
         if (sitRegDoPedido == "*") {
             EXPECT_EQ(creditos, 1);
-            EXPECT_NEAR(saldo, 110, 1e-6);
+            EXPECT_NEAR(saldo, 100, 1e-6);
         } else {
             EXPECT_EQ(creditos, 0);
-            EXPECT_NEAR(saldo, 100, 1e-6);
+            EXPECT_NEAR(saldo, pedidoEmitido ? 90 : 100, 1e-6);
         }
 
         // The month's archive opens and holds every posted sale's files.

@@ -36,6 +36,8 @@
 #include "tools/demo/uInstalacaoDemo.h"
 #include "sat/uEstradaFiscalSat.h"
 #include "sale/uLiquidacaoVendas.h"
+#include "sale/uConclusaoVenda.h"
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "devices/printing/uIDMFastReport.h"
 #include "devices/printing/uDMFastReport.h"
 #include "sale/uModelCadEmp.h"
@@ -227,6 +229,16 @@ void Pago(TBLLVenda& bll, TVenda& venda)
 
 // The payment screen's step: finishing, issuing and storing the coupon in
 // one local transaction.
+// The store credit a sale was paid with, debited once after its issue, as
+// the payment screen does.
+void DebitarCreditoDaVenda(TBLLVenda& bll, const TVenda& venda)
+{
+    TCli_Credito_MovimBll credito(Retaguarda(), usuarioLogado ? usuarioLogado->USUNAME : std::string());
+    std::vector<std::string> falhas;
+    if (!DebitarCredito(bll, credito, venda, falhas))
+        for (const std::string& f : falhas) std::printf("AVISO %s\n", f.c_str());
+}
+
 void Emitir(TBLLVenda& bll, TSatProxy& proxy, TVenda& venda)
 {
     TDBConnection* local = Local();
@@ -390,6 +402,7 @@ void Percorrer(const std::string& pPasta)
     Pago(bll, *b);
     Anunciar("pedido.pago");
     Emitir(bll, proxy, *b);
+    DebitarCreditoDaVenda(bll, *b);
     bll.EnviaVendaZIRADodu(b.get());
 
     TCancelamentoSat cancelamento(bll, proxy);
@@ -416,6 +429,7 @@ void Recuperar(const std::string& pPasta)
         if (v->STCOD < StatusVenda::Pago) continue;
         std::unique_ptr<TVenda> venda = bll.LoadVenda(v->NVENDA);
         Emitir(bll, proxy, *venda);
+        DebitarCreditoDaVenda(bll, *venda);
     }
     // The cancellation that was under way and never reached the device: the
     // cashier confirms it again.
