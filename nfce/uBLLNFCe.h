@@ -49,6 +49,7 @@ public:
     int ProximoLote();
 
     void LigarContingencia() override;
+    void RetirarPrimeiraDaCopia(int pNVendaCopia) noexcept override { ConsultarPrimeiraDaCopia(pNVendaCopia); }
     void DesligarContingencia() override;
     // Stamps the contingency start now (and writes emission type 9 to the
     // back office; the in-memory emission type stays).

@@ -317,6 +317,7 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
         Mostrar(s, "Salvando arquivos da venda...");
         ArquivarEmissao(bll, venda, *p.Documento, s, falhas);
     }
+    if (s.AposEmissao) s.AposEmissao(venda);
 
     // The drawer.
     if (p.AbrirGaveta && caixaPDV && caixaPDV->H4_GAVETA) {

@@ -132,6 +132,10 @@ struct TServicosConclusao {
     IGeradorPDFFiscal* Relatorios = nullptr;
     ICartoesDaVenda* Cartoes = nullptr;
     TImpressoraProxy* Impressora = nullptr;
+    // What the fiscal road owes once a sale is issued and its files stored
+    // (an NFC-e contingency copy authorised on line withdraws its first
+    // row's note); empty: nothing. It never raises.
+    std::function<void(const TVenda&)> AposEmissao;
     // The wait window's message and the pause that keeps it up; empty: none.
     std::function<void(const std::string&)> Mensagem;
     std::function<void(int)> Pausa;

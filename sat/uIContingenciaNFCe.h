@@ -13,6 +13,10 @@ public:
     virtual void LigarContingencia() = 0;
     // Emission type 1 again; nothing when it is already 1.
     virtual void DesligarContingencia() = 0;
+    // A contingency copy issued and finished: its first row's note, when it
+    // still stands at the authority, is withdrawn in the copy's favour.
+    // Never raises; what it cannot do now the next start settles.
+    virtual void RetirarPrimeiraDaCopia(int pNVendaCopia) noexcept = 0;
 };
 
 // The installed switch (borrowed; nullptr removes it).

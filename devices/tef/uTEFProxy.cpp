@@ -362,7 +362,10 @@ void TTEFProxy::DocumentoFiscalEmitido(TVenda* pVenda)
     std::vector<std::unique_ptr<TVenTef>> linhas = Transacoes(pVenda);
     GravarJuntas(linhas, [pVenda](TVenTef& t) {
         if (pVenda->NRCUPFISCAL > 0) t.W1_DOC_FISCAL_VINCULADO = IntToStr(pVenda->NRCUPFISCAL);
-        t.W1_AI_ID = stfDocumentoFiscalEmitido;
+        // A card the PayGo client confirmed before the next one was asked
+        // for keeps its status: set back to 20 it would read as still to
+        // confirm, and a restart that finds it confirmed leaves it there.
+        if (!t.W1_CONFIRMADO) t.W1_AI_ID = stfDocumentoFiscalEmitido;
     });
     PontoDeParada("tef.documento.vinculado");
 }

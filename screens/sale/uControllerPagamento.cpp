@@ -115,6 +115,13 @@ TServicosConclusao ServicosConclusaoDoPrograma()
     s.Relatorios = DMFastReport.get();
     if (caixaPDV && caixaPDV->H4_V9_ID > 0) s.Cartoes = TEFProxy.get();
     s.Mensagem = [](const std::string& texto) { TKIVOSatUtils::MostraSplash(texto); };
+    // A contingency copy sent on line (taken up after a stop before the
+    // contingency was switched on) holds the sale's note at once: the first
+    // row's note goes now, not at the next start.
+    if (IContingenciaNFCe* contingencia = ContingenciaNFCe())
+        s.AposEmissao = [contingencia](const TVenda& v) {
+            if (v.C2_NFCE_TRANSMITIDO) contingencia->RetirarPrimeiraDaCopia(v.NVENDA);
+        };
     s.Pausa = [](int ms) {
         if (Pausa()) Pausa()(ms);
         else Sleep(ms);
