@@ -236,6 +236,10 @@ private:
     // The signed note of the pending sale with the authority's protocol
     // joined (the list's one note), as the nfeProc text.
     std::string NotaAutorizadaPendente(const TVenda& pVenda, const std::string& chave);
+    // The kept signed note of the key as the one note of the issuer's list,
+    // its key and its signature checked; raises when it is missing,
+    // unreadable, of another key or changed since it was signed.
+    NotaFiscal& CarregarNotaAssinadaPendente(const TVenda& pVenda, const std::string& chave);
     // The sale's stored kind-1 note as the component's one note (raises
     // when the file holds none).
     NotaFiscal& CarregarNotaGuardada(int nvenda);

@@ -91,12 +91,8 @@ bool TBLLNFCe::AcertarPendente(int nvenda, const TRegistroAcerto& pRegistrar)
     // A note kept in offline contingency was never sent: it is the sale's
     // note already, valid as signed.
     if (!primeira && ChaveDeContingencia(chave)) {
-        TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
-        notas.Clear();
-        const std::string xml = NotaAssinadaPendente(*venda, chave);
-        if (!notas.LoadFromString(xml, false) || notas.Count() != 1 || SomenteNumero(notas[0].NFe().infNFe.ID) != chave)
-            throw Exception("Nota assinada da chave " + chave + " ilegível");
-        RegistrarNotaDaPendente(*venda, notas[0].XMLOriginal(), false);
+        NotaFiscal& nota = CarregarNotaAssinadaPendente(*venda, chave);
+        RegistrarNotaDaPendente(*venda, nota.XMLOriginal(), false);
         pRegistrar(nvenda, Nota(*venda) + " emitida em contingência: a venda será concluída", false);
         return true;
     }

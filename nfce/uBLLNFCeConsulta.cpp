@@ -147,17 +147,28 @@ std::string TBLLNFCe::NotaAssinadaPendente(const TVenda& pVenda, const std::stri
     throw Exception("Nota assinada da chave " + chave + " não encontrada");
 }
 
-std::string TBLLNFCe::NotaAutorizadaPendente(const TVenda& pVenda, const std::string& chave)
+NotaFiscal& TBLLNFCe::CarregarNotaAssinadaPendente(const TVenda& pVenda, const std::string& chave)
 {
-    // The signed note with the protocol the authority holds (the digest of
-    // the protocol must be the note's own); it stays the list's one note.
-    TZUZuNFe& nfe = ZUZuNFe();
-    TNotasFiscais& notas = nfe.NotasFiscais();
+    TNotasFiscais& notas = ZUZuNFe().NotasFiscais();
     notas.Clear();
     if (!notas.LoadFromString(NotaAssinadaPendente(pVenda, chave), false) || notas.Count() != 1)
         throw Exception("Nota assinada da chave " + chave + " ilegível");
     NotaFiscal& nota = notas[0];
     if (SomenteNumero(nota.NFe().infNFe.ID) != chave) throw Exception("Nota assinada da chave " + chave + " não confere");
+    // A kept note changed since it was signed is not the note the authority
+    // holds: recorded as the sale's it would archive another document.
+    if (!nota.VerificarAssinatura())
+        throw Exception("A nota assinada da chave " + chave + " guardada no terminal não confere com a sua assinatura" +
+                        sLineBreak + nota.ErroValidacao());
+    return nota;
+}
+
+std::string TBLLNFCe::NotaAutorizadaPendente(const TVenda& pVenda, const std::string& chave)
+{
+    // The signed note with the protocol the authority holds (the digest of
+    // the protocol must be the note's own); it stays the list's one note.
+    TZUZuNFe& nfe = ZUZuNFe();
+    NotaFiscal& nota = CarregarNotaAssinadaPendente(pVenda, chave);
     TNFeConsulta& consulta = nfe.WebServices().Consulta();
     consulta.SetNFeChave("NFe" + chave);
     consulta.Executar();

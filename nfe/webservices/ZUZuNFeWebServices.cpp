@@ -701,6 +701,12 @@ bool TNFeConsulta::TratarResposta()
     TRetConsSitNFe r(VersaoServico);
     r.XmlRetorno = RetWS;
     r.LerXml();
+    // A reply about another note says nothing of the one asked for: taken
+    // as this one's it could finish or withdraw the wrong sale.
+    for (const std::string* respondida : {&r.chNfe, &r.protNFe.chDFe})
+        if (!respondida->empty() && Digitos(*respondida) != FNFeChave)
+            throw EZUZuNFeException("A resposta da consulta é da chave " + Digitos(*respondida) +
+                                    ", não da chave consultada " + FNFeChave + ".");
     versao = r.versao;
     TpAmb = r.tpAmb;
     verAplic = r.verAplic;

@@ -455,9 +455,10 @@ TEST_F(BLLNFCeCopia, CancellingTheCopyCancelsTheFirstRowsStandingNoteFirst)
 struct TCasoNadaMuda {
     const char* nome;
     const char* chave;       // "" = the pending sale's own key
-    bool semResposta;        // the authority refuses the connection
+    TFalhaSefaz falha;       // how the authority answers the consultation
     const char* mensagem;    // "" = the consultation answers
     int cStat;
+    bool notaAlterada = false;  // the kept signed note changed since it was signed
 };
 
 class BLLNFCeConsultaNadaMuda : public BLLNFCeConsulta, public ::testing::WithParamInterface<TCasoNadaMuda> {};
@@ -470,7 +471,16 @@ TEST_P(BLLNFCeConsultaNadaMuda, LeavesThePendingSaleAsItWas)
     const std::string chave = *c.chave ? std::string(c.chave) : v->CHAVE_ACESSO;
     const std::string antes = Estado(*v);
     const int requisicoes = sefaz->Sim().Requisicoes();
-    if (c.semResposta) sefaz->Sim().DefinirFalha(TFalhaSefaz::RecusarConexao);
+    if (c.notaAlterada) {
+        // One value of the note's body, its signature left as it was.
+        const std::string arquivo = ProgramFolder() + "Ultima_NFCe/" + v->CHAVE_ACESSO + "-nfe.xml";
+        std::string nota = ReadFileBytes(arquivo);
+        const size_t p = nota.find("<vNF>");
+        ASSERT_NE(p, std::string::npos);
+        nota.insert(p + 5, "1");
+        WriteFileBytes(arquivo, nota);
+    }
+    sefaz->Sim().DefinirFalha(c.falha);
 
     int cStat = -1;
     const std::string erro = Falha([&] { cStat = Bll().Consultar(chave); });
@@ -494,12 +504,21 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, BLLNFCeConsultaNadaMuda,
     ::testing::Values(
         // Named as the consultation service takes it: "NFe" + the key.
-        TCasoNadaMuda{"BadKey", "3526", false, "Chave \"NFe3526\" inválida.", 0},
-        TCasoNadaMuda{"NoKey", " ", false, "Chave \"NFe \" inválida.", 0},
-        TCasoNadaMuda{"OnlyTheServicesName", "NFe", false, "Chave \"NFe\" inválida.", 0},
+        TCasoNadaMuda{"BadKey", "3526", TFalhaSefaz::Nenhuma, "Chave \"NFe3526\" inválida.", 0},
+        TCasoNadaMuda{"NoKey", " ", TFalhaSefaz::Nenhuma, "Chave \"NFe \" inválida.", 0},
+        TCasoNadaMuda{"OnlyTheServicesName", "NFe", TFalhaSefaz::Nenhuma, "Chave \"NFe\" inválida.", 0},
         // A well-formed key of a note the authority never received.
-        TCasoNadaMuda{"NotAtTheAuthority", "35261261099008000141650010000009991000000015", false, "", 217},
-        TCasoNadaMuda{"NoAnswer", "", true, "12029", 0}),
+        TCasoNadaMuda{"NotAtTheAuthority", "35261261099008000141650010000009991000000015", TFalhaSefaz::Nenhuma, "",
+                      217},
+        TCasoNadaMuda{"NoAnswer", "", TFalhaSefaz::RecusarConexao, "12029", 0},
+        // The authority's reply is about another note: nothing of it is
+        // taken as this sale's.
+        TCasoNadaMuda{"AReplyForAnotherKey", "", TFalhaSefaz::OutraChave, "A resposta da consulta é da chave ", 0},
+        // The protocol's digest is not the kept note's.
+        TCasoNadaMuda{"AProtocolOfAnotherDocument", "", TFalhaSefaz::DigValErrado, "não confere", 0},
+        // The kept note was changed after it was signed.
+        TCasoNadaMuda{"AKeptNoteThatNoLongerVerifies", "", TFalhaSefaz::Nenhuma,
+                      "guardada no terminal não confere com a sua assinatura", 0, true}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 // ------------------------------------------------------------ the start-up's settlement

@@ -2,7 +2,7 @@
 //
 //   kivo-sefaz-sim --dados <folder> [--schemas <PL folder>] --ca-clientes <pem>
 //                  [--porta N] [--tabela <ZUZuNFeServicos.ini>]
-//                  [--falha nenhuma|segurar|recusar|http500|vazio|digval] [--espera ms]
+//                  [--falha nenhuma|segurar|recusar|http500|vazio|digval|outrachave] [--espera ms]
 
 #include <csignal>
 #include <cstdlib>
@@ -50,6 +50,7 @@ int main(int argc, char** argv)
                                  : falha == "http500" ? TFalhaSefaz::Http500
                                  : falha == "vazio"   ? TFalhaSefaz::ResultadoVazio
                                  : falha == "digval"  ? TFalhaSefaz::DigValErrado
+                                 : falha == "outrachave" ? TFalhaSefaz::OutraChave
                                                       : TFalhaSefaz::Nenhuma;
         sim.DefinirFalha(modo, espera);
         if (!tabela.empty()) sim.GravarTabelaServicos(tabela);

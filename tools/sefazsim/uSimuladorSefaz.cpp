@@ -1022,6 +1022,17 @@ TSimuladorSefaz::TResposta TSimuladorSefaz::Processar(const std::string& caminho
         resultado = Consulta(texto, amb);
 
     if (falha == TFalhaSefaz::ResultadoVazio) resultado.clear();
+    if (falha == TFalhaSefaz::OutraChave && resultado.rfind("<retConsSitNFe", 0) == 0) {
+        // The same key with another random code (cNF, digits 36 to 43).
+        const size_t a = resultado.find("<chNFe>");
+        if (a != std::string::npos && resultado.size() > a + 7 + 44) {
+            const std::string chave = resultado.substr(a + 7, 44);
+            std::string outra = chave;
+            outra.replace(35, 8, chave.substr(35, 8) == "00000000" ? "11111111" : "00000000");
+            for (size_t p = 0; (p = resultado.find(chave, p)) != std::string::npos; p += outra.size())
+                resultado.replace(p, chave.size(), outra);
+        }
+    }
     if (falha == TFalhaSefaz::DigValErrado) {
         size_t p = 0;
         while ((p = resultado.find("<digVal>", p)) != std::string::npos) {

@@ -40,6 +40,7 @@ enum class TFalhaSefaz {
     Http500,          // answers every request with a SOAP fault and status 500, processing nothing
     ResultadoVazio,   // processes the request and answers an empty result element
     DigValErrado,     // processes the request; the protocols carry a digest that is not the note's
+    OutraChave,       // processes the request; a consultation's reply names another key
 };
 
 struct TOpcoesSimuladorSefaz {
