@@ -60,8 +60,12 @@ endfunction()
 # SHARDS splits a long program into more entries than the default; COST is
 # what one of its entries takes on the checked build, so that CTest starts
 # the longest entries first.
+# PARTS label=filter ... runs the program as one entry per GoogleTest
+# filter (named <name>.<label>) and one more for every test no filter names
+# (<name>.resto), instead of shards: the tests of one fixture stay in one
+# process and pay for its set-up once.
 function(kivo_test name)
-  cmake_parse_arguments(K "LEAKS" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "LEAKS" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST" "DEPS;PARTS" ${ARGN})
   if(NOT K_SHARDS)
     set(K_SHARDS ${KIVO_TEST_SHARDS})
   endif()
@@ -90,6 +94,20 @@ function(kivo_test name)
   endif()
   set(env "${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "${tela}"
           "KIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KIVO_BINARY_DIR=${CMAKE_BINARY_DIR}" ${KIVO_TEST_PATHS})
+  if(K_PARTS)
+    set(todos "")
+    foreach(parte ${K_PARTS})
+      string(FIND "${parte}" "=" igual)
+      string(SUBSTRING "${parte}" 0 ${igual} rotulo)
+      math(EXPR inicio "${igual} + 1")
+      string(SUBSTRING "${parte}" ${inicio} -1 filtro)
+      list(APPEND todos "${filtro}")
+      kivo_test_entry(${name} ${name}.${rotulo} "${filtro}")
+    endforeach()
+    list(JOIN todos ":" nomeados)
+    kivo_test_entry(${name} ${name}.resto "*-${nomeados}")
+    return()
+  endif()
   math(EXPR last "${K_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}.${i} COMMAND $<TARGET_FILE:${name}> --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -109,6 +127,18 @@ function(kivo_test name)
     set_tests_properties(${name}.${K_ALSO_SCREEN} PROPERTIES ENVIRONMENT "${env2};${outra}" TIMEOUT 1200)
   endif()
 endfunction()
+
+# One entry of a program split in PARTS: the tests of one filter (the
+# caller's env, COST and sanitizer settings).
+macro(kivo_test_entry programa entrada filtro)
+  add_test(NAME ${entrada} COMMAND $<TARGET_FILE:${programa}> --gtest_brief=1 "--gtest_filter=${filtro}"
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${entrada} PROPERTIES
+    ENVIRONMENT "${env};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${entrada}.xml" TIMEOUT 1200)
+  if(K_COST)
+    set_tests_properties(${entrada} PROPERTIES COST ${K_COST})
+  endif()
+endmacro()
 
 # kivo_export_map(map-file EXPORT name... [HIDE name...])
 # Writes a linker version script that exports the names given, less the

@@ -95,21 +95,25 @@ std::vector<int> VendasComEtapasDevidas(TDBConnection* pLocal)
 
 // ============================================================ the steps
 
-namespace {
-
-// Runs one step; its failure is logged and kept.
-template <class F>
-bool Passo(std::vector<std::string>& falhas, const std::string& prefixoLog, F&& passo)
+bool PassoDaConclusao(std::vector<std::string>& pFalhas, const std::string& pPrefixoLog,
+                      const std::function<void()>& pPasso)
 {
     try {
-        passo();
+        pPasso();
         return true;
     } catch (const std::exception& e) {
         const std::string msg = e.what();
-        GravaLogTXT(prefixoLog + msg);
-        falhas.push_back(msg.empty() ? std::string("Erro desconhecido") : msg);
+        GravaLogTXT(pPrefixoLog + msg);
+        pFalhas.push_back(msg.empty() ? std::string("Erro desconhecido") : msg);
         return false;
     }
+}
+
+namespace {
+
+bool Passo(std::vector<std::string>& falhas, const std::string& prefixoLog, const std::function<void()>& passo)
+{
+    return PassoDaConclusao(falhas, prefixoLog, passo);
 }
 
 std::string LogDaVenda(const TVenda& venda) { return "Venda " + IntToStr(venda.NVENDA) + ": "; }

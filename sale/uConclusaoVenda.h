@@ -141,6 +141,12 @@ struct TServicosConclusao {
     std::function<void(int)> Pausa;
 };
 
+// Runs one step of the finishing: its failure is logged (pPrefixoLog and
+// its message) and kept in pFalhas, and the next step still runs. True when
+// it ran through.
+bool PassoDaConclusao(std::vector<std::string>& pFalhas, const std::string& pPrefixoLog,
+                      const std::function<void()>& pPasso);
+
 // ---- the owed steps
 
 namespace EtapaConclusao {

@@ -62,21 +62,6 @@ std::function<void(int)>& Pausa()
     return pausa;
 }
 
-// Runs one step after the issue; its failure is logged and kept.
-template <class F>
-bool Passo(std::vector<std::string>& falhas, const std::string& prefixoLog, F&& passo)
-{
-    try {
-        passo();
-        return true;
-    } catch (const std::exception& e) {
-        const std::string msg = e.what();
-        GravaLogTXT(prefixoLog + msg);
-        falhas.push_back(msg.empty() ? std::string("Erro desconhecido") : msg);
-        return false;
-    }
-}
-
 }  // namespace
 
 void SetPausaPagamento(std::function<void(int)> pPausa) { Pausa() = std::move(pPausa); }
@@ -459,7 +444,8 @@ std::unique_ptr<TCFe> TControllerPagamento::TransmitirVendaParaSAT()
 
     TKIVOSatUtils::MostraSplash("SAT-Fiscal OK");
     if (caixaPDV && caixaPDV->H4_V9_ID > 0 && TEFProxy)
-        Passo(FFalhas, "Venda " + IntToStr(FVenda->NVENDA) + ": ", [&] { TEFProxy->DocumentoFiscalEmitido(FVenda); });
+        PassoDaConclusao(FFalhas, "Venda " + IntToStr(FVenda->NVENDA) + ": ",
+                         [&] { TEFProxy->DocumentoFiscalEmitido(FVenda); });
 
     TKIVOSatUtils::MostraSplash("Salvando arquivos da venda...");
     FXMLEmitido = AnsiToUtf8(sXML);

@@ -1,4 +1,5 @@
 #include "tools/crashdrive/uRoteiroDeParadas.h"
+#include "tools/crashdrive/uTelaRoteiro.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,18 +60,6 @@
 
 namespace Roteiro {
 namespace {
-
-// Every point, numbered in the order it is reached; the test answers with
-// a line to go on, or stops the program. Without anyone on the other end
-// (end of input) the road simply goes on.
-void Anunciar(const char* pNome)
-{
-    static int numero = 0;
-    std::printf("PASSO %d %s\n", ++numero, pNome);
-    std::fflush(stdout);
-    std::string resposta;
-    std::getline(std::cin, resposta);
-}
 
 // The back office as the road needs it on top of the demo installation:
 // a default and a credit customer, the tax code of the demo products, the
@@ -142,16 +131,6 @@ public:
     void ImprimirFechamento(TUsuario&, const TModelList<TCaixaFechamento>&) override {}
     void Suprimento(TCaixaMovimento&) override {}
     void Sangria(TCaixaMovimento&) override {}
-};
-
-// No one answers the proxy's questions: a communication failure gives up.
-class TOperadorAusente : public ISatProxyOperador {
-public:
-    bool TentarNovamente(const std::string&) override { return false; }
-    void Atencao(const std::string&) override {}
-    void LiberarTeclado() override {}
-    void BloquearTeclado() override {}
-    void Aguardar(int) override {}
 };
 
 TDBConnection* Local() { return DMConexao->GetLocalSatConnection(); }

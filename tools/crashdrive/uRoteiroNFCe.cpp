@@ -31,6 +31,7 @@
 #include "platform/uDialogs.h"
 #include "nfce/uEstradaFiscalNFCe.h"
 #include "tools/crashdrive/uRoteiroDeParadas.h"
+#include "tools/crashdrive/uTelaRoteiro.h"
 #include "platform/uFiles.h"
 #include "shell/uFuncoesUteis.h"
 #include "sat/uIContingenciaNFCe.h"
@@ -60,15 +61,6 @@
 namespace Roteiro {
 namespace {
 
-void Anunciar(const char* pNome)
-{
-    static int numero = 0;
-    std::printf("PASSO %d %s\n", ++numero, pNome);
-    std::fflush(stdout);
-    std::string resposta;
-    std::getline(std::cin, resposta);
-}
-
 TDBConnection* Local() { return DMConexao->GetLocalSatConnection(); }
 TDBConnection* Retaguarda() { return DMConexao->GetZIRADoduConnection(); }
 
@@ -89,57 +81,6 @@ public:
         default: return mrOk;
         }
     }
-};
-
-// The payment screen without a window: the script runs where the operator
-// would type, and Fechar ends it when the controller lets it.
-class TTelaNFCe : public IViewPagamento {
-public:
-    TTelaNFCe(std::function<void(IControllerPagamento&)> pRoteiro, IControllerPagamento& pController)
-        : FRoteiro(std::move(pRoteiro)), FController(pController)
-    {
-    }
-    void SetCarCodDinheiro(int) override {}
-    void SetCarCodCartao(int) override {}
-    void SetCarCodCheque(int) override {}
-    void SetTotalVenda(double) override {}
-    void SetValorPago(double) override {}
-    void SetValorQueFalta(double) override {}
-    void SetValorTroco(double) override {}
-    double GetDesconto() override { return 0; }
-    void EnableDesconto() override {}
-    void DisableDesconto() override {}
-    void LimparTela() override {}
-    void SetFormaDePagamento(char) override {}
-    void SetEventos(TEventosViewPagamento pEventos) override { FEventos = std::move(pEventos); }
-    void RemoverRegistros() override {}
-    void MostrarModal() override
-    {
-        try {
-            FRoteiro(FController);
-        } catch (const std::exception& e) {
-            std::printf("MENSAGEM %s\n", e.what());
-            std::fflush(stdout);
-        }
-    }
-    void Fechar() override
-    {
-        if (FEventos.CloseQuery) FEventos.CloseQuery();
-    }
-
-private:
-    std::function<void(IControllerPagamento&)> FRoteiro;
-    IControllerPagamento& FController;
-    TEventosViewPagamento FEventos;
-};
-
-class TSemOperador : public ISatProxyOperador {
-public:
-    bool TentarNovamente(const std::string&) override { return false; }
-    void Atencao(const std::string&) override {}
-    void LiberarTeclado() override {}
-    void BloquearTeclado() override {}
-    void Aguardar(int) override {}
 };
 
 // The start-up of an NFC-e terminal with no printer of its own (receipts on
@@ -236,7 +177,7 @@ void PagarNaTela(TBLLVenda& bll, TSatProxy& proxy, TVenda& venda,
     };
     TControllerPagamento c(
         &venda, &proxy, &bll.BLLVendaArquivos(), &bll, 'D',
-        [&](IControllerPagamento& ctl, TVenda*, TDBConnection*) { return std::make_unique<TTelaNFCe>(roteiro, ctl); },
+        [&](IControllerPagamento& ctl, TVenda*, TDBConnection*) { return std::make_unique<TTelaRoteiro>(roteiro, ctl); },
         supervisor);
 }
 
@@ -331,7 +272,7 @@ void PercorrerNFCe(const std::string& pPasta, const std::string& pEstrada)
     if (pEstrada != "normal" && pEstrada != "copia") Contingencia(true);
     SetObservadorPontosDeParada(Anunciar);
     TBLLVenda bll(Local(), Retaguarda());
-    TSemOperador operador;
+    TOperadorAusente operador;
     TSatProxy proxy(&bll, &operador);
 
     Anunciar("venda.inicio");
@@ -365,7 +306,7 @@ void RecuperarNFCe(const std::string& pPasta, bool pAnunciar)
     terminal.TempoDeTransmissao();
     if (pAnunciar) SetObservadorPontosDeParada(Anunciar);
     TBLLVenda bll(Local(), Retaguarda());
-    TSemOperador operador;
+    TOperadorAusente operador;
     TSatProxy proxy(&bll, &operador);
 
     // The start-up's settlement.

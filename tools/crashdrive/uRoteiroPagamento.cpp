@@ -4,6 +4,7 @@
 // way.
 
 #include "tools/crashdrive/uRoteiroDeParadas.h"
+#include "tools/crashdrive/uTelaRoteiro.h"
 
 #include <chrono>
 #include <cstdio>
@@ -56,69 +57,8 @@
 namespace Roteiro {
 namespace {
 
-void Anunciar(const char* pNome)
-{
-    static int numero = 0;
-    std::printf("PASSO %d %s\n", ++numero, pNome);
-    std::fflush(stdout);
-    std::string resposta;
-    std::getline(std::cin, resposta);
-}
-
-class TOperadorAusente : public ISatProxyOperador {
-public:
-    bool TentarNovamente(const std::string&) override { return false; }
-    void Atencao(const std::string&) override {}
-    void LiberarTeclado() override {}
-    void BloquearTeclado() override {}
-    void Aguardar(int) override {}
-};
-
 TDBConnection* Local() { return DMConexao->GetLocalSatConnection(); }
 TDBConnection* Retaguarda() { return DMConexao->GetZIRADoduConnection(); }
-
-// The payment screen without a window: the script runs where the operator
-// would type, and Fechar ends it when the controller lets it.
-class TTelaRoteiro : public IViewPagamento {
-public:
-    explicit TTelaRoteiro(std::function<void(IControllerPagamento&)> pRoteiro, IControllerPagamento& pController)
-        : FRoteiro(std::move(pRoteiro)), FController(pController)
-    {
-    }
-    void SetCarCodDinheiro(int) override {}
-    void SetCarCodCartao(int) override {}
-    void SetCarCodCheque(int) override {}
-    void SetTotalVenda(double) override {}
-    void SetValorPago(double) override {}
-    void SetValorQueFalta(double) override {}
-    void SetValorTroco(double) override {}
-    double GetDesconto() override { return 0; }
-    void EnableDesconto() override {}
-    void DisableDesconto() override {}
-    void LimparTela() override {}
-    void SetFormaDePagamento(char) override {}
-    void SetEventos(TEventosViewPagamento pEventos) override { FEventos = std::move(pEventos); }
-    void RemoverRegistros() override {}
-    void MostrarModal() override
-    {
-        try {
-            FRoteiro(FController);
-        } catch (const std::exception& e) {
-            std::printf("MENSAGEM %s\n", e.what());
-            std::fflush(stdout);
-        }
-    }
-    void Fechar() override
-    {
-        if (FEventos.CloseQuery && FEventos.CloseQuery()) Fechada = true;
-    }
-    bool Fechada = false;
-
-private:
-    std::function<void(IControllerPagamento&)> FRoteiro;
-    IControllerPagamento& FController;
-    TEventosViewPagamento FEventos;
-};
 
 // The start-up of a terminal with no printer of its own (receipts on the
 // null printer through the program's proxy) and, with a card client, the

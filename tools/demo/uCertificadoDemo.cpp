@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "nfe/webservices/ZUZuDFeSSL.h"
+#include "platform/uCertificadoX509.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
@@ -34,26 +35,9 @@ void Exigir(bool ok, const char* passo)
     }
 }
 
-std::string Pem(X509* c)
-{
-    BIO* b = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(b, c);
-    char* p = nullptr;
-    const long n = BIO_get_mem_data(b, &p);
-    std::string r(p, size_t(n));
-    BIO_free(b);
-    return r;
-}
-
 void Extensao(X509* c, X509* emissor, int nid, const char* valor)
 {
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, emissor, c, nullptr, nullptr, 0);
-    X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
-    Exigir(e != nullptr, "extensão");
-    X509_add_ext(c, e, -1);
-    X509_EXTENSION_free(e);
+    Exigir(AdicionarExtensaoX509(c, emissor, nid, valor), "extensão");
 }
 
 TCert Emitir(const std::string& cn, EVP_PKEY* chave, X509* ca, EVP_PKEY* chaveCA, long serie)
@@ -116,7 +100,7 @@ TCertificadoDemo CriarCertificadoDemo(const std::string& razaoSocial, const std:
     r.Pfx.assign(reinterpret_cast<char*>(der), size_t(n));
     OPENSSL_free(der);
     r.CNPJ = cnpj;
-    r.ConfiancaPem = Pem(ca.get());
+    r.ConfiancaPem = PemDoCertificado(ca.get());
     return r;
 }
 
@@ -147,8 +131,8 @@ TCertificadoDemo LerCertificadoEmpresa(const std::string& arquivo, const std::st
     ERR_clear_error();
     TChave chaveLida(chave);
     TCert certLido(cert);
-    if (lido && certLido) r.ConfiancaPem = Pem(certLido.get());
-    for (int i = 0; cadeia && i < sk_X509_num(cadeia); ++i) r.ConfiancaPem += Pem(sk_X509_value(cadeia, i));
+    if (lido && certLido) r.ConfiancaPem = PemDoCertificado(certLido.get());
+    for (int i = 0; cadeia && i < sk_X509_num(cadeia); ++i) r.ConfiancaPem += PemDoCertificado(sk_X509_value(cadeia, i));
     sk_X509_pop_free(cadeia, X509_free);
     if (!lido || !certLido || !chaveLida)
         throw Exception("O certificado " + arquivo + " não traz o certificado e a chave privada da empresa");

@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 
+#include "platform/uCertificadoX509.h"
 #include "platform/uFiles.h"
 
 namespace {
@@ -31,28 +32,6 @@ EVP_PKEY* NovaChave()
     return k;
 }
 
-std::string PemCert(X509* c)
-{
-    BIO* b = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(b, c);
-    char* p = nullptr;
-    long n = BIO_get_mem_data(b, &p);
-    std::string r(p, size_t(n));
-    BIO_free(b);
-    return r;
-}
-
-std::string PemChave(EVP_PKEY* k)
-{
-    BIO* b = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(b, k, nullptr, nullptr, 0, nullptr, nullptr);
-    char* p = nullptr;
-    long n = BIO_get_mem_data(b, &p);
-    std::string r(p, size_t(n));
-    BIO_free(b);
-    return r;
-}
-
 void AddNome(X509_NAME* n, const char* campo, const std::string& valor)
 {
     X509_NAME_add_entry_by_txt(n, campo, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(valor.c_str()), -1,
@@ -61,13 +40,7 @@ void AddNome(X509_NAME* n, const char* campo, const std::string& valor)
 
 void AddExt(X509* c, X509* emissor, int nid, const char* valor)
 {
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, emissor, c, nullptr, nullptr, 0);
-    X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
-    Exigir(e != nullptr, "extensão");
-    X509_add_ext(c, e, -1);
-    X509_EXTENSION_free(e);
+    Exigir(AdicionarExtensaoX509(c, emissor, nid, valor), "extensão");
 }
 
 struct TPedido {
@@ -141,8 +114,8 @@ TCertificadoTeste Montar(const TPedido& p, EVP_PKEY* k, X509* ca, EVP_PKEY* kCA,
     TCertificadoTeste t;
     t.Senha = "s3nh@ Teste";
     t.Pfx = Pfx(c, k, ca, t.Senha, legado);
-    t.CertPem = PemCert(c);
-    t.Pem = t.CertPem + PemChave(k);
+    t.CertPem = PemDoCertificado(c);
+    t.Pem = t.CertPem + PemDaChavePrivada(k);
     t.Serie = p.serieHex;
     t.CNPJ = cnpj;
     X509_free(c);
@@ -167,7 +140,7 @@ TPKITeste::TPKITeste()
     EVP_PKEY* k = NovaChave();
     TPedido pca{"01", "AC KIVO TESTE RFB v5", "", "", -400, 3650};
     X509* ca = Emitir(pca, kCA, nullptr, kCA);
-    FCAPem = PemCert(ca);
+    FCAPem = PemDoCertificado(ca);
 
     // Serials with the top bit set keep their leading zero byte in DER.
     FEmpresa = Montar({"00E1A2B3C4D5E6F708", "EMPRESA TESTE LTDA:11222333000181", "", ""}, k, ca, kCA, "11222333000181");
