@@ -60,12 +60,14 @@ endfunction()
 # SHARDS splits a long program into more entries than the default; COST is
 # what one of its entries takes on the checked build, so that CTest starts
 # the longest entries first.
+# ASAN adds AddressSanitizer options for a program whose processes are
+# many and short (a smaller quarantine, shorter allocation stacks).
 # PARTS label=filter ... runs the program as one entry per GoogleTest
 # filter (named <name>.<label>) and one more for every test no filter names
 # (<name>.resto), instead of shards: the tests of one fixture stay in one
 # process and pay for its set-up once.
 function(kivo_test name)
-  cmake_parse_arguments(K "LEAKS" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST" "DEPS;PARTS" ${ARGN})
+  cmake_parse_arguments(K "LEAKS" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST;ASAN" "DEPS;PARTS" ${ARGN})
   if(NOT K_SHARDS)
     set(K_SHARDS ${KIVO_TEST_SHARDS})
   endif()
@@ -84,6 +86,9 @@ function(kivo_test name)
     set(asan "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
   else()
     set(asan "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+  if(K_ASAN)
+    string(APPEND asan ":${K_ASAN}")
   endif()
   # Each test program runs as a few CTest entries, each one a GoogleTest
   # shard: one process per test would spend most of the run starting
