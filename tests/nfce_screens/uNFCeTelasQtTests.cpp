@@ -293,7 +293,8 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
     ASSERT_TRUE(tela.cdsPendentes().Locate("NVENDA", Variant(recusada)));
     dialogos->caixas.clear();
     tela.btnConsultar->click();
-    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Chave \"\" inválida.")});
+    // Named as the consultation service takes it: "NFe" + the key.
+    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{Erro("Chave \"NFe\" inválida.")});
     EXPECT_TRUE(tela.btnConsultar->isEnabled());
     EXPECT_EQ(Teclado->GetEstado(), teDesbloqueado);
 

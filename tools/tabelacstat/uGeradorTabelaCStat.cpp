@@ -32,7 +32,7 @@ std::string TabelaCStatComoFonte(const std::map<int, std::string>& ATabela)
         "// The status codes of the tax authorities' web services and their texts,\n"
         "// made by tools/tabelacstat from the authorities' public table. Do not\n"
         "// edit: run the tool again.\n\n"
-        "#include \"uTabelaCStat.h\"\n\n"
+        "#include \"tools/sefazsim/uTabelaCStat.h\"\n\n"
         "const TMotivoCStat kTabelaCStat[] = {\n";
     for (const auto& [cod, msg] : ATabela) {
         std::string escapada;
