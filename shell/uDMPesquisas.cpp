@@ -89,6 +89,12 @@ TBuscaRapida* TDMPesquisas::Nova(const std::string& nome, const std::string& tab
     return br;
 }
 
+TDBConnection* TDMPesquisas::Conexao() const
+{
+    if (FConn) return FConn;
+    return DMConexao ? DMConexao->GetZIRADoduConnection() : nullptr;
+}
+
 void TDMPesquisas::Conecta()
 {
     TDBConnection* conn = FConn;

@@ -24,6 +24,8 @@ public:
     // (none for a number outside 1..12); the other columns are left as they are.
     void SetProTab(int Value);
     int ProTab() const { return FProTab; }
+    // The connection the searches read (nullptr when there is none yet).
+    TDBConnection* Conexao() const;
 
     TSQLQuery* sqlBR;
     TDataSetProvider* dspBR;

@@ -544,6 +544,10 @@ void TfViewVenda3::UpdateVenda()
     std::string vendedor;
     if (DMPesquisas && DMPesquisas->brVendedor) {
         try {
+            // A look-up that writes nothing, read-only: the refresh after
+            // every scanned item costs the back office no transaction the
+            // engine records.
+            TLeituraAgrupada leitura(DMPesquisas->Conexao());
             const Variant nome = DMPesquisas->brVendedor->ExisteValorLista(Variant(int64_t(v.VENDEDOR)));
             if (!nome.IsNull()) vendedor = nome.AsString();
         } catch (const std::exception&) {

@@ -316,11 +316,11 @@ TEST_F(TelaVendaItens, AScannedItemReadsTheBackOfficeInOneReadOnlyTransactionAnd
                       Digitar(tela, codigo);
                       const bool vendido = std::string(codigo) != "999";
                       EXPECT_EQ(local.TransacoesIniciadas() - l, vendido ? 2 : 0);
-                      // The scan itself writes nothing there; the screen's
-                      // refresh still names the salesperson through the quick
-                      // search, in a transaction of its own, once per sold item.
-                      EXPECT_EQ(retaguarda.TransacoesIniciadas() - r, vendido ? 1 : 0);
-                      EXPECT_EQ(retaguarda.TransacoesIniciadas(true) - rl, 1);
+                      // Nothing is written there: the scan's look-ups share one
+                      // read-only transaction, and the screen's refresh names
+                      // the salesperson in another (once per sold item).
+                      EXPECT_EQ(retaguarda.TransacoesIniciadas() - r, 0);
+                      EXPECT_EQ(retaguarda.TransacoesIniciadas(true) - rl, vendido ? 2 : 1);
                       EXPECT_EQ(retaguarda.OpenTransactionCount(), 0) << "none is left open";
                       tela.edtComando->clear();
                   }
