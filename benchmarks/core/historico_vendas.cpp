@@ -84,9 +84,7 @@ void Medir(benchmark::State& state, F&& consulta)
     consulta(*h.bll);
     const int64_t antes = h.Lidas();
     for (auto _ : state) consulta(*h.bll);
-    state.PauseTiming();
     state.counters["lidas_por_chamada"] = double(h.Lidas() - antes) / double(state.iterations());
-    state.ResumeTiming();
 }
 
 void BM_AncoraSelect20PorChave(benchmark::State& state)
