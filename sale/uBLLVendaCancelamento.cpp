@@ -333,8 +333,11 @@ std::unique_ptr<TVenda> TBLLVenda::UltimaVendaValida(const std::string& pNSerieS
     if (!sessao) throw Exception("Venda não localizada");
     const bool porSerie = !pNSerieSat.empty() && pNSerieSat != "0";
     ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    // "STCOD + 0": the session's index alone finds its sales; through the
+    // status index as well the engine would walk every issued sale ever kept
+    // (all of them are at 40 or above) to intersect the two.
     cmd->SetCommandText(
-        "select first 1 a.NVENDA from VEND a where a.STCOD >= 40 and a.CTRLABERTURA = " +
+        "select first 1 a.NVENDA from VEND a where a.STCOD + 0 >= 40 and a.CTRLABERTURA = " +
         std::to_string(sessao->S1_ID) + (porSerie ? " and a.NUM_SERIE_EQUIP = :SERIE" : "") +
         " order by a.NRCUPFISCAL desc,"
         " (select max(b.VENTP_ID) from VENTP b where b.NVENDA = a.NVENDA) desc, a.NVENDA desc");
@@ -351,7 +354,7 @@ TDataPacket TBLLVenda::VendasEfetuadasDaSessao(int pS1_ID, int pCodCli, int pNVe
     std::string sql =
         "SELECT A.NVENDA, A.NOMCLIE, A.SITREG, A.NRCUPFISCAL, A.HRVENDA, A.VALTOTAL, A.TOTRECEBIDO, A.VALTROCO, "
         "(A.QTITENS - Coalesce(A.QTITENSCANC, 0)) AS QTDITENS, A.STATUS_ENVIADO FROM VEND A "
-        "WHERE A.CTRLABERTURA = :S1_ID AND A.STCOD >= 40";
+        "WHERE A.CTRLABERTURA = :S1_ID AND A.STCOD + 0 >= 40";  // the session's index alone (see above)
     if (pCodCli > 0) sql += " AND A.CODCLIE = :CODCLIE";
     if (pNVenda > 0) sql += " AND A.NVENDA = :NVENDA";
     sql += " ORDER BY A.NRCUPFISCAL DESC, (SELECT Max(P.VENTP_ID) FROM VENTP P WHERE P.NVENDA = A.NVENDA) DESC, "
