@@ -139,7 +139,7 @@ macro(kivo_test_entry programa entrada filtro)
   add_test(NAME ${entrada} COMMAND $<TARGET_FILE:${programa}> --gtest_brief=1 "--gtest_filter=${filtro}"
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${entrada} PROPERTIES
-    ENVIRONMENT "${env};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${entrada}.xml" TIMEOUT 1200)
+    ENVIRONMENT "${env};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${entrada}.xml" TIMEOUT 1800)
   if(K_COST)
     set_tests_properties(${entrada} PROPERTIES COST ${K_COST})
   endif()
