@@ -198,7 +198,7 @@ std::map<std::string, std::vector<std::string>>* NFCeParadasTest::nomes = nullpt
 TEST_P(NFCeParadasTest, StoppedAtThisPointEveryNoteEndsWithItsOneSale)
 {
     if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
-    if (!SharedDataAvailable()) GTEST_SKIP() << "no official schemas";
+    REQUIRE_OFFICIAL_DATA();
     ASSERT_TRUE(nomes);
     const std::string estrada = std::get<0>(GetParam());
     const int k = std::get<1>(GetParam());
@@ -279,7 +279,7 @@ std::map<std::string, std::vector<std::string>>* NFCeLiquidacaoParadas::pontosLi
 TEST_P(NFCeLiquidacaoParadas, StoppedAgainAtStartUpTheNextStartStillSettlesEveryNote)
 {
     if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
-    if (!SharedDataAvailable()) GTEST_SKIP() << "no official schemas";
+    REQUIRE_OFFICIAL_DATA();
     ASSERT_TRUE(pontosLiquidacao);
     const TCasoLiquidacao c = std::get<0>(GetParam());
     const int k = std::get<1>(GetParam());

@@ -392,6 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
 // sale can only ever have the copy's note.
 TEST_F(BLLNFCeCopia, AFirstNoteNeverReceivedHasItsNumberVoidedOnceTheCopyStands)
 {
+    REQUIRE_OFFICIAL_DATA();
     SemNomeParaOsServicos({"NfeAutorizacao", "NfeConsultaProtocolo"});
     std::unique_ptr<TVenda> v = VendaPaga();
     std::unique_ptr<TSatProxy> proxy = Proxy();
@@ -572,6 +573,7 @@ protected:
 
 TEST_P(BLLNFCeAcerto, BringsTheSaleWhereItsSendWouldHaveLeftIt)
 {
+    REQUIRE_OFFICIAL_DATA();
     const TCasoAcerto& c = GetParam();
     std::unique_ptr<TVenda> v = Parada(c.parada);
     const std::string chave = v->CHAVE_ACESSO;
@@ -625,6 +627,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BLLNFCeAcerto, AnAuthorityOutOfReachLeavesEverySalePendingWithItsReasonAndIsAskedOnce)
 {
+    REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> a = PendenteAutorizada();
     DefinirTimeOut(Emissor(), 1000);
     std::unique_ptr<TVenda> b = PendenteAutorizada();

@@ -260,6 +260,7 @@ TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberAndKey)
 // authority for it.
 TEST_F(SatNFCeEndToEnd, TheKeyIsInTheRowAtEveryPointFromTheSignedNoteOn)
 {
+    REQUIRE_OFFICIAL_DATA();
     for (const int tpEmis : {1, 9}) {
         SCOPED_TRACE(tpEmis == 1 ? "normal" : "contingência");
         Terminal(2, tpEmis, caixaPDV->H4_NFCE_NNF);

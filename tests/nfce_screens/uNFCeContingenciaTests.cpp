@@ -184,6 +184,7 @@ public:
 
 TEST_F(NFCeContingencia, AnAuthorisedNoteWhoseFilesCannotBeStoredIsToldOnceTheKeyboardIsFree)
 {
+    REQUIRE_OFFICIAL_DATA();
     const int a = EmitidaEmContingencia();
     DMFastReport = std::make_shared<TRelatorioSemPdf>();
     Limpar();

@@ -159,6 +159,7 @@ TEST(ProcDFe, ACancelledConsultationReplyGivesTheProtocolOfItsCancellation)
 // and the address named.
 TEST_F(DFeWebServiceTest, AnEndpointThatIsNotHttpsIsRefusedBeforeSending)
 {
+    REQUIRE_OFFICIAL_DATA();
     const std::string url = "http://homologacao.nfe.fazenda.sp.gov.br/ws/nfeconsultaprotocolo4.asmx";
     WriteFileBytes(pasta.File("ZUZuNFeServicos.ini"), "[NFe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url +
                                                           "\r\n[NFCe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url + "\r\n");
