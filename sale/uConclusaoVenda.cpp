@@ -111,11 +111,6 @@ bool PassoDaConclusao(std::vector<std::string>& pFalhas, const std::string& pPre
 
 namespace {
 
-bool Passo(std::vector<std::string>& falhas, const std::string& prefixoLog, const std::function<void()>& passo)
-{
-    return PassoDaConclusao(falhas, prefixoLog, passo);
-}
-
 std::string LogDaVenda(const TVenda& venda) { return "Venda " + IntToStr(venda.NVENDA) + ": "; }
 
 bool Postada(TDBConnection* local, int nvenda)
@@ -137,22 +132,23 @@ bool Arquivar(TBLLVenda& bll, const TVenda& venda, const TDocumentoFiscal& docum
     const std::string log = LogDaVenda(venda);
     bool ok = true;
     if (documento.Arquivavel()) {
-        ok = Passo(falhas, log, [&] {
+        ok = PassoDaConclusao(falhas, log, [&] {
             GuardarArquivoSeFaltar(local, bll, venda, tipoXML, "Erro ao gravar arquivo xml",
                                    [&] { return documento.XML; });
         });
         PontoDeParada(pontoXML);
-        ok = Passo(falhas, log, [&] { GuardarArquivoSeFaltar(local, bll, venda, tipoPDF, "Erro ao gravar arquivo pdf", pdf); }) &&
+        ok = PassoDaConclusao(falhas, log,
+                              [&] { GuardarArquivoSeFaltar(local, bll, venda, tipoPDF, "Erro ao gravar arquivo pdf", pdf); }) &&
              ok;
         PontoDeParada(pontoPDF);
         // A sale posted before its files were here has an archive copy
         // without them: the copy is made again.
         if (ok)
-            ok = Passo(falhas, log, [&] {
+            ok = PassoDaConclusao(falhas, log, [&] {
                 if (Postada(local, venda.NVENDA)) bll.CopiarArquivosParaArquivoMensal(venda);
             });
     }
-    if (ok) ok = Passo(falhas, log, [&] { CumprirEtapa(local, venda.NVENDA, etapa); });
+    if (ok) ok = PassoDaConclusao(falhas, log, [&] { CumprirEtapa(local, venda.NVENDA, etapa); });
     return ok;
 }
 
@@ -245,7 +241,7 @@ bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVen
         for (const TPagamento* pag : pVenda.Pagamentos) {
             if (pag->CARCOD != carteira) continue;
             const int este = indice++;
-            ok = Passo(pFalhas, log, [&] {
+            ok = PassoDaConclusao(pFalhas, log, [&] {
                      // A road run again after a stop must not debit the
                      // customer twice.
                      if (jaDebitados < 0) jaDebitados = DebitosGravados(pBLL.ConnectionZIRADodu(), pVenda);
@@ -256,7 +252,9 @@ bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVen
                  ok;
         }
     }
-    if (ok) ok = Passo(pFalhas, log, [&] { CumprirEtapa(pBLL.ConnectionLocalSat(), pVenda.NVENDA, EtapaConclusao::Credito); });
+    if (ok)
+        ok = PassoDaConclusao(pFalhas, log,
+                              [&] { CumprirEtapa(pBLL.ConnectionLocalSat(), pVenda.NVENDA, EtapaConclusao::Credito); });
     return ok;
 }
 
@@ -326,7 +324,7 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
     // The drawer.
     if (p.AbrirGaveta && caixaPDV && caixaPDV->H4_GAVETA) {
         Mostrar(s, "Abrindo gaveta...");
-        const bool aberta = Passo(falhas, log + "Erro ao abrir a graveta -> ", [&] {
+        const bool aberta = PassoDaConclusao(falhas, log + "Erro ao abrir a graveta -> ", [&] {
             if (!impressora) throw Exception("Impressora não configurada");
             impressora->AbrirGaveta();
         });
@@ -342,7 +340,7 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
     // Printing at the end.
     if (p.Imprimir ? *p.Imprimir : caixaPDV && caixaPDV->H4_IMPRIME_NO_FIM) {
         Mostrar(s, "Imprimindo Cupom...");
-        const bool impressa = Passo(falhas, "Erro ao imprimir venda -> ", [&] {
+        const bool impressa = PassoDaConclusao(falhas, "Erro ao imprimir venda -> ", [&] {
             if (!impressora) throw Exception("Impressora não configurada");
             if (p.NumeroDeSerieSAT != "0") {
                 if (!p.Documento || !p.Documento->CFe) throw Exception("Documento fiscal da venda não informado");
@@ -361,7 +359,7 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
                             falhas.back();
             Avisar(s, "Erro ao imprimir, tente reimprimir o ultimo cupom depois", 3000);
         }
-        Passo(falhas, log, [&] { bll.MudarStatus(&venda, StatusVenda::Impressa); });
+        PassoDaConclusao(falhas, log, [&] { bll.MudarStatus(&venda, StatusVenda::Impressa); });
         PontoDeParada("pagamento.impressa");
     }
 
@@ -369,17 +367,17 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
     if (caixaPDV && caixaPDV->H4_V9_ID > 0 && s.Cartoes) {
         ICartoesDaVenda& cartoes = *s.Cartoes;
         bool temCartoes = false;
-        Passo(falhas, log, [&] { temCartoes = bll.TemComprovantesTEF(&venda); });
+        PassoDaConclusao(falhas, log, [&] { temCartoes = bll.TemComprovantesTEF(&venda); });
         if (temCartoes && caixaPDV->H4_V9_ID == 1) {
-            Passo(falhas, log, [&] { cartoes.ConfirmaPagamentos(&venda); });
-            Passo(falhas, log, [&] { cartoes.ImprimirComprovantes(&venda, impressora); });
+            PassoDaConclusao(falhas, log, [&] { cartoes.ConfirmaPagamentos(&venda); });
+            PassoDaConclusao(falhas, log, [&] { cartoes.ImprimirComprovantes(&venda, impressora); });
         } else if (temCartoes && caixaPDV->H4_V9_ID == 3) {
             bool aceitos = false;
             // A printer that raised is a receipt not accepted: the customer
             // is still at the counter, so the charge is undone at once.
-            Passo(falhas, log, [&] { aceitos = cartoes.ImprimirComprovantes(&venda, impressora); });
-            if (aceitos) Passo(falhas, log, [&] { cartoes.ConfirmaPagamentos(&venda); });
-            else Passo(falhas, log, [&] { cartoes.NaoConfirmaPagamentos(&venda, impressora); });
+            PassoDaConclusao(falhas, log, [&] { aceitos = cartoes.ImprimirComprovantes(&venda, impressora); });
+            if (aceitos) PassoDaConclusao(falhas, log, [&] { cartoes.ConfirmaPagamentos(&venda); });
+            else PassoDaConclusao(falhas, log, [&] { cartoes.NaoConfirmaPagamentos(&venda, impressora); });
         }
         PontoDeParada("pagamento.cartoes");
     }
@@ -391,7 +389,7 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
     if (p.Postar && caixaPDV && caixaPDV->TRANSMITIR_VENDA && venda.STCOD >= StatusVenda::Emitida &&
         venda.STCOD < StatusVenda::Enviada) {
         Mostrar(s, "Enviando venda...");
-        Passo(falhas, log, [&] { bll.EnviaVendaZIRADodu(&venda); });
+        PassoDaConclusao(falhas, log, [&] { bll.EnviaVendaZIRADodu(&venda); });
     }
     return falhas;
 }
