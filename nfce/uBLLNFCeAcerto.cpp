@@ -54,7 +54,12 @@ void TBLLNFCe::AcertarPendentes(const TRegistroAcerto& pRegistrar)
     std::vector<int> pendentes;
     try {
         ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
-        cmd->SetCommandText("SELECT NVENDA FROM VEND WHERE STCOD = 35 ORDER BY NVENDA");
+        // A contingency copy's first row after every other: its note is
+        // withdrawn only in favour of an authorised copy, which the copy's
+        // own settlement may have just recorded.
+        cmd->SetCommandText(
+            "SELECT NVENDA FROM VEND WHERE STCOD = 35 ORDER BY "
+            "IIF(Coalesce(C2_NVENDA_COPIA_CONTINGENCIA, 0) > 0, 1, 0), NVENDA");
         for (const auto& linha : cmd->ExecuteReader().Rows) pendentes.push_back(linha[0].AsInteger());
     } catch (const std::exception& e) {
         pRegistrar(0, std::string("Não foi possível ler as NFC-e pendentes: ") + e.what(), true);

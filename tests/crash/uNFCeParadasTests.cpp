@@ -219,13 +219,22 @@ TEST_P(NFCeParadasTest, StoppedAtThisPointEveryNoteEndsWithItsOneSale)
 // The start-up's settlement stopped in turn: a road stopped where it leaves
 // a note the authority holds and the terminal does not (the normal road
 // right after the authority's answer; the copy road with its copy posted and
-// its first note standing), then the settlement stopped at each of its own
+// its first note standing; the copy road with the copy saved before its
+// contingency, so that the start sends the copy on line and withdraws the
+// first note as it finishes it), then the start stopped at each of its own
 // points, then a second start that runs to its end.
 struct TCasoLiquidacao {
+    const char* nome;
     const char* estrada;
     const char* ponto;
+    // The driver's start whose points are stopped: the settlement's, or
+    // the settlement's and the pending sales' recovery's.
+    const char* inicio;
 };
-const TCasoLiquidacao kCasosLiquidacao[] = {{"normal", "sat.venda.respondida"}, {"copia", "venda.postada"}};
+const TCasoLiquidacao kCasosLiquidacao[] = {
+    {"normal", "normal", "sat.venda.respondida", "recuperar-nfce-paradas"},
+    {"copia", "copia", "venda.postada", "recuperar-nfce-paradas"},
+    {"copia_em_linha", "copia", "pagamento.copia.confirmada", "recuperar-nfce-retomada"}};
 constexpr int kMaxPassosLiquidacao = 40;
 
 class NFCeLiquidacaoParadas : public NFCeParadasBase,
@@ -238,25 +247,25 @@ public:
         pontosLiquidacao = new std::map<std::string, std::vector<std::string>>();
         for (const TCasoLiquidacao& c : kCasosLiquidacao) {
             // Where the road stops, then the settlement's points after it.
-            const std::string pasta = Copia(std::string("liquidacao-") + c.estrada);
+            const std::string pasta = Copia(std::string("liquidacao-") + c.nome);
             TAutoridade autoridade(pasta, c.estrada);
             TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, c.estrada}, 0);
             ASSERT_EQ(r.Saida, 0) << r.Texto;
             const auto i = std::find(r.Nomes.begin(), r.Nomes.end(), c.ponto);
             ASSERT_NE(i, r.Nomes.end()) << c.ponto << " is no point of the " << c.estrada << " road";
             const int k = int(i - r.Nomes.begin()) + 1;
-            (*indices)[c.estrada] = k;
-            const std::string parada = Copia(std::string("liquidacao-parada-") + c.estrada);
+            (*indices)[c.nome] = k;
+            const std::string parada = Copia(std::string("liquidacao-parada-") + c.nome);
             TAutoridade outra(parada, c.estrada);
             ASSERT_TRUE(RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", parada, c.estrada}, k).Parado);
             outra.Normalizar();
-            TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce-paradas", parada}, 0);
+            TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), c.inicio, parada}, 0);
             ASSERT_EQ(f.Saida, 0) << f.Texto;
             ASSERT_LT(int(f.Nomes.size()), kMaxPassosLiquidacao) << "raise kMaxPassosLiquidacao";
             ASSERT_GT(f.Nomes.size(), 0u) << "the settlement announces its points";
-            (*pontosLiquidacao)[c.estrada] = f.Nomes;
+            (*pontosLiquidacao)[c.nome] = f.Nomes;
             Conferir(parada, outra, f.Texto);
-            ASSERT_FALSE(::testing::Test::HasFailure()) << c.estrada << ":\n" << f.Texto;
+            ASSERT_FALSE(::testing::Test::HasFailure()) << c.nome << ":\n" << f.Texto;
         }
     }
     static void TearDownTestSuite()
@@ -283,16 +292,16 @@ TEST_P(NFCeLiquidacaoParadas, StoppedAgainAtStartUpTheNextStartStillSettlesEvery
     ASSERT_TRUE(pontosLiquidacao);
     const TCasoLiquidacao c = std::get<0>(GetParam());
     const int k = std::get<1>(GetParam());
-    const std::vector<std::string>& pontos = (*pontosLiquidacao)[c.estrada];
+    const std::vector<std::string>& pontos = (*pontosLiquidacao)[c.nome];
     if (k > int(pontos.size())) GTEST_SKIP() << "the settlement has " << pontos.size() << " points";
-    SCOPED_TRACE(std::string(c.estrada) + " em " + c.ponto + ", início parado em " + std::to_string(k) + " " +
+    SCOPED_TRACE(std::string(c.nome) + " em " + c.ponto + ", início parado em " + std::to_string(k) + " " +
                  pontos[size_t(k - 1)]);
-    const std::string pasta = Copia(std::string("liquidacao-") + c.estrada + std::to_string(k));
+    const std::string pasta = Copia(std::string("liquidacao-") + c.nome + std::to_string(k));
     TAutoridade autoridade(pasta, c.estrada);
-    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, c.estrada}, (*indices)[c.estrada]);
+    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, c.estrada}, (*indices)[c.nome]);
     ASSERT_TRUE(p.Parado) << p.Texto;
     autoridade.Normalizar();
-    TResultadoPiloto q = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce-paradas", pasta}, k);
+    TResultadoPiloto q = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), c.inicio, pasta}, k);
     ASSERT_TRUE(q.Parado) << q.Texto;
     TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
     ASSERT_EQ(r.Saida, 0) << r.Texto;
@@ -304,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Pontos, NFCeLiquidacaoParadas,
                          ::testing::Combine(::testing::ValuesIn(kCasosLiquidacao),
                                             ::testing::Range(1, kMaxPassosLiquidacao)),
                          [](const auto& i) {
-                             return std::string(std::get<0>(i.param).estrada) + "_" + std::to_string(std::get<1>(i.param));
+                             return std::string(std::get<0>(i.param).nome) + "_" + std::to_string(std::get<1>(i.param));
                          });
 
 INSTANTIATE_TEST_SUITE_P(Pontos, NFCeParadasTest,

@@ -53,6 +53,7 @@ int main(int argc, char** argv)
         else if (acao == "nfce" && argc == 4) Roteiro::PercorrerNFCe(argv[2], argv[3]);
         else if (acao == "recuperar-nfce") Roteiro::RecuperarNFCe(argv[2], false);
         else if (acao == "recuperar-nfce-paradas") Roteiro::RecuperarNFCe(argv[2], true);
+        else if (acao == "recuperar-nfce-retomada") Roteiro::RecuperarNFCe(argv[2], true, true);
         else if (acao == "preparar") Roteiro::Preparar(argv[2]);
         else if (acao == "percorrer") Roteiro::Percorrer(argv[2]);
         else if (acao == "recuperar") Roteiro::Recuperar(argv[2]);

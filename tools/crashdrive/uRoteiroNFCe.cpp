@@ -300,7 +300,7 @@ void PercorrerNFCe(const std::string& pPasta, const std::string& pEstrada)
     std::printf("STATUS %d\n", v->STCOD);
 }
 
-void RecuperarNFCe(const std::string& pPasta, bool pAnunciar)
+void RecuperarNFCe(const std::string& pPasta, bool pAnunciar, bool pRetomada)
 {
     TTerminalNFCe terminal(pPasta);
     terminal.TempoDeTransmissao();
@@ -311,7 +311,7 @@ void RecuperarNFCe(const std::string& pPasta, bool pAnunciar)
 
     // The start-up's settlement.
     LiquidarComoOPrograma();
-    SetObservadorPontosDeParada(nullptr);
+    if (!pRetomada) SetObservadorPontosDeParada(nullptr);
 
     // The pending sales taken back to their payment screen: a sale the
     // journal shows issued is finished from its reply; any other is
@@ -331,6 +331,7 @@ void RecuperarNFCe(const std::string& pPasta, bool pAnunciar)
         });
         PostarComoATelaDeVenda(bll, *venda);
     }
+    SetObservadorPontosDeParada(nullptr);
 
     // The supervisor sends the contingency list.
     for (int n : ListaDeContingencia()) terminal.NFCe().EnviarContingencia(n);

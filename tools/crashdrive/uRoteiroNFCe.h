@@ -37,6 +37,8 @@ void PrepararNFCe(const std::string& pPasta);
 void PercorrerNFCe(const std::string& pPasta, const std::string& pEstrada);
 // pAnunciar: the recovery's own points are announced too (a stop during
 // the start-up's settlement, then a second start).
-void RecuperarNFCe(const std::string& pPasta, bool pAnunciar);
+// With pRetomada the points of the pending sales' recovery are announced
+// as well (a copy sent on line withdraws its first note there).
+void RecuperarNFCe(const std::string& pPasta, bool pAnunciar, bool pRetomada = false);
 
 }  // namespace Roteiro
