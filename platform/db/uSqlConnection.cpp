@@ -314,6 +314,13 @@ struct TSQLConnection::TImpl {
     // Parameterised statements run through Execute/Fetch, kept prepared
     // (bounded: a text built with literals must not grow it without end).
     std::map<std::string, std::unique_ptr<TSQLStatement>> Automaticos;
+    // The database of the process's own embedded engine, which opens the
+    // file for this process alone: nobody else can change its tables or
+    // triggers, so the kept statements outlive the transactions, until a
+    // statement of this process changes the database's definitions
+    // (GeracaoDosAutomaticos falls behind the process's count).
+    bool Exclusiva = false;
+    uint64_t GeracaoDosAutomaticos = 0;
     std::function<void(const EDatabaseError&)> AoFalharConexao;
 
     TCodePage& CP()
@@ -329,6 +336,7 @@ struct TSQLConnection::TImpl {
     // Transactions started on the attachment, the statements' own included.
     long IniciadasEscrita = 0;
     long IniciadasLeitura = 0;
+    long Preparacoes = 0;
 
     // Statements lose their handles and every open transaction is rolled
     // back before the attachment goes.
@@ -356,9 +364,38 @@ public:
     TSQLConnection& FConn;
     ITransaction* Tra;
     const bool SomenteLeitura;
+    // It ran a statement that may change the database's definitions: their
+    // change takes effect when it ends.
+    bool MudouDefinicoes = false;
 };
 
 namespace {
+
+// Counts the statements of this process that may have changed a database's
+// definitions (tables, columns, indexes, triggers, procedures), and the ends
+// of their transactions: a statement kept prepared since before the count
+// moved could act on the old definitions (a trigger created later does not
+// fire for it), so it is prepared again.
+std::atomic<uint64_t> GeracaoDefinicoes{1};
+
+void DefinicoesMudaram() { ++GeracaoDefinicoes; }
+
+// The connection's kept statements but pManter go before it runs DDL: a
+// statement prepared on a table holds it, and the engine would refuse to
+// drop or change what is in use.
+void LargarMantidos(std::map<std::string, std::unique_ptr<TSQLStatement>>& mantidos, const TSQLStatement* pManter)
+{
+    for (auto it = mantidos.begin(); it != mantidos.end();) {
+        if (it->second.get() == pManter) ++it;
+        else it = mantidos.erase(it);
+    }
+}
+
+bool PodeMudarDefinicoes(unsigned tipo)
+{
+    // A block or a procedure may run DDL through EXECUTE STATEMENT.
+    return tipo == isc_info_sql_stmt_ddl || tipo == isc_info_sql_stmt_exec_procedure;
+}
 
 std::vector<unsigned char> TransactionParameters(const TSQLConnectionSettings& s, bool somenteLeitura)
 {
@@ -568,6 +605,7 @@ void TFbStatement::PrepareNow(ITransaction* in)
     const bool active = in || activeTr;
     ITransaction* t = in ? in : activeTr ? activeTr->Tra : impl.StartRaw();
     TStatus st;
+    ++impl.Preparacoes;
     try {
         FStmt = impl.Att->prepare(&st, t, 0, FEngineSQL.c_str(), unsigned(FConn.Settings().SQLDialect),
                                   IStatement::PREPARE_PREFETCH_METADATA);
@@ -623,6 +661,11 @@ template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
         ITransaction* t = fbTr->Tra;
         if (!FStmt) PrepareNow(t);
         marcar();
+        if (PodeMudarDefinicoes(FType)) {
+            fbTr->MudouDefinicoes = true;
+            DefinicoesMudaram();
+            LargarMantidos(FConn.Impl().Automaticos, this);
+        }
         try {
             work(t);
         } catch (const EDatabaseError& e) {
@@ -635,9 +678,18 @@ template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
     // not prepared yet is prepared in it: every transaction started costs a
     // synchronous write of the database header.
     ITransaction* t = FConn.Impl().StartRaw();
+    // Whatever the end of its own transaction, definitions it ran change.
+    struct TAoFim {
+        const TFbStatement& S;
+        ~TAoFim() { if (PodeMudarDefinicoes(S.FType)) DefinicoesMudaram(); }
+    } aoFim{*this};
     try {
         if (!FStmt) PrepareNow(t);
         marcar();
+        if (PodeMudarDefinicoes(FType)) {
+            DefinicoesMudaram();
+            LargarMantidos(FConn.Impl().Automaticos, this);
+        }
         work(t);
         TStatus st;
         try { t->commit(&st); } catch (const FbException& e) { RaiseFb(e); }
@@ -1053,6 +1105,7 @@ void TSQLConnection::Open()
     // program's take their place again at once (nothing outside the program).
     AssumirSinaisDeTermino();
     FKeyCache.clear();
+    FImpl->Exclusiva = HostOf(FSettings.Database).empty();
     MudarMarca();
 }
 
@@ -1243,8 +1296,10 @@ void TSQLConnection::Commit(TSQLTransaction* tr)
     // A transaction lost with the server cannot be committed: whatever it
     // wrote is being undone by the server. It stays open until rolled back.
     if ((*it)->Dead()) throw LostTransactionError(FSettings);
-    // A read-only transaction changed nothing its statements were prepared on.
-    if (!(*it)->SomenteLeitura) FImpl->Automaticos.clear();
+    // A read-only transaction changed nothing its statements were prepared
+    // on; on a server another program may have changed anything meanwhile.
+    if (!(*it)->SomenteLeitura && !FImpl->Exclusiva) FImpl->Automaticos.clear();
+    if ((*it)->MudouDefinicoes) DefinicoesMudaram();
     TStatus st;
     try {
         (*it)->Tra->commit(&st);
@@ -1252,15 +1307,17 @@ void TSQLConnection::Commit(TSQLTransaction* tr)
         MudarMarca();
         FImpl->Failed(EngineError(e));
     }
+    if ((*it)->MudouDefinicoes) DefinicoesMudaram();
     delete *it;
     FImpl->Open.erase(it);
 }
 
 void TSQLConnection::Rollback(TSQLTransaction* tr)
 {
-    FImpl->Automaticos.clear();
+    if (!FImpl->Exclusiva) FImpl->Automaticos.clear();
     auto it = FindOpen(FImpl->Open, tr);
     if (!tr || it == FImpl->Open.end()) throw EDatabaseError("Transação não está ativa nesta conexão");
+    if ((*it)->MudouDefinicoes) DefinicoesMudaram();
     MudarMarca();
     TStatus st;
     try {
@@ -1288,16 +1345,18 @@ long TSQLConnection::TransacoesIniciadas(bool somenteLeitura) const
     return somenteLeitura ? FImpl->IniciadasLeitura : FImpl->IniciadasEscrita;
 }
 
+long TSQLConnection::PreparacoesFeitas() const { return FImpl->Preparacoes; }
+
 int TSQLConnection::Execute(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
-    if (!params.empty() && ActiveTransaction()) return Mantido(sql).Execute(params, tr);
+    if (!params.empty() && (ActiveTransaction() || FImpl->Exclusiva)) return Mantido(sql).Execute(params, tr);
     TFbStatement s(*this, sql, !params.empty(), false);
     return s.Execute(params, tr);
 }
 
 TDataPacket TSQLConnection::Fetch(const std::string& sql, const TSqlParams& params, TSQLTransaction* tr)
 {
-    if (!params.empty() && ActiveTransaction()) return Mantido(sql).Fetch(params, tr);
+    if (!params.empty() && (ActiveTransaction() || FImpl->Exclusiva)) return Mantido(sql).Fetch(params, tr);
     TFbStatement s(*this, sql, !params.empty(), false);
     return s.Fetch(params, tr);
 }
@@ -1306,10 +1365,19 @@ TSQLStatement& TSQLConnection::Mantido(const std::string& sql)
 {
     // Preparing costs the engine more than running a small statement; the
     // same texts (a record's select by key, the rows a provider writes) come
-    // back for every record saved in a transaction. They are kept only until
-    // the connection's next commit or rollback, so a change of the database
-    // (a trigger, a column) reaches the next transaction's statements.
+    // back for every record saved. On a server they are kept only until the
+    // connection's next commit or rollback, so a change another program makes
+    // to the database (a trigger, a column) reaches the next transaction's
+    // statements. The embedded engine's database is this process's alone:
+    // its statements are kept until the process changes a definition.
     auto& mantidos = FImpl->Automaticos;
+    if (FImpl->Exclusiva) {
+        const uint64_t geracao = GeracaoDefinicoes.load();
+        if (FImpl->GeracaoDosAutomaticos != geracao) {
+            mantidos.clear();
+            FImpl->GeracaoDosAutomaticos = geracao;
+        }
+    }
     auto it = mantidos.find(sql);
     if (it != mantidos.end()) return *it->second;
     std::unique_ptr<TSQLStatement> novo = Prepare(sql);

@@ -137,6 +137,9 @@ public:
     // or read-only, those the statements start for themselves included
     // (diagnostics: what a step of the program costs the database).
     long TransacoesIniciadas(bool somenteLeitura = false) const;
+    // Statements this connection has had the engine prepare since it was
+    // made (diagnostics, as above).
+    long PreparacoesFeitas() const;
 
     // Runs a statement (DML or DDL), answers the rows affected.
     int Execute(const std::string& sql, const TSqlParams& params = {}, TSQLTransaction* tr = nullptr);
@@ -149,9 +152,13 @@ public:
     // per-item look-ups of a sale.
     TSQLStatement& Prepared(const std::string& sql);
     // The statement of a parameterised text, prepared on first use and kept
-    // until the next commit or rollback of the connection (at most 512
-    // texts). Valid until the next call; Execute and Fetch with parameters
-    // inside an open transaction and the providers' row writes run through it.
+    // (at most 512 texts): on a server until the next commit or rollback of
+    // the connection; on the embedded engine's database, which no other
+    // program can reach, until a statement of this process changes a
+    // database's definitions (DDL, or a block or procedure, which may run
+    // DDL). Valid until the next call; Execute and Fetch with parameters
+    // (on a server only inside an open transaction) and the providers' row
+    // writes run through it.
     TSQLStatement& Mantido(const std::string& sql);
 
     // The server's CURRENT_TIMESTAMP (never the terminal's clock).
