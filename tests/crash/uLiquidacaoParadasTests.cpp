@@ -96,6 +96,12 @@ std::vector<std::string> Pontos(const std::vector<std::string>& pAcao, int pClie
     TResultadoPiloto r = RodarPiloto(argumentos, 0);
     if (sim) sim->Finalizar();
     EXPECT_EQ(r.Saida, 0) << r.Texto;
+    // A card exchange that failed on the way ends the road early (the
+    // message shown, the sale left unpaid), and the points it never reached
+    // would be passed over as beyond its end.
+    if (sim) {
+        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), std::stoi(pAcao.at(2))) << r.Texto;
+    }
     return r.Nomes;
 }
 

@@ -265,8 +265,7 @@ private:
 
 // A card terminal: the terminal row points at the installation's card
 // folders and names the client; receipts go to the null printer. The card
-// exchange waits on a quicker clock than the card programs need, since the
-// simulator answers at once.
+// exchange waits on a quicker clock than the card programs need.
 struct TSessaoCartao {
     TSessaoCartao(const std::string& pPasta, int pCliente) : FSessao(pPasta)
     {
@@ -278,8 +277,7 @@ struct TSessaoCartao {
         caixaPDV->H4_TEF_PASTA_RESP = resp;
         caixaPDV->H4_TEF_CONFIRMA_IMPRESSAO = false;
         impressora = std::make_shared<TImpressoraNula>();
-        TTEF_Helpers::SetPausa(
-            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / 20))); });
+        UsarRelogioDoCartao(req, resp);
         if (pCliente == 3) TEF = std::make_shared<TTEF_NTK_PayGo_Discado>();
         else TEF = std::make_shared<TTEFClientSiTefDiscado>();
     }
@@ -293,6 +291,18 @@ struct TSessaoCartao {
 };
 
 }  // namespace
+
+void UsarRelogioDoCartao(const std::string& pPastaReq, const std::string& pPastaResp)
+{
+    const std::string req = TTEF_Helpers::PastaTEF(pPastaReq), resp = TTEF_Helpers::PastaTEF(pPastaResp);
+    TTEF_Helpers::SetPausa([req, resp](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / 20)));
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!ListFolder(req).empty() && TTEF_Helpers::LocalizaArquivo(resp, TTEF_Helpers::ArquivoStatus).empty() &&
+               std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+}
 
 void LiquidarComoOPrograma()
 {

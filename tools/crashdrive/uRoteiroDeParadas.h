@@ -64,6 +64,16 @@ void PercorrerCartao(const std::string& pPasta, int pCliente);
 // The restart of a card terminal: the start-up's card-payment proxy and the
 // settlement it runs.
 void RecuperarCartao(const std::string& pPasta, int pCliente);
+// The clock of the card exchange's waits on a card terminal of the roads,
+// whose card program is the test's simulator: a wait goes by at a
+// twentieth of its time, the simulator answering at once. But it answers
+// on real time, in the test's process, and on a loaded machine its
+// answer (written and flushed to disk) may take longer than all seven
+// shortened looks for the acknowledgement. So the clock stands still, a
+// minute at most, while the request folder holds anything and the reply
+// folder no acknowledgement: the simulator empties the request folder only
+// once the acknowledgement due at once is written.
+void UsarRelogioDoCartao(const std::string& pPastaReq, const std::string& pPastaResp);
 
 // The payment road: a sale of the credit customer paid with store credit
 // and the rest in cash (pCliente 0) or by card through the client pCliente

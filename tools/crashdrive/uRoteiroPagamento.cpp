@@ -6,13 +6,11 @@
 #include "tools/crashdrive/uRoteiroDeParadas.h"
 #include "tools/crashdrive/uTelaRoteiro.h"
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "sale/uBLLCadEmp.h"
 #include "sale/uBLLCaixaPDV.h"
@@ -111,8 +109,7 @@ struct TTerminal {
             caixaPDV->H4_TEF_PASTA_REQ = req;
             caixaPDV->H4_TEF_PASTA_RESP = resp;
             caixaPDV->H4_TEF_CONFIRMA_IMPRESSAO = false;
-            TTEF_Helpers::SetPausa(
-                [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / 20))); });
+            UsarRelogioDoCartao(req, resp);
             if (pCliente == 3) TEF = std::make_shared<TTEF_NTK_PayGo_Discado>();
             else TEF = std::make_shared<TTEFClientSiTefDiscado>();
         }

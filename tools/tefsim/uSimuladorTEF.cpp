@@ -231,7 +231,7 @@ TRoteiroTEF TSimuladorTEF::RoteiroDe(const TRequisicaoTEF& req)
 
 void TSimuladorTEF::Passo()
 {
-    if (!FParado) TomarRequisicao();
+    const std::string emMaos = FParado ? std::string() : TomarRequisicao();
     // In order: an acknowledgement always goes before its reply.
     while (!FSaidas.empty() && FSaidas.front().Quando <= FAgora) {
         const TSaida& s = FSaidas.front();
@@ -239,22 +239,26 @@ void TSimuladorTEF::Passo()
         Escrever(s);
         FSaidas.erase(FSaidas.begin());
     }
+    // The request taken leaves the request folder only now, with what was
+    // due at once written: a terminal on a clock of its own that watches the
+    // folder finds it empty only once the acknowledgement is in place.
+    if (!emMaos.empty()) DeleteFile(emMaos);
 }
 
-void TSimuladorTEF::TomarRequisicao()
+std::string TSimuladorTEF::TomarRequisicao()
 {
     const std::string arquivo = Localiza(FPastaReq, "IntPos.001");
     if (arquivo.empty()) {
         FRequisicaoDeixada.clear();
-        return;
+        return "";
     }
     std::string bytes;
     try {
         bytes = ReadFileBytes(arquivo);
     } catch (...) {
-        return;
+        return "";
     }
-    if (bytes == FRequisicaoDeixada) return;
+    if (bytes == FRequisicaoDeixada) return "";
 
     TRequisicaoTEF req;
     req.Texto = AnsiToUtf8(bytes);
@@ -271,13 +275,19 @@ void TSimuladorTEF::TomarRequisicao()
 
     const TRoteiroTEF roteiro = RoteiroDe(req);
     FRequisicoes.push_back(req);
+    std::string emMaos;
     if (roteiro.ApagaRequisicao) {
-        DeleteFile(arquivo);
+        // Out of the terminal's way at once (its next request is written
+        // where this one stood), but kept in the folder under a name of the
+        // simulator's own until it is answered.
+        emMaos = FPastaReq + ".tefsim-requisicao";
+        if (std::rename(arquivo.c_str(), emMaos.c_str()) != 0) emMaos.clear();
         FRequisicaoDeixada.clear();
     } else {
         FRequisicaoDeixada = bytes;
     }
     Atender(req, roteiro);
+    return emMaos;
 }
 
 void TSimuladorTEF::Atender(const TRequisicaoTEF& req, const TRoteiroTEF& roteiro)

@@ -189,7 +189,9 @@ private:
     };
 
     void Passo();
-    void TomarRequisicao();
+    // Reads the request waiting, if any, and answers it; a request taken is
+    // moved aside, and its file (to delete once answered) returned.
+    std::string TomarRequisicao();
     void Atender(const TRequisicaoTEF& req, const TRoteiroTEF& roteiro);
     void Liquidar(const TRequisicaoTEF& req);
     std::string Resposta(const TRequisicaoTEF& req, const TRoteiroTEF& roteiro, const std::string& identificacao,

@@ -2,12 +2,15 @@
 // written whole and in ANSI, the acknowledgement wait (attempts, another
 // identification, none at all), the reply wait of each flavour, file names
 // in any case, the parsing of lines by position and the operator message.
-// The simulator runs on the exchange's pause clock: nothing sleeps.
+// The simulator runs on the exchange's pause clock, so nothing sleeps;
+// one check runs it on real time, as a terminal in another process sees it.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/tef/uTEF_Helpers.h"
@@ -338,6 +341,27 @@ TEST_F(IntPosTest, LedgerFlagsSettlementsThatMatchNoApprovedTransaction)
     EXPECT_EQ(livro.Falhas[0], "CNF 001-000 = 50, 027-000 = " + controle.substr(0, 30) + ": nenhuma transação aprovada");
     EXPECT_EQ(livro.Falhas[1], "CNF 001-000 = 51, 027-000 = " + controle + ": nenhuma transação aprovada");
     EXPECT_EQ(livro.Falhas[2], "NCN 001-000 = 50, 027-000 = " + controle + ": transação já confirmada");
+}
+
+// A terminal in another process, on a clock of its own, knows the simulator
+// is done with a request when the request folder is empty again: by then
+// the acknowledgement must be in place, however long its writing took.
+TEST_F(IntPosTest, OnRealTimeTheRequestFolderEmptiesOnlyOnceTheAcknowledgementIsInPlace)
+{
+    sim->Iniciar(1);
+    for (int i = 1; i <= 10; ++i) {
+        const std::string id = std::to_string(i);
+        Envia("CNF", id);
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ListFolder(req).empty() && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+        ASSERT_TRUE(ListFolder(req).empty()) << "request " << id << " never taken";
+        const std::string status = TTEF_Helpers::LocalizaArquivo(resp, "IntPos.Sts");
+        ASSERT_FALSE(status.empty()) << "request " << id << " gone before its acknowledgement";
+        EXPECT_EQ(TTEF_Helpers::LeCampo("001-000", TTEF_Helpers::CarregaArquivo(status)), id);
+        DeleteFile(status);
+    }
+    sim->Finalizar();
+    EXPECT_EQ(sim->Requisicoes().size(), 10u);
 }
 
 }  // namespace
