@@ -191,6 +191,8 @@ void BM_NFCeEmissaoVenda20Itens(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_AncoraInsertCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Timed by the clock: with forced writes on most of a commit is spent
+// waiting for the disk, not on the processor.
+BENCHMARK(BM_AncoraInsertCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NFCeEmissaoVenda20Itens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(kVendas);
 BENCHMARK_MAIN();
