@@ -4,7 +4,18 @@
 // counters in the back office, signing, the sale saved at 35, the HTTPS
 // exchange (the simulator checks schema and signature), the send log, the
 // reply line and its reading back into the sale at 40. The databases are
-// embedded with forced writes on, as on a terminal. Goal: under 150 ms.
+// embedded, with forced writes off (argument 0) or on (1, as on a
+// terminal), and the anchor of each setting (a prepared insert and its
+// commit) is measured in the same run.
+//
+// Each run warms up with 2 sales, then times 30: a fixed count, so that the
+// figure does not depend on how long the run is (the simulator and the
+// databases hold more the longer it runs).
+//
+// Goals: under 150 ms with forced writes on; at most half of what the build
+// of commit 4b5a4f7 (2026-12-17) takes for the same 30 sales, measured side
+// by side in one window with forced writes off (that build made its
+// databases so).
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +56,8 @@ public:
 };
 
 struct TTerminalNFCe {
-    TTestDatabases db{true, TTestDatabases::wrForced};
+    explicit TTerminalNFCe(TTestDatabases::TWrites AEscrita) : db(true, AEscrita) { Preparar(); }
+    TTestDatabases db;
     TDMConexaoFixture dm;
     TGlobaisFixture globais;
     std::shared_ptr<void> saoPaulo = CriarTerminalSaoPaulo();
@@ -59,7 +71,7 @@ struct TTerminalNFCe {
     std::unique_ptr<TSatProxy> proxy;
     TOperadorMudo operador;
 
-    TTerminalNFCe()
+    void Preparar()
     {
         dm.WriteIniFor(db, true);
         CreateDMConexao(false);
@@ -145,28 +157,42 @@ struct TTerminalNFCe {
     }
 };
 
+TTestDatabases::TWrites Escrita(const benchmark::State& state)
+{
+    return state.range(0) ? TTestDatabases::wrForced : TTestDatabases::wrUnforced;
+}
+
 void BM_AncoraInsertCommit(benchmark::State& state)
 {
-    TAncoraBanco ancora(TTestDatabases::wrForced);
+    TAncoraBanco ancora(Escrita(state));
     for (auto _ : state) ancora.InsertCommit();
 }
 
+constexpr int kAquecimento = 2;
+constexpr int kVendas = 30;
+
 void BM_NFCeEmissaoVenda20Itens(benchmark::State& state)
 {
-    TTerminalNFCe t;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TTerminalNFCe t(Escrita(state));
+    auto emitir = [&](benchmark::State* medido) {
+        if (medido) medido->PauseTiming();
         std::unique_ptr<TVenda> v = t.VendaPaga(20);
-        state.ResumeTiming();
+        if (medido) medido->ResumeTiming();
         std::string xml;
         std::unique_ptr<TCFe> cfe = t.proxy->EnviarDadosVenda(*v, xml);
-        if (v->STCOD != 40 || v->CHAVE_ACESSO.size() != 44) state.SkipWithError("sale not issued");
         benchmark::DoNotOptimize(cfe.get());
-    }
+        return v->STCOD == 40 && v->CHAVE_ACESSO.size() == 44;
+    };
+    for (int i = 0; i < kAquecimento; ++i)
+        if (!emitir(nullptr)) state.SkipWithError("sale not issued");
+    for (auto _ : state)
+        if (!emitir(&state)) state.SkipWithError("sale not issued");
 }
 
 }  // namespace
 
-BENCHMARK(BM_AncoraInsertCommit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NFCeEmissaoVenda20Itens)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+// Timed by the clock: with forced writes on most of a commit is spent
+// waiting for the disk, not on the processor.
+BENCHMARK(BM_AncoraInsertCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NFCeEmissaoVenda20Itens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(kVendas);
 BENCHMARK_MAIN();

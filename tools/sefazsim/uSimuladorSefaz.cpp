@@ -2,6 +2,7 @@
 #include "tools/sefazsim/uTabelaCStat.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
@@ -21,6 +22,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -60,6 +62,9 @@ void GravarArquivo(const std::string& arquivo, const std::string& conteudo)
     {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
         f << conteudo;
+        f.close();
+        // A file cut short must not take the place of the whole one.
+        if (!f) throw std::runtime_error("não foi possível gravar " + temp);
     }
     fs::rename(temp, arquivo);
 }
@@ -423,6 +428,7 @@ TSimuladorSefaz::TSimuladorSefaz(TOpcoesSimuladorSefaz AOpcoes) : FOpcoes(std::m
 TSimuladorSefaz::~TSimuladorSefaz()
 {
     Parar();
+    if (FDiario >= 0) ::close(FDiario);
     if (FCtx) SSL_CTX_free(static_cast<SSL_CTX*>(FCtx));
     for (auto& [_, s] : FSchemas) xmlSchemaFree(static_cast<xmlSchemaPtr>(s));
 }
@@ -467,59 +473,180 @@ void TSimuladorSefaz::PrepararCertificados()
     FCtx = ctx;
 }
 
+// ------------------------------------------------------------ state
+//
+// estado.json: {"sequencia", "notas", "lotes", "inutilizacoes", "distribuicao",
+// "ultimaAlteracao"}, the last being the number of the last journal change it
+// holds (absent in the folders of the simulator before the journal: 0).
+// estado-alteracoes.jsonl: one change a line, each with its number "n" and
+// the protocol sequence "sequencia" after it:
+//   {"tipo":"nota","chave","nota":{...},"distribuicao":[{"doc","schema","chave","xml"}]}
+//   {"tipo":"evento","chave","evento","distribuicao":[...]}
+//   {"tipo":"lote","recibo","lote":{...}}
+//   {"tipo":"consulta","recibo","consultas"}
+//   {"tipo":"inutilizacao","faixa"}
+//   {"tipo":"sequencia"}   (a protocol handed out with nothing else kept)
+
+namespace {
+
+// Adds a document to the distribution of each party of a change.
+void Distribuir(nlohmann::json& alteracao, const std::vector<std::string>& interessados, const std::string& schema,
+                const std::string& chave, const std::string& xml)
+{
+    for (const std::string& doc : interessados)
+        if (!doc.empty())
+            alteracao["distribuicao"].push_back({{"doc", doc}, {"schema", schema}, {"chave", chave}, {"xml", xml}});
+}
+
+}  // namespace
+
+TSimuladorSefaz::TNota TSimuladorSefaz::NotaDe(const nlohmann::json& n)
+{
+    TNota nota;
+    nota.nProt = n.value("nProt", "");
+    nota.dhRecbto = n.value("dhRecbto", "");
+    nota.digVal = n.value("digVal", "");
+    nota.tpAmb = n.value("tpAmb", "2");
+    nota.cStat = n.value("cStat", "100");
+    nota.xMotivo = n.value("xMotivo", "");
+    nota.eventos = n.value("eventos", std::vector<std::string>{});
+    nota.xml = n.value("xml", "");
+    return nota;
+}
+
+nlohmann::json TSimuladorSefaz::JsonDe(const TNota& n)
+{
+    return {{"nProt", n.nProt}, {"dhRecbto", n.dhRecbto}, {"digVal", n.digVal}, {"tpAmb", n.tpAmb},
+            {"cStat", n.cStat}, {"xMotivo", n.xMotivo},   {"eventos", n.eventos}, {"xml", n.xml}};
+}
+
+TSimuladorSefaz::TLote TSimuladorSefaz::LoteDe(const nlohmann::json& l)
+{
+    TLote lote;
+    lote.tpAmb = l.value("tpAmb", "2");
+    lote.cUF = l.value("cUF", "35");
+    lote.consultas = l.value("consultas", 0);
+    lote.cStat = l.value("cStat", 104);
+    lote.protocolos = l.value("protocolos", std::vector<std::string>{});
+    return lote;
+}
+
+nlohmann::json TSimuladorSefaz::JsonDe(const TLote& l)
+{
+    return {{"tpAmb", l.tpAmb}, {"cUF", l.cUF}, {"consultas", l.consultas}, {"cStat", l.cStat},
+            {"protocolos", l.protocolos}};
+}
+
+std::string TSimuladorSefaz::ArquivoDiario() const
+{
+    return (fs::path(FOpcoes.PastaDados) / "estado-alteracoes.jsonl").string();
+}
+
 void TSimuladorSefaz::CarregarEstado()
 {
     const std::string texto = LerArquivo((fs::path(FOpcoes.PastaDados) / "estado.json").string());
-    if (texto.empty()) return;
-    const auto j = nlohmann::json::parse(texto);
-    FSequencia = j.value("sequencia", 0LL);
-    // The looked-up values are kept: items() refers to the object it walks.
-    const nlohmann::json notas = j.value("notas", nlohmann::json::object());
-    const nlohmann::json lotes = j.value("lotes", nlohmann::json::object());
-    for (const auto& [chave, n] : notas.items()) {
-        TNota nota;
-        nota.nProt = n.value("nProt", "");
-        nota.dhRecbto = n.value("dhRecbto", "");
-        nota.digVal = n.value("digVal", "");
-        nota.tpAmb = n.value("tpAmb", "2");
-        nota.cStat = n.value("cStat", "100");
-        nota.xMotivo = n.value("xMotivo", "");
-        nota.eventos = n.value("eventos", std::vector<std::string>{});
-        nota.xml = n.value("xml", "");
-        FNotas[chave] = nota;
+    if (!texto.empty()) {
+        const auto j = nlohmann::json::parse(texto);
+        FSequencia = j.value("sequencia", 0LL);
+        FAlteracoes = j.value("ultimaAlteracao", 0LL);
+        // The looked-up values are kept: items() refers to the object it walks.
+        const nlohmann::json notas = j.value("notas", nlohmann::json::object());
+        const nlohmann::json lotes = j.value("lotes", nlohmann::json::object());
+        for (const auto& [chave, n] : notas.items()) FNotas[chave] = NotaDe(n);
+        FInutilizacoes = j.value("inutilizacoes", std::vector<std::string>{});
+        const nlohmann::json dist = j.value("distribuicao", nlohmann::json::object());
+        for (const auto& [doc, lista] : dist.items())
+            for (const auto& d : lista)
+                FDistribuicao[doc].push_back({d.value("schema", ""), d.value("chave", ""), d.value("xml", "")});
+        for (const auto& [rec, l] : lotes.items()) FLotes[rec] = LoteDe(l);
     }
-    FInutilizacoes = j.value("inutilizacoes", std::vector<std::string>{});
-    const nlohmann::json dist = j.value("distribuicao", nlohmann::json::object());
-    for (const auto& [doc, lista] : dist.items())
-        for (const auto& d : lista)
-            FDistribuicao[doc].push_back({d.value("schema", ""), d.value("chave", ""), d.value("xml", "")});
-    for (const auto& [rec, l] : lotes.items()) {
-        TLote lote;
-        lote.tpAmb = l.value("tpAmb", "2");
-        lote.cUF = l.value("cUF", "35");
-        lote.consultas = l.value("consultas", 0);
-        lote.cStat = l.value("cStat", 104);
-        lote.protocolos = l.value("protocolos", std::vector<std::string>{});
-        FLotes[rec] = lote;
+
+    const std::string arquivo = ArquivoDiario();
+    const std::string diario = LerArquivo(arquivo);
+    int linha = 0;
+    for (size_t pos = 0; pos < diario.size();) {
+        const size_t fim = diario.find('\n', pos);
+        // A last line without its end was being written when the simulator
+        // stopped: its reply never went out.
+        if (fim == std::string::npos) break;
+        ++linha;
+        const auto a = nlohmann::json::parse(diario.begin() + std::ptrdiff_t(pos),
+                                             diario.begin() + std::ptrdiff_t(fim), nullptr, false);
+        pos = fim + 1;
+        if (a.is_discarded() || !a.is_object() || !a.contains("n") || !a["n"].is_number_integer())
+            throw std::runtime_error("diário do simulador danificado na linha " + std::to_string(linha) + ": " +
+                                     arquivo);
+        // Changes the state already holds: the last start stopped between
+        // writing the state and emptying the journal.
+        if (a["n"].get<long long>() <= FAlteracoes) continue;
+        Aplicar(a);
     }
+
+    if (!diario.empty()) GravarInstantaneo();
+    FDiario = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (diario.empty() ? 0 : O_TRUNC),
+                     0644);
+    if (FDiario < 0) throw std::runtime_error("diário do simulador: não foi possível abrir " + arquivo);
 }
 
-void TSimuladorSefaz::GravarEstado()
+void TSimuladorSefaz::Aplicar(const nlohmann::json& a)
+{
+    const std::string tipo = a.value("tipo", "");
+    if (tipo == "nota") {
+        FNotas[a.at("chave").get<std::string>()] = NotaDe(a.at("nota"));
+    } else if (tipo == "evento") {
+        auto it = FNotas.find(a.at("chave").get<std::string>());
+        if (it != FNotas.end()) it->second.eventos.push_back(a.at("evento").get<std::string>());
+    } else if (tipo == "lote") {
+        FLotes[a.at("recibo").get<std::string>()] = LoteDe(a.at("lote"));
+    } else if (tipo == "consulta") {
+        auto it = FLotes.find(a.at("recibo").get<std::string>());
+        if (it != FLotes.end()) it->second.consultas = a.at("consultas").get<int>();
+    } else if (tipo == "inutilizacao") {
+        FInutilizacoes.push_back(a.at("faixa").get<std::string>());
+    } else if (tipo != "sequencia") {
+        throw std::runtime_error("diário do simulador: alteração desconhecida \"" + tipo + "\"");
+    }
+    if (const auto d = a.find("distribuicao"); d != a.end())
+        for (const auto& x : *d)
+            FDistribuicao[x.at("doc").get<std::string>()].push_back(
+                {x.value("schema", ""), x.value("chave", ""), x.value("xml", "")});
+    FSequencia = std::max(FSequencia, a.value("sequencia", 0LL));
+    FAlteracoes = a.at("n").get<long long>();
+}
+
+void TSimuladorSefaz::Alterar(nlohmann::json a)
+{
+    a["n"] = FAlteracoes + 1;
+    a["sequencia"] = FSequencia;
+    const std::string linha = a.dump() + '\n';
+    // The whole line before the reply goes out; a line cut short by a
+    // failing write is taken back, so that the next one starts a line.
+    const off_t antes = ::lseek(FDiario, 0, SEEK_END);
+    for (size_t feito = 0; feito < linha.size();) {
+        const ssize_t n = ::write(FDiario, linha.data() + feito, linha.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int erro = errno;
+            if (antes >= 0 && ::ftruncate(FDiario, antes) != 0) {
+                // Nothing more to do: the start refuses a journal it cannot read.
+            }
+            throw std::runtime_error("diário do simulador: " + std::string(std::strerror(erro)) + ": " +
+                                     ArquivoDiario());
+        }
+        feito += size_t(n);
+    }
+    Aplicar(a);
+}
+
+void TSimuladorSefaz::GravarInstantaneo() const
 {
     nlohmann::json j;
     j["sequencia"] = FSequencia;
+    j["ultimaAlteracao"] = FAlteracoes;
     j["notas"] = nlohmann::json::object();
-    for (const auto& [chave, n] : FNotas)
-        j["notas"][chave] = {{"nProt", n.nProt}, {"dhRecbto", n.dhRecbto}, {"digVal", n.digVal},
-                             {"tpAmb", n.tpAmb},  {"cStat", n.cStat},       {"xMotivo", n.xMotivo},
-                             {"eventos", n.eventos},  {"xml", n.xml}};
+    for (const auto& [chave, n] : FNotas) j["notas"][chave] = JsonDe(n);
     j["lotes"] = nlohmann::json::object();
-    for (const auto& [rec, l] : FLotes)
-        j["lotes"][rec] = {{"tpAmb", l.tpAmb},
-                           {"cUF", l.cUF},
-                           {"consultas", l.consultas},
-                           {"cStat", l.cStat},
-                           {"protocolos", l.protocolos}};
+    for (const auto& [rec, l] : FLotes) j["lotes"][rec] = JsonDe(l);
     j["inutilizacoes"] = FInutilizacoes;
     j["distribuicao"] = nlohmann::json::object();
     for (const auto& [doc, lista] : FDistribuicao) {
@@ -639,9 +766,7 @@ std::string TSimuladorSefaz::UltimoCorpo() const
 void TSimuladorSefaz::RegistrarEvento(const std::string& AChave, const std::string& AProcEvento)
 {
     std::lock_guard<std::mutex> t(FTrava);
-    auto it = FNotas.find(AChave);
-    if (it == FNotas.end()) throw std::runtime_error("chave não autorizada pelo simulador: " + AChave);
-    it->second.eventos.push_back(AProcEvento);
+    if (!FNotas.count(AChave)) throw std::runtime_error("chave não autorizada pelo simulador: " + AChave);
     // Every party that got the note or its summary gets the event.
     std::vector<std::string> partes = {AChave.substr(6, 14)};
     for (const auto& [doc, lista] : FDistribuicao)
@@ -652,8 +777,9 @@ void TSimuladorSefaz::RegistrarEvento(const std::string& AChave, const std::stri
     std::string evento = AProcEvento;
     if (evento.find("xmlns=") == std::string::npos || evento.find("xmlns=") > evento.find('>'))
         evento.insert(std::string("<procEventoNFe").size(), std::string(" xmlns=\"") + NS_NFE + "\"");
-    Distribuir(partes, "procEventoNFe_v1.00.xsd", AChave, evento);
-    GravarEstado();
+    nlohmann::json a = {{"tipo", "evento"}, {"chave", AChave}, {"evento", AProcEvento}};
+    Distribuir(a, partes, "procEventoNFe_v1.00.xsd", AChave, evento);
+    Alterar(std::move(a));
 }
 
 std::string TSimuladorSefaz::RegistrarCancelamento(const std::string& AChave, const std::string& AId)
@@ -707,6 +833,11 @@ std::string TSimuladorSefaz::Agora() const
 std::string TSimuladorSefaz::NovoProtocolo(const std::string& cUF)
 {
     std::lock_guard<std::mutex> t(FTrava);
+    return ProximoProtocolo(cUF);
+}
+
+std::string TSimuladorSefaz::ProximoProtocolo(const std::string& cUF)
+{
     ++FSequencia;
     const std::time_t agora = std::time(nullptr);
     std::tm tm{};
@@ -1152,12 +1283,12 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
                 "</tpNF><vNF>" + TextoDe(inf, {"total", "ICMSTot", "vNF"}) + "</vNF><digVal>" + n.digVal +
                 "</digVal><dhRecbto>" + n.dhRecbto + "</dhRecbto><nProt>" + n.nProt +
                 "</nProt><cSitNFe>1</cSitNFe></resNFe>";
-            std::lock_guard<std::mutex> t(FTrava);
-            FNotas[chave] = n;
-            Distribuir(comNota, "procNFe_v4.00.xsd", chave, proc);
+            nlohmann::json a = {{"tipo", "nota"}, {"chave", chave}, {"nota", JsonDe(n)}};
+            Distribuir(a, comNota, "procNFe_v4.00.xsd", chave, proc);
             if (!dest.empty() && std::find(comNota.begin(), comNota.end(), dest) == comNota.end())
-                Distribuir({dest}, "resNFe_v1.01.xsd", chave, resumo);
-            GravarEstado();
+                Distribuir(a, {dest}, "resNFe_v1.01.xsd", chave, resumo);
+            std::lock_guard<std::mutex> t(FTrava);
+            Alterar(std::move(a));
         }
         protocolos.push_back(ProtNFe(chave, n));
     }
@@ -1170,11 +1301,11 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
         char b[32];
         std::snprintf(b, sizeof b, "%s1%012lld", cUFLote.c_str(), FSequencia);
         recibo = b;
-        TLote& l = FLotes[recibo];
+        TLote l;
         l.tpAmb = amb;
         l.cUF = cUFLote;
         l.protocolos = protocolos;
-        GravarEstado();
+        Alterar({{"tipo", "lote"}, {"recibo", recibo}, {"lote", JsonDe(l)}});
     }
     return retorno(103, cUFLote, "<infRec><nRec>" + recibo + "</nRec><tMed>1</tMed></infRec>");
 }
@@ -1200,8 +1331,7 @@ std::string TSimuladorSefaz::RetAutorizacao(const std::string& msg, const std::s
     TLote& l = it->second;
     cUF = l.cUF;
     if (l.consultas < FOpcoes.ConsultasEmProcessamento) {
-        ++l.consultas;
-        GravarEstado();
+        Alterar({{"tipo", "consulta"}, {"recibo", nRec}, {"consultas", l.consultas + 1}});
         return retorno(105, "");
     }
     std::string protocolos;
@@ -1336,7 +1466,15 @@ std::string TSimuladorSefaz::RecepcaoEvento(const std::string& msg, const std::s
                 continue;
             }
         } else if (tipo != "110111") {
-            registros += registro(136, NovoProtocolo(cUF));
+            // Nothing is kept of these, but their protocol numbers are not
+            // handed out again after a restart.
+            std::string nProt;
+            {
+                std::lock_guard<std::mutex> t(FTrava);
+                nProt = ProximoProtocolo(cUF);
+                Alterar({{"tipo", "sequencia"}});
+            }
+            registros += registro(136, nProt);
             continue;
         }
         const std::string nProt = NovoProtocolo(cUF);
@@ -1377,6 +1515,7 @@ std::string TSimuladorSefaz::Inutilizacao(const std::string& msg, const std::str
     const long long a = std::stoll(ini), b = std::stoll(fim);
     const std::string doc14 = cpf.empty() ? cnpj : "000" + cpf;
     const std::string faixa = cUF + "|" + ano + "|" + doc14 + "|" + mod + "|" + serie + "|";
+    std::string nProt;
     {
         std::lock_guard<std::mutex> t(FTrava);
         for (const std::string& f : FInutilizacoes) {
@@ -1394,20 +1533,15 @@ std::string TSimuladorSefaz::Inutilizacao(const std::string& msg, const std::str
             const long long nNF = std::stoll(chave.substr(25, 9));
             if (nNF >= a && nNF <= b) return retorno(241, "");
         }
-        FInutilizacoes.push_back(faixa + ini + "|" + fim);
-        GravarEstado();
+        // The protocol is drawn before the range is kept, so that the
+        // sequence kept with it is past the protocol it answers.
+        nProt = ProximoProtocolo(cUF);
+        Alterar({{"tipo", "inutilizacao"}, {"faixa", faixa + ini + "|" + fim}});
     }
-    return retorno(102, NovoProtocolo(cUF));
+    return retorno(102, nProt);
 }
 
 // ------------------------------------------------------------ distribution
-
-void TSimuladorSefaz::Distribuir(const std::vector<std::string>& AInteressados, const std::string& ASchema,
-                                 const std::string& AChave, const std::string& AXml)
-{
-    for (const std::string& doc : AInteressados)
-        if (!doc.empty()) FDistribuicao[doc].push_back({ASchema, AChave, AXml});
-}
 
 std::string TSimuladorSefaz::Distribuicao(const std::string& msg, const std::string& amb,
                                           const std::string& cnpjCliente)

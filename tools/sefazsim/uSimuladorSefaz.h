@@ -14,7 +14,13 @@
 // PastaSchemas (when they are there), checks each note's signature and
 // answers with the authorities' codes and texts. What it authorises, the batches it received and the
 // events registered, the voided ranges and each party's distribution stay in
-// the data folder across runs.
+// the data folder across runs: estado.json holds the state as the last start
+// found it, and each change after it is appended as one JSON line to
+// estado-alteracoes.jsonl before its reply goes out, so that a change costs
+// the same however much the simulator holds, and a simulator killed at any
+// moment starts again with every change it answered. At the start the
+// changes are applied to the state, which is written anew, and the journal
+// is emptied.
 //
 // Addresses: https://127.0.0.1:<port>/<homologacao|producao>/ws/<service>.asmx;
 // the environment of the path must be the message's (else 252).
@@ -32,6 +38,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 enum class TFalhaSefaz {
     Nenhuma,
@@ -115,8 +123,19 @@ private:
         bool segurar = false;
     };
 
+    // Reads estado.json and applies the journal after it; when the journal
+    // held anything, writes the state anew and empties the journal.
     void CarregarEstado();
-    void GravarEstado();
+    void GravarInstantaneo() const;
+    // Appends a change to the journal and applies it (holding FTrava). The
+    // change is on disk (handed to the system) when this returns.
+    void Alterar(nlohmann::json AAlteracao);
+    void Aplicar(const nlohmann::json& AAlteracao);
+    static TNota NotaDe(const nlohmann::json& AJson);
+    static nlohmann::json JsonDe(const TNota& ANota);
+    static TLote LoteDe(const nlohmann::json& AJson);
+    static nlohmann::json JsonDe(const TLote& ALote);
+    std::string ArquivoDiario() const;
     void PrepararCertificados();
     void Escutar();
     void FecharEscuta();
@@ -130,14 +149,12 @@ private:
     std::string RecepcaoEvento(const std::string& msg, const std::string& amb);
     std::string Inutilizacao(const std::string& msg, const std::string& amb);
     std::string Distribuicao(const std::string& msg, const std::string& amb, const std::string& cnpjCliente);
-    // Adds a document to the distribution of each party (holding FTrava).
-    void Distribuir(const std::vector<std::string>& AInteressados, const std::string& ASchema,
-                    const std::string& AChave, const std::string& AXml);
     std::string ProtNFe(const std::string& chave, const TNota& n) const;
     std::string Motivo(int cStat) const;
     bool ValidarSchema(const std::string& xml, const std::string& xsd, std::string& erro);
     std::string Agora() const;
     std::string NovoProtocolo(const std::string& cUF);
+    std::string ProximoProtocolo(const std::string& cUF);  // holding FTrava
 
     TOpcoesSimuladorSefaz FOpcoes;
     std::map<int, std::string> FMotivos;
@@ -148,6 +165,8 @@ private:
     std::vector<std::string> FInutilizacoes;  // "cUF|ano|doc|mod|serie|ini|fin" of the voided ranges
     std::map<std::string, std::vector<TDocDist>> FDistribuicao;  // by CNPJ/CPF; NSU = position + 1
     long long FSequencia = 0;
+    long long FAlteracoes = 0;  // number of the last change applied
+    int FDiario = -1;           // the journal, open for appending
     std::string FUltimaRequisicao, FUltimoCorpo;
 
     void* FCtx = nullptr;  // SSL_CTX
