@@ -1,6 +1,7 @@
 #include "sat/uIZUZuNFe.h"
 
 #include "nfe/model/pcnNFe.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
 #include "platform/uSysUtils.h"
 
 namespace {
@@ -65,7 +66,31 @@ void IZUZuNFe::LerEventoFromString(const std::string& AXML)
     if (AXML.find("<evento") == std::string::npos && AXML.find(":evento") == std::string::npos &&
         AXML.find("<retEvento") == std::string::npos && AXML.find(":retEvento") == std::string::npos)
         throw Exception("Arquivo de evento inválido: nenhum evento encontrado");
-    FEventos.push_back(AXML);
+    FEventos.push_back(DocumentoDoEvento(AXML));
+}
+
+std::string IZUZuNFe::DocumentoDoEvento(const std::string& AXML)
+{
+    if (AXML.find("Envelope") == std::string::npos) return AXML;
+    try {
+        TZUZuXmlDocument documento;
+        documento.LoadFromXml(AXML);
+        const TZUZuXmlNode raiz = documento.DocumentElement();
+        if (!raiz || raiz.LocalName() != "Envelope") return AXML;
+        // Envelope, Body, the operation's result element, retEnvEvento.
+        std::vector<TZUZuXmlNode> nivel{raiz};
+        for (int profundidade = 0; profundidade < 4 && !nivel.empty(); ++profundidade) {
+            std::vector<TZUZuXmlNode> abaixo;
+            for (const TZUZuXmlNode& no : nivel) {
+                if (no.LocalName() == "retEnvEvento") return no.OuterXml();
+                for (const TZUZuXmlNode& filho : no.Childrens()) abaixo.push_back(filho);
+            }
+            nivel = std::move(abaixo);
+        }
+    } catch (const std::exception&) {
+        // A text that does not parse is the reader's to refuse.
+    }
+    return AXML;
 }
 
 void IZUZuNFe::ImprimirEvento()

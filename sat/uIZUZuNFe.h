@@ -88,6 +88,11 @@ public:
     // component. A text without an event element raises.
     virtual void LimparEventos() { FEventos.clear(); }
     virtual void LerEventoFromString(const std::string& AXML);
+    // The event document a text carries: the text itself, or, for the raw
+    // reply of the event service (a SOAP envelope, as the issuer keeps a
+    // cancellation), the batch result retEnvEvento inside it, which the event
+    // reader takes only as a document's root.
+    static std::string DocumentoDoEvento(const std::string& AXML);
     int EventosCount() const { return int(FEventos.size()); }
     virtual void ImprimirEvento();
     virtual void ImprimirEventoPDF();

@@ -92,7 +92,7 @@ void TZUZuNFeAdaptador::LimparEventos()
 void TZUZuNFeAdaptador::LerEventoFromString(const std::string& AXML)
 {
     IZUZuNFe::LerEventoFromString(AXML);
-    FComponente->EventoNFe().LerXMLFromString(AXML);
+    FComponente->EventoNFe().LerXMLFromString(DocumentoDoEvento(AXML));
 }
 
 void TZUZuNFeAdaptador::ImprimirEvento()

@@ -1,7 +1,14 @@
 #include "platform/ui/uApplication.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/ui/uApplicationErrors.h"
 #include "platform/ui/uForms.h"
@@ -39,6 +46,39 @@ void FlushQueuedInput()
     }
     gDropping = false;
 }
+// The windows in the order they were last activated, the newest last.
+std::vector<QPointer<QWidget>> gAtivadas;
+
+bool JanelaDeTrabalho(const QWidget* w)
+{
+    if (!w || !w->isWindow()) return false;
+    const Qt::WindowType tipo = w->windowType();
+    return tipo != Qt::Popup && tipo != Qt::ToolTip && tipo != Qt::Tool && tipo != Qt::SplashScreen &&
+           !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+void Ativada(QWidget* w)
+{
+    std::erase_if(gAtivadas, [w](const QPointer<QWidget>& p) { return !p || p == w; });
+    gAtivadas.emplace_back(w);
+}
+
+// Without a window manager nobody hands the keyboard on when a window
+// closes: X gives the keys to whatever lies under the pointer, and a
+// cashier's next key is lost behind the modal screen. The window the
+// operator goes on with takes them: the top modal one, or, with none left,
+// the window active before.
+void DevolverTeclado(const QPointer<QWidget>& fechada)
+{
+    if (QCoreApplication::closingDown() || QApplication::activePopupWidget()) return;
+    if (QWindow* foco = QGuiApplication::focusWindow(); foco && foco->isVisible() &&
+                                                        (!fechada || foco != fechada->windowHandle()))
+        return;
+    QWidget* alvo = QApplication::activeModalWidget();
+    for (auto it = gAtivadas.rbegin(); !alvo && it != gAtivadas.rend(); ++it)
+        if (*it && *it != fechada && (*it)->isVisible() && JanelaDeTrabalho(*it)) alvo = *it;
+    if (alvo && alvo->isVisible()) alvo->activateWindow();
+}
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { SetInputFlusher(&FlushQueuedInput); }
@@ -57,6 +97,14 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     if ((IsInputLocked() || gDropping) && IsInputEvent(event->type()))
         return true;
+    if (receiver && receiver->isWidgetType() &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)) {
+        auto* w = static_cast<QWidget*>(receiver);
+        if (event->type() == QEvent::WindowActivate && JanelaDeTrabalho(w))
+            Ativada(w);
+        else if (event->type() == QEvent::Hide && JanelaDeTrabalho(w))
+            QTimer::singleShot(0, this, [fechada = QPointer<QWidget>(w)] { DevolverTeclado(fechada); });
+    }
     try {
         if (event->type() == QEvent::KeyPress && receiver && receiver->isWidgetType()) {
             auto* form = qobject_cast<TForm*>(static_cast<QWidget*>(receiver)->window());

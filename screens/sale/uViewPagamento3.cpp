@@ -251,6 +251,9 @@ void TfViewPagamento3::Fechar() { SetModalResult(mrOk); }
 void TfViewPagamento3::showEvent(QShowEvent* e)
 {
     TForm::showEvent(e);
+    // Everything here is done by keyboard: the button the focus is moved to
+    // ("Confirma", once nothing is left) shows it, as after a Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     UpdateVenda();
     edtValor->setFocus();
 }

@@ -249,9 +249,11 @@ TEST_F(DANFCETest, TheReportModulePrintsContingencyReceiptsTwiceAndKeepsNoPdfBeh
     WriteFileBytes(trabalhos.File("copia.pdf"), bytes);
     EXPECT_TRUE(Contem(PdfText(trabalhos.File("copia.pdf")), "135250001234567"));
 
-    // The cancellation, from the joined event and from the raw reply.
+    // The cancellation, from the joined event, from the batch result and
+    // from the service's raw reply (the SOAP envelope the issuer keeps).
     const std::string chave = OnlyDigits(a.infNFe.ID);
-    for (const std::string& xml : {ProcEventoCancelamento(chave), RetEnvEventoCancelamento(chave)}) {
+    for (const std::string& xml :
+         {ProcEventoCancelamento(chave), RetEnvEventoCancelamento(chave), RespostaSoapCancelamento(chave)}) {
         auto canc = CFeCancExemplo();
         canc->infCFe->ide->cMod = "65";
         canc->infCFe->Id = "can" + chave;

@@ -104,3 +104,13 @@ std::string RetEnvEventoCancelamento(const std::string& chave)
            "<xMotivo>Lote de Evento Processado</xMotivo>" +
            RetEvento(chave) + "</retEnvEvento>";
 }
+
+std::string RespostaSoapCancelamento(const std::string& chave)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope"
+           " xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
+           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+           " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>"
+           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" +
+           RetEnvEventoCancelamento(chave) + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}

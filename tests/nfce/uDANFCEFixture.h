@@ -39,8 +39,10 @@ protected:
 // what pdftotext reads whatever the line breaks.
 std::string Junto(const std::string& texto);
 // A cancellation event of the key as the tax authority returns it: the
-// joined document (procEventoNFe) or the raw reply (retEnvEvento).
+// joined document (procEventoNFe) or the batch result (retEnvEvento).
 std::string ProcEventoCancelamento(const std::string& chave);
 std::string RetEnvEventoCancelamento(const std::string& chave);
+// The event service's raw reply around it, as the issuer keeps a cancellation.
+std::string RespostaSoapCancelamento(const std::string& chave);
 
 

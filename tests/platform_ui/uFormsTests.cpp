@@ -1,7 +1,9 @@
 // The Qt side of the platform: input lock, key preview, modal run and close
 // permission, and the application-wide error handler.
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -181,6 +183,30 @@ TEST_F(ModalForm, ClosesOnlyWhenItsOwnerAllows)
     });
     EXPECT_EQ(form.ShowModal(), mrCancel);
     EXPECT_EQ(asked, 3);
+}
+
+// Without a window manager nobody hands the keyboard back when a window
+// closes: the program gives it to the window the operator goes on with, the
+// modal one under the closed one, or the main window when none is left.
+TEST_F(ModalForm, TheKeyboardGoesBackToTheWindowUnderAClosedOne)
+{
+    TForm principal;
+    ShowAndActivate(&principal);
+    TForm menu;
+    TForm tela;
+    QWindow* ativaDepoisDaTela = nullptr;
+    WhenModal([&](QWidget*) {
+        WhenModal([&](QWidget*) { tela.SetModalResult(mrOk); });
+        tela.ShowModal();
+        ProcessEvents(50);
+        ativaDepoisDaTela = QGuiApplication::focusWindow();
+        menu.SetModalResult(mrOk);
+    });
+    menu.ShowModal();
+    ProcessEvents(50);
+    ASSERT_TRUE(menu.windowHandle());
+    EXPECT_EQ(ativaDepoisDaTela, menu.windowHandle()) << "the menu under the closed screen takes the keys";
+    EXPECT_EQ(QGuiApplication::focusWindow(), principal.windowHandle()) << "then the main window";
 }
 
 class ApplicationErrors : public TQtTest {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -291,6 +293,11 @@ TEST_F(TelaPagamento, TheValueBoxKeys)
         EXPECT_EQ(Texto(p.lbValorRecebido), "51,80");
         EXPECT_TRUE(p.btnConfirmar->isEnabled());
         EXPECT_TRUE(p.btnConfirmar->hasFocus()) << "nothing left: the confirm button takes the focus";
+        // ...and shows it: the cashier sees where Enter goes.
+        const QImage focado = p.btnConfirmar->grab().toImage();
+        p.edtValor->setFocus();
+        EXPECT_NE(p.btnConfirmar->grab().toImage(), focado) << "the focused confirm button looks focused";
+        p.btnConfirmar->setFocus();
         EXPECT_TRUE(p.lbTroco->isVisible());
         EXPECT_FALSE(p.lbFaltaPagar->isVisible());
     });
