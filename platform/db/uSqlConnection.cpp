@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -117,6 +118,29 @@ std::string PathOf(const std::string& database)
     return !database.empty() && database[0] == ':' ? database.substr(1) : database;
 }
 
+// The folder where the engine of this process keeps its lock files.
+std::string LockFolder()
+{
+    const char* dir = std::getenv("FIREBIRD_LOCK");
+    std::string p = dir && *dir ? dir : "/tmp/firebird";
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+// A local file the engine of this process could not open or make for want of
+// its lock folder: Debian's server package keeps that folder for its user and
+// group, and this program's engine keeps its lock files there too.
+std::string LockFolderHint(const EDatabaseError& e, const std::string& host)
+{
+    if (!host.empty() || !HasCode(e.EngineCodes(), {isc_sys_request}) ||
+        e.Message().find(LockFolder()) == std::string::npos)
+        return "";
+    return "O Firebird deste programa não pôde usar os arquivos de trava da pasta " + LockFolder() +
+           ": confira se o usuário que roda o programa pode gravar nela (com o servidor Firebird instalado nesta"
+           " máquina ela é do grupo firebird: inclua o usuário nesse grupo com sudo adduser <usuário> firebird e"
+           " entre de novo na sessão).";
+}
+
 // What the operator should check when the database could not be attached:
 // a Portuguese line naming it, above the server's own text.
 EDatabaseError AttachError(const EDatabaseError& e, const TSQLConnectionSettings& s)
@@ -130,6 +154,8 @@ EDatabaseError AttachError(const EDatabaseError& e, const TSQLConnectionSettings
     else if (HasCode(codes, {isc_network_error, isc_net_connect_err, isc_net_lookup_err}) && !host.empty())
         hint = "O servidor do banco de dados não respondeu em " + host +
                ": confira o endereço e a porta do servidor e se o Firebird está no ar.";
+    else if (!LockFolderHint(e, host).empty())
+        hint = LockFolderHint(e, host);
     else if (HasCode(codes, {isc_io_error, isc_io_open_err, isc_bad_db_format}))
         hint = "O arquivo do banco de dados " + PathOf(s.Database) + " não foi encontrado ou não pôde ser aberto: " +
                (host.empty() ? "confira o caminho do arquivo e se este programa pode lê-lo e gravá-lo."
@@ -1230,7 +1256,10 @@ void TSQLConnection::CreateDatabase(const TSQLConnectionSettings& settings, int 
         AssumirSinaisDeTermino();
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
-        RaiseFb(e);
+        const EDatabaseError erro = EngineError(e);
+        const std::string hint = LockFolderHint(erro, HostOf(settings.Database));
+        if (hint.empty()) throw erro;
+        throw EDatabaseError(hint + "\r" + erro.Message(), erro.EngineCodes());
     }
 }
 

@@ -1,9 +1,10 @@
 // The technician's terminal set-up on a back office served by the test's
 // Firebird server. Bad input of every kind (numbers, the password on the
 // command line, an unreachable server, a wrong password, a back-office file
-// or archive folder that is not there, a folder without an installation, a
-// program running on it) is refused with its message before anything is
-// written. A set-up that goes through prepares an old back office, makes
+// or archive folder that is not there, the port or the server's address
+// where they do not go, a folder without an installation, a program running
+// on it, a lock folder this user's engine cannot use) is refused with its
+// message before anything is written. A set-up that goes through prepares an old back office, makes
 // the terminal row, and leaves a terminal that is ready. A set-up stopped
 // (SIGKILL) at each of its points leaves the installation as it was or set
 // up (the next start finishing it), and running it again finishes it
@@ -114,6 +115,7 @@ TEST_F(ConfiguracaoTerminal, BadInputIsRefusedWithItsMessageBeforeAnythingIsWrit
         int saida;
         std::string mensagem;
         std::function<void()> antes = {}, depois = {};
+        std::vector<std::string> ambiente = {};
     };
     TTravaInstancia trava;
     const std::vector<TCaso> casos = {
@@ -148,12 +150,28 @@ TEST_F(ConfiguracaoTerminal, BadInputIsRefusedWithItsMessageBeforeAnythingIsWrit
          [&] { fs::rename(arquivos, arquivos + ".fora"); }, [&] { fs::rename(arquivos + ".fora", arquivos); }},
         {"caixa modelo que não existe", Com(Com(certos, "--caixa", "50"), "--modelo", "42"), 1,
          "kivo-terminal-setup: O caixa modelo 42 não está cadastrado na retaguarda."},
+        {"porta no endereço do servidor", Com(certos, "--servidor", "127.0.0.1:3050"), 2,
+         "kivo-terminal-setup: Informe em --servidor só o endereço do servidor, sem a porta (a porta vai em"
+         " --porta): \"127.0.0.1:3050\""},
+        {"porta em --servidor e em --porta", Com(certos, "--servidor", retaguarda->Servidor().Host()), 2,
+         "kivo-terminal-setup: A porta foi informada duas vezes: em --servidor (\"" + retaguarda->Servidor().Host() +
+             "\") e em --porta"},
+        {"endereço do servidor no arquivo da retaguarda", Com(certos, "--banco", retaguarda->Conexao()), 2,
+         "kivo-terminal-setup: Informe em --banco só o arquivo da retaguarda como o servidor o vê, sem o endereço do"
+         " servidor (que vai em --servidor): \"" + retaguarda->Conexao() + "\""},
+        // As on a machine with Debian's server, whose folder the user may
+        // not write in.
+        {"pasta de travas do Firebird que este usuário não usa", certos, 1,
+         "kivo-terminal-setup: Não foi possível conectar ao banco local deste caixa (se o KIVOSat deste caixa estiver"
+         " aberto, feche-o) (" + pasta + "LOCAL.FDB):\nO Firebird deste programa não pôde usar os arquivos de trava"
+         " da pasta " + outros.File("errada") + "/trava: confira se o usuário que roda o programa pode gravar nela",
+         {}, {}, {"FIREBIRD_LOCK=" + outros.File("errada") + "/trava"}},
     };
     const std::string antes = Estado(pasta);
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         if (caso.antes) caso.antes();
-        const TProcessResult r = retaguarda->Configurar(caso.argumentos);
+        const TProcessResult r = retaguarda->Configurar(caso.argumentos, caso.ambiente);
         if (caso.depois) caso.depois();
         EXPECT_EQ(r.exitCode, caso.saida) << r.output;
         EXPECT_NE(r.output.find(caso.mensagem), std::string::npos) << r.output;

@@ -57,9 +57,15 @@ std::vector<std::string> TRetaguardaNoServidor::Argumentos(const std::string& pP
             "--caixa", std::to_string(pCaixa)};
 }
 
-TProcessResult TRetaguardaNoServidor::Configurar(const std::vector<std::string>& pArgumentos) const
+TProcessResult TRetaguardaNoServidor::Configurar(const std::vector<std::string>& pArgumentos,
+                                                 const std::vector<std::string>& pAmbiente) const
 {
-    std::vector<std::string> argv = {TestPath("KIVO_TERMINAL_SETUP")};
+    std::vector<std::string> argv;
+    if (!pAmbiente.empty()) {
+        argv = {"/usr/bin/env"};
+        argv.insert(argv.end(), pAmbiente.begin(), pAmbiente.end());
+    }
+    argv.push_back(TestPath("KIVO_TERMINAL_SETUP"));
     argv.insert(argv.end(), pArgumentos.begin(), pArgumentos.end());
     return RunProcess(argv, "", std::chrono::minutes(2));
 }

@@ -34,8 +34,10 @@ public:
     std::string NovaInstalacao(const std::string& pNome);
     // The set-up command's arguments for an installation and terminal.
     std::vector<std::string> Argumentos(const std::string& pPasta, int pCaixa) const;
-    // Runs the set-up command.
-    TProcessResult Configurar(const std::vector<std::string>& pArgumentos) const;
+    // Runs the set-up command, with the environment's variables
+    // ("NAME=value") when given.
+    TProcessResult Configurar(const std::vector<std::string>& pArgumentos,
+                              const std::vector<std::string>& pAmbiente = {}) const;
 
 private:
     TTempFolder FPastas;

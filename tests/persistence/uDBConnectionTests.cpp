@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <set>
 #include "platform/uFiles.h"
@@ -77,20 +82,38 @@ TEST(DBConnectionCreate, FailuresAreWrappedWithTheirTexts)
               0u);
 }
 
+// A port of this machine that nothing listens on: the one the system gave a
+// socket that is closed again (a Firebird server of the machine may be on
+// its own port).
+int PortaFechada()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t t = sizeof a;
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &t) == 0;
+    close(fd);
+    return ok ? ntohs(a.sin_port) : 0;
+}
+
 TEST(DBConnectionCreate, AHostNameGoesToAServer)
 {
-    // Nothing listens on this machine's Firebird port: the attempt goes over
-    // the network and fails there, instead of opening the file locally.
+    // Nothing listens on that port: the attempt goes over the network and
+    // fails there, instead of opening the file locally.
+    const int porta = PortaFechada();
+    ASSERT_GT(porta, 0);
     TTempFolder folder;
     TTestDatabases::CreateDatabaseFile(folder.File("EXISTE.FDB"), "");
     auto p = std::make_shared<TDBConnectionParameter>();
     p->SetTypeBase(tbFirebird);
     p->SetUser("SYSDBA");
-    p->SetHost("127.0.0.1");
+    p->SetHost("127.0.0.1/" + std::to_string(porta));
     p->SetDataBase(folder.File("EXISTE.FDB"));
     std::string msg = CreationError(p);
     EXPECT_NE(msg.find("Não foi possível criar uma conexão com o Firebird. Abaixo segue erro:\r"), std::string::npos);
-    EXPECT_NE(msg.find("127.0.0.1"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("não respondeu em 127.0.0.1/" + std::to_string(porta)), std::string::npos) << msg;
 }
 
 TEST(DBConnectionCreate, RefusedDriverKindsAnswerTheirTexts)

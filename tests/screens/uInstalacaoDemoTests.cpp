@@ -242,4 +242,25 @@ TEST(TInstalacaoDemoModosTest, TheSetupToolRefusesOptionsThatDoNotFitItsMode)
     EXPECT_TRUE(Conteudo(temp.Path()).empty());
 }
 
+// As for a user outside the group of the lock folder that Debian's server
+// package keeps: the tool names the folder, one line under the other.
+TEST(TInstalacaoDemoModosTest, TheSetupToolNamesALockFolderItsEngineCannotUse)
+{
+    const char* binarios = std::getenv("KIVO_BINARY_DIR");
+    ASSERT_TRUE(binarios);
+    TTempFolder temp;
+    WriteFileBytes(temp.File("arquivo"), "x");
+    const std::string travas = temp.File("arquivo") + "/trava";
+    const TProcessResult r = RunProcess({"/usr/bin/env", "FIREBIRD_LOCK=" + travas,
+                                         std::string(binarios) + "/tools/demo/kivo-demo-setup", temp.Path() + "demo"},
+                                        "", std::chrono::minutes(1));
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("kivo-demo-setup: O Firebird deste programa não pôde usar os arquivos de trava da pasta " +
+                            travas + ": confira se o usuário que roda o programa pode gravar nela"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find('\r'), std::string::npos) << r.output;
+    EXPECT_EQ(Conteudo(temp.Path()), std::vector<std::string>{"arquivo"});
+}
+
 }  // namespace

@@ -61,13 +61,25 @@ printf 'chave%s\n' "$RANDOM$RANDOM" > "$senha"
 chmod 600 "$senha"
 printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "$(head -n1 "$senha")" > "$work/usuario.sql"
 sistema=/var/lib/firebird/3.0/system/security3.fdb
+# The machine's own server (a "firebird" started without the FIREBIRD of a
+# folder of its own, as the service starts it) writes its security database
+# at every login anyone makes on it, so a change then says nothing of ours.
+servidor_da_maquina() {
+  local d
+  for d in /proc/[0-9]*; do
+    [ "$(cat "$d/comm" 2>/dev/null)" = firebird ] || continue
+    grep -qz '^FIREBIRD=' "$d/environ" 2>/dev/null || return 0
+  done
+  return 1
+}
 antes=""
-[ -r "$sistema" ] && antes=$(cksum < "$sistema")
+if [ -r "$sistema" ] && ! servidor_da_maquina; then antes=$(cksum < "$sistema"); fi
 motor isql-fb -q -user SYSDBA -i "$work/usuario.sql" "$root/security3.fdb"
 rm "$work/usuario.sql"
-if [ -n "$antes" ] && [ "$(cksum < "$sistema")" != "$antes" ]; then
+if [ -n "$antes" ] && ! servidor_da_maquina && [ "$(cksum < "$sistema")" != "$antes" ]; then
   falha "the machine's own security database changed"
 fi
+[ -n "$antes" ] || echo "(the machine's own security database is not compared: unreadable here, or its server is running)"
 
 passo "3. Address and port; start the server"
 porta=""

@@ -1,5 +1,6 @@
 #include "tools/configuracao/uConfiguracaoTerminal.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -288,6 +289,20 @@ TOpcoesTerminal LerOpcoesTerminal(const std::vector<std::string>& pArgumentos)
                         " caracteres: \"" + o.Identificacao + "\"");
     o.Servidor = Trim(o.Servidor);
     o.Banco = Trim(o.Banco);
+    // The engine does not read "host:port" (its form is "host/port") and
+    // answers only "unavailable database"; an IPv6 address goes in brackets.
+    const size_t fimDoEndereco = o.Servidor[0] == '[' ? std::min(o.Servidor.find(']'), o.Servidor.size()) : 0;
+    if (o.Servidor.find(':', fimDoEndereco) != std::string::npos)
+        throw Exception("Informe em --servidor só o endereço do servidor, sem a porta (a porta vai em --porta): \"" +
+                        o.Servidor + "\"");
+    if (temPorta && o.Servidor.find('/') != std::string::npos)
+        throw Exception("A porta foi informada duas vezes: em --servidor (\"" + o.Servidor + "\") e em --porta");
+    // "C:\..." is a file of a Windows server; anything else before a colon
+    // is a server's address.
+    if (const size_t dois = o.Banco.find(':'); dois != std::string::npos && dois != 1)
+        throw Exception("Informe em --banco só o arquivo da retaguarda como o servidor o vê, sem o endereço do"
+                        " servidor (que vai em --servidor): \"" +
+                        o.Banco + "\"");
     return o;
 }
 

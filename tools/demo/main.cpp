@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -73,7 +74,11 @@ int main(int argc, char** argv)
         opcoes.SenhaCertificado = senha;
         CriarInstalacaoDemo(opcoes);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kivo-demo-setup: %s\n", e.what());
+        // The program's messages break lines with carriage returns, which
+        // on a terminal would write each line over the one before.
+        std::string mensagem = e.what();
+        std::replace(mensagem.begin(), mensagem.end(), '\r', '\n');
+        std::fprintf(stderr, "kivo-demo-setup: %s\n", mensagem.c_str());
         return 1;
     }
     std::printf("Instalação de demonstração criada em %s (modo %s)\n", pasta.c_str(), NomeModoDemo(modo));
