@@ -10,18 +10,38 @@ const std::vector<TIndiceBancoLocal>& IndicesBancoLocal()
         {"IX_VEND_CTRLABERTURA", "VEND", "CTRLABERTURA"},
         {"IX_VEND_CONTINGENCIA", "VEND", "C2_NFCE_TPEMIS, C2_NFCE_TRANSMITIDO"},
         {"IX_VEND_CHAVE_ACESSO", "VEND", "CHAVE_ACESSO"},
+        {"IX_VENTP_NVENDA", "VENTP", "NVENDA", true},
     };
     return indices;
 }
 
 namespace {
 
-bool IndiceExiste(TDBConnection* pConn, const std::string& pNome)
+enum class TEstadoIndice { Falta, NoutraOrdem, Existe };
+
+TEstadoIndice EstadoIndice(TDBConnection* pConn, const TIndiceBancoLocal& pIndice)
 {
     ICommandPtr cmd = pConn->CreateCommand();
-    cmd->SetCommandText("select 1 from RDB$INDICES where RDB$INDEX_NAME = :NOME");
-    cmd->Params().ParamByName("NOME").SetAsString(pNome);
-    return !cmd->ExecuteReader().Rows.empty();
+    cmd->SetCommandText("select Coalesce(RDB$INDEX_TYPE, 0) from RDB$INDICES where RDB$INDEX_NAME = :NOME");
+    cmd->Params().ParamByName("NOME").SetAsString(pIndice.Nome);
+    const TDataPacket rows = cmd->ExecuteReader();
+    if (rows.Rows.empty()) return TEstadoIndice::Falta;
+    const bool descendente = rows.Rows[0][0].AsInteger() == 1;
+    return descendente == pIndice.Descendente ? TEstadoIndice::Existe : TEstadoIndice::NoutraOrdem;
+}
+
+void Executar(TDBConnection* pConn, const std::string& pSql)
+{
+    const int id = pConn->StarTransaction();
+    try {
+        ICommandPtr cmd = pConn->CreateCommand();
+        cmd->SetCommandText(pSql);
+        cmd->ExecuteCommand();
+        pConn->Commit(id);
+    } catch (...) {
+        pConn->RollbackSeAberta(id);
+        throw;
+    }
 }
 
 }  // namespace
@@ -30,15 +50,15 @@ std::vector<std::string> CriarIndicesQueFaltam(TDBConnection* pLocal)
 {
     std::vector<std::string> criados;
     for (const TIndiceBancoLocal& i : IndicesBancoLocal()) {
-        if (IndiceExiste(pLocal, i.Nome)) continue;
-        const int id = pLocal->StarTransaction();
+        const TEstadoIndice estado = EstadoIndice(pLocal, i);
+        if (estado == TEstadoIndice::Existe) continue;
         try {
-            ICommandPtr cmd = pLocal->CreateCommand();
-            cmd->SetCommandText(std::string("CREATE INDEX ") + i.Nome + " ON " + i.Tabela + " (" + i.Colunas + ")");
-            cmd->ExecuteCommand();
-            pLocal->Commit(id);
+            // Dropped and made in two transactions: a stop between them
+            // leaves the index lacking, and the next start makes it.
+            if (estado == TEstadoIndice::NoutraOrdem) Executar(pLocal, std::string("DROP INDEX ") + i.Nome);
+            Executar(pLocal, std::string(i.Descendente ? "CREATE DESCENDING INDEX " : "CREATE INDEX ") + i.Nome +
+                                 " ON " + i.Tabela + " (" + i.Colunas + ")");
         } catch (const std::exception& e) {
-            pLocal->RollbackSeAberta(id);
             throw Exception(std::string("Erro ao criar o índice ") + i.Nome + " do banco local: " + e.what());
         }
         criados.push_back(i.Nome);

@@ -10,6 +10,17 @@
 // statement costs the same (within 10 %) at every history size, and reads
 // the same records. The statements only read, so the databases are made
 // without forced writes.
+//
+// The sizes are compared on equal terms: every history is made, the same
+// way, before the first figure is taken (none is made between the figures
+// of another), and each statement runs some times on its history before it
+// is timed, so no size is measured with its database's pages colder than
+// another's. Today's session and sales are numbered after every old one,
+// as on a terminal, so their look-ups land where a terminal's land: at the
+// end of the history's indexes. Run with repetitions, pinned, and the
+// sizes interleaved:
+//   taskset -c 4,5 bench_historico_vendas --benchmark_repetitions=5
+//     --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +39,10 @@
 
 namespace {
 
-constexpr int kSessao = 5;
+// After every old session (SemearVendasAntigas numbers them from 1000 on,
+// 200 sales each).
+constexpr int kSessao = 100000;
+constexpr int kTamanhos[] = {0, 10000, 100000, 1000000};
 
 struct THistorico {
     TTestDatabases db;
@@ -67,21 +81,25 @@ struct THistorico {
     }
 };
 
-// One history per size, made once for the whole run.
-THistorico& Historico(int antigas)
+// One history per size, all made by main before the first figure.
+std::map<int, std::unique_ptr<THistorico>>& Historicos()
 {
     static TGlobaisFixture globais;
     static std::map<int, std::unique_ptr<THistorico>> historicos;
-    std::unique_ptr<THistorico>& h = historicos[antigas];
-    if (!h) h = std::make_unique<THistorico>(antigas);
-    return *h;
+    return historicos;
 }
+
+THistorico& Historico(int antigas) { return *Historicos().at(antigas); }
 
 template <class F>
 void Medir(benchmark::State& state, F&& consulta)
 {
     THistorico& h = Historico(int(state.range(0)));
-    consulta(*h.bll);
+    // The globals the statements read through are this history's, not
+    // those of the last history made.
+    DMTBs = h.tbs.get();
+    parametros->SetConnection(&h.db.BackOffice());
+    for (int i = 0; i < 20; ++i) consulta(*h.bll);
     const int64_t antes = h.Lidas();
     for (auto _ : state) consulta(*h.bll);
     state.counters["lidas_por_chamada"] = double(h.Lidas() - antes) / double(state.iterations());
@@ -129,4 +147,13 @@ BENCHMARK(BM_UltimaVendaValida)->Arg(0)->Arg(10000)->Arg(1000000)->Unit(benchmar
 BENCHMARK(BM_QuantasEmContingencia)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TemComprovantesTEF)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VendaPorChave)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    for (int n : kTamanhos) Historicos()[n] = std::make_unique<THistorico>(n);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Historicos().clear();
+    return 0;
+}

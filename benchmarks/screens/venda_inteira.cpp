@@ -8,15 +8,32 @@
 // a database of its own with forced writes on (BM_AncoraInsertCommit).
 // Goal: the sale with 100 000 stored sales within 10 % of the sale with
 // none (the statements run for every sale read only that sale's rows).
+// Beside the time, each run counts what a sale cost the local database in
+// all its connections: records read per sale (in all, and per table that
+// reads one or more), pages fetched from the engine's cache and pages
+// written per sale; the back office's records read per sale too. These do
+// not depend on the disk or on what else the machine runs.
+//
+// Both sizes are made the same way, each repetition on databases of its
+// own: the history written without forced writes and put on the disk, then
+// forced writes on for the sales measured; today's session is numbered
+// after every old one, as on a terminal.
+// Forced writes make each commit wait for the disk: run with repetitions,
+// pinned, the sizes interleaved, at a quiet moment of the machine:
+//   taskset -c 4,5 bench_venda_inteira --benchmark_repetitions=5
+//     --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "tests/sale/uBLLVendaTestTerminal.h"
 #include "devices/printing/uDMFastReport.h"
@@ -77,6 +94,9 @@ public:
     }
 };
 
+// After every old session (SemearVendasAntigas numbers them from 1000 on).
+constexpr int kSessao = 100000;
+
 void VenderTresItensEmDinheiro(TfViewVenda3& tela)
 {
     for (int i = 0; i < 3; ++i) {
@@ -101,8 +121,17 @@ void BM_VendaInteira(benchmark::State& state)
     }
     QtApp();
     TGlobaisFixture globais;
-    TTestDatabases db(false, TTestDatabases::wrForced);
+    // The old sales are written without forced writes (they are history,
+    // not what is measured), then the databases switch to forced writes,
+    // with the history on the disk, before the first sale.
+    TTestDatabases db;
     SemearVendasAntigas(db.Local(), int(state.range(0)));
+    db.SetWrites(TTestDatabases::wrForced);
+    for (TDBConnection* c : {&db.Local(), &db.BackOffice()})
+        if (TTestDatabases::Valor(*c, "select MON$FORCED_WRITES from MON$DATABASE").AsInteger() != 1) {
+            state.SkipWithError("a database runs without forced writes");
+            return;
+        }
     TDMConexaoFixture dm;
     dm.WriteIniFor(db);
     CreateDMConexao(false);
@@ -111,7 +140,7 @@ void BM_VendaInteira(benchmark::State& state)
                                           "M6_EXPLICACAO, M6_M5_ID) VALUES (307, 'Credito', 1, '0', 'x', 1);"
                                           "UPDATE CADCAR SET TECLAPDV = 'D' WHERE CARCOD = 1;");
     PrepararTerminalDeVenda();
-    AbrirSessaoCaixaTeste(1, 3, Date());
+    AbrirSessaoCaixaTeste(kSessao, 3, Date());
     ValorMaximoVenda = 1e9;
     TTempFolder pasta;
     WriteFileBytes(pasta.File("satsim.ini"), "PastaEstado=.\n");
@@ -132,6 +161,8 @@ void BM_VendaInteira(benchmark::State& state)
     SetOperatorDialogs(std::make_shared<TSimParaTudo>());
     TTelasPagamento telas;
     bool vendeu = true;
+    std::map<std::string, int64_t> lidasAntes, lidasDepois, retaguardaAntes, retaguardaDepois;
+    int64_t gravadasAntes = 0, gravadasDepois = 0, buscadasAntes = 0, buscadasDepois = 0;
     {
         TControllerVenda controller(
             telas,
@@ -139,18 +170,26 @@ void BM_VendaInteira(benchmark::State& state)
                 return std::make_unique<TViewMedida>(c, [&](TfViewVenda3& tela) {
                     // A first sale warms the screens, the device and the templates up.
                     VenderTresItensEmDinheiro(tela);
+                    lidasAntes = TTestDatabases::LinhasLidasNoBanco(db.Local());
+                    retaguardaAntes = TTestDatabases::LinhasLidasNoBanco(db.BackOffice());
+                    gravadasAntes = TTestDatabases::PaginasGravadasNoBanco(db.Local());
+                    buscadasAntes = TTestDatabases::PaginasBuscadasNoBanco(db.Local());
                     for (auto _ : state) {
                         const auto inicio = std::chrono::steady_clock::now();
                         VenderTresItensEmDinheiro(tela);
                         state.SetIterationTime(
                             std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
                     }
+                    lidasDepois = TTestDatabases::LinhasLidasNoBanco(db.Local());
+                    retaguardaDepois = TTestDatabases::LinhasLidasNoBanco(db.BackOffice());
+                    gravadasDepois = TTestDatabases::PaginasGravadasNoBanco(db.Local());
+                    buscadasDepois = TTestDatabases::PaginasBuscadasNoBanco(db.Local());
                 });
             },
             &db.Local(), &db.BackOffice());
     }
     const Variant emitidas = TTestDatabases::Valor(
-        db.Local(), "select count(*) from VEND where STCOD >= 40 and CTRLABERTURA = 1");
+        db.Local(), "select count(*) from VEND where STCOD >= 40 and CTRLABERTURA = " + std::to_string(kSessao));
     vendeu = emitidas.AsInt64() == int64_t(state.iterations()) + 1;
     SetOperatorDialogs(nullptr);
     DMFastReport.reset();
@@ -163,6 +202,22 @@ void BM_VendaInteira(benchmark::State& state)
     tbs.reset();
     if (!vendeu) state.SkipWithError("a sale was not issued");
     state.counters["vendas_antigas"] = double(state.range(0));
+    const double vendas = double(std::max<int64_t>(state.iterations(), 1));
+    auto lidasPorVenda = [&](const std::map<std::string, int64_t>& antes, const std::map<std::string, int64_t>& depois,
+                             const char* prefixo) {
+        double total = 0;
+        for (const auto& [tabela, n] : depois) {
+            auto a = antes.find(tabela);
+            const double porVenda = double(n - (a == antes.end() ? 0 : a->second)) / vendas;
+            total += porVenda;
+            if (prefixo && porVenda >= 1) state.counters[prefixo + tabela] = porVenda;
+        }
+        return total;
+    };
+    state.counters["lidas_por_venda"] = lidasPorVenda(lidasAntes, lidasDepois, "lidas_");
+    state.counters["lidas_retaguarda_por_venda"] = lidasPorVenda(retaguardaAntes, retaguardaDepois, nullptr);
+    state.counters["paginas_gravadas_por_venda"] = double(gravadasDepois - gravadasAntes) / vendas;
+    state.counters["paginas_buscadas_por_venda"] = double(buscadasDepois - buscadasAntes) / vendas;
 }
 
 }  // namespace

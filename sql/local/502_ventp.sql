@@ -27,4 +27,4 @@ CREATE TABLE VENTP (
     CONSTRAINT PK_VENTP PRIMARY KEY (VENTP_ID)
 );
 
-CREATE INDEX IX_VENTP_NVENDA ON VENTP (NVENDA);
+-- IX_VENTP_NVENDA, the payments of a sale: sql/local/590_vend_indices_consulta.sql.

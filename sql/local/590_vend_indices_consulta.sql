@@ -14,3 +14,11 @@ CREATE INDEX IX_VEND_CONTINGENCIA ON VEND (C2_NFCE_TPEMIS, C2_NFCE_TRANSMITIDO);
 
 -- The receipt printed for an access key.
 CREATE INDEX IX_VEND_CHAVE_ACESSO ON VEND (CHAVE_ACESSO);
+
+-- The payments of a sale. Descending: a terminal looks up its newest sales
+-- far more than the old ones (the finished-sales list and the last valid
+-- sale find each sale's highest payment), and the engine searches an index
+-- page from its first entries on; in ascending order today's sales would be
+-- the last entries of pages that fill up with years of history, and each
+-- look-up would cost more the more old sales the terminal keeps.
+CREATE DESCENDING INDEX IX_VENTP_NVENDA ON VENTP (NVENDA);

@@ -23,6 +23,18 @@ namespace {
 constexpr int kSessao = 5;
 constexpr int kAntigas = 2000;
 
+// A local database as the DDL made it before the indexes of
+// IndicesBancoLocal: those on VEND lacking, the payments' index ascending.
+void ComoAntesDosIndices(TDBConnection& local)
+{
+    for (const TIndiceBancoLocal& i : IndicesBancoLocal()) {
+        TTestDatabases::Exec(local, std::string("DROP INDEX ") + i.Nome + ";");
+        if (i.Descendente)
+            TTestDatabases::Exec(local, std::string("CREATE INDEX ") + i.Nome + " ON " + i.Tabela + " (" + i.Colunas +
+                                            ");");
+    }
+}
+
 // A terminal whose local database holds the given number of old sales and
 // today's session with 20 finished sales (one paid by card, one of them an
 // NFC-e in contingency not yet transmitted).
@@ -34,9 +46,7 @@ struct TTerminalComHistorico {
 
     TTerminalComHistorico(int antigas, bool bancoAnteriorAosIndices)
     {
-        if (bancoAnteriorAosIndices)
-            for (const TIndiceBancoLocal& i : IndicesBancoLocal())
-                TTestDatabases::Exec(db.Local(), std::string("DROP INDEX ") + i.Nome + ";");
+        if (bancoAnteriorAosIndices) ComoAntesDosIndices(db.Local());
         SemearVendasAntigas(db.Local(), antigas);
         TTestDatabases::Exec(
             db.Local(),
@@ -121,24 +131,29 @@ TEST(LeiturasHistorico, EachStatementReadsTheSameRowsWithOrWithoutYearsOfOldSale
     }
 }
 
-std::string IndicesDaVend(TDBConnection& conn)
+// The indexes of the sale and its payments: name, column, position, order
+// (1 descending).
+std::string IndicesDaVenda(TDBConnection& conn)
 {
     return TTestDatabases::Linhas(conn,
-                                  "select trim(i.RDB$INDEX_NAME), trim(s.RDB$FIELD_NAME), s.RDB$FIELD_POSITION"
+                                  "select trim(i.RDB$INDEX_NAME), trim(s.RDB$FIELD_NAME), s.RDB$FIELD_POSITION,"
+                                  " Coalesce(i.RDB$INDEX_TYPE, 0)"
                                   " from RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"
-                                  " where i.RDB$RELATION_NAME = 'VEND' order by 1, 3");
+                                  " where i.RDB$RELATION_NAME in ('VEND', 'VENTP') order by 1, 3");
 }
 
 TEST(LeiturasHistorico, StartUpGivesAnOlderDatabaseTheIndexesOfANewOneOnce)
 {
     TTestDatabases novo;
     TTestDatabases antigo;
-    for (const TIndiceBancoLocal& i : IndicesBancoLocal())
-        TTestDatabases::Exec(antigo.Local(), std::string("DROP INDEX ") + i.Nome + ";");
-    ASSERT_NE(IndicesDaVend(antigo.Local()), IndicesDaVend(novo.Local()));
+    ComoAntesDosIndices(antigo.Local());
+    ASSERT_NE(IndicesDaVenda(antigo.Local()), IndicesDaVenda(novo.Local()));
+    // The payments' index of the older DDL is there, ascending.
+    ASSERT_NE(IndicesDaVenda(antigo.Local()).find("IX_VENTP_NVENDA;NVENDA;0;0;|"), std::string::npos);
+    EXPECT_NE(IndicesDaVenda(novo.Local()).find("IX_VENTP_NVENDA;NVENDA;0;1;|"), std::string::npos);
 
     EXPECT_EQ(CriarIndicesQueFaltam(&antigo.Local()).size(), IndicesBancoLocal().size());
-    EXPECT_EQ(IndicesDaVend(antigo.Local()), IndicesDaVend(novo.Local()));
+    EXPECT_EQ(IndicesDaVenda(antigo.Local()), IndicesDaVenda(novo.Local()));
     EXPECT_TRUE(CriarIndicesQueFaltam(&antigo.Local()).empty());
     EXPECT_TRUE(CriarIndicesQueFaltam(&novo.Local()).empty());
 }

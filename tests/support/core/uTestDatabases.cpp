@@ -1,5 +1,8 @@
 #include "tests/support/core/uTestDatabases.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
@@ -89,6 +92,20 @@ TTestDatabases::TTestDatabases(bool withDestination, TWrites writes) : FWithDest
         std::filesystem::copy_file(Templates().FileOf(SqlFolderOf(k)), Path(k));
         if (writes == wrForced) SetDatabaseFileOptions(SettingsFor(Path(k)), true);
         FConn[k] = NewConnection(k);
+    }
+}
+
+void TTestDatabases::SetWrites(TWrites writes)
+{
+    for (TKind k : {dbLocal, dbBackOffice, dbDestination}) {
+        if (!FConn[k]) continue;
+        SetDatabaseFileOptions(SettingsFor(Path(k)), writes == wrForced);
+        const int fd = ::open(Path(k).c_str(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            if (fd >= 0) ::close(fd);
+            throw Exception("Não foi possível gravar no disco a base de teste " + Path(k));
+        }
+        ::close(fd);
     }
 }
 
@@ -192,4 +209,38 @@ int64_t TTestDatabases::PaginasGravadas(TDBConnection& conn)
                          "select io.MON$PAGE_WRITES from MON$IO_STATS io "
                          "join MON$ATTACHMENTS a on a.MON$STAT_ID = io.MON$STAT_ID "
                          "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+}
+
+std::map<std::string, int64_t> TTestDatabases::LinhasLidasNoBanco(TDBConnection& conn)
+{
+    TSQLConnection& c = *conn.getConnection();
+    TSQLTransaction* tr = c.StartTransaction(true);
+    TDataPacket rows;
+    try {
+        rows = c.Fetch("select trim(t.MON$TABLE_NAME), r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS "
+                       "from MON$TABLE_STATS t join MON$RECORD_STATS r on r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                       "join MON$DATABASE d on d.MON$STAT_ID = t.MON$STAT_ID",
+                       {}, tr);
+    } catch (...) {
+        c.Rollback(tr);
+        throw;
+    }
+    c.Commit(tr);
+    std::map<std::string, int64_t> lidas;
+    for (const auto& row : rows.Rows) lidas[row[0].AsString()] = row[1].IsNull() ? 0 : row[1].AsInt64();
+    return lidas;
+}
+
+int64_t TTestDatabases::PaginasGravadasNoBanco(TDBConnection& conn)
+{
+    return Monitoramento(conn,
+                         "select io.MON$PAGE_WRITES from MON$IO_STATS io "
+                         "join MON$DATABASE d on d.MON$STAT_ID = io.MON$STAT_ID");
+}
+
+int64_t TTestDatabases::PaginasBuscadasNoBanco(TDBConnection& conn)
+{
+    return Monitoramento(conn,
+                         "select io.MON$PAGE_FETCHES from MON$IO_STATS io "
+                         "join MON$DATABASE d on d.MON$STAT_ID = io.MON$STAT_ID");
 }

@@ -9,6 +9,7 @@
 //   db.Exec(db.Local(), "INSERT INTO ...");
 //   auto fresh = db.NewConnection(TTestDatabases::dbLocal);   // a second attachment
 
+#include <map>
 #include <memory>
 #include <string>
 #include "persistence/uDBConnection.h"
@@ -26,6 +27,11 @@ public:
     ~TTestDatabases();
     TTestDatabases(const TTestDatabases&) = delete;
     TTestDatabases& operator=(const TTestDatabases&) = delete;
+
+    // Sets forced writes of every database of the fixture while it is open,
+    // and gets what was written so far onto the disk: a benchmark fills its
+    // databases fast without them, then measures as a terminal runs.
+    void SetWrites(TWrites writes);
 
     // Open connections, owned by the fixture (closed and freed before the drop).
     TDBConnection& Local();
@@ -55,6 +61,15 @@ public:
     // it was made (the engine's own counter; with forced writes each one
     // reached the disk before the statement went on).
     static int64_t PaginasGravadas(TDBConnection& conn);
+    // Records read of each table of the database since the engine opened it,
+    // by every attachment (those already gone included), and pages written
+    // for it: what a run of several connections (a screen's own ones among
+    // them) cost the database in all.
+    static std::map<std::string, int64_t> LinhasLidasNoBanco(TDBConnection& conn);
+    static int64_t PaginasGravadasNoBanco(TDBConnection& conn);
+    // Pages the engine has fetched from its cache for the database, by
+    // every attachment: the work of its reads and writes, whatever the disk.
+    static int64_t PaginasBuscadasNoBanco(TDBConnection& conn);
     // Creates a database file from the sql/ folders: "common" then folder
     // (e.g. "local", "backoffice", "archive"); folder empty = common only.
     static void CreateDatabaseFile(const std::string& path, const std::string& folder);
