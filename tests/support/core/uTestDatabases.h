@@ -55,6 +55,7 @@ public:
     // it was made (the engine's own counter; with forced writes each one
     // reached the disk before the statement went on).
     static int64_t PaginasGravadas(TDBConnection& conn);
+    static int64_t PaginasGravadas(TSQLConnection& conn);
     // Creates a database file from the sql/ folders: "common" then folder
     // (e.g. "local", "backoffice", "archive"); folder empty = common only.
     static void CreateDatabaseFile(const std::string& path, const std::string& folder);
