@@ -432,6 +432,14 @@ IXpbBuilder* MakeDpb(ThrowStatusWrapper* st, const TSQLConnectionSettings& s)
     // No character set: texts arrive as stored and are converted here.
     dpb->insertString(st, isc_dpb_lc_ctype, "NONE");
     dpb->insertInt(st, isc_dpb_sql_dialect, s.SQLDialect);
+    // The embedded engine's database is this process's alone: the old
+    // versions its updates leave are removed by the next read of the row,
+    // in the reader's transaction, whose commit writes that page anyway.
+    // The engine's collector thread would come round to write the same
+    // pages again in a transaction of its own (the header and the
+    // transactions' page with them), and mark them clean on their table's
+    // pointer page, which the next update of the row must write again.
+    if (HostOf(s.Database).empty()) dpb->insertString(st, isc_dpb_config, "GCPolicy = cooperative");
     return dpb;
 }
 

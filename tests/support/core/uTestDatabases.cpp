@@ -185,6 +185,14 @@ int64_t TTestDatabases::LinhasLidas(TDBConnection& conn, const std::string& tabl
                          {{"TABELA", Variant(table)}});
 }
 
+int64_t TTestDatabases::VersoesRecolhidas(TDBConnection& conn)
+{
+    return Monitoramento(*conn.getConnection(),
+                         "select r.MON$RECORD_PURGES + r.MON$RECORD_EXPUNGES from MON$RECORD_STATS r "
+                         "join MON$ATTACHMENTS a on a.MON$STAT_ID = r.MON$STAT_ID "
+                         "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+}
+
 int64_t TTestDatabases::PaginasGravadas(TDBConnection& conn) { return PaginasGravadas(*conn.getConnection()); }
 
 int64_t TTestDatabases::PaginasGravadas(TSQLConnection& conn)

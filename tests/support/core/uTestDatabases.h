@@ -56,6 +56,9 @@ public:
     // reached the disk before the statement went on).
     static int64_t PaginasGravadas(TDBConnection& conn);
     static int64_t PaginasGravadas(TSQLConnection& conn);
+    // Old record versions (left by updates and deletes) the engine has
+    // removed while working for this connection's attachment.
+    static int64_t VersoesRecolhidas(TDBConnection& conn);
     // Creates a database file from the sql/ folders: "common" then folder
     // (e.g. "local", "backoffice", "archive"); folder empty = common only.
     static void CreateDatabaseFile(const std::string& path, const std::string& folder);
