@@ -411,16 +411,32 @@ const TModelProperty& TFactorySQL::getPropertyKey(TClass AClass)
 // A probe answers False only when the engine refused the statement itself;
 // a lost connection (or any other failure) raises, so that it is never
 // taken for a missing table and acted on.
+// Inside a transaction the probe runs as a statement the connection keeps
+// prepared (see Mantido): the key counter's table is probed before every
+// key drawn, and preparing costs the engine more than running it.
 static bool ProbeRuns(const std::string& sql, TDBConnection* pConn)
 {
+    TSQLConnection* conexao = pConn->getConnection();
+    if (!conexao || !conexao->ActiveTransaction()) {
+        try {
+            ICommandPtr cmd = pConn->CreateCommand();
+            cmd->SetCommandText(sql);
+            cmd->ExecuteReader();
+            return true;
+        } catch (const EDatabaseError& e) {
+            if (IsStatementRefusal(e)) return false;
+            throw;
+        }
+    }
     try {
-        ICommandPtr cmd = pConn->CreateCommand();
-        cmd->SetCommandText(sql);
-        cmd->ExecuteReader();
+        conexao->Mantido(sql).Fetch({});
         return true;
     } catch (const EDatabaseError& e) {
         if (IsStatementRefusal(e)) return false;
-        throw;
+        // As a command would have raised it.
+        throw EDatabaseError("Não foi possivel executar esta instrucao SQL(" + Copy(sql, 1, 30) +
+                                 "...), abaixo segue erro" + kCR + e.Message(),
+                             e.EngineCodes());
     }
 }
 
