@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -549,6 +550,7 @@ public:
         FInDesc.clear();
         FOutDesc.clear();
         FBuiltDesc.clear();
+        FColunas.reset();
     }
 
     int Execute(const TSqlParams& params, TSQLTransaction* tr) override
@@ -600,6 +602,9 @@ private:
     std::vector<TBindSlot> FScratchSlots;
     std::vector<std::string> FScratchTexts;
     std::vector<TColDesc> FInDesc, FOutDesc, FBuiltDesc;
+    // The result's columns as described once per preparation: a kept
+    // statement (a record read by key at every save) is described once.
+    std::optional<std::vector<TColumnInfo>> FColunas;
     std::vector<unsigned char> FInBuf;
     unsigned FType = 0;
 };
@@ -902,6 +907,7 @@ int TFbStatement::RunExecute(ITransaction* t, const std::vector<Variant>& values
 
 std::vector<TColumnInfo> TFbStatement::Describe()
 {
+    if (FColunas) return *FColunas;
     TStatus st;
     std::vector<TColumnInfo> cols;
     unsigned n = unsigned(FOutDesc.size());
@@ -935,6 +941,7 @@ std::vector<TColumnInfo> TFbStatement::Describe()
         }
         cols.push_back(std::move(c));
     }
+    FColunas = cols;
     return cols;
 }
 
