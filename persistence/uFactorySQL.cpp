@@ -2,6 +2,7 @@
 #include "persistence/uFactorySQL.h"
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -282,12 +283,13 @@ int64_t ChaveDe(const TBaseData& obj, const TPlanoDeGravacao& plano)
 // A child whose row this factory wrote with these very values under this
 // parent, with nothing on the connection undoing or touching that row
 // since: it needs no read and no write.
-bool FilhoInalterado(const TBaseData& obj, const TPlanoDeGravacao& plano, TSQLConnection* sql,
-                     const std::string& tabela, int64_t key, const std::string& campoFK, int64_t fk)
+// carimbo: the stamp the row carries on the connection (0: none).
+bool FilhoInalterado(const TBaseData& obj, const TPlanoDeGravacao& plano, uint64_t carimbo, int64_t key,
+                     const std::string& campoFK, int64_t fk)
 {
     const TBaseData::TGravacao& last = obj.UltimaGravacao();
-    return sql && key > 0 && last.Carimbo != 0 && last.FK == fk && last.CampoFK == campoFK &&
-           last.Carimbo == sql->CarimboDaLinha(tabela, key) && ValoresIguais(obj, plano, last);
+    return key > 0 && last.Carimbo != 0 && last.Carimbo == carimbo && last.FK == fk && last.CampoFK == campoFK &&
+           ValoresIguais(obj, plano, last);
 }
 
 std::string JoinKeys(const std::vector<int64_t>& keys, size_t from, size_t to, const char* sep)
@@ -631,7 +633,7 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
     TBaseData::TGravacao& last = obj.UltimaGravacao();
     const TPlanoDeGravacao& plano = PlanoDe(obj);
     const std::string tabela = UpperCase(T);
-    if (child && FilhoInalterado(obj, plano, sql, tabela, key, pFieldNameFK, pFKValue)) {
+    if (child && sql && FilhoInalterado(obj, plano, sql->CarimboDaLinha(tabela, key), key, pFieldNameFK, pFKValue)) {
         SaveRelations(obj, pConn, key);
         return true;
     }
@@ -826,18 +828,30 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
             if (novos.size() > 1) ReservarChaves(novos, t.RT, t.RK, pConn);
             std::vector<int64_t> kept;
             kept.reserve(size_t(n));
+            // The stamps of the child table's rows, looked up again after
+            // anything that may have written them.
+            const TSQLConnection::TCarimbos* carimbos = sql ? sql->CarimbosDaTabela(tabela) : nullptr;
+            auto carimboDe = [&](int64_t chave) -> uint64_t {
+                if (!carimbos) return 0;
+                auto it = carimbos->find(chave);
+                return it == carimbos->end() ? 0 : it->second;
+            };
             try {
                 for (TBaseData* item : itens) {
                     if (!item) continue;
                     // The unchanged child is told here, without the call.
                     const TPlanoDeGravacao& plano = planoDe(*item);
                     const int64_t chave = ChaveDe(*item, plano);
-                    if (FilhoInalterado(*item, plano, sql, tabela, chave, relField, key)) {
-                        if (plano.TemRelacoes) SaveRelations(*item, pConn, chave);
+                    if (sql && FilhoInalterado(*item, plano, carimboDe(chave), chave, relField, key)) {
+                        if (plano.TemRelacoes) {
+                            SaveRelations(*item, pConn, chave);
+                            carimbos = sql->CarimbosDaTabela(tabela);
+                        }
                         kept.push_back(chave);
                         continue;
                     }
                     Save(item, pConn, relField, key);
+                    if (sql) carimbos = sql->CarimbosDaTabela(tabela);
                     kept.push_back(ChaveDe(*item, plano));
                 }
             } catch (...) {
@@ -931,11 +945,11 @@ void TFactorySQL::DeleteGone(TDBConnection* pConn, const std::string& childTable
 {
     // A parent's list keeps its keys in order (a sale is saved at every item
     // added): no search tree of them is built for each save.
-    std::vector<int64_t> keep(kept);
+    std::vector<int64_t> antes(before), keep(kept);
+    if (!std::is_sorted(antes.begin(), antes.end())) std::sort(antes.begin(), antes.end());
     if (!std::is_sorted(keep.begin(), keep.end())) std::sort(keep.begin(), keep.end());
     std::vector<int64_t> gone;
-    for (int64_t k : before)
-        if (!std::binary_search(keep.begin(), keep.end(), k)) gone.push_back(k);
+    std::set_difference(antes.begin(), antes.end(), keep.begin(), keep.end(), std::back_inserter(gone));
     DeleteKeys(pConn, childTable, childKey, linkField, key, gone, kept);
 }
 

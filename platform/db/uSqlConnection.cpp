@@ -1143,6 +1143,12 @@ uint64_t TSQLConnection::CarimboDaLinha(const std::string& tabela, int64_t chave
     return it == t->second.end() ? 0 : it->second;
 }
 
+const TSQLConnection::TCarimbos* TSQLConnection::CarimbosDaTabela(const std::string& tabela) const
+{
+    auto t = FImpl->Carimbos.find(tabela);
+    return t == FImpl->Carimbos.end() ? nullptr : &t->second;
+}
+
 void TSQLConnection::EsquecerCarimbos(const std::string& tabela, const std::vector<int64_t>& manter)
 {
     auto t = FImpl->Carimbos.find(tabela);
