@@ -2,6 +2,7 @@
 #include "persistence/uFactorySQL.h"
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -87,6 +88,20 @@ struct TColunaGravada {
 struct TPlanoDeGravacao {
     std::vector<TColunaGravada> Colunas;
     size_t Bytes = 0;
+    // The same columns for the comparison with what was written: the
+    // numbers as runs of adjacent bytes in the record (in column order, so
+    // that their bytes follow one another as they were kept), the texts'
+    // places, and the columns of no place of their own.
+    struct TTrecho {
+        ptrdiff_t Deslocamento;
+        size_t Tamanho;
+    };
+    std::vector<TTrecho> Trechos;
+    std::vector<ptrdiff_t> Textos;
+    std::vector<const TModelProperty*> Outros;
+    // Per property (in the class's order), one more than the place of its
+    // column in the record's last "Select *" (0: not looked up yet).
+    mutable std::vector<std::atomic<int>> Campos;
     // Where the key lies (an Integer or a 64-bit key), for the lists' walk.
     ptrdiff_t DeslocamentoChave = -1;
     size_t TamanhoChave = 0;
@@ -103,6 +118,7 @@ TPlanoDeGravacao MontarPlano(const TBaseData& obj)
     const TModelClass& cls = obj.ClassType();
     const std::string keyField = TFactorySQL::getKeyFieldName(&cls);
     TPlanoDeGravacao plano;
+    plano.Campos = std::vector<std::atomic<int>>(cls.Properties().size());
     for (const TModelProperty& prop : cls.Properties()) {
         if (prop.RelationInfo()) plano.TemRelacoes = true;
         const DBFieldInfo* fi = prop.FieldInfo();
@@ -111,6 +127,19 @@ TPlanoDeGravacao MontarPlano(const TBaseData& obj)
         if (c.Arm != TModelProperty::arOutro) c.Deslocamento = DeslocamentoEm(obj, prop.Endereco(obj));
         if (c.Arm == TModelProperty::arBytes) plano.Bytes += c.Tamanho;
         plano.Colunas.push_back(c);
+    }
+    for (const TColunaGravada& c : plano.Colunas) {
+        switch (c.Arm) {
+        case TModelProperty::arBytes:
+            if (!plano.Trechos.empty() &&
+                plano.Trechos.back().Deslocamento + ptrdiff_t(plano.Trechos.back().Tamanho) == c.Deslocamento)
+                plano.Trechos.back().Tamanho += c.Tamanho;
+            else
+                plano.Trechos.push_back({c.Deslocamento, c.Tamanho});
+            break;
+        case TModelProperty::arTexto: plano.Textos.push_back(c.Deslocamento); break;
+        case TModelProperty::arOutro: plano.Outros.push_back(c.Prop); break;
+        }
     }
     if (const TModelProperty* k = cls.KeyProperty()) {
         if (k->Armazenamento() == TModelProperty::arBytes && (k->Kind() == tkInteger || k->Kind() == tkInt64)) {
@@ -129,6 +158,22 @@ const TPlanoDeGravacao& PlanoDe(const TBaseData& obj)
     std::unique_ptr<TPlanoDeGravacao>& p = planos[&obj.ClassType()];
     if (!p) p = std::make_unique<TPlanoDeGravacao>(MontarPlano(obj));
     return *p;
+}
+
+// The field of a property's column in a dataset of the record's own table
+// ("Select *", whose column names are those of the table, each once): the
+// place where it was last found is tried first, as the table's columns come
+// in the same order every time; a column found elsewhere is looked up by
+// name (a table changed meanwhile).
+TField& CampoDe(TClientDataSet& cds, const TPlanoDeGravacao& plano, size_t ordem, const std::string& nome)
+{
+    if (ordem < plano.Campos.size()) {
+        const int i = plano.Campos[ordem].load(std::memory_order_relaxed) - 1;
+        if (i >= 0 && i < cds.FieldCount() && SameText(cds.Fields(i).FieldName(), nome)) return cds.Fields(i);
+    }
+    TField& f = cds.FieldByName(nome);
+    if (ordem < plano.Campos.size()) plano.Campos[ordem].store(f.Index() + 1, std::memory_order_relaxed);
+    return f;
 }
 
 const char* Lugar(const TBaseData& obj, const TColunaGravada& c)
@@ -182,31 +227,43 @@ bool RegistrarValores(const TBaseData& obj, const TPlanoDeGravacao& plano, TBase
 // Whether the record still holds every value it was last written with (the
 // bytes of a number compared as they are: a value that merely compares
 // equal, such as -0 for 0, is written again).
+// Byte comparison of the short runs and texts of one record, done in place:
+// a sale of many items compares every item's columns at each save, and a
+// library call per column costs more than the comparison itself.
+inline bool MesmosBytes(const char* a, const char* b, size_t n)
+{
+    for (; n >= sizeof(uint64_t); n -= sizeof(uint64_t), a += sizeof(uint64_t), b += sizeof(uint64_t)) {
+        uint64_t x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n, ++a, ++b)
+        if (*a != *b) return false;
+    return true;
+}
+
 bool ValoresIguais(const TBaseData& obj, const TPlanoDeGravacao& plano, const TBaseData::TGravacao& g)
 {
-    if (g.Bytes.size() != plano.Bytes) return false;
+    if (g.Bytes.size() != plano.Bytes || g.Textos.size() != plano.Textos.size() ||
+        g.Outros.size() != plano.Outros.size())
+        return false;
+    const char* base = reinterpret_cast<const char*>(&obj);
     const char* bytes = g.Bytes.data();
-    size_t texto = 0, outro = 0;
-    for (const TColunaGravada& c : plano.Colunas) {
-        switch (c.Arm) {
-        case TModelProperty::arBytes:
-            if (std::memcmp(Lugar(obj, c), bytes, c.Tamanho) != 0) return false;
-            bytes += c.Tamanho;
-            break;
-        case TModelProperty::arTexto:
-            if (texto >= g.Textos.size() || *reinterpret_cast<const std::string*>(Lugar(obj, c)) != g.Textos[texto])
-                return false;
-            ++texto;
-            break;
-        case TModelProperty::arOutro: {
-            Variant v;
-            if (outro >= g.Outros.size() || !ValorOutro(obj, *c.Prop, v) || !(v == g.Outros[outro])) return false;
-            ++outro;
-            break;
-        }
-        }
+    for (const TPlanoDeGravacao::TTrecho& t : plano.Trechos) {
+        if (!MesmosBytes(base + t.Deslocamento, bytes, t.Tamanho)) return false;
+        bytes += t.Tamanho;
     }
-    return texto == g.Textos.size() && outro == g.Outros.size();
+    for (size_t i = 0; i < plano.Textos.size(); ++i) {
+        const std::string& atual = *reinterpret_cast<const std::string*>(base + plano.Textos[i]);
+        const std::string& gravado = g.Textos[i];
+        if (atual.size() != gravado.size() || !MesmosBytes(atual.data(), gravado.data(), atual.size())) return false;
+    }
+    for (size_t i = 0; i < plano.Outros.size(); ++i) {
+        Variant v;
+        if (!ValorOutro(obj, *plano.Outros[i], v) || !(v == g.Outros[i])) return false;
+    }
+    return true;
 }
 
 int64_t ChaveDe(const TBaseData& obj, const TPlanoDeGravacao& plano)
@@ -226,12 +283,13 @@ int64_t ChaveDe(const TBaseData& obj, const TPlanoDeGravacao& plano)
 // A child whose row this factory wrote with these very values under this
 // parent, with nothing on the connection undoing or touching that row
 // since: it needs no read and no write.
-bool FilhoInalterado(const TBaseData& obj, const TPlanoDeGravacao& plano, TSQLConnection* sql,
-                     const std::string& tabela, int64_t key, const std::string& campoFK, int64_t fk)
+// carimbo: the stamp the row carries on the connection (0: none).
+bool FilhoInalterado(const TBaseData& obj, const TPlanoDeGravacao& plano, uint64_t carimbo, int64_t key,
+                     const std::string& campoFK, int64_t fk)
 {
     const TBaseData::TGravacao& last = obj.UltimaGravacao();
-    return sql && key > 0 && last.Carimbo != 0 && last.FK == fk && last.CampoFK == campoFK &&
-           last.Carimbo == sql->CarimboDaLinha(tabela, key) && ValoresIguais(obj, plano, last);
+    return key > 0 && last.Carimbo != 0 && last.Carimbo == carimbo && last.FK == fk && last.CampoFK == campoFK &&
+           ValoresIguais(obj, plano, last);
 }
 
 std::string JoinKeys(const std::vector<int64_t>& keys, size_t from, size_t to, const char* sep)
@@ -411,16 +469,32 @@ const TModelProperty& TFactorySQL::getPropertyKey(TClass AClass)
 // A probe answers False only when the engine refused the statement itself;
 // a lost connection (or any other failure) raises, so that it is never
 // taken for a missing table and acted on.
+// Inside a transaction the probe runs as a statement the connection keeps
+// prepared (see Mantido): the key counter's table is probed before every
+// key drawn, and preparing costs the engine more than running it.
 static bool ProbeRuns(const std::string& sql, TDBConnection* pConn)
 {
+    TSQLConnection* conexao = pConn->getConnection();
+    if (!conexao || !conexao->ActiveTransaction()) {
+        try {
+            ICommandPtr cmd = pConn->CreateCommand();
+            cmd->SetCommandText(sql);
+            cmd->ExecuteReader();
+            return true;
+        } catch (const EDatabaseError& e) {
+            if (IsStatementRefusal(e)) return false;
+            throw;
+        }
+    }
     try {
-        ICommandPtr cmd = pConn->CreateCommand();
-        cmd->SetCommandText(sql);
-        cmd->ExecuteReader();
+        conexao->Mantido(sql).Fetch({});
         return true;
     } catch (const EDatabaseError& e) {
         if (IsStatementRefusal(e)) return false;
-        throw;
+        // As a command would have raised it.
+        throw EDatabaseError("Não foi possivel executar esta instrucao SQL(" + Copy(sql, 1, 30) +
+                                 "...), abaixo segue erro" + kCR + e.Message(),
+                             e.EngineCodes());
     }
 }
 
@@ -559,7 +633,7 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
     TBaseData::TGravacao& last = obj.UltimaGravacao();
     const TPlanoDeGravacao& plano = PlanoDe(obj);
     const std::string tabela = UpperCase(T);
-    if (child && FilhoInalterado(obj, plano, sql, tabela, key, pFieldNameFK, pFKValue)) {
+    if (child && sql && FilhoInalterado(obj, plano, sql->CarimboDaLinha(tabela, key), key, pFieldNameFK, pFKValue)) {
         SaveRelations(obj, pConn, key);
         return true;
     }
@@ -608,12 +682,14 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
         // sale posted as it stands) names the parent the row has.
         if (child) AtribuirChaveDoPai(obj, cls, pFieldNameFK, pFKValue);
 
+        size_t ordem = 0;
         for (const TModelProperty& prop : cls.Properties()) {
+            const size_t estaOrdem = ordem++;
             const DBFieldInfo* fi = prop.FieldInfo();
             if (!fi || prop.IsReadOnly() || SameText(fi->Name(), K)) continue;
             TFieldType ft = fi->FieldType();
             if (prop.IsList()) continue;
-            TField& f = cds->FieldByName(fi->Name());
+            TField& f = CampoDe(*cds, plano, estaOrdem, fi->Name());
             if (prop.IsObject()) {
                 TBaseData* related = prop.GetObject(obj);
                 if (related) {
@@ -731,25 +807,51 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
             // The keys of the new children are drawn in one counter
             // transaction, in list order: the rows end as they would with a
             // draw per child, at one commit instead of one per child.
+            // The items, their plans and keys are walked once per save of the
+            // parent; a list holds records of one class, whose plan is looked
+            // up once.
+            std::vector<TBaseData*> itens;
+            itens.reserve(size_t(n));
+            for (int i = 0; i < n; ++i) itens.push_back(prop.ListItem(obj, i));
+            const TModelClass* classe = nullptr;
+            const TPlanoDeGravacao* planoDaClasse = nullptr;
+            auto planoDe = [&](const TBaseData& item) -> const TPlanoDeGravacao& {
+                if (&item.ClassType() != classe) {
+                    classe = &item.ClassType();
+                    planoDaClasse = &PlanoDe(item);
+                }
+                return *planoDaClasse;
+            };
             std::vector<TBaseData*> novos;
-            for (int i = 0; i < n; ++i)
-                if (TBaseData* item = prop.ListItem(obj, i); item && getKeyValue(*item) == 0) novos.push_back(item);
+            for (TBaseData* item : itens)
+                if (item && ChaveDe(*item, planoDe(*item)) == 0) novos.push_back(item);
             if (novos.size() > 1) ReservarChaves(novos, t.RT, t.RK, pConn);
             std::vector<int64_t> kept;
             kept.reserve(size_t(n));
+            // The stamps of the child table's rows, looked up again after
+            // anything that may have written them.
+            const TSQLConnection::TCarimbos* carimbos = sql ? sql->CarimbosDaTabela(tabela) : nullptr;
+            auto carimboDe = [&](int64_t chave) -> uint64_t {
+                if (!carimbos) return 0;
+                auto it = carimbos->find(chave);
+                return it == carimbos->end() ? 0 : it->second;
+            };
             try {
-                for (int i = 0; i < n; ++i) {
-                    TBaseData* item = prop.ListItem(obj, i);
+                for (TBaseData* item : itens) {
                     if (!item) continue;
                     // The unchanged child is told here, without the call.
-                    const TPlanoDeGravacao& plano = PlanoDe(*item);
+                    const TPlanoDeGravacao& plano = planoDe(*item);
                     const int64_t chave = ChaveDe(*item, plano);
-                    if (FilhoInalterado(*item, plano, sql, tabela, chave, relField, key)) {
-                        if (plano.TemRelacoes) SaveRelations(*item, pConn, chave);
+                    if (sql && FilhoInalterado(*item, plano, carimboDe(chave), chave, relField, key)) {
+                        if (plano.TemRelacoes) {
+                            SaveRelations(*item, pConn, chave);
+                            carimbos = sql->CarimbosDaTabela(tabela);
+                        }
                         kept.push_back(chave);
                         continue;
                     }
                     Save(item, pConn, relField, key);
+                    if (sql) carimbos = sql->CarimbosDaTabela(tabela);
                     kept.push_back(ChaveDe(*item, plano));
                 }
             } catch (...) {
@@ -841,10 +943,13 @@ void TFactorySQL::DeleteGone(TDBConnection* pConn, const std::string& childTable
                              const std::string& linkField, int64_t key, const std::vector<int64_t>& before,
                              const std::vector<int64_t>& kept)
 {
-    std::set<int64_t> keep(kept.begin(), kept.end());
+    // A parent's list keeps its keys in order (a sale is saved at every item
+    // added): no search tree of them is built for each save.
+    std::vector<int64_t> antes(before), keep(kept);
+    if (!std::is_sorted(antes.begin(), antes.end())) std::sort(antes.begin(), antes.end());
+    if (!std::is_sorted(keep.begin(), keep.end())) std::sort(keep.begin(), keep.end());
     std::vector<int64_t> gone;
-    for (int64_t k : before)
-        if (!keep.count(k)) gone.push_back(k);
+    std::set_difference(antes.begin(), antes.end(), keep.begin(), keep.end(), std::back_inserter(gone));
     DeleteKeys(pConn, childTable, childKey, linkField, key, gone, kept);
 }
 

@@ -5,8 +5,11 @@
 // forced writes on, as on a terminal. Anchor: a prepared insert of one row
 // and its commit on a database of its own with forced writes on
 // (BM_AncoraInsertCommit). Goal: a scan at most 3 anchors at 0 and at 500
-// items, and the scan at 500 items within 10 % of the scan at 0. The
-// counters give the transactions a scan starts on each database.
+// items held (200 scans from each), and the scan at 500 items within 10 %
+// of the scan at 0. The counters give, per call, the transactions a scan
+// starts on each database, the statements the engine prepares for it and
+// the pages it writes to the local database (each a synchronous write with
+// forced writes on); the anchor's give the same for its insert and commit.
 // Also: adding one item without the barcode look-up (0, 100, 500 items),
 // the item rules and tax engine alone, and re-totalling 500 items.
 
@@ -74,7 +77,13 @@ TTerminal& Terminal()
 void BM_AncoraInsertCommit(benchmark::State& state)
 {
     TAncoraBanco ancora(TTestDatabases::wrForced);
+    TSQLConnection& c = ancora.Conexao();
+    const int64_t paginas = TTestDatabases::PaginasGravadas(c);
+    const long preparos = c.PreparacoesFeitas();
     for (auto _ : state) ancora.InsertCommit();
+    const double n = double(state.iterations());
+    state.counters["preparos"] = double(c.PreparacoesFeitas() - preparos) / n;
+    state.counters["paginas_gravadas"] = double(TTestDatabases::PaginasGravadas(c) - paginas) / n;
 }
 BENCHMARK(BM_AncoraInsertCommit)->Unit(benchmark::kMillisecond);
 
@@ -90,34 +99,34 @@ void BiparItem(TTerminal& t, TVenda& v)
     t.bll->Save(&v);
 }
 
+// The rounds scan one item after another into the same sale, as the
+// operator does: the sale holds 0 (or 500) items before the first round and
+// one more after each. Nothing is taken out between rounds: an item deleted
+// again leaves the engine old rows to collect that a sale being typed does
+// not have, and their writes would fall into the next rounds' time. The
+// engine's counters are read once before and once after the rounds (its
+// monitoring query runs in a read-only transaction, whose end the next
+// commit writes: at most one page in all the rounds).
 void BM_BiparItem(benchmark::State& state)
 {
     TTerminal& t = Terminal();
     std::unique_ptr<TVenda> v = t.VendaCom(int(state.range(0)));
     TSQLConnection& local = *t.db.Local().getConnection();
     TSQLConnection& retaguarda = *t.db.BackOffice().getConnection();
-    long escritaLocal = 0, escritaRetaguarda = 0, leituraRetaguarda = 0;
-    for (auto _ : state) {
-        const long l0 = local.TransacoesIniciadas(), r0 = retaguarda.TransacoesIniciadas(),
-                   ro0 = retaguarda.TransacoesIniciadas(true);
-        BiparItem(t, *v);
-        escritaLocal += local.TransacoesIniciadas() - l0;
-        escritaRetaguarda += retaguarda.TransacoesIniciadas() - r0;
-        leituraRetaguarda += retaguarda.TransacoesIniciadas(true) - ro0;
-        // Back to the same number of items for the next round.
-        state.PauseTiming();
-        v->UltimoItem = nullptr;
-        v->Itens.Delete(v->Itens.Count() - 1);
-        t.bll->Totalizar(v.get());
-        t.bll->Save(v.get());
-        state.ResumeTiming();
-    }
+    const int64_t paginas = TTestDatabases::PaginasGravadas(local);
+    const long escritaLocal = local.TransacoesIniciadas(), escritaRetaguarda = retaguarda.TransacoesIniciadas(),
+               leituraRetaguarda = retaguarda.TransacoesIniciadas(true), preparosLocal = local.PreparacoesFeitas(),
+               preparosRetaguarda = retaguarda.PreparacoesFeitas();
+    for (auto _ : state) BiparItem(t, *v);
     const double n = double(state.iterations());
-    state.counters["tr_escrita_local"] = double(escritaLocal) / n;
-    state.counters["tr_escrita_retaguarda"] = double(escritaRetaguarda) / n;
-    state.counters["tr_leitura_retaguarda"] = double(leituraRetaguarda) / n;
+    state.counters["tr_escrita_local"] = double(local.TransacoesIniciadas() - escritaLocal) / n;
+    state.counters["tr_escrita_retaguarda"] = double(retaguarda.TransacoesIniciadas() - escritaRetaguarda) / n;
+    state.counters["tr_leitura_retaguarda"] = double(retaguarda.TransacoesIniciadas(true) - leituraRetaguarda) / n;
+    state.counters["preparos_local"] = double(local.PreparacoesFeitas() - preparosLocal) / n;
+    state.counters["preparos_retaguarda"] = double(retaguarda.PreparacoesFeitas() - preparosRetaguarda) / n;
+    state.counters["paginas_gravadas"] = double(TTestDatabases::PaginasGravadas(local) - paginas) / n;
 }
-BENCHMARK(BM_BiparItem)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BiparItem)->Arg(0)->Arg(500)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_AdicionaItem(benchmark::State& state)
 {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -458,6 +459,14 @@ IXpbBuilder* MakeDpb(ThrowStatusWrapper* st, const TSQLConnectionSettings& s)
     // No character set: texts arrive as stored and are converted here.
     dpb->insertString(st, isc_dpb_lc_ctype, "NONE");
     dpb->insertInt(st, isc_dpb_sql_dialect, s.SQLDialect);
+    // The embedded engine's database is this process's alone: the old
+    // versions its updates leave are removed by the next read of the row,
+    // in the reader's transaction, whose commit writes that page anyway.
+    // The engine's collector thread would come round to write the same
+    // pages again in a transaction of its own (the header and the
+    // transactions' page with them), and mark them clean on their table's
+    // pointer page, which the next update of the row must write again.
+    if (HostOf(s.Database).empty()) dpb->insertString(st, isc_dpb_config, "GCPolicy = cooperative");
     return dpb;
 }
 
@@ -567,6 +576,7 @@ public:
         FInDesc.clear();
         FOutDesc.clear();
         FBuiltDesc.clear();
+        FColunas.reset();
     }
 
     int Execute(const TSqlParams& params, TSQLTransaction* tr) override
@@ -618,6 +628,9 @@ private:
     std::vector<TBindSlot> FScratchSlots;
     std::vector<std::string> FScratchTexts;
     std::vector<TColDesc> FInDesc, FOutDesc, FBuiltDesc;
+    // The result's columns as described once per preparation: a kept
+    // statement (a record read by key at every save) is described once.
+    std::optional<std::vector<TColumnInfo>> FColunas;
     std::vector<unsigned char> FInBuf;
     unsigned FType = 0;
 };
@@ -920,6 +933,7 @@ int TFbStatement::RunExecute(ITransaction* t, const std::vector<Variant>& values
 
 std::vector<TColumnInfo> TFbStatement::Describe()
 {
+    if (FColunas) return *FColunas;
     TStatus st;
     std::vector<TColumnInfo> cols;
     unsigned n = unsigned(FOutDesc.size());
@@ -953,6 +967,7 @@ std::vector<TColumnInfo> TFbStatement::Describe()
         }
         cols.push_back(std::move(c));
     }
+    FColunas = cols;
     return cols;
 }
 
@@ -1152,6 +1167,12 @@ uint64_t TSQLConnection::CarimboDaLinha(const std::string& tabela, int64_t chave
     if (t == FImpl->Carimbos.end()) return 0;
     auto it = t->second.find(chave);
     return it == t->second.end() ? 0 : it->second;
+}
+
+const TSQLConnection::TCarimbos* TSQLConnection::CarimbosDaTabela(const std::string& tabela) const
+{
+    auto t = FImpl->Carimbos.find(tabela);
+    return t == FImpl->Carimbos.end() ? nullptr : &t->second;
 }
 
 void TSQLConnection::EsquecerCarimbos(const std::string& tabela, const std::vector<int64_t>& manter)

@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "platform/db/uDataPacket.h"
 #include "platform/uDateUtils.h"
@@ -193,6 +194,11 @@ public:
     // whenever the mark changes. A writer holding the stamp a row still
     // carries knows no one else wrote that row since. 0 = no stamp.
     uint64_t CarimboDaLinha(const std::string& tabela, int64_t chave) const;
+    // The stamps of one table's rows by key (nullptr: none), for a writer
+    // going through many rows of the table; valid until the next write,
+    // mark change or stamp through the connection.
+    using TCarimbos = std::unordered_map<int64_t, uint64_t>;
+    const TCarimbos* CarimbosDaTabela(const std::string& tabela) const;
     uint64_t CarimbarLinha(const std::string& tabela, int64_t chave);
     // Forgets the stamps of a table's rows, except those of the keys kept
     // (rows a tracked writer deleted).

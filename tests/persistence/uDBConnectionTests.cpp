@@ -457,3 +457,35 @@ TEST(LeituraAgrupada, ReadsShareOneReadOnlyTransactionThatWritesNothing)
     conn.Commit(id);
     EXPECT_EQ(nomes(), "y;|dois;|");
 }
+
+// A row updated again and again, as the key counter and the open sale are
+// at every item: the next read of the row removes the version the update
+// before left, in the reader's own transaction, so on the terminal's own
+// database no collector comes round to write the row's page again, nor to
+// mark it clean on its table's pointer page for the next update to unmark.
+// With forced writes on, each read, update and commit writes the header,
+// the row's page and the transactions' page, no more.
+TEST(VersoesAntigas, TheNextReadOfAnUpdatedRowRemovesItsOldVersionAndNothingElseWritesItsPages)
+{
+    TTestDatabases db(false, TTestDatabases::wrForced);
+    TDBConnection& conn = db.Local();
+    TTestDatabases::Exec(conn, "CREATE TABLE CONTADOR (ID INTEGER NOT NULL PRIMARY KEY, VALOR INTEGER NOT NULL);"
+                               "INSERT INTO CONTADOR (ID, VALOR) VALUES (1, 0);");
+    TSQLConnection& sql = *conn.getConnection();
+    constexpr int kVezes = 20;
+    const int64_t paginas = TTestDatabases::PaginasGravadas(conn);
+    const int64_t recolhidas = TTestDatabases::VersoesRecolhidas(conn);
+    for (int i = 0; i < kVezes; ++i) {
+        TSQLTransaction* tr = sql.StartTransaction();
+        TDataPacket linha = sql.Fetch("select VALOR from CONTADOR where ID = :ID", {{"ID", Variant(1)}}, tr);
+        ASSERT_EQ(linha.Rows.size(), 1u);
+        sql.Execute("update CONTADOR set VALOR = :VALOR where ID = :ID",
+                    {{"VALOR", Variant(linha.Rows[0][0].AsInteger() + 1)}, {"ID", Variant(1)}}, tr);
+        sql.Commit(tr);
+    }
+    EXPECT_GE(TTestDatabases::VersoesRecolhidas(conn) - recolhidas, kVezes - 1);
+    // The monitoring query's own read-only transaction ends on the
+    // transactions' page, which the first commit writes with its own.
+    EXPECT_LE(TTestDatabases::PaginasGravadas(conn) - paginas, 3 * kVezes + 1);
+    EXPECT_EQ(TTestDatabases::Linhas(conn, "select VALOR from CONTADOR"), std::to_string(kVezes) + ";|");
+}

@@ -245,6 +245,27 @@ TEST_F(FactorySQLTest, LoadListByKeysBySqlTextAndWithNothing)
     EXPECT_EQ(TFactorySQL::GetAll(&TFtCliente::ClassInfo(), &conn()).Rows.size(), 3u);
 }
 
+// A save looks for each column where the table had it at the last save;
+// columns moved in the table meanwhile still take their own values.
+TEST_F(FactorySQLTest, ColumnsMovedInTheTableBetweenTwoSavesStillTakeTheirOwnValues)
+{
+    auto p = NewOrder({});
+    ASSERT_TRUE(TFactorySQL::Save(p.get(), &conn()));
+    Exec("ALTER TABLE FT_PEDIDO ALTER COLUMN TOTAL POSITION 1;"
+         "ALTER TABLE FT_PEDIDO ALTER COLUMN NOME POSITION 2;");
+    p->TOTAL = 99.5;
+    p->NUMERO = 8;
+    p->NOME = "Outro nome";
+    ASSERT_TRUE(TFactorySQL::Save(p.get(), &conn()));
+    auto back = TFactorySQL::Load<TFtPedido>(p->PED_ID, &conn());
+    ASSERT_TRUE(back);
+    EXPECT_DOUBLE_EQ(back->TOTAL, 99.5);
+    EXPECT_EQ(back->NUMERO, 8);
+    EXPECT_EQ(back->NOME, "Outro nome");
+    EXPECT_EQ(back->QUANT, 3);
+    EXPECT_EQ(back->DATA, EncodeDate(2026, 3, 14));
+}
+
 TEST_F(FactorySQLTest, TableAndFieldExistence)
 {
     EXPECT_TRUE(TFactorySQL::TableExists("FT_PEDIDO", &conn()));

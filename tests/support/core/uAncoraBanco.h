@@ -29,6 +29,8 @@ public:
     // read by key with a statement prepared once, in a read-only
     // transaction: the least a look-up of so many rows can cost.
     void SelectPorChave(int primeira, int quantas);
+    // The anchor's own attachment, for the engine's counters.
+    TSQLConnection& Conexao() { return *FConn; }
 
 private:
     TTempFolder FPasta;

@@ -176,9 +176,8 @@ namespace {
 
 // A monitoring query in a read-only transaction of its own: the monitoring
 // tables show the counters as they were when the transaction started.
-int64_t Monitoramento(TDBConnection& conn, const std::string& sql, const TSqlParams& params = {})
+int64_t Monitoramento(TSQLConnection& c, const std::string& sql, const TSqlParams& params = {})
 {
-    TSQLConnection& c = *conn.getConnection();
     TSQLTransaction* tr = c.StartTransaction(true);
     TDataPacket rows;
     try {
@@ -195,7 +194,7 @@ int64_t Monitoramento(TDBConnection& conn, const std::string& sql, const TSqlPar
 
 int64_t TTestDatabases::LinhasLidas(TDBConnection& conn, const std::string& table)
 {
-    return Monitoramento(conn,
+    return Monitoramento(*conn.getConnection(),
                          "select Coalesce(sum(r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS), 0) "
                          "from MON$TABLE_STATS t join MON$RECORD_STATS r on r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
                          "join MON$ATTACHMENTS a on a.MON$STAT_ID = t.MON$STAT_ID "
@@ -203,7 +202,17 @@ int64_t TTestDatabases::LinhasLidas(TDBConnection& conn, const std::string& tabl
                          {{"TABELA", Variant(table)}});
 }
 
-int64_t TTestDatabases::PaginasGravadas(TDBConnection& conn)
+int64_t TTestDatabases::VersoesRecolhidas(TDBConnection& conn)
+{
+    return Monitoramento(*conn.getConnection(),
+                         "select r.MON$RECORD_PURGES + r.MON$RECORD_EXPUNGES from MON$RECORD_STATS r "
+                         "join MON$ATTACHMENTS a on a.MON$STAT_ID = r.MON$STAT_ID "
+                         "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+}
+
+int64_t TTestDatabases::PaginasGravadas(TDBConnection& conn) { return PaginasGravadas(*conn.getConnection()); }
+
+int64_t TTestDatabases::PaginasGravadas(TSQLConnection& conn)
 {
     return Monitoramento(conn,
                          "select io.MON$PAGE_WRITES from MON$IO_STATS io "

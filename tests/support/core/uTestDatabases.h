@@ -70,6 +70,10 @@ public:
     // Pages the engine has fetched from its cache for the database, by
     // every attachment: the work of its reads and writes, whatever the disk.
     static int64_t PaginasBuscadasNoBanco(TDBConnection& conn);
+    static int64_t PaginasGravadas(TSQLConnection& conn);
+    // Old record versions (left by updates and deletes) the engine has
+    // removed while working for this connection's attachment.
+    static int64_t VersoesRecolhidas(TDBConnection& conn);
     // Creates a database file from the sql/ folders: "common" then folder
     // (e.g. "local", "backoffice", "archive"); folder empty = common only.
     static void CreateDatabaseFile(const std::string& path, const std::string& folder);
