@@ -61,6 +61,7 @@ public:
     // it was made (the engine's own counter; with forced writes each one
     // reached the disk before the statement went on).
     static int64_t PaginasGravadas(TDBConnection& conn);
+    static int64_t PaginasGravadas(TSQLConnection& conn);
     // Records read of each table of the database since the engine opened it,
     // by every attachment (those already gone included), and pages written
     // for it: what a run of several connections (a screen's own ones among
@@ -70,7 +71,6 @@ public:
     // Pages the engine has fetched from its cache for the database, by
     // every attachment: the work of its reads and writes, whatever the disk.
     static int64_t PaginasBuscadasNoBanco(TDBConnection& conn);
-    static int64_t PaginasGravadas(TSQLConnection& conn);
     // Old record versions (left by updates and deletes) the engine has
     // removed while working for this connection's attachment.
     static int64_t VersoesRecolhidas(TDBConnection& conn);
