@@ -214,7 +214,7 @@ int64_t TTestDatabases::PaginasGravadas(TDBConnection& conn) { return PaginasGra
 
 int64_t TTestDatabases::PaginasGravadas(TSQLConnection& conn)
 {
-    return Monitoramento(conn,
+    return Monitoramento(*conn.getConnection(),
                          "select io.MON$PAGE_WRITES from MON$IO_STATS io "
                          "join MON$ATTACHMENTS a on a.MON$STAT_ID = io.MON$STAT_ID "
                          "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
@@ -242,14 +242,14 @@ std::map<std::string, int64_t> TTestDatabases::LinhasLidasNoBanco(TDBConnection&
 
 int64_t TTestDatabases::PaginasGravadasNoBanco(TDBConnection& conn)
 {
-    return Monitoramento(conn,
+    return Monitoramento(*conn.getConnection(),
                          "select io.MON$PAGE_WRITES from MON$IO_STATS io "
                          "join MON$DATABASE d on d.MON$STAT_ID = io.MON$STAT_ID");
 }
 
 int64_t TTestDatabases::PaginasBuscadasNoBanco(TDBConnection& conn)
 {
-    return Monitoramento(conn,
+    return Monitoramento(*conn.getConnection(),
                          "select io.MON$PAGE_FETCHES from MON$IO_STATS io "
                          "join MON$DATABASE d on d.MON$STAT_ID = io.MON$STAT_ID");
 }
