@@ -31,17 +31,7 @@ constexpr int kNotas = 100;
 
 void Configurar(TZUZuNFe& nfe, TSefazDeTeste& sefaz)
 {
-    sefaz.Configurar(nfe, 10000);
-    TConfiguracoesNFe& c = nfe.Configuracoes();
-    c.Geral().SetModeloDF(moNFCe);
-    c.Geral().SetVersaoDF(ve400);
-    c.Geral().SetIdCSC("1");
-    c.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
-    c.Geral().Salvar = false;
-    c.WebServices().SetUF("SP");
-    c.WebServices().SetAmbiente(taHomologacao);
-    c.Arquivos().SetPathSchemas(SharedDir() + "/schemas/nfe/PL_010_V1.30");
-    c.Arquivos().Salvar = false;
+    sefaz.ConfigurarNFe(nfe, moNFCe, 10000);
 }
 
 // A data folder whose state holds AQuantas authorised notes of another

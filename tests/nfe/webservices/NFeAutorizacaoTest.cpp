@@ -29,18 +29,7 @@ protected:
 
     void SetUp() override
     {
-        sefaz.Configurar(nfe, 5000);
-        TConfiguracoesNFe& c = nfe.Configuracoes();
-        c.Geral().SetModeloDF(moNFCe);
-        c.Geral().SetVersaoDF(ve400);
-        c.Geral().SetIdCSC("1");
-        c.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
-        c.Geral().Salvar = false;
-        c.WebServices().SetUF("SP");
-        c.WebServices().SetAmbiente(taHomologacao);
-        c.Arquivos().SetPathSchemas(SharedDir() + "/schemas/nfe/PL_010_V1.30");
-        c.Arquivos().SetPathSalvar(pasta.Path());
-        c.Arquivos().Salvar = false;
+        sefaz.ConfigurarNFe(nfe, moNFCe, 5000, pasta.Path());
     }
 
     NotaFiscal& NovaNota(int nNF = 1)

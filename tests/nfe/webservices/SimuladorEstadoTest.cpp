@@ -48,18 +48,7 @@ class SimuladorEstado : public ::testing::Test {
 protected:
     void Configurar(TZUZuNFe& c, TSefazDeTeste& s, TpcnModeloDF modelo)
     {
-        s.Configurar(c, 5000);
-        TConfiguracoesNFe& conf = c.Configuracoes();
-        conf.Geral().SetModeloDF(modelo);
-        conf.Geral().SetVersaoDF(ve400);
-        conf.Geral().SetIdCSC("1");
-        conf.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
-        conf.Geral().Salvar = false;
-        conf.WebServices().SetUF("SP");
-        conf.WebServices().SetAmbiente(taHomologacao);
-        conf.Arquivos().SetPathSchemas(SharedDir() + "/schemas/nfe/PL_010_V1.30");
-        conf.Arquivos().SetPathSalvar(pasta.File("docs"));
-        conf.Arquivos().Salvar = false;
+        s.ConfigurarNFe(c, modelo, 5000, pasta.File("docs"));
     }
 
     NotaFiscal& Nota(TZUZuNFe& c, int nNF, const std::string& dest = {})

@@ -28,21 +28,7 @@ protected:
         distribuicao.Configuracoes().Arquivos().SetPathSalvar(pasta.File("baixados"));
     }
 
-    void Configurar(TZUZuNFe& c, TpcnModeloDF modelo)
-    {
-        sefaz.Configurar(c, 5000);
-        TConfiguracoesNFe& conf = c.Configuracoes();
-        conf.Geral().SetModeloDF(modelo);
-        conf.Geral().SetVersaoDF(ve400);
-        conf.Geral().SetIdCSC("1");
-        conf.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
-        conf.Geral().Salvar = false;
-        conf.WebServices().SetUF("SP");
-        conf.WebServices().SetAmbiente(taHomologacao);
-        conf.Arquivos().SetPathSchemas(SharedDir() + "/schemas/nfe/PL_010_V1.30");
-        conf.Arquivos().SetPathSalvar(pasta.File("docs"));
-        conf.Arquivos().Salvar = false;
-    }
+    void Configurar(TZUZuNFe& c, TpcnModeloDF modelo) { sefaz.ConfigurarNFe(c, modelo, 5000, pasta.File("docs")); }
 
     // Authorises a note and leaves it loaded; answers its key.
     std::string Autorizar(int nNF, const std::string& dest = {})

@@ -1,6 +1,7 @@
 #include "tests/support/nfews/uSefazDeTeste.h"
 
 #include "nfe/webservices/ZUZuDFe.h"
+#include "nfe/webservices/ZUZuNFe.h"
 #include "tests/support/nfe/uPKITeste.h"
 
 TSefazDeTeste::TSefazDeTeste(const std::string& APastaDados)
@@ -51,4 +52,21 @@ void TSefazDeTeste::Configurar(TZUZuDFe& ADFe, int ATimeOutMs) const
     c.Arquivos().SetIniServicos(ArquivoTabela());
     c.WebServices().SetParams({});
     ADFe.LerParamsIni();
+}
+
+void TSefazDeTeste::ConfigurarNFe(TZUZuNFe& ANFe, TpcnModeloDF AModelo, int ATimeOutMs,
+                                  const std::string& APastaSalvar) const
+{
+    Configurar(ANFe, ATimeOutMs);
+    TConfiguracoesNFe& c = ANFe.Configuracoes();
+    c.Geral().SetModeloDF(AModelo);
+    c.Geral().SetVersaoDF(ve400);
+    c.Geral().SetIdCSC("1");
+    c.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
+    c.Geral().Salvar = false;
+    c.WebServices().SetUF("SP");
+    c.WebServices().SetAmbiente(taHomologacao);
+    c.Arquivos().SetPathSchemas(SharedDir() + "/schemas/nfe/PL_010_V1.30");
+    if (!APastaSalvar.empty()) c.Arquivos().SetPathSalvar(APastaSalvar);
+    c.Arquivos().Salvar = false;
 }

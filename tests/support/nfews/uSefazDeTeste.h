@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "nfe/model/pcnConversaoNFe.h"
 #include "tools/sefazsim/uSimuladorSefaz.h"
 #include "tests/support/uTestSupport.h"
 
 class TZUZuDFe;
+class TZUZuNFe;
 class TDFeSSL;
 
 class TSefazDeTeste {
@@ -30,6 +32,12 @@ public:
     void Configurar(TZUZuDFe& ADFe, int ATimeOutMs = 5000) const;
     // The same on a bare facade.
     void Configurar(TDFeSSL& ASSL, int ATimeOutMs = 5000) const;
+    // A note component on this authority as the note tests use it: the
+    // settings above, layout 4.00 of AModelo, homologation in SP, the test
+    // CSC, the official schemas, nothing saved (APastaSalvar, when given, is
+    // still where a test that turns saving on finds the files).
+    void ConfigurarNFe(TZUZuNFe& ANFe, TpcnModeloDF AModelo, int ATimeOutMs = 5000,
+                       const std::string& APastaSalvar = {}) const;
 
 private:
     TTempFolder FPasta;
