@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -190,7 +191,9 @@ void BM_EnviaVenda(benchmark::State& state)
     t.bll->EnviaVendaZIRADodu(t.bll->LoadVenda(t.VendaEmitida(mes, itens)).get());
     TContagem bancos[] = {{t.local->getConnection(), "local"},
                           {t.bll->ConnectionZIRADoduDestino()->getConnection(), "destino"},
-                          {t.bll->BLLVendaArquivos().ConexaoArquivosDoMes(mes).getConnection(), "arquivo"}};
+                          {t.bll->BLLVendaArquivos().ConexaoArquivosDoMes(mes).getConnection(), "arquivo"},
+                          {t.retaguarda->getConnection(), "retaguarda"}};
+    constexpr int kBancos = int(std::size(bancos));
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<TVenda> v = t.bll->LoadVenda(t.VendaEmitida(mes, itens));
@@ -198,13 +201,13 @@ void BM_EnviaVenda(benchmark::State& state)
         // show here as another connection.
         if (t.bll->BLLVendaArquivos().ConexaoArquivosDoMes(mes).getConnection() != bancos[2].conn)
             state.SkipWithError("the month's archive connection changed");
-        long e[3], l[3], p[3];
-        int64_t pg[3];
-        for (int i = 0; i < 3; ++i) bancos[i].Ler(e[i], l[i], p[i], pg[i]);
+        long e[kBancos], l[kBancos], p[kBancos];
+        int64_t pg[kBancos];
+        for (int i = 0; i < kBancos; ++i) bancos[i].Ler(e[i], l[i], p[i], pg[i]);
         state.ResumeTiming();
         t.bll->EnviaVendaZIRADodu(v.get());
         state.PauseTiming();
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kBancos; ++i) {
             long e2, l2, p2;
             int64_t pg2;
             bancos[i].Ler(e2, l2, p2, pg2);
