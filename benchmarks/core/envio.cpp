@@ -162,7 +162,11 @@ TTerminal& Terminal()
 void BM_AncoraInsertCommit(benchmark::State& state)
 {
     TAncoraBanco ancora(TTestDatabases::wrForced);
+    const int64_t paginas = TTestDatabases::PaginasGravadas(ancora.Conexao());
     for (auto _ : state) ancora.InsertCommit();
+    // What the anchor costs the disk, beside the posting's pages.
+    state.counters["pg"] =
+        double(TTestDatabases::PaginasGravadas(ancora.Conexao()) - paginas) / double(state.iterations());
 }
 BENCHMARK(BM_AncoraInsertCommit)->Unit(benchmark::kMillisecond);
 
