@@ -40,10 +40,11 @@ double Saldo(const TClientDataSet& cds, bool pNoPDV)
 }
 
 // While one lives, the back-office connection holds one read-committed
-// transaction, and the product lookups of the items (each re-reading its
-// product's row) run in it instead of one transaction each: every
-// transaction started costs the server a synchronous write, and each
-// re-read still sees the row as last committed. A connection that already
+// read-only transaction, and the product lookups of the items (each
+// re-reading its product's row) run in it instead of one transaction each:
+// every read-write transaction started costs the server a synchronous
+// write, a read-only one none, and each re-read still sees the row as last
+// committed. A connection that already
 // has a transaction is left as it is (the lookups join that one).
 class TLeituraEmLote {
 public:
@@ -52,7 +53,7 @@ public:
         if (!pConn || !pConn->getConnection() || pConn->TransactionCount() > 0 ||
             pConn->getConnection()->OpenTransactionCount() > 0)
             return;
-        FId = pConn->StarTransaction();
+        FId = pConn->StarTransaction(true);
         FConn = pConn;
     }
     ~TLeituraEmLote()
