@@ -134,14 +134,18 @@ void TBLLVenda::CopiarArquivosParaArquivoMensal(const TVenda& pVenda, bool pJaEn
                 cmd->SetCommandText(std::string("delete from VEND_ARQUIVOS") + kChaveDaVendaParametros);
                 AtribuirChaveDaVenda(cmd->Params(), pVenda);
                 cmd->ExecuteCommand();
-            } else {
+            } else if (arquivos.Count() > 0) {
+                // One statement for all the files: the month's archive is
+                // searched once, not once per file.
+                std::string nomes;
+                for (int i = 0; i < arquivos.Count(); ++i)
+                    nomes += (i > 0 ? ", :FILENAME" : ":FILENAME") + std::to_string(i);
                 cmd->SetCommandText(std::string("delete from VEND_ARQUIVOS") + kChaveDaVendaParametros +
-                                    " and FILENAME = :FILENAME");
+                                    " and FILENAME in (" + nomes + ")");
                 AtribuirChaveDaVenda(cmd->Params(), pVenda);
-                for (TModelVendaArquivo* a : arquivos) {
-                    cmd->Params().ParamByName("FILENAME").SetAsString(a->FILENAME);
-                    cmd->ExecuteCommand();
-                }
+                for (int i = 0; i < arquivos.Count(); ++i)
+                    cmd->Params().ParamByName("FILENAME" + std::to_string(i)).SetAsString(arquivos[i]->FILENAME);
+                cmd->ExecuteCommand();
             }
             TFactorySQL::SaveNovos(novos, &conn);
             conn.Commit(id);
