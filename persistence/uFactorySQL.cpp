@@ -521,6 +521,88 @@ TClientDataSet* TFactorySQL::getClientDataSet(TDBConnection* pConn, TComponent* 
 
 // ----------------------------------------------------------------------- Load
 
+namespace {
+
+// Whether saving obj as a child under (campoFK, fk) would leave the current
+// row of cds, which obj was just read from, exactly as it is: every column
+// the save writes would receive the value the row holds. Anything the save
+// would do otherwise (a related record still to be saved, a column missing,
+// a value that reads back in another form) answers false.
+bool GravariaAMesmaLinha(TClientDataSet& cds, const TBaseData& obj, const TPlanoDeGravacao& plano,
+                         const std::string& K, const std::string& campoFK, int64_t fk)
+{
+    std::vector<Variant> antes;
+    antes.reserve(size_t(cds.FieldCount()));
+    for (int i = 0; i < cds.FieldCount(); ++i) antes.push_back(cds.Fields(i).Value());
+    bool igual = true;
+    cds.Edit();
+    try {
+        size_t ordem = 0;
+        for (const TModelProperty& prop : obj.ClassType().Properties()) {
+            const size_t estaOrdem = ordem++;
+            const DBFieldInfo* fi = prop.FieldInfo();
+            if (!fi || prop.IsReadOnly() || SameText(fi->Name(), K) || prop.IsList()) continue;
+            const TFieldType ft = fi->FieldType();
+            TField& f = CampoDe(cds, plano, estaOrdem, fi->Name());
+            if (prop.IsObject()) {
+                const TBaseData* related = prop.GetObject(const_cast<TBaseData&>(obj));
+                if (!related) continue;
+                if (TFactorySQL::getKeyValue(*related) <= 0) {
+                    igual = false;
+                    break;
+                }
+                f.SetAsLargeInt(TFactorySQL::getKeyValue(*related));
+                continue;
+            }
+            if (prop.IsStream()) {
+                f.SetAsBytes(prop.GetValue(obj).AsString());
+                continue;
+            }
+            if (prop.Kind() == tkEnumeration) {
+                const int ord = prop.GetValue(obj).AsInteger();
+                if (prop.IsBoolean() && ft == ftBoolean)
+                    f.SetAsString(prop.GetValue(obj).AsBoolean() ? "S" : "N");
+                else if (ft == ftBoolean)
+                    f.SetAsString(ord != 0 ? "S" : "N");
+                else if (ft == ftFixedChar || ft == ftWideString)
+                    f.SetAsString(
+                        prop.EnumName(prop.IsBoolean() ? (prop.GetValue(obj).AsBoolean() ? 1 : 0) : ord));
+                continue;
+            }
+            Variant v = prop.GetValue(obj);
+            f.SetValue(v);
+            if (!prop.IsNullIfZero()) continue;
+            switch (ft) {
+            case ftInteger:
+            case ftFloat:
+            case ftCurrency:
+                if (IsZeroText(v)) f.Clear();
+                break;
+            case ftString:
+            case ftMemo:
+            case ftWideString:
+                if (v.AsString().empty()) f.Clear();
+                break;
+            case ftDate:
+            case ftDateTime:
+            case ftTimeStamp:
+                if (IsEmptyDateValue(v)) f.Clear();
+                break;
+            default: break;
+            }
+        }
+        if (igual && !campoFK.empty() && fk > 0) cds.FieldByName(campoFK).SetAsLargeInt(fk);
+        for (int i = 0; igual && i < cds.FieldCount(); ++i)
+            if (!(cds.Fields(i).Value() == antes[size_t(i)])) igual = false;
+    } catch (const std::exception&) {
+        igual = false;
+    }
+    cds.Cancel();
+    return igual;
+}
+
+}  // namespace
+
 std::unique_ptr<TBaseData> TFactorySQL::Load(int64_t id, TDBConnection* pConn, TClass AClass)
 {
     if (id <= 0) throw Exception("Código não pode ser menor ou igual a zero -> " + AClass->ClassName());
@@ -583,10 +665,41 @@ void TFactorySQL::LoadRelations(TBaseData& obj, TDBConnection* pConn)
             }
         } else if (prop.IsList()) {
             prop.ListClear(obj);
+            // The children read here are known as the save knows the rows it
+            // wrote: a child whose save would leave its row as it is carries
+            // the row's stamp, and the list the keys linked to the record.
+            // A sale loaded and saved again (posted, cancelled) then reads
+            // and writes only what changed since. Not while another
+            // transaction of the connection is open, whose writes this read
+            // does not see.
+            TSQLConnection* sql = pConn->getConnection();
+            const bool conhecer =
+                ri->RelationType() == tr1N && sql && key > 0 && sql->OpenTransactionCount() <= 1;
+            const std::string tabela = UpperCase(t.RT);
+            std::vector<int64_t> chaves;
             for (cds->First(); !cds->Eof(); cds->Next()) {
                 std::unique_ptr<TBaseData> r = CreateObj(t.R);
                 CDSToProperty(*cds, *r);
+                if (conhecer) {
+                    const TPlanoDeGravacao& plano = PlanoDe(*r);
+                    const int64_t chave = ChaveDe(*r, plano);
+                    chaves.push_back(chave);
+                    TBaseData::TGravacao& g = r->UltimaGravacao();
+                    if (chave > 0 && !plano.TemRelacoes &&
+                        GravariaAMesmaLinha(*cds, *r, plano, t.RK, ri->RelationFieldName(), key) &&
+                        RegistrarValores(*r, plano, g)) {
+                        g.Carimbo = sql->CarimbarLinha(tabela, chave);
+                        g.CampoFK = ri->RelationFieldName();
+                        g.FK = key;
+                    }
+                }
                 prop.ListAppend(obj, std::move(r));
+            }
+            if (conhecer) {
+                std::sort(chaves.begin(), chaves.end());
+                TBaseData::TFilhosGravados& gravados = obj.UltimaGravacao().Filhos[prop.Name()];
+                gravados.Chaves = std::move(chaves);
+                gravados.Carimbo = sql->CarimbarLinha(ConjuntoDe(tabela), key);
             }
         }
         cds->Close();

@@ -53,9 +53,19 @@ void TBLLVenda::GerarComissao(int pNVenda, int pNCaixa)
 {
     if (UpperCase(parametro73) == "NAOCONTROLA") return;
 
-    ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
-    cmd->SetCommandText("select STCOD from VEND where NVENDA = " + std::to_string(pNVenda));
-    const TDataPacket rows = cmd->ExecuteReader();
+    // Read in a read-only transaction, for which the engine writes nothing.
+    TDataPacket rows;
+    const int leitura = FConnectionLocalSat->StarTransaction(true);
+    try {
+        ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+        cmd->SetCommandText("select STCOD from VEND where NVENDA = :NVENDA");
+        cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
+        rows = cmd->ExecuteReader();
+        FConnectionLocalSat->Commit(leitura);
+    } catch (...) {
+        if (FConnectionLocalSat->HasTransaction(leitura)) FConnectionLocalSat->Rollback(leitura);
+        throw;
+    }
     if (rows.Rows.empty() || rows.Rows[0][0].AsInteger() != StatusVenda::Enviada) return;
 
     const std::string usuario = usuarioLogado ? usuarioLogado->USUOPID : "";

@@ -25,11 +25,6 @@
 
 namespace {
 
-std::string ChaveDaVenda(const TVenda& pVenda)
-{
-    return " where NVENDA = " + std::to_string(pVenda.NVENDA) + " and NCAIXA = " + std::to_string(pVenda.NCAIXA);
-}
-
 // The installation whose rows the posting writes.
 std::string IdentidadeDoEnvio(const TBLLVenda& pBLL)
 {
@@ -48,11 +43,67 @@ void RecusarSeForDeOutraInstalacao(const TVendaNaRetaguarda& pNoDestino, const T
     throw Exception(msg);
 }
 
+// The sale's key as parameters: the statements of every posting share one
+// text each, which the connection keeps prepared.
+constexpr const char* kChaveDaVendaParametros = " where NVENDA = :NVENDA and NCAIXA = :NCAIXA";
+
+void AtribuirChaveDaVenda(TParams& pParams, const TVenda& pVenda)
+{
+    pParams.ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
+    pParams.ParamByName("NCAIXA").SetAsInteger(pVenda.NCAIXA);
+}
+
 void ApagarNoDestino(TDBConnection* pConn, const std::string& pTabela, const TVenda& pVenda)
 {
     ICommandPtr cmd = pConn->CreateCommand();
-    cmd->SetCommandText("delete from " + pTabela + ChaveDaVenda(pVenda));
+    cmd->SetCommandText("delete from " + pTabela + kChaveDaVendaParametros);
+    AtribuirChaveDaVenda(cmd->Params(), pVenda);
     cmd->ExecuteCommand();
+}
+
+// Opens the chain on the sale's rows of a destination table.
+void AbrirDaVenda(TDMZiraDodu& pDM, const std::string& pTabela, const TVenda& pVenda)
+{
+    TClientDataSet& cds = *pDM.cdsZiraDodu;
+    if (cds.Active()) cds.Close();
+    cds.SetCommandText("select * from " + pTabela + kChaveDaVendaParametros);
+    AtribuirChaveDaVenda(cds.Params(), pVenda);
+    pDM.Abrir();
+}
+
+std::string TextoDoCampo(const TClientDataSet& pCds, const std::string& pCampo)
+{
+    const TField* f = pCds.FindField(pCampo);
+    return !f || f->IsNull() ? "" : Trim(f->AsString());
+}
+
+// What the destination holds under the sale's numbers, read from the sale
+// row the chain has open (the same reading LerVendaNaRetaguarda makes).
+TVendaNaRetaguarda VendaNaRetaguardaAberta(const TClientDataSet& pCds)
+{
+    TVendaNaRetaguarda venda;
+    venda.ComInstalacao = pCds.FindField(kColunaInstalacaoDaVenda) != nullptr;
+    if (pCds.IsEmpty()) return venda;
+    venda.Existe = true;
+    venda.SitReg = TextoDoCampo(pCds, "SITREG");
+    venda.ChaveAcesso = TextoDoCampo(pCds, "CHAVE_ACESSO");
+    venda.Instalacao = TextoDoCampo(pCds, kColunaInstalacaoDaVenda);
+    return venda;
+}
+
+// The same reading outside the posting's transaction, in a read-only one of
+// its own: the engine writes nothing for it.
+TVendaNaRetaguarda LerVendaNaRetaguardaSoLeitura(TDBConnection* pConn, const TVenda& pVenda)
+{
+    const int id = pConn->StarTransaction(true);
+    try {
+        TVendaNaRetaguarda venda = LerVendaNaRetaguarda(pConn, pVenda.NVENDA, pVenda.NCAIXA);
+        pConn->Commit(id);
+        return venda;
+    } catch (...) {
+        if (pConn->HasTransaction(id)) pConn->Rollback(id);
+        throw;
+    }
 }
 
 }  // namespace
@@ -80,14 +131,21 @@ void TBLLVenda::CopiarArquivosParaArquivoMensal(const TVenda& pVenda, bool pJaEn
         try {
             ICommandPtr cmd = conn.CreateCommand();
             if (pJaEnviada) {
-                cmd->SetCommandText("delete from VEND_ARQUIVOS" + ChaveDaVenda(pVenda));
+                cmd->SetCommandText(std::string("delete from VEND_ARQUIVOS") + kChaveDaVendaParametros);
+                AtribuirChaveDaVenda(cmd->Params(), pVenda);
                 cmd->ExecuteCommand();
-            } else {
-                cmd->SetCommandText("delete from VEND_ARQUIVOS" + ChaveDaVenda(pVenda) + " and FILENAME = :FILENAME");
-                for (TModelVendaArquivo* a : arquivos) {
-                    cmd->Params().ParamByName("FILENAME").SetAsString(a->FILENAME);
-                    cmd->ExecuteCommand();
-                }
+            } else if (arquivos.Count() > 0) {
+                // One statement for all the files: the month's archive is
+                // searched once, not once per file.
+                std::string nomes;
+                for (int i = 0; i < arquivos.Count(); ++i)
+                    nomes += (i > 0 ? ", :FILENAME" : ":FILENAME") + std::to_string(i);
+                cmd->SetCommandText(std::string("delete from VEND_ARQUIVOS") + kChaveDaVendaParametros +
+                                    " and FILENAME in (" + nomes + ")");
+                AtribuirChaveDaVenda(cmd->Params(), pVenda);
+                for (int i = 0; i < arquivos.Count(); ++i)
+                    cmd->Params().ParamByName("FILENAME" + std::to_string(i)).SetAsString(arquivos[i]->FILENAME);
+                cmd->ExecuteCommand();
             }
             TFactorySQL::SaveNovos(novos, &conn);
             conn.Commit(id);
@@ -151,28 +209,35 @@ void TBLLVenda::GravarVendaNoDestino(TDBConnection* destino, TVenda* pVenda)
         // of finished sales) must not move its stock twice. And only this
         // terminal's own sale is ever replaced.
         const std::string instalacao = IdentidadeDoEnvio(*this);
-        const TVendaNaRetaguarda anterior = LerVendaNaRetaguarda(destino, pVenda->NVENDA, pVenda->NCAIXA);
+        AbrirDaVenda(dm, "VEND", *pVenda);
+        const TVendaNaRetaguarda anterior = VendaNaRetaguardaAberta(cds);
         RecusarSeForDeOutraInstalacao(anterior, *pVenda, instalacao);
         const std::string sitRegAnterior = anterior.SitReg;
 
-        dm.GravarLinha("select * from VEND" + ChaveDaVenda(*pVenda), *pVenda, "VEND");
-        if (anterior.ComInstalacao && anterior.Instalacao != instalacao) {
-            ICommandPtr cmd = destino->CreateCommand();
-            cmd->SetCommandText(std::string("update VEND set ") + kColunaInstalacaoDaVenda + " = :INSTALACAO" +
-                                ChaveDaVenda(*pVenda));
-            cmd->Params().ParamByName("INSTALACAO").SetAsString(instalacao);
-            cmd->ExecuteCommand();
+        // The sale row as it was read: edited, or appended when missing.
+        if (cds.IsEmpty())
+            cds.Append();
+        else
+            cds.Edit();
+        PropertyToCDS(cds, *pVenda);
+        if (anterior.ComInstalacao && anterior.Instalacao != instalacao)
+            cds.FieldByName(kColunaInstalacaoDaVenda).SetAsString(instalacao);
+        cds.Post();
+        try {
+            cds.ApplyUpdates(0);
+        } catch (const std::exception& e) {
+            throw Exception(std::string("VEND.ApplyUpdates(0) -> ") + e.what());
         }
 
         // The batch rows belong to the items being replaced: keep them aside
         // and put them back unchanged once the items are written again.
-        dm.Abrir("select * from VENPRLOTE" + ChaveDaVenda(*pVenda));
+        AbrirDaVenda(dm, "VENPRLOTE", *pVenda);
         const TDataPacket lotes = cds.Data();
         cds.Close();
-        ApagarNoDestino(destino, "VENPRLOTE", *pVenda);
+        if (!lotes.Rows.empty()) ApagarNoDestino(destino, "VENPRLOTE", *pVenda);
         ApagarNoDestino(destino, "VENPR", *pVenda);
 
-        dm.Abrir("select * from VENPR" + ChaveDaVenda(*pVenda));
+        AbrirDaVenda(dm, "VENPR", *pVenda);
         int ultimoSeq = 0;
         for (TVendaItem* item : pVenda->Itens) {
             cds.Append();
@@ -186,17 +251,21 @@ void TBLLVenda::GravarVendaNoDestino(TDBConnection* destino, TVenda* pVenda)
             throw Exception("VENPR.ApplyUpdates(0) -> SEQ " + std::to_string(ultimoSeq) + " -> " + e.what());
         }
 
-        dm.Abrir("select * from VENPRLOTE" + ChaveDaVenda(*pVenda));
-        while (!cds.IsEmpty()) cds.Delete();
-        for (const auto& linha : lotes.Rows) {
-            cds.Append();
-            for (size_t c = 0; c < lotes.Columns.size(); ++c)
-                if (TField* f = cds.FindField(lotes.Columns[c].Name)) f->SetValue(linha[c]);
-            cds.Post();
+        // Without batch rows there is nothing to put back (the rows of the
+        // sale were all deleted above, in this transaction).
+        if (!lotes.Rows.empty()) {
+            AbrirDaVenda(dm, "VENPRLOTE", *pVenda);
+            while (!cds.IsEmpty()) cds.Delete();
+            for (const auto& linha : lotes.Rows) {
+                cds.Append();
+                for (size_t c = 0; c < lotes.Columns.size(); ++c)
+                    if (TField* f = cds.FindField(lotes.Columns[c].Name)) f->SetValue(linha[c]);
+                cds.Post();
+            }
+            dm.ApplyUpdates();
         }
-        dm.ApplyUpdates();
 
-        dm.Abrir("select * from VENTP" + ChaveDaVenda(*pVenda));
+        AbrirDaVenda(dm, "VENTP", *pVenda);
         while (!cds.IsEmpty()) cds.Delete();
         for (TPagamento* pagamento : pVenda->Pagamentos) {
             cds.Append();
@@ -244,8 +313,7 @@ void TBLLVenda::EnviaVendaZIRADodu(TVenda* pVenda)
     // Another installation's sale under the same numbers stops the posting
     // before anything is written (and again inside the destination's
     // transaction, where it is decided).
-    const TVendaNaRetaguarda noDestino =
-        LerVendaNaRetaguarda(FConnectionZIRADoduDestino, pVenda->NVENDA, pVenda->NCAIXA);
+    const TVendaNaRetaguarda noDestino = LerVendaNaRetaguardaSoLeitura(FConnectionZIRADoduDestino, *pVenda);
     RecusarSeForDeOutraInstalacao(noDestino, *pVenda, IdentidadeDoEnvio(*this));
     CopiarArquivosParaArquivoMensal(*pVenda, noDestino.Existe);
     PontoDeParada("envio.arquivos.copiados");

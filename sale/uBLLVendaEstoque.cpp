@@ -5,6 +5,7 @@
 // posting's transaction, so any failure undoes the whole posting.
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -20,15 +21,6 @@
 #include "shell/uVariaveisGlobais.h"
 
 namespace {
-
-// Quantities travel in SQL text as "0.0000" with "." as separator.
-std::string QtdSQL(double v)
-{
-    TFormatSettings fs = FormatSettings();
-    fs.DecimalSeparator = '.';
-    fs.ThousandSeparator = '\0';
-    return FormatFloat("0.0000", v, fs);
-}
 
 TTipoEstoque TipoEstoque() { return configuracao ? configuracao->TipoEstoque : teNormal; }
 bool ForcarLoteEstoque() { return configuracao && configuracao->ForcarLoteEstoque; }
@@ -48,10 +40,11 @@ double Saldo(const TClientDataSet& cds, bool pNoPDV)
 }
 
 // While one lives, the back-office connection holds one read-committed
-// transaction, and the product lookups of the items (each re-reading its
-// product's row) run in it instead of one transaction each: every
-// transaction started costs the server a synchronous write, and each
-// re-read still sees the row as last committed. A connection that already
+// read-only transaction, and the product lookups of the items (each
+// re-reading its product's row) run in it instead of one transaction each:
+// every read-write transaction started costs the server a synchronous
+// write, a read-only one none, and each re-read still sees the row as last
+// committed. A connection that already
 // has a transaction is left as it is (the lookups join that one).
 class TLeituraEmLote {
 public:
@@ -60,7 +53,7 @@ public:
         if (!pConn || !pConn->getConnection() || pConn->TransactionCount() > 0 ||
             pConn->getConnection()->OpenTransactionCount() > 0)
             return;
-        FId = pConn->StarTransaction();
+        FId = pConn->StarTransaction(true);
         FConn = pConn;
     }
     ~TLeituraEmLote()
@@ -86,24 +79,52 @@ private:
 void TBLLVenda::prcBaixaEstoque(TVenda* pVenda, TCredDeb pCredDeb)
 {
     // A sale loaded from the local database holds no product records: their
-    // lookups share one transaction of the back office.
+    // lookups share one transaction of the back office, and a product that
+    // several lines of the sale carry is looked up once, its other lines
+    // taking a copy of that record.
     bool consulta = false;
     for (TVendaItem* item : pVenda->Itens) consulta = consulta || (item->SITREG != "*" && !item->Produto);
     std::optional<TLeituraEmLote> lote;
     if (consulta && DMTBs) lote.emplace(FConnectionZIRADodu);
+    std::map<int, const TProduto*> consultados;
     for (TVendaItem* item : pVenda->Itens) {
-        if (item->SITREG == "*") continue;
-        if (!item->Produto && DMTBs) item->Produto = DMTBs->GetProduto(item->CODPROD);
-        if (!item->Produto || item->Produto->PROCONTRESTOQUE != "S" || !item->SITREG.empty()) continue;
+        if (item->SITREG == "*" || item->Produto || !DMTBs) continue;
+        auto achado = consultados.find(item->CODPROD);
+        if (achado != consultados.end()) {
+            item->Produto.reset(static_cast<TProduto*>(achado->second->Copy().release()));
+        } else {
+            item->Produto = DMTBs->GetProduto(item->CODPROD);
+            if (item->Produto) consultados[item->CODPROD] = item->Produto.get();
+        }
+    }
+    lote.reset();
 
-        try {
-            ICommandPtr cmd = FConnectionZIRADoduDestino->CreateCommand();
-            cmd->SetCommandText("update CADPRO set PROSAI = coalesce(PROSAI, 0) " +
-                                std::string(pCredDeb == cbDebito ? "+ " : "- ") + QtdSQL(item->QTDE) +
-                                " where ProCod = " + std::to_string(item->CODPROD));
-            cmd->ExecuteCommand();
-        } catch (const std::exception& e) {
-            throw Exception(std::string("DMRECEBVD.CDSCADPRO.Edit - ") + e.what());
+    // What the sale moves of each product, in one relative update of the
+    // product when its first line comes (each line's quantity counted to
+    // four decimals, as written into the statement before).
+    auto movimenta = [](const TVendaItem* item) {
+        return item->SITREG.empty() && item->Produto && item->Produto->PROCONTRESTOQUE == "S";
+    };
+    std::map<int, double> quantidades;
+    for (TVendaItem* item : pVenda->Itens)
+        if (movimenta(item)) quantidades[item->CODPROD] = FM(quantidades[item->CODPROD] + FM(item->QTDE, 4), 4);
+
+    for (TVendaItem* item : pVenda->Itens) {
+        if (!movimenta(item)) continue;
+
+        auto quantidade = quantidades.find(item->CODPROD);
+        if (quantidade != quantidades.end()) {
+            try {
+                ICommandPtr cmd = FConnectionZIRADoduDestino->CreateCommand();
+                cmd->SetCommandText(std::string("update CADPRO set PROSAI = coalesce(PROSAI, 0) ") +
+                                    (pCredDeb == cbDebito ? "+" : "-") + " :QTDE where ProCod = :PROCOD");
+                cmd->Params().ParamByName("QTDE").SetAsFloat(quantidade->second);
+                cmd->Params().ParamByName("PROCOD").SetAsInteger(item->CODPROD);
+                cmd->ExecuteCommand();
+            } catch (const std::exception& e) {
+                throw Exception(std::string("DMRECEBVD.CDSCADPRO.Edit - ") + e.what());
+            }
+            quantidades.erase(quantidade);
         }
 
         if (!emitente || !emitente->CONTR_LOTE) continue;

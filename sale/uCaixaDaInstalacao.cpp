@@ -113,8 +113,9 @@ std::string VerificarCaixaDaInstalacao(TDBConnection* pRetaguarda, int pNrCaixa,
 TVendaNaRetaguarda LerVendaNaRetaguarda(TDBConnection* pRetaguarda, int pNVenda, int pNCaixa)
 {
     ICommandPtr cmd = pRetaguarda->CreateCommand();
-    cmd->SetCommandText("select * from VEND where NVENDA = " + std::to_string(pNVenda) +
-                        " and NCAIXA = " + std::to_string(pNCaixa));
+    cmd->SetCommandText("select * from VEND where NVENDA = :NVENDA and NCAIXA = :NCAIXA");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
+    cmd->Params().ParamByName("NCAIXA").SetAsInteger(pNCaixa);
     const TDataPacket p = cmd->ExecuteReader();
     TVendaNaRetaguarda venda;
     venda.ComInstalacao = TemColuna(p, kColunaInstalacaoDaVenda);

@@ -6,11 +6,21 @@
 // the archive. Every database is embedded with forced writes on, as on a
 // terminal. Anchor: a prepared insert of one row and its commit on a
 // database of its own with forced writes on (BM_AncoraInsertCommit). Goal:
-// posting a 10-item sale at most 12 anchors. The counters give the
-// transactions a posting starts on each database.
+// posting a 10-item sale at most 12 anchors. The counters give, per
+// posting and for each connection the posting itself works on (the local
+// database, the back-office destination, the month's archive), the
+// read-write and read-only transactions it starts, the statements it has
+// prepared and the pages its attachment writes (each one a wait for the
+// disk with forced writes on).
+//
+// KIVO_BENCH_SERVIDOR=1 puts the back office, its destination and the
+// monthly archives on a Firebird server of the run's own on 127.0.0.1, the
+// local database staying embedded as on a terminal.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -18,6 +28,8 @@
 #include "platform/db/uSqlConnection.h"
 #include "platform/db/uSqlScript.h"
 #include "tests/support/core/uAncoraBanco.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/crash/uServidorFirebird.h"
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
@@ -35,10 +47,24 @@ namespace {
 
 constexpr int kItens = 100;
 
-std::unique_ptr<TDBConnection> Banco(const std::string& arquivo, const std::string& pasta)
+bool NoServidor()
+{
+    const char* v = std::getenv("KIVO_BENCH_SERVIDOR");
+    return v && std::string(v) == "1";
+}
+
+TServidorFirebird* Servidor()
+{
+    static std::unique_ptr<TServidorFirebird> servidor =
+        NoServidor() ? std::make_unique<TServidorFirebird>() : nullptr;
+    return servidor.get();
+}
+
+std::unique_ptr<TDBConnection> Banco(const std::string& arquivo, const std::string& pasta,
+                                     const std::string& host = "")
 {
     TSQLConnectionSettings s;
-    s.Database = arquivo;
+    s.Database = host.empty() ? arquivo : host + ":" + arquivo;
     s.UserName = TTestDatabases::User();
     s.Password = TTestDatabases::Password();
     TSQLConnection::CreateDatabase(s, 8192, "WIN1252", true);
@@ -53,6 +79,7 @@ std::unique_ptr<TDBConnection> Banco(const std::string& arquivo, const std::stri
     p->SetTypeBase(tbFirebird);
     p->SetUser(s.UserName);
     p->SetPassword(s.Password);
+    p->SetHost(host);
     p->SetDataBase(arquivo);
     return std::make_unique<TDBConnection>(DbExpress, p);
 }
@@ -65,15 +92,21 @@ struct TTerminal {
 
     TTerminal()
     {
+        TServidorFirebird* servidor = Servidor();
+        const std::string host = servidor ? servidor->Host() : "";
+        const std::string pasta = servidor ? servidor->Pasta() : dm.File("");
+        if (servidor) ForceDirectories(pasta + "DBArquivos");
         local = Banco(dm.File("LOCAL.FDB"), "local");
-        retaguarda = Banco(dm.File("ZIRADODU.FDB"), "backoffice");
-        destino = Banco(dm.File("DESTINO.FDB"), "backoffice");
+        retaguarda = Banco(pasta + "ZIRADODU.FDB", "backoffice", host);
+        destino = Banco(pasta + "DESTINO.FDB", "backoffice", host);
         const uint16_t chave = CipherSettings().IniStartKey;
-        const std::string conta = "USUARIO=" + EncryptIni(TTestDatabases::User(), chave) + "\nSENHA=" +
-                                  EncryptIni(TTestDatabases::Password(), chave) + "\nSERVIDOR=\n";
-        dm.WriteIni("[LOCALDB]\n" + conta + "DATABASE=" + dm.File("LOCAL.FDB") + "\n[ZIRADODU]\n" + conta +
-                    "DATABASE=" + dm.File("ZIRADODU.FDB") + "\n[ZIRADODU_DESTINO]\n" + conta + "DATABASE=" +
-                    dm.File("DESTINO.FDB") + "\n");
+        const std::string acesso = "USUARIO=" + EncryptIni(TTestDatabases::User(), chave) + "\nSENHA=" +
+                                   EncryptIni(TTestDatabases::Password(), chave) + "\n";
+        const std::string conta = acesso + "SERVIDOR=\n";
+        const std::string contaRetaguarda = acesso + "SERVIDOR=" + host + "\n";
+        dm.WriteIni("[LOCALDB]\n" + conta + "DATABASE=" + dm.File("LOCAL.FDB") + "\n[ZIRADODU]\n" +
+                    contaRetaguarda + "DATABASE=" + pasta + "ZIRADODU.FDB" + "\n[ZIRADODU_DESTINO]\n" +
+                    contaRetaguarda + "DATABASE=" + pasta + "DESTINO.FDB" + "\n[DBARQUIVOS]\n" + acesso);
         TTestDatabases::Exec(*retaguarda, kVendaSeed);
         TTestDatabases::Exec(*destino, kVendaSeed);
         TTestDatabases::Exec(*destino, "UPDATE CADPRO SET PROCONTRESTOQUE = 'S';");
@@ -129,9 +162,29 @@ TTerminal& Terminal()
 void BM_AncoraInsertCommit(benchmark::State& state)
 {
     TAncoraBanco ancora(TTestDatabases::wrForced);
+    const int64_t paginas = TTestDatabases::PaginasGravadas(ancora.Conexao());
     for (auto _ : state) ancora.InsertCommit();
+    // What the anchor costs the disk, beside the posting's pages.
+    state.counters["pg"] =
+        double(TTestDatabases::PaginasGravadas(ancora.Conexao()) - paginas) / double(state.iterations());
 }
 BENCHMARK(BM_AncoraInsertCommit)->Unit(benchmark::kMillisecond);
+
+// What one posting costs each database it works on, read from the
+// connections the posting itself holds.
+struct TContagem {
+    TSQLConnection* conn;
+    const char* nome;
+    long escrita = 0, leitura = 0, preparos = 0;
+    int64_t paginas = 0;
+    void Ler(long& e, long& l, long& p, int64_t& pg) const
+    {
+        e = conn->TransacoesIniciadas();
+        l = conn->TransacoesIniciadas(true);
+        p = conn->PreparacoesFeitas();
+        pg = TTestDatabases::PaginasGravadas(*conn);
+    }
+};
 
 void BM_EnviaVenda(benchmark::State& state)
 {
@@ -140,22 +193,45 @@ void BM_EnviaVenda(benchmark::State& state)
     const TDateTime mes = EncodeDate(2026, 3, 10);
     // The month's archive exists already.
     t.bll->EnviaVendaZIRADodu(t.bll->LoadVenda(t.VendaEmitida(mes, itens)).get());
-    TSQLConnection* bancos[] = {t.local->getConnection(), t.destino->getConnection()};
-    long escritas[2] = {0, 0};
+    TContagem bancos[] = {{t.local->getConnection(), "local"},
+                          {t.bll->ConnectionZIRADoduDestino()->getConnection(), "destino"},
+                          {t.bll->BLLVendaArquivos().ConexaoArquivosDoMes(mes).getConnection(), "arquivo"},
+                          {t.retaguarda->getConnection(), "retaguarda"}};
+    constexpr int kBancos = int(std::size(bancos));
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<TVenda> v = t.bll->LoadVenda(t.VendaEmitida(mes, itens));
-        long antes[2];
-        for (int i = 0; i < 2; ++i) antes[i] = bancos[i]->TransacoesIniciadas();
+        // The posting keeps the month's archive open; a fresh one would
+        // show here as another connection.
+        if (t.bll->BLLVendaArquivos().ConexaoArquivosDoMes(mes).getConnection() != bancos[2].conn)
+            state.SkipWithError("the month's archive connection changed");
+        long e[kBancos], l[kBancos], p[kBancos];
+        int64_t pg[kBancos];
+        for (int i = 0; i < kBancos; ++i) bancos[i].Ler(e[i], l[i], p[i], pg[i]);
         state.ResumeTiming();
         t.bll->EnviaVendaZIRADodu(v.get());
         state.PauseTiming();
-        for (int i = 0; i < 2; ++i) escritas[i] += bancos[i]->TransacoesIniciadas() - antes[i];
+        for (int i = 0; i < kBancos; ++i) {
+            long e2, l2, p2;
+            int64_t pg2;
+            bancos[i].Ler(e2, l2, p2, pg2);
+            bancos[i].escrita += e2 - e[i];
+            // The page counter's own read-only transaction and statement
+            // are not the posting's.
+            bancos[i].leitura += l2 - l[i] - 1;
+            bancos[i].preparos += p2 - p[i] - 1;
+            bancos[i].paginas += pg2 - pg[i];
+        }
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
-    state.counters["tr_escrita_local"] = double(escritas[0]) / n;
-    state.counters["tr_escrita_destino"] = double(escritas[1]) / n;
+    for (const TContagem& b : bancos) {
+        const std::string nome = b.nome;
+        state.counters["tr_" + nome] = double(b.escrita) / n;
+        state.counters["trl_" + nome] = double(b.leitura) / n;
+        state.counters["prep_" + nome] = double(b.preparos) / n;
+        state.counters["pg_" + nome] = double(b.paginas) / n;
+    }
 }
 BENCHMARK(BM_EnviaVenda)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -620,3 +620,41 @@ TEST_F(FactoryUnchangedChildrenTest, AParentResavedReadsNoChildRowAndStillDelete
     EXPECT_GT(lidas([&] { TFactorySQL::Save(p.get(), &conn()); }), 0);
     EXPECT_EQ(Descrs(), (std::vector<std::string>{"x"}));
 }
+
+// A record loaded knows its children as the save knows the rows it wrote:
+// saved again, it reads and writes only the children changed since the
+// load, and still deletes the ones taken out of its list. A row that a save
+// would not leave as it is (a null where the record writes a value) is
+// written.
+TEST_F(FactoryUnchangedChildrenTest, ALoadedParentSavedAgainWritesOnlyWhatChangedSinceTheLoad)
+{
+    auto criado = NewOrder({});
+    for (int i = 0; i < 20; ++i) criado->Itens.Add()->DESCR = "i" + std::to_string(i);
+    TFactorySQL::Save(criado.get(), &conn());
+    const int64_t ped = criado->PED_ID;
+    criado.reset();
+    Exec("update FT_ITEM set DESCR = null where DESCR = 'i5'");
+    auto lidas = [&](const std::function<void()>& f) {
+        const int64_t antes = TTestDatabases::LinhasLidas(conn(), "FT_ITEM");
+        f();
+        return TTestDatabases::LinhasLidas(conn(), "FT_ITEM") - antes;
+    };
+
+    auto p = TFactorySQL::Load<TFtPedido>(ped, &conn());
+    ASSERT_EQ(p->Itens.Count(), 20);
+    p->Itens[3]->QTD = 4;
+    p->Itens.Delete(10);
+    EXPECT_LE(lidas([&] { TFactorySQL::Save(p.get(), &conn()); }), 5) << "the changed, the null and the removed";
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM"), "19");
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM where DESCR = 'i10'"), "0");
+    EXPECT_EQ(Scalar(conn(), "select QTD from FT_ITEM where DESCR = 'i3'"), "4");
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM where DESCR is null"), "0");
+
+    // Changed from outside after the load: the rows stay as the other
+    // attachment left them only where the record's values were not written
+    // anyway; a write of the connection itself voids what the load knew.
+    p = TFactorySQL::Load<TFtPedido>(ped, &conn());
+    Exec("update FT_ITEM set QTD = 9");
+    TFactorySQL::Save(p.get(), &conn());
+    EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM where QTD = 9"), "0");
+}

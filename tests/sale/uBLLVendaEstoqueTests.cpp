@@ -230,6 +230,30 @@ TEST_F(EstoqueTest, PortionsAreThreeDecimalsFromWholeBatchesAndFourAtThePointOfS
     }
 }
 
+TEST_F(EstoqueTest, LinesOfOneProductMoveItsStockTogether)
+{
+    for (TCredDeb direcao : {cbDebito, cbCredito}) {
+        SCOPED_TRACE(direcao == cbDebito ? "debit" : "credit");
+        TTestDatabases::Exec(db.Destination(), "UPDATE CADPRO SET PROSAI = 10 WHERE PROCOD = 1;"
+                                               " UPDATE CADPRO SET PROSAI = 0 WHERE PROCOD = 3; DELETE FROM VENPR;");
+        Modo(teNormal, false, false);
+        // Quantities with more than four decimals count as four, line by
+        // line; a cancelled line moves nothing.
+        auto v = Venda({{1, 1.5, ""}, {3, 2, ""}, {1, 2.25004, ""}, {1, 7, "*"}, {1, 0.00004, ""}});
+        bll->prcBaixaEstoque(v.get(), direcao);
+        const double sinal = direcao == cbDebito ? 1 : -1;
+        EXPECT_NEAR(Saida(1), 10 + sinal * 3.75, 1e-9);
+        EXPECT_NEAR(Saida(3), sinal * 2, 1e-9);
+        // Every line looked at holds a product record of its own.
+        for (TVendaItem* item : v->Itens) {
+            if (item->SITREG == "*") continue;
+            ASSERT_TRUE(item->Produto);
+            EXPECT_EQ(item->Produto->ProCod, item->CODPROD);
+        }
+        EXPECT_NE(v->Itens[0]->Produto.get(), v->Itens[2]->Produto.get());
+    }
+}
+
 TEST_F(EstoqueTest, CancelledSaleGivesEveryPortionBackOnce)
 {
     for (TTipoEstoque tipo : {teLoteMaisVelho, teLoteNoPdv}) {
