@@ -5,15 +5,16 @@
 // endpoint table that points at it, and the settings a DF-e component needs
 // to reach it with the company certificate.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "nfe/model/pcnConversaoNFe.h"
 #include "tools/sefazsim/uSimuladorSefaz.h"
 #include "tests/support/uTestSupport.h"
 
 class TZUZuDFe;
 class TZUZuNFe;
+enum TpcnModeloDF : std::uint8_t;
 class TDFeSSL;
 
 class TSefazDeTeste {
