@@ -214,7 +214,7 @@ int64_t TTestDatabases::PaginasGravadas(TDBConnection& conn) { return PaginasGra
 
 int64_t TTestDatabases::PaginasGravadas(TSQLConnection& conn)
 {
-    return Monitoramento(*conn.getConnection(),
+    return Monitoramento(conn,
                          "select io.MON$PAGE_WRITES from MON$IO_STATS io "
                          "join MON$ATTACHMENTS a on a.MON$STAT_ID = io.MON$STAT_ID "
                          "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
