@@ -246,6 +246,24 @@ void NotaFiscal::Assinar()
     TDFeSSL& ssl = nfe.SSL();
     if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
 
+    if (!AssinaturaEmDia()) {
+        Assinatura();
+        GuardarAssinatura();
+    }
+
+    TArquivosConfNFe& arq = FConfiguracoes.Arquivos();
+    if (arq.Salvar && !arq.SalvarApenasNFeProcessadas) {
+        if (FNomeArq.empty())
+            nfe.Gravar(CalcularNomeArquivoCompleto(), FXMLAssinado);
+        else
+            nfe.Gravar(FNomeArq, FXMLAssinado);
+    }
+}
+
+void NotaFiscal::Assinatura()
+{
+    TZUZuNFe& nfe = Componente();
+    TDFeSSL& ssl = nfe.SSL();
     const std::string xml = ParaUTF8(GerarXMLSeAlterada());
     const unsigned geracao = FWriter->Geracao();
     std::string assinado = ssl.Assinar(xml, "NFe", "infNFe");
@@ -269,14 +287,54 @@ void NotaFiscal::Assinar()
         RegerarComAssinatura(geracao);
         FXMLAssinado = FXMLOriginal;
     }
+}
 
-    TArquivosConfNFe& arq = FConfiguracoes.Arquivos();
-    if (arq.Salvar && !arq.SalvarApenasNFeProcessadas) {
-        if (FNomeArq.empty())
-            nfe.Gravar(CalcularNomeArquivoCompleto(), FXMLAssinado);
-        else
-            nfe.Gravar(FNomeArq, FXMLAssinado);
+void NotaFiscal::GuardarAssinatura()
+{
+    TUltimaAssinatura& a = FUltimaAssinatura;
+    TDFeSSL& ssl = Componente().SSL();
+    a.Opcoes = FWriter->Opcoes();
+    // As for a generation: a random code still to draw or a municipality
+    // file that may change on disk would write another text.
+    a.Valida = FNFe->Ide.cNF != 0 && !a.Opcoes.NormatizarMunicipios && !ssl.AntesDeAssinar &&
+               FXMLOriginal == FXMLAssinado;
+    if (!a.Valida) return;
+    a.IdCSRT = FWriter->IdCSRT;
+    a.CSRT = FWriter->CSRT;
+    a.Fuso = TimeZoneConfAtual();
+    a.Dgst = ssl.SSLDgst;
+    a.XmlSignLib = ssl.SSLXmlSignLib();
+    a.Certificado = ssl.DadosCertificado().DERBase64;
+    a.Texto = FXMLAssinado;
+    BytesDosCampos(*FNFe, a.Campos);
+}
+
+bool NotaFiscal::AssinaturaEmDia()
+{
+    TUltimaAssinatura& a = FUltimaAssinatura;
+    if (!a.Valida) return false;
+    TZUZuNFe& nfe = Componente();
+    TDFeSSL& ssl = nfe.SSL();
+    if (ssl.AntesDeAssinar || ssl.SSLDgst != a.Dgst || ssl.SSLXmlSignLib() != a.XmlSignLib) return false;
+    if (FXMLAssinado != a.Texto || FXMLOriginal != a.Texto) return false;
+    PrepararWriter();
+    const TTimeZoneConf& fuso = TimeZoneConfAtual();
+    if (!(FWriter->Opcoes() == a.Opcoes) || FWriter->IdCSRT != a.IdCSRT || FWriter->CSRT != a.CSRT ||
+        fuso.ModoDeteccao != a.Fuso.ModoDeteccao || fuso.TimeZoneStr != a.Fuso.TimeZoneStr)
+        return false;
+    ssl.CarregarCertificadoSeNecessario();
+    if (ssl.DadosCertificado().DERBase64 != a.Certificado) return false;
+    BytesDosCampos(*FNFe, FCamposAtuais);
+    if (FCamposAtuais != a.Campos) return false;
+    // The QR code and the consultation address also follow the settings
+    // (token, addresses).
+    if (FNFe->Ide.modelo == 65) {
+        if (nfe.GetURLQRCode(*FNFe) != FNFe->infNFeSupl.qrCode) return false;
+        if (FNFe->infNFe.Versao >= 4.00 - 1e-9 &&
+            nfe.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, FNFe->infNFe.Versao) != FNFe->infNFeSupl.urlChave)
+            return false;
     }
+    return true;
 }
 
 // --------------------------------------------------------------- validation
