@@ -1,5 +1,7 @@
 #include "nfe/webservices/ZUZuNFeNotasFiscais.h"
 
+#include <sys/stat.h>
+
 #include "nfe/xml/ZUZuDFeUtil.h"
 #include "nfe/model/ZUZuFieldBytes.h"
 #include "nfe/webservices/ZUZuNFe.h"
@@ -67,6 +69,17 @@ size_t InicioDaUltimaAssinatura(const std::string& xml)
 }
 
 bool Contem(const std::string& s, const char* sub) { return s.find(sub) != std::string::npos; }
+
+// What tells a file apart from itself rewritten or replaced: device, inode,
+// size and the times of its last change; empty when it does not exist.
+std::string EstadoDoArquivo(const std::string& arquivo)
+{
+    struct stat st;
+    if (stat(arquivo.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
 
 }  // namespace
 
@@ -246,17 +259,26 @@ void NotaFiscal::Assinar()
     TDFeSSL& ssl = nfe.SSL();
     if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
 
-    if (!AssinaturaEmDia()) {
+    const bool mantida = AssinaturaEmDia();
+    if (!mantida) {
         Assinatura();
         GuardarAssinatura();
     }
 
     TArquivosConfNFe& arq = FConfiguracoes.Arquivos();
     if (arq.Salvar && !arq.SalvarApenasNFeProcessadas) {
-        if (FNomeArq.empty())
-            nfe.Gravar(CalcularNomeArquivoCompleto(), FXMLAssinado);
-        else
-            nfe.Gravar(FNomeArq, FXMLAssinado);
+        const std::string destino = FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq;
+        // The signed text this note wrote into that very file, which no
+        // one has touched since, is not written again.
+        TUltimaAssinatura& a = FUltimaAssinatura;
+        if (!(mantida && a.Arquivo == destino && a.EstadoArquivo == EstadoDoArquivo(destino))) {
+            a.Arquivo.clear();
+            // Only a name with its folder names the file the text went into.
+            if (nfe.Gravar(destino, FXMLAssinado) && a.Valida && !ExtractFilePath(destino).empty()) {
+                a.EstadoArquivo = EstadoDoArquivo(destino);
+                if (!a.EstadoArquivo.empty()) a.Arquivo = destino;
+            }
+        }
     }
 }
 
@@ -293,6 +315,7 @@ void NotaFiscal::GuardarAssinatura()
 {
     TUltimaAssinatura& a = FUltimaAssinatura;
     TDFeSSL& ssl = Componente().SSL();
+    a.Arquivo.clear();
     a.Opcoes = FWriter->Opcoes();
     // As for a generation: a random code still to draw or a municipality
     // file that may change on disk would write another text.

@@ -114,6 +114,10 @@ private:
         TSSLDgst Dgst = dgstSHA1;
         TSSLXmlSignLib XmlSignLib = xsNone;
         std::string Certificado;  // DER (Base64) of the certificate that signed
+        // The file the signed text was saved into, and how that file stood
+        // right after.
+        std::string Arquivo;
+        std::string EstadoArquivo;
     };
 
     TZUZuNFe& Componente() const;

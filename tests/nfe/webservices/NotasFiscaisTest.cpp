@@ -240,6 +240,30 @@ TEST_F(NotasFiscais, SigningAgainSignsWhatTheNoteNowHolds)
         }
     }
 
+    // Signed again unchanged, the note's file is written again only when it
+    // no longer holds what the note wrote into it.
+    {
+        nfe.NotasFiscais().Clear();
+        NotaFiscal& n = NovaNota();
+        n.SetNomeArq(pasta.File("docs/assinada-nfe.xml"));
+        n.Assinar();
+        const std::string arquivo = n.NomeArq();
+        const std::string texto = ReadFileBytes(arquivo);
+        ASSERT_EQ(texto, n.XMLAssinado());
+        n.Assinar();
+        EXPECT_EQ(ReadFileBytes(arquivo), texto);
+        DeleteFile(arquivo);
+        n.Assinar();
+        EXPECT_EQ(ReadFileBytes(arquivo), texto);
+        WriteFileBytes(arquivo, "<outra/>");
+        n.Assinar();
+        EXPECT_EQ(ReadFileBytes(arquivo), texto);
+        n.NFe().InfAdic.infCpl = "MUDOU";
+        n.Assinar();
+        EXPECT_EQ(ReadFileBytes(arquivo), n.XMLAssinado());
+        EXPECT_NE(n.XMLAssinado(), texto);
+    }
+
     // The signed text replaced by hand is signed anew from the tree.
     nfe.NotasFiscais().Clear();
     nfe.SSL().SSLDgst = dgstSHA1;
