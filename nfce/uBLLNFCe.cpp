@@ -200,11 +200,25 @@ void TBLLNFCe::GravarLog(const TVenda& pVenda, int lote, int numero, int serie, 
 void TBLLNFCe::GravarChave(const TVenda& pVenda)
 {
     if (pVenda.CHAVE_ACESSO.size() != 44) return;
-    ICommandPtr cmd = Exigir(FConnectionLocalSat).CreateCommand();
+    TDBConnection& conn = Exigir(FConnectionLocalSat);
+    ICommandPtr cmd = conn.CreateCommand();
     cmd->SetCommandText("Update Vend Set CHAVE_ACESSO = :CHAVE Where NVENDA = :NVENDA");
     cmd->Params().ParamByName("CHAVE").SetAsString(pVenda.CHAVE_ACESSO);
     cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda.NVENDA);
-    cmd->ExecuteCommand();
+    // One column of sale rows: the rows of items and payments the sale's
+    // writer keeps account of stay as it wrote them, so that saving the sale
+    // next does not write them all again; only what it knows of sale rows
+    // is forgotten.
+    TSQLConnection* c = conn.getConnection();
+    if (!c) {
+        cmd->ExecuteCommand();
+        return;
+    }
+    {
+        TSQLConnection::TEscritaRastreada rastreada(*c);
+        cmd->ExecuteCommand();
+    }
+    c->EsquecerCarimbos("VEND");
 }
 
 void TBLLNFCe::EnviouComSucesso(const TVenda& pVenda, int lote, int numero, int serie)

@@ -260,3 +260,47 @@ std::string DataHoraComUTC(TDateTime dataHora, const std::string& UF)
 {
     return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dataHora) + GetUTCUF(UF, dataHora);
 }
+
+bool UTCOffsetDoTexto(const std::string& texto, int& minutos)
+{
+    const std::string t = Trim(texto);
+    // The zone follows the time: after "YYYY-MM-DDThh".
+    const size_t hora = t.find_first_of("Tt ");
+    if (hora == std::string::npos) return false;
+    const size_t zona = t.find_first_of("Zz+-", hora + 1);
+    if (zona == std::string::npos) return false;
+    if (t[zona] == 'Z' || t[zona] == 'z') {
+        if (zona + 1 != t.size()) return false;
+        minutos = 0;
+        return true;
+    }
+    std::string digitos;
+    for (size_t i = zona + 1; i < t.size(); ++i) {
+        if (t[i] == ':' && digitos.size() == 2) continue;
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+        digitos += t[i];
+    }
+    if (digitos.size() != 2 && digitos.size() != 4) return false;
+    const int h = (digitos[0] - '0') * 10 + (digitos[1] - '0');
+    const int m = digitos.size() == 4 ? (digitos[2] - '0') * 10 + (digitos[3] - '0') : 0;
+    if (h > 23 || m > 59) return false;
+    minutos = (t[zona] == '-' ? -1 : 1) * (h * 60 + m);
+    return true;
+}
+
+TDateTime DataHoraDoOffsetParaSistema(TDateTime dataHora, int offsetMinutos)
+{
+    const int64_t utc = SecondsOf(dataHora) - int64_t(offsetMinutos) * 60;
+    const time_t instante = time_t(utc);
+    std::tm local{};
+    localtime_r(&instante, &local);
+    // Whole seconds of difference: a fraction of the text stays as read.
+    return dataHora + double(int64_t(local.tm_gmtoff) - int64_t(offsetMinutos) * 60) / 86400.0;
+}
+
+TDateTime InstanteNoSistema(TDateTime lido, const std::string& texto)
+{
+    int minutos = 0;
+    if (lido == 0 || !UTCOffsetDoTexto(texto, minutos)) return lido;
+    return DataHoraDoOffsetParaSistema(lido, minutos);
+}

@@ -44,3 +44,17 @@ TDateTime AjustarDataHoraParaUF(TDateTime dataHoraLocal, const std::string& UF);
 
 // dataHora as "YYYY-MM-DDThh:mm:ss" followed by GetUTCUF (25 characters).
 std::string DataHoraComUTC(TDateTime dataHora, const std::string& UF);
+
+// The zone designator that ends a date-time text ("...T15:00:00-02:00",
+// "...Z", "...+0100", "...-02"): its offset east of UTC in minutes; false
+// when the text ends without one.
+bool UTCOffsetDoTexto(const std::string& texto, int& minutos);
+
+// A wall-clock time of the UTC offset given as the terminal's wall-clock
+// time of the same instant.
+TDateTime DataHoraDoOffsetParaSistema(TDateTime dataHora, int offsetMinutos);
+
+// A time read from a text (as written, its zone not applied) as the
+// terminal's wall-clock time of the instant the text denotes: moved from the
+// text's offset to the system's zone; unchanged when the text has no zone.
+TDateTime InstanteNoSistema(TDateTime lido, const std::string& texto);

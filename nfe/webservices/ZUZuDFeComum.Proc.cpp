@@ -137,7 +137,7 @@ std::string TProcDFe::GerarXML()
             if (uf == "SV" || uf.size() < 2) uf = CUFtoUF(std::atoi(chDFe.substr(0, 2).c_str()));
             protocolo = "<" + prot + " versao=\"" + FVersao + "\"><infProt Id=\"ID" + nProt + "\"><tpAmb>" +
                         TpAmbToStr(tpAmb) + "</tpAmb><verAplic>" + verAplic + "</verAplic><" + ch + ">" + chDFe +
-                        "</" + ch + "><dhRecbto>" + DataHoraComUTC(dhRecbto, uf) + "</dhRecbto><nProt>" + nProt +
+                        "</" + ch + "><dhRecbto>" + DataHoraComUTC(AjustarDataHoraParaUF(dhRecbto, uf), uf) + "</dhRecbto><nProt>" + nProt +
                         "</nProt><digVal>" + digVal + "</digVal><cStat>" + std::to_string(cStat) +
                         "</cStat><xMotivo>" + xMotivo + "</xMotivo><cMsg>" + std::to_string(cMsg) +
                         "</cMsg><xMsg>" + xMsg + "</xMsg></infProt></" + prot + ">";

@@ -9,6 +9,7 @@
 #include "platform/uClasses.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 namespace {
 
@@ -125,7 +126,9 @@ bool TRetInutNFe::LerXml()
         Serie = Int(inf, "serie");
         nNFIni = Int(inf, "nNFIni");
         nNFFin = Int(inf, "nNFFin");
-        dhRecbto = ObterConteudoTag(inf.FindAnyNs("dhRecbto"), tcDatHor).AsDateTime();
+        const TZUZuXmlNode recebimento = inf.FindAnyNs("dhRecbto");
+        dhRecbto = InstanteNoSistema(ObterConteudoTag(recebimento, tcDatHor).AsDateTime(),
+                                     recebimento ? recebimento.Content() : std::string());
         nProt = Txt(inf, "nProt");
         xJust = Txt(inf, "xJust");
         return true;

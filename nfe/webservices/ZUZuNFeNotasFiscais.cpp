@@ -1,5 +1,7 @@
 #include "nfe/webservices/ZUZuNFeNotasFiscais.h"
 
+#include <sys/stat.h>
+
 #include "nfe/xml/ZUZuDFeUtil.h"
 #include "nfe/model/ZUZuFieldBytes.h"
 #include "nfe/webservices/ZUZuNFe.h"
@@ -67,6 +69,17 @@ size_t InicioDaUltimaAssinatura(const std::string& xml)
 }
 
 bool Contem(const std::string& s, const char* sub) { return s.find(sub) != std::string::npos; }
+
+// What tells a file apart from itself rewritten or replaced: device, inode,
+// size and the times of its last change; empty when it does not exist.
+std::string EstadoDoArquivo(const std::string& arquivo)
+{
+    struct stat st;
+    if (stat(arquivo.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
 
 }  // namespace
 
@@ -246,6 +259,33 @@ void NotaFiscal::Assinar()
     TDFeSSL& ssl = nfe.SSL();
     if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
 
+    const bool mantida = AssinaturaEmDia();
+    if (!mantida) {
+        Assinatura();
+        GuardarAssinatura();
+    }
+
+    TArquivosConfNFe& arq = FConfiguracoes.Arquivos();
+    if (arq.Salvar && !arq.SalvarApenasNFeProcessadas) {
+        const std::string destino = FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq;
+        // The signed text this note wrote into that very file, which no
+        // one has touched since, is not written again.
+        TUltimaAssinatura& a = FUltimaAssinatura;
+        if (!(mantida && a.Arquivo == destino && a.EstadoArquivo == EstadoDoArquivo(destino))) {
+            a.Arquivo.clear();
+            // Only a name with its folder names the file the text went into.
+            if (nfe.Gravar(destino, FXMLAssinado) && a.Valida && !ExtractFilePath(destino).empty()) {
+                a.EstadoArquivo = EstadoDoArquivo(destino);
+                if (!a.EstadoArquivo.empty()) a.Arquivo = destino;
+            }
+        }
+    }
+}
+
+void NotaFiscal::Assinatura()
+{
+    TZUZuNFe& nfe = Componente();
+    TDFeSSL& ssl = nfe.SSL();
     const std::string xml = ParaUTF8(GerarXMLSeAlterada());
     const unsigned geracao = FWriter->Geracao();
     std::string assinado = ssl.Assinar(xml, "NFe", "infNFe");
@@ -269,14 +309,55 @@ void NotaFiscal::Assinar()
         RegerarComAssinatura(geracao);
         FXMLAssinado = FXMLOriginal;
     }
+}
 
-    TArquivosConfNFe& arq = FConfiguracoes.Arquivos();
-    if (arq.Salvar && !arq.SalvarApenasNFeProcessadas) {
-        if (FNomeArq.empty())
-            nfe.Gravar(CalcularNomeArquivoCompleto(), FXMLAssinado);
-        else
-            nfe.Gravar(FNomeArq, FXMLAssinado);
+void NotaFiscal::GuardarAssinatura()
+{
+    TUltimaAssinatura& a = FUltimaAssinatura;
+    TDFeSSL& ssl = Componente().SSL();
+    a.Arquivo.clear();
+    a.Opcoes = FWriter->Opcoes();
+    // As for a generation: a random code still to draw or a municipality
+    // file that may change on disk would write another text.
+    a.Valida = FNFe->Ide.cNF != 0 && !a.Opcoes.NormatizarMunicipios && !ssl.AntesDeAssinar &&
+               FXMLOriginal == FXMLAssinado;
+    if (!a.Valida) return;
+    a.IdCSRT = FWriter->IdCSRT;
+    a.CSRT = FWriter->CSRT;
+    a.Fuso = TimeZoneConfAtual();
+    a.Dgst = ssl.SSLDgst;
+    a.XmlSignLib = ssl.SSLXmlSignLib();
+    a.Certificado = ssl.DadosCertificado().DERBase64;
+    a.Texto = FXMLAssinado;
+    BytesDosCampos(*FNFe, a.Campos);
+}
+
+bool NotaFiscal::AssinaturaEmDia()
+{
+    TUltimaAssinatura& a = FUltimaAssinatura;
+    if (!a.Valida) return false;
+    TZUZuNFe& nfe = Componente();
+    TDFeSSL& ssl = nfe.SSL();
+    if (ssl.AntesDeAssinar || ssl.SSLDgst != a.Dgst || ssl.SSLXmlSignLib() != a.XmlSignLib) return false;
+    if (FXMLAssinado != a.Texto || FXMLOriginal != a.Texto) return false;
+    PrepararWriter();
+    const TTimeZoneConf& fuso = TimeZoneConfAtual();
+    if (!(FWriter->Opcoes() == a.Opcoes) || FWriter->IdCSRT != a.IdCSRT || FWriter->CSRT != a.CSRT ||
+        fuso.ModoDeteccao != a.Fuso.ModoDeteccao || fuso.TimeZoneStr != a.Fuso.TimeZoneStr)
+        return false;
+    ssl.CarregarCertificadoSeNecessario();
+    if (ssl.DadosCertificado().DERBase64 != a.Certificado) return false;
+    BytesDosCampos(*FNFe, FCamposAtuais);
+    if (FCamposAtuais != a.Campos) return false;
+    // The QR code and the consultation address also follow the settings
+    // (token, addresses).
+    if (FNFe->Ide.modelo == 65) {
+        if (nfe.GetURLQRCode(*FNFe) != FNFe->infNFeSupl.qrCode) return false;
+        if (FNFe->infNFe.Versao >= 4.00 - 1e-9 &&
+            nfe.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, FNFe->infNFe.Versao) != FNFe->infNFeSupl.urlChave)
+            return false;
     }
+    return true;
 }
 
 // --------------------------------------------------------------- validation

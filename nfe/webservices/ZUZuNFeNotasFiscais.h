@@ -100,8 +100,32 @@ private:
         TTimeZoneConf Fuso;
     };
 
+    // What the last signing left. While the tree (its signature and QR code
+    // included), both texts, the writer's settings, the digest and the
+    // certificate are as it left them, signing again gives the same text.
+    struct TUltimaAssinatura {
+        bool Valida = false;
+        std::string Campos;  // the bytes of the tree's fields after it
+        std::string Texto;   // the signed text
+        TNFeXmlWriterOptions Opcoes;
+        int IdCSRT = 0;
+        std::string CSRT;
+        TTimeZoneConf Fuso;
+        TSSLDgst Dgst = dgstSHA1;
+        TSSLXmlSignLib XmlSignLib = xsNone;
+        std::string Certificado;  // DER (Base64) of the certificate that signed
+        // The file the signed text was saved into, and how that file stood
+        // right after.
+        std::string Arquivo;
+        std::string EstadoArquivo;
+    };
+
     TZUZuNFe& Componente() const;
     void ExigirDANFE() const;
+    // Generates when needed and signs (with the QR code of an NFC-e).
+    void Assinatura();
+    void GuardarAssinatura();
+    bool AssinaturaEmDia();
     void PrepararWriter();
     const std::string& Gerar();
     void AposGeracao(const std::string& idAnterior, bool guardar);
@@ -126,6 +150,7 @@ private:
     std::string FErroValidacaoCompleto;
     std::string FNomeArq;
     TUltimaGeracao FUltimaGeracao;
+    TUltimaAssinatura FUltimaAssinatura;
     std::string FCamposAtuais;
 };
 

@@ -3,6 +3,7 @@
 #include "nfe/xml/ZUZuXmlDocument.h"
 #include "nfe/model/pcnConversao.h"
 #include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 using namespace pcnConversao;
 
@@ -38,7 +39,7 @@ TDateTime DataHoraDoRetorno(const std::string& s)
     const std::string t = Trim(s);
     if (t.empty()) return 0;
     try {
-        return ISO8601ToDate(t);
+        return InstanteNoSistema(ISO8601ToDate(t), t);
     } catch (const std::exception&) {
         return 0;
     }

@@ -66,6 +66,7 @@ public:
     bool LerXml();
 };
 
-// A date-time of a reply ("2026-12-16T10:00:00-03:00"), as written; 0 when
-// empty or unreadable.
+// A receipt time of a reply ("2026-12-16T10:00:00-02:00") as the terminal's
+// wall-clock time of that instant (a text without zone stands as written);
+// 0 when empty or unreadable.
 TDateTime DataHoraDoRetorno(const std::string& s);

@@ -8,6 +8,7 @@
 #include "nfe/model/pcnConversao.h"
 #include "nfe/model/pcnConversaoNFe.h"
 #include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 namespace {
 
@@ -92,6 +93,16 @@ template <class T>
 TCampo<T> Data(const char* tag, TDateTime T::*m, TZUZuTipoCampo k = tcDat, TPorta p = pSempre)
 {
     return {tag, p, [m, k](T& t, TZUZuXmlNode n, const TLeitura&) { t.*m = ObterConteudoTag(n, k).AsDateTime(); }};
+}
+
+// A time another party stamped (the authority's receipt): the instant the
+// text denotes, as the terminal's wall-clock time.
+template <class T>
+TCampo<T> Instante(const char* tag, TDateTime T::*m)
+{
+    return {tag, pSempre, [m](T& t, TZUZuXmlNode n, const TLeitura&) {
+                t.*m = InstanteNoSistema(ObterConteudoTag(n, tcDatHor).AsDateTime(), Txt(n));
+            }};
 }
 
 // A code of an open table: unknown or absent gives the table's first value.
@@ -1335,7 +1346,7 @@ void LerProtNFe(TProcNFe& proc, TZUZuXmlNode protNFe)
         Codigo("tpAmb", &TProcNFe::tpAmb, cv::StrToTpAmb),
         Texto("verAplic", &TProcNFe::verAplic),
         Texto("chNFe", &TProcNFe::chNFe),
-        Data("dhRecbto", &TProcNFe::dhRecbto, tcDatHor),
+        Instante("dhRecbto", &TProcNFe::dhRecbto),
         Texto("nProt", &TProcNFe::nProt),
         Texto("digVal", &TProcNFe::digVal),
         Inteiro("cStat", &TProcNFe::cStat),

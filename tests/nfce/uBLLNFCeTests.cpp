@@ -138,4 +138,35 @@ TEST_F(BLLNFCeTest, TheSendLogAndTheSkippedNumbers)
     EXPECT_EQ(Local()->TransactionCount(), 0);
 }
 
+// The key a success writes into the sale's row leaves the rows of its items
+// as the sale's writer knows them: the sale saved next (at 40) reads and
+// writes its header, not its unchanged items again.
+TEST_F(BLLNFCeTest, TheKeyOfASuccessLeavesTheSalesItemsToItsWriter)
+{
+    AbrirSessao();
+    std::unique_ptr<TVenda> v = VendaPaga();
+    auto salvar = [&] {
+        const int t = Local()->StarTransaction();
+        bll->SaveNoTransaction(v.get());
+        Local()->Commit(t);
+    };
+    salvar();
+    const std::string chave = "35261261099008000141650010000005001000000017";
+    v->CHAVE_ACESSO = chave;
+    Bll().EnviouComSucesso(*v, 7, 500, 1);
+    const std::string venda = std::to_string(v->NVENDA);
+    EXPECT_EQ(Linhas("SELECT CHAVE_ACESSO FROM VEND WHERE NVENDA = " + venda), chave + ";|");
+
+    const int64_t antes = TTestDatabases::LinhasLidas(*Local(), "VENPR");
+    v->STCOD = 40;
+    salvar();
+    EXPECT_EQ(TTestDatabases::LinhasLidas(*Local(), "VENPR"), antes);
+    EXPECT_EQ(Linhas("SELECT STCOD, CHAVE_ACESSO FROM VEND WHERE NVENDA = " + venda), "40;" + chave + ";|");
+
+    // An item changed since is written.
+    v->Itens[0]->C3_NITEM = 7;
+    salvar();
+    EXPECT_EQ(Linhas("SELECT C3_NITEM FROM VENPR WHERE NVENDA = " + venda), "7;|");
+}
+
 }  // namespace

@@ -104,4 +104,62 @@ TEST_F(TimeZonesTest, OffsetTexts)
     EXPECT_EQ(FormatarUTCOffset(0), "+00:00");
 }
 
+// Times stamped by another party (the authority's receipt) come with their
+// own offset: read, they stand for the same instant on the terminal's clock.
+TEST_F(TimeZonesTest, AStampedTimeIsTheSameInstantOnTheTerminalsClock)
+{
+    const struct {
+        const char* texto;
+        bool temZona;
+        int minutos;
+    } zonas[] = {
+        {"2026-12-17T15:00:00-03:00", true, -180}, {"2026-12-17T15:00:00-02:00", true, -120},
+        {"2026-12-17T15:00:00+00:00", true, 0},    {"2026-12-17T15:00:00Z", true, 0},
+        {"2026-12-17T15:00:00.250-0200", true, -120}, {"2026-12-17T15:00:00+05:30", true, 330},
+        {"2026-12-17T15:00:00-03", true, -180},    {"2026-12-17T15:00:00", false, 0},
+        {"2026-12-17", false, 0},                  {"", false, 0},
+        {"2026-12-17T15:00:00-3:00", false, 0},    {"2026-12-17T15:00:00-03:00x", false, 0},
+        {"2026-12-17T15:00:00Z0", false, 0},       {"2026-12-17T15:00:00+24:00", false, 0},
+    };
+    for (const auto& z : zonas) {
+        int minutos = 999;
+        EXPECT_EQ(UTCOffsetDoTexto(z.texto, minutos), z.temZona) << z.texto;
+        if (z.temZona) {
+            EXPECT_EQ(minutos, z.minutos) << z.texto;
+        }
+    }
+
+    // The authority's 15:00 on the clocks of terminals in three zones.
+    const TDateTime quinze = EncodeDateTime(2026, 12, 17, 15, 0, 0, 0);
+    const struct {
+        const char* sistema;
+        const char* texto;
+        const char* local;
+    } casos[] = {
+        {"America/Sao_Paulo", "2026-12-17T15:00:00-03:00", "17/12/2026 15:00:00"},
+        {"America/Sao_Paulo", "2026-12-17T15:00:00-02:00", "17/12/2026 14:00:00"},
+        {"America/Sao_Paulo", "2026-12-17T15:00:00+00:00", "17/12/2026 12:00:00"},
+        {"America/Sao_Paulo", "2026-12-17T15:00:00Z", "17/12/2026 12:00:00"},
+        {"America/Sao_Paulo", "2026-12-17T15:00:00", "17/12/2026 15:00:00"},
+        {"America/Manaus", "2026-12-17T15:00:00-03:00", "17/12/2026 14:00:00"},
+        {"America/Manaus", "2026-12-17T15:00:00-02:00", "17/12/2026 13:00:00"},
+        {"UTC", "2026-12-17T15:00:00-03:00", "17/12/2026 18:00:00"},
+        {"UTC", "2026-12-17T23:30:00-03:00", "18/12/2026 02:30:00"},
+        {"UTC", "2026-12-17T15:00:00+00:00", "17/12/2026 15:00:00"},
+        // Summer time of the terminal's zone in force at that instant.
+        {"America/Sao_Paulo", "2015-01-10T15:00:00-03:00", "10/01/2015 16:00:00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.sistema) + " " + c.texto);
+        Sistema(c.sistema);
+        const TDateTime lido = ISO8601ToDate(c.texto);
+        EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", InstanteNoSistema(lido, c.texto)), c.local);
+    }
+    Sistema("UTC");
+    EXPECT_EQ(InstanteNoSistema(0, "2026-12-17T15:00:00-03:00"), 0);
+    // A fraction of a second stays.
+    EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", InstanteNoSistema(quinze + 0.25 / 86400, "2026-12-17T15:00:00.250-02:00")),
+              "17:00:00.250");
+}
+
 }  // namespace

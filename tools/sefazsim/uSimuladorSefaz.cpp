@@ -821,13 +821,18 @@ std::string TSimuladorSefaz::Motivo(int cStat) const
 
 std::string TSimuladorSefaz::Agora() const
 {
-    // The tax authority answers in Brasília time (UTC-03:00).
-    const std::time_t t = std::time(nullptr) - 3 * 3600;
+    // The tax authority answers in Brasília time (UTC-03:00) unless told
+    // otherwise.
+    const int fuso = FFuso.load();
+    const std::time_t t = std::time(nullptr) + fuso * 60;
     std::tm tm{};
     gmtime_r(&t, &tm);
     char b[40];
-    std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
-    return b;
+    std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S", &tm);
+    const int m = fuso < 0 ? -fuso : fuso;
+    char zona[8];
+    std::snprintf(zona, sizeof zona, "%c%02d:%02d", fuso < 0 ? '-' : '+', m / 60 % 100, m % 60);
+    return std::string(b) + zona;
 }
 
 std::string TSimuladorSefaz::NovoProtocolo(const std::string& cUF)

@@ -84,6 +84,9 @@ public:
 
     void DefinirFalha(TFalhaSefaz AFalha, int AEsperaMs = 0);
     void DefinirConsultasEmProcessamento(int n);
+    // The UTC offset, in minutes east, of the times it answers with
+    // (receipts, registrations); Brasília time (-180) until changed.
+    void DefinirFuso(int AMinutos) { FFuso = AMinutos; }
 
     // What the simulator knows.
     bool Autorizada(const std::string& AChave) const;
@@ -174,6 +177,7 @@ private:
     int FPorta = 0;
     std::atomic<bool> FParar{false};
     std::atomic<int> FRequisicoes{0};
+    std::atomic<int> FFuso{-180};
     std::thread FAceitar;
     std::mutex FTravaConexoes;
     std::vector<std::thread> FConexoes;

@@ -73,14 +73,16 @@ std::string Copiar(const std::string& texto, const std::string& nome)
     return "<" + nome + ">" + Entre(texto, "<" + nome + ">", "</" + nome + ">") + "</" + nome + ">";
 }
 
-// The receipt time with the offset of the state that answered.
+// The receipt time with the offset of the state that answered: the
+// terminal's time moved to that state's zone, so that time and offset
+// denote the instant the authority stamped.
 std::string Recebimento(const TProcNFe& p)
 {
-    std::string texto = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", p.dhRecbto);
-    if (p.Versao < "3.10") return texto;
+    if (p.Versao < "3.10") return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", p.dhRecbto);
     std::string uf = UpperCase(p.verAplic.substr(0, 2));
     if (uf == "SV") uf = pcnConversao::CUFtoUF(StrToIntDef(p.chNFe.substr(0, 2), 0));
-    return texto + GetUTCUF(uf, p.dhRecbto);
+    const TDateTime naUF = AjustarDataHoraParaUF(p.dhRecbto, uf);
+    return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", naUF) + GetUTCUF(uf, naUF);
 }
 
 std::string ProtocoloDasPropriedades(const TProcNFe& p)

@@ -373,6 +373,7 @@ TEST_F(NFeAutorizacaoTest, ConsultedEventsAreSavedUnderTheirIdOnlyWhenItIsAnId)
 // the older description has it (inside infRec); without one, the rest reads.
 TEST(RetornoDoLote, TheReceiptTimeIsReadWhereTheReplyPutsIt)
 {
+    TTerminalSaoPaulo sp;
     const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
     const std::string cabeca = "<tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>103</cStat>"
                                "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>";

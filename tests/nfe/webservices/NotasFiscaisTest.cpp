@@ -178,6 +178,106 @@ TEST_F(NotasFiscais, SigningWritesTheNoteAsItStandsWhateverWasGeneratedBefore)
     }
 }
 
+// A note signed again after a change signs what it now holds: the same
+// text as a note that had the change before its first signing, verifying.
+// Unchanged, it keeps the text it had.
+TEST_F(NotasFiscais, SigningAgainSignsWhatTheNoteNowHolds)
+{
+    const TCertificadoTeste& empresa = TPKITeste::Instancia().Empresa();
+    const struct {
+        const char* caso;
+        std::function<void(NotaFiscal&)> mudar;
+        bool mesmoTexto;  // signing restores what the change touched
+    } casos[] = {
+        {"nothing changed", [](NotaFiscal&) {}, true},
+        {"an item's description", [](NotaFiscal& n) { n.NFe().Det.Items(0)->Prod.xProd = "PAO DE QUEIJO 1KG"; },
+         false},
+        {"the number, so the key", [](NotaFiscal& n) { n.NFe().Ide.nNF += 7; }, false},
+        {"the digest value in the tree", [](NotaFiscal& n) { n.NFe().signature.DigestValue = "AAAA"; }, true},
+        {"the QR code in the tree", [](NotaFiscal& n) { n.NFe().infNFeSupl.qrCode = "https://antigo/?p=1"; }, true},
+        {"the accents kept",
+         [this](NotaFiscal& n) {
+             n.NFe().Det.Items(0)->Prod.xProd = "Pão de açúcar";
+             nfe.Configuracoes().Geral().RetirarAcentos = false;
+         },
+         false},
+        {"the CSC token", [this](NotaFiscal&) { nfe.Configuracoes().Geral().SetCSC("FEDCBA9876543210"); }, false},
+        // The layout's signature is RSA-SHA1 (the text is written with it
+        // whatever the digest), so this text does not verify.
+        {"the digest algorithm", [this](NotaFiscal&) { nfe.SSL().SSLDgst = dgstSHA256; }, false},
+        {"another certificate of the company",
+         [this](NotaFiscal&) {
+             const TCertificadoTeste& outro = TPKITeste::Instancia().SoSAN();
+             nfe.Configuracoes().Certificados().SetDadosPFX(outro.Pfx);
+             nfe.Configuracoes().Certificados().SetSenha(outro.Senha);
+         },
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        nfe.NotasFiscais().Clear();
+        nfe.Configuracoes().Geral().RetirarAcentos = true;
+        nfe.Configuracoes().Geral().SetCSC("ABCDEF0123456789");
+        nfe.SSL().SSLDgst = dgstSHA1;
+        nfe.Configuracoes().Certificados().SetDadosPFX(empresa.Pfx);
+        nfe.Configuracoes().Certificados().SetSenha(empresa.Senha);
+        NotaFiscal& n = NovaNota();
+        n.Assinar();
+        const std::string primeiro = n.XMLAssinado();
+
+        c.mudar(n);
+        n.Assinar();
+        NotaFiscal& direta = NovaNota();
+        c.mudar(direta);
+        direta.Assinar();
+        EXPECT_EQ(n.XMLAssinado(), direta.XMLAssinado());
+        EXPECT_EQ(n.XMLOriginal(), n.XMLAssinado());
+        EXPECT_EQ(n.NFe().signature.DigestValue, direta.NFe().signature.DigestValue);
+        EXPECT_EQ(n.NFe().infNFeSupl.qrCode, direta.NFe().infNFeSupl.qrCode);
+        EXPECT_EQ(n.XMLAssinado() == primeiro, c.mesmoTexto);
+        if (nfe.SSL().SSLDgst == dgstSHA1) {
+            EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+        }
+    }
+
+    // Signed again unchanged, the note's file is written again only when it
+    // no longer holds what the note wrote into it.
+    {
+        nfe.NotasFiscais().Clear();
+        NotaFiscal& n = NovaNota();
+        n.SetNomeArq(pasta.File("docs/assinada-nfe.xml"));
+        n.Assinar();
+        const std::string arquivo = n.NomeArq();
+        const std::string texto = ReadFileBytes(arquivo);
+        ASSERT_EQ(texto, n.XMLAssinado());
+        n.Assinar();
+        EXPECT_EQ(ReadFileBytes(arquivo), texto);
+        DeleteFile(arquivo);
+        n.Assinar();
+        EXPECT_EQ(ReadFileBytes(arquivo), texto);
+        WriteFileBytes(arquivo, "<outra/>");
+        n.Assinar();
+        EXPECT_EQ(ReadFileBytes(arquivo), texto);
+        n.NFe().InfAdic.infCpl = "MUDOU";
+        n.Assinar();
+        EXPECT_EQ(ReadFileBytes(arquivo), n.XMLAssinado());
+        EXPECT_NE(n.XMLAssinado(), texto);
+    }
+
+    // The signed text replaced by hand is signed anew from the tree.
+    nfe.NotasFiscais().Clear();
+    nfe.SSL().SSLDgst = dgstSHA1;
+    nfe.Configuracoes().Certificados().SetDadosPFX(empresa.Pfx);
+    nfe.Configuracoes().Certificados().SetSenha(empresa.Senha);
+    NotaFiscal& mexida = NovaNota();
+    mexida.Assinar();
+    const std::string assinado = mexida.XMLAssinado();
+    mexida.SetXMLAssinado(StringReplace(assinado, "<vNF>", "<vNF>1"));
+    mexida.Assinar();
+    EXPECT_EQ(mexida.XMLAssinado(), assinado);
+    EXPECT_TRUE(mexida.VerificarAssinatura()) << mexida.ErroValidacao();
+}
+
 TEST_F(NotasFiscais, SigningWithoutAFileNameWritesIntoTheSaveFolder)
 {
     REQUIRE_OFFICIAL_DATA();

@@ -483,7 +483,8 @@ TEST(AuthorisedNoteWrapper, FromThePropertiesAndTheFiles)
             EXPECT_NE(g.ArquivoFormatoXML.find("<dhRecbto>2025-03-14T10:30:17</dhRecbto>"), std::string::npos);
         }
         if (std::string(c.nome) == "properties_SV_takes_the_state_of_the_key") {
-            EXPECT_NE(g.ArquivoFormatoXML.find("<dhRecbto>2025-03-14T10:30:17-04:00</dhRecbto>"), std::string::npos);
+            // São Paulo's 10:30:17 is Manaus's 09:30:17.
+            EXPECT_NE(g.ArquivoFormatoXML.find("<dhRecbto>2025-03-14T09:30:17-04:00</dhRecbto>"), std::string::npos);
         }
         if (std::string(c.nome) == "receipt_reply_picks_the_note_protocol") {
             EXPECT_EQ(p.nProt, "555");
