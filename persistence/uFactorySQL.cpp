@@ -523,6 +523,49 @@ TClientDataSet* TFactorySQL::getClientDataSet(TDBConnection* pConn, TComponent* 
 
 namespace {
 
+// What the save writes into a row's column for a property that is neither
+// the key, a list nor a related record: a stream's bytes, an enumeration as
+// its flag or name, any other value as it is, or null for an empty value of
+// a property that stores emptiness so.
+void EscreverNoCampo(TField& f, const TModelProperty& prop, const TBaseData& obj, TFieldType ft)
+{
+    if (prop.IsStream()) {
+        f.SetAsBytes(prop.GetValue(obj).AsString());
+        return;
+    }
+    if (prop.Kind() == tkEnumeration) {
+        const int ord = prop.GetValue(obj).AsInteger();
+        if (prop.IsBoolean() && ft == ftBoolean)
+            f.SetAsString(prop.GetValue(obj).AsBoolean() ? "S" : "N");
+        else if (ft == ftBoolean)
+            f.SetAsString(ord != 0 ? "S" : "N");
+        else if (ft == ftFixedChar || ft == ftWideString)
+            f.SetAsString(prop.EnumName(prop.IsBoolean() ? (prop.GetValue(obj).AsBoolean() ? 1 : 0) : ord));
+        return;
+    }
+    Variant v = prop.GetValue(obj);
+    f.SetValue(v);
+    if (!prop.IsNullIfZero()) return;
+    switch (ft) {
+    case ftInteger:
+    case ftFloat:
+    case ftCurrency:
+        if (IsZeroText(v)) f.Clear();
+        break;
+    case ftString:
+    case ftMemo:
+    case ftWideString:
+        if (v.AsString().empty()) f.Clear();
+        break;
+    case ftDate:
+    case ftDateTime:
+    case ftTimeStamp:
+        if (IsEmptyDateValue(v)) f.Clear();
+        break;
+    default: break;
+    }
+}
+
 // Whether saving obj as a child under (campoFK, fk) would leave the current
 // row of cds, which obj was just read from, exactly as it is: every column
 // the save writes would receive the value the row holds. Anything the save
@@ -554,42 +597,7 @@ bool GravariaAMesmaLinha(TClientDataSet& cds, const TBaseData& obj, const TPlano
                 f.SetAsLargeInt(TFactorySQL::getKeyValue(*related));
                 continue;
             }
-            if (prop.IsStream()) {
-                f.SetAsBytes(prop.GetValue(obj).AsString());
-                continue;
-            }
-            if (prop.Kind() == tkEnumeration) {
-                const int ord = prop.GetValue(obj).AsInteger();
-                if (prop.IsBoolean() && ft == ftBoolean)
-                    f.SetAsString(prop.GetValue(obj).AsBoolean() ? "S" : "N");
-                else if (ft == ftBoolean)
-                    f.SetAsString(ord != 0 ? "S" : "N");
-                else if (ft == ftFixedChar || ft == ftWideString)
-                    f.SetAsString(
-                        prop.EnumName(prop.IsBoolean() ? (prop.GetValue(obj).AsBoolean() ? 1 : 0) : ord));
-                continue;
-            }
-            Variant v = prop.GetValue(obj);
-            f.SetValue(v);
-            if (!prop.IsNullIfZero()) continue;
-            switch (ft) {
-            case ftInteger:
-            case ftFloat:
-            case ftCurrency:
-                if (IsZeroText(v)) f.Clear();
-                break;
-            case ftString:
-            case ftMemo:
-            case ftWideString:
-                if (v.AsString().empty()) f.Clear();
-                break;
-            case ftDate:
-            case ftDateTime:
-            case ftTimeStamp:
-                if (IsEmptyDateValue(v)) f.Clear();
-                break;
-            default: break;
-            }
+            EscreverNoCampo(f, prop, obj, ft);
         }
         if (igual && !campoFK.empty() && fk > 0) cds.FieldByName(campoFK).SetAsLargeInt(fk);
         for (int i = 0; igual && i < cds.FieldCount(); ++i)
@@ -811,42 +819,7 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
                 }
                 continue;
             }
-            if (prop.IsStream()) {
-                f.SetAsBytes(prop.GetValue(obj).AsString());
-                continue;
-            }
-            if (prop.Kind() == tkEnumeration) {
-                int ord = prop.GetValue(obj).AsInteger();
-                if (prop.IsBoolean() && ft == ftBoolean) {
-                    f.SetAsString(prop.GetValue(obj).AsBoolean() ? "S" : "N");
-                } else if (ft == ftBoolean) {
-                    f.SetAsString(ord != 0 ? "S" : "N");
-                } else if (ft == ftFixedChar || ft == ftWideString) {
-                    f.SetAsString(prop.EnumName(prop.IsBoolean() ? (prop.GetValue(obj).AsBoolean() ? 1 : 0) : ord));
-                }
-                continue;
-            }
-            Variant v = prop.GetValue(obj);
-            f.SetValue(v);
-            if (!prop.IsNullIfZero()) continue;
-            switch (ft) {
-            case ftInteger:
-            case ftFloat:
-            case ftCurrency:
-                if (IsZeroText(v)) f.Clear();
-                break;
-            case ftString:
-            case ftMemo:
-            case ftWideString:
-                if (v.AsString().empty()) f.Clear();
-                break;
-            case ftDate:
-            case ftDateTime:
-            case ftTimeStamp:
-                if (IsEmptyDateValue(v)) f.Clear();
-                break;
-            default: break;
-            }
+            EscreverNoCampo(f, prop, obj, ft);
         }
 
         if (!pFieldNameFK.empty() && pFKValue > 0) cds->FieldByName(pFieldNameFK).SetAsLargeInt(pFKValue);
