@@ -334,7 +334,9 @@ void TPontoDeSalvamento::Desfazer()
 
 TLeituraAgrupada::TLeituraAgrupada(TDBConnection* pConn)
 {
-    if (!pConn || pConn->Driver() != DbExpress || pConn->TransactionCount() > 0) return;
+    if (!pConn || pConn->Driver() != DbExpress || pConn->TransactionCount() > 0 || !pConn->getConnection() ||
+        pConn->getConnection()->OpenTransactionCount() > 0)
+        return;
     FId = pConn->StarTransaction(true);
     FConn = pConn;
 }

@@ -206,8 +206,9 @@ private:
 // transaction of their own per statement, each of which the engine records
 // on disk. Read committed as always: every statement sees what is committed
 // when it runs, nothing is kept between steps. Inside a transaction already
-// open on the connection the reads run there, as they would anyway. The
-// transaction ends with the scope.
+// open on the connection, or on the engine connection it shares with
+// another (the back office and the posting's destination), the reads run
+// there, as they would anyway. The transaction ends with the scope.
 class TLeituraAgrupada {
 public:
     explicit TLeituraAgrupada(TDBConnection* pConn);

@@ -10,6 +10,7 @@
 #include "shell/uAvisoTarefas.h"
 #include "sale/uBLLVenda.h"
 #include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "shell/uFuncoesUteis.h"
@@ -55,16 +56,12 @@ void TBLLVenda::GerarComissao(int pNVenda, int pNCaixa)
 
     // Read in a read-only transaction, for which the engine writes nothing.
     TDataPacket rows;
-    const int leitura = FConnectionLocalSat->StarTransaction(true);
-    try {
+    {
+        TLeituraAgrupada leitura(FConnectionLocalSat);
         ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
         cmd->SetCommandText("select STCOD from VEND where NVENDA = :NVENDA");
         cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
         rows = cmd->ExecuteReader();
-        FConnectionLocalSat->Commit(leitura);
-    } catch (...) {
-        if (FConnectionLocalSat->HasTransaction(leitura)) FConnectionLocalSat->Rollback(leitura);
-        throw;
     }
     if (rows.Rows.empty() || rows.Rows[0][0].AsInteger() != StatusVenda::Enviada) return;
 

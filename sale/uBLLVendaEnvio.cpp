@@ -16,6 +16,7 @@
 #include "sale/uBLLVendaArquivo.h"
 #include "sale/uCaixaDaInstalacao.h"
 #include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
 #include "sale/uDMZiraDodu.h"
 #include "persistence/uFactorySQL.h"
 #include "shell/uFuncoesUteis.h"
@@ -71,39 +72,12 @@ void AbrirDaVenda(TDMZiraDodu& pDM, const std::string& pTabela, const TVenda& pV
     pDM.Abrir();
 }
 
-std::string TextoDoCampo(const TClientDataSet& pCds, const std::string& pCampo)
-{
-    const TField* f = pCds.FindField(pCampo);
-    return !f || f->IsNull() ? "" : Trim(f->AsString());
-}
-
-// What the destination holds under the sale's numbers, read from the sale
-// row the chain has open (the same reading LerVendaNaRetaguarda makes).
-TVendaNaRetaguarda VendaNaRetaguardaAberta(const TClientDataSet& pCds)
-{
-    TVendaNaRetaguarda venda;
-    venda.ComInstalacao = pCds.FindField(kColunaInstalacaoDaVenda) != nullptr;
-    if (pCds.IsEmpty()) return venda;
-    venda.Existe = true;
-    venda.SitReg = TextoDoCampo(pCds, "SITREG");
-    venda.ChaveAcesso = TextoDoCampo(pCds, "CHAVE_ACESSO");
-    venda.Instalacao = TextoDoCampo(pCds, kColunaInstalacaoDaVenda);
-    return venda;
-}
-
-// The same reading outside the posting's transaction, in a read-only one of
-// its own: the engine writes nothing for it.
+// The destination's sale read outside the posting's transaction, in a
+// read-only one of its own: the engine writes nothing for it.
 TVendaNaRetaguarda LerVendaNaRetaguardaSoLeitura(TDBConnection* pConn, const TVenda& pVenda)
 {
-    const int id = pConn->StarTransaction(true);
-    try {
-        TVendaNaRetaguarda venda = LerVendaNaRetaguarda(pConn, pVenda.NVENDA, pVenda.NCAIXA);
-        pConn->Commit(id);
-        return venda;
-    } catch (...) {
-        if (pConn->HasTransaction(id)) pConn->Rollback(id);
-        throw;
-    }
+    TLeituraAgrupada leitura(pConn);
+    return LerVendaNaRetaguarda(pConn, pVenda.NVENDA, pVenda.NCAIXA);
 }
 
 }  // namespace
@@ -210,7 +184,7 @@ void TBLLVenda::GravarVendaNoDestino(TDBConnection* destino, TVenda* pVenda)
         // terminal's own sale is ever replaced.
         const std::string instalacao = IdentidadeDoEnvio(*this);
         AbrirDaVenda(dm, "VEND", *pVenda);
-        const TVendaNaRetaguarda anterior = VendaNaRetaguardaAberta(cds);
+        const TVendaNaRetaguarda anterior = VendaNaRetaguarda(cds.Data());
         RecusarSeForDeOutraInstalacao(anterior, *pVenda, instalacao);
         const std::string sitRegAnterior = anterior.SitReg;
 

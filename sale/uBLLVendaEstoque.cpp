@@ -7,10 +7,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "sale/uBLLVenda.h"
 #include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
 #include "sale/uDMTBs.h"
 #include "sale/uDMZiraDodu.h"
 #include "platform/uDateUtils.h"
@@ -39,41 +39,6 @@ double Saldo(const TClientDataSet& cds, bool pNoPDV)
     return pNoPDV ? FM(cds.FieldByName("H7_QLOCALPDV").AsFloat(), 4) : cds.FieldByName("QTDE").AsFloat();
 }
 
-// While one lives, the back-office connection holds one read-committed
-// read-only transaction, and the product lookups of the items (each
-// re-reading its product's row) run in it instead of one transaction each:
-// every read-write transaction started costs the server a synchronous
-// write, a read-only one none, and each re-read still sees the row as last
-// committed. A connection that already
-// has a transaction is left as it is (the lookups join that one).
-class TLeituraEmLote {
-public:
-    explicit TLeituraEmLote(TDBConnection* pConn)
-    {
-        if (!pConn || !pConn->getConnection() || pConn->TransactionCount() > 0 ||
-            pConn->getConnection()->OpenTransactionCount() > 0)
-            return;
-        FId = pConn->StarTransaction(true);
-        FConn = pConn;
-    }
-    ~TLeituraEmLote()
-    {
-        if (!FConn) return;
-        // Nothing is written in it: a commit that fails leaves a rollback.
-        try {
-            FConn->Commit(FId);
-        } catch (...) {
-            try { FConn->Rollback(FId); } catch (...) {}
-        }
-    }
-    TLeituraEmLote(const TLeituraEmLote&) = delete;
-    TLeituraEmLote& operator=(const TLeituraEmLote&) = delete;
-
-private:
-    TDBConnection* FConn = nullptr;
-    int FId = 0;
-};
-
 }  // namespace
 
 void TBLLVenda::prcBaixaEstoque(TVenda* pVenda, TCredDeb pCredDeb)
@@ -84,8 +49,7 @@ void TBLLVenda::prcBaixaEstoque(TVenda* pVenda, TCredDeb pCredDeb)
     // taking a copy of that record.
     bool consulta = false;
     for (TVendaItem* item : pVenda->Itens) consulta = consulta || (item->SITREG != "*" && !item->Produto);
-    std::optional<TLeituraEmLote> lote;
-    if (consulta && DMTBs) lote.emplace(FConnectionZIRADodu);
+    TLeituraAgrupada lote(consulta && DMTBs ? FConnectionZIRADodu : nullptr);
     std::map<int, const TProduto*> consultados;
     for (TVendaItem* item : pVenda->Itens) {
         if (item->SITREG == "*" || item->Produto || !DMTBs) continue;
@@ -97,7 +61,7 @@ void TBLLVenda::prcBaixaEstoque(TVenda* pVenda, TCredDeb pCredDeb)
             if (item->Produto) consultados[item->CODPROD] = item->Produto.get();
         }
     }
-    lote.reset();
+    lote.Encerrar();
 
     // What the sale moves of each product, in one relative update of the
     // product when its first line comes (each line's quantity counted to

@@ -116,7 +116,11 @@ TVendaNaRetaguarda LerVendaNaRetaguarda(TDBConnection* pRetaguarda, int pNVenda,
     cmd->SetCommandText("select * from VEND where NVENDA = :NVENDA and NCAIXA = :NCAIXA");
     cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
     cmd->Params().ParamByName("NCAIXA").SetAsInteger(pNCaixa);
-    const TDataPacket p = cmd->ExecuteReader();
+    return VendaNaRetaguarda(cmd->ExecuteReader());
+}
+
+TVendaNaRetaguarda VendaNaRetaguarda(const TDataPacket& p)
+{
     TVendaNaRetaguarda venda;
     venda.ComInstalacao = TemColuna(p, kColunaInstalacaoDaVenda);
     if (p.Rows.empty()) return venda;

@@ -16,6 +16,7 @@
 #include "shell/uInstalacao.h"
 
 class TDBConnection;
+struct TDataPacket;
 
 inline constexpr const char* kColunaInstalacaoDoCaixa = "H4_INSTALACAO";
 inline constexpr const char* kColunaInstalacaoDaVenda = "C2_INSTALACAO";
@@ -49,6 +50,9 @@ struct TVendaNaRetaguarda {
     bool ComInstalacao = false;  // the back office has the column
 };
 TVendaNaRetaguarda LerVendaNaRetaguarda(TDBConnection* pRetaguarda, int pNVenda, int pNCaixa);
+// The same from the rows of "select * from VEND" under the sale's numbers
+// (none when the back office does not hold it).
+TVendaNaRetaguarda VendaNaRetaguarda(const TDataPacket& pVenda);
 // Whether the sale a terminal posts (its fiscal key, the installation
 // posting it) is the one the back office holds under its numbers: a row
 // that names an installation is that installation's; one that names none
