@@ -126,7 +126,7 @@ void BM_BiparItem(benchmark::State& state)
     state.counters["preparos_retaguarda"] = double(retaguarda.PreparacoesFeitas() - preparosRetaguarda) / n;
     state.counters["paginas_gravadas"] = double(TTestDatabases::PaginasGravadas(local) - paginas) / n;
 }
-BENCHMARK(BM_BiparItem)->Arg(0)->Arg(500)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BiparItem)->Arg(0)->Arg(500)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_AdicionaItem(benchmark::State& state)
 {
