@@ -21,7 +21,7 @@ namespace {
 constexpr int kRows = 500;
 
 struct TBench {
-    TTestDatabases db(false, TTestDatabases::wrForced);
+    TTestDatabases db{false, TTestDatabases::wrForced};
     int next = 1;
     TBench()
     {

@@ -52,7 +52,7 @@ INSERT INTO TABNCM_CEST (Q8_NCM, Q8_CEST) VALUES ('1905', '1700100');
 // queries do not each start and commit one of their own.
 void Venda100Itens(benchmark::State& state, bool emTransacao)
 {
-    TTestDatabases db(false, TTestDatabases::wrForced);
+    TTestDatabases db{false, TTestDatabases::wrForced};
     TTestDatabases::Exec(db.BackOffice(), kSeed);
     TDMTBs tbs(&db.BackOffice());
     tbs.DataModuleCreate();

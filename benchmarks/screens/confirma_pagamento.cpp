@@ -74,7 +74,7 @@ private:
 
 struct TTerminal {
     TGlobaisFixture globais;
-    TTestDatabases db(false, TTestDatabases::wrForced);
+    TTestDatabases db{false, TTestDatabases::wrForced};
     TDMConexaoFixture dm;
     TTempFolder pasta;
     std::unique_ptr<TDMTBs> tbs;

@@ -82,7 +82,7 @@ void Medir(benchmark::State& state,
 {
     QtApp();
     TGlobaisFixture globais;
-    TTestDatabases db(false, TTestDatabases::wrForced);
+    TTestDatabases db{false, TTestDatabases::wrForced};
     auto tbs = SemearRetaguardaDeVenda(db);
     PrepararTerminalDeVenda();
     AbrirSessaoCaixaTeste(1, 3, Date());

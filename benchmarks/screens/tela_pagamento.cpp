@@ -49,7 +49,7 @@ private:
 
 struct TTerminal {
     TGlobaisFixture globais;
-    TTestDatabases db(false, TTestDatabases::wrForced);
+    TTestDatabases db{false, TTestDatabases::wrForced};
     std::unique_ptr<TDMTBs> tbs;
     std::unique_ptr<TBLLVenda> bll;
     std::unique_ptr<TVenda> venda;
