@@ -526,6 +526,8 @@ void TfViewVenda3::EscreverCupom(const TVenda& v)
 {
     const int itens = v.Itens.Count();
     size_t mantidos = FItensNoCupom.size() <= size_t(itens) ? FItensNoCupom.size() : 0;
+    // The body still holds the kept items' lines and what follows them.
+    if (memCupom->document()->blockCount() <= FLinhasDosItens) mantidos = 0;
     for (size_t n = 0; n < mantidos; ++n)
         if (!FItensNoCupom[n].Mostra(*v.Itens[int(n)])) {
             mantidos = 0;
