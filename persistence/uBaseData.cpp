@@ -95,6 +95,12 @@ TBaseData* TModelProperty::ListItem(const TBaseData& obj, int index) const
     return FListItem(obj, index);
 }
 
+void TModelProperty::ListItems(const TBaseData& obj, std::vector<TBaseData*>& out) const
+{
+    if (!FListItems) throw Exception("A propriedade " + FName + " não é uma lista");
+    FListItems(obj, out);
+}
+
 void TModelProperty::ListClear(TBaseData& obj) const
 {
     if (!FListClear) throw Exception("A propriedade " + FName + " não é uma lista");

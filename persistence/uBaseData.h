@@ -203,6 +203,8 @@ public:
     // List properties.
     int ListCount(const TBaseData& obj) const;
     TBaseData* ListItem(const TBaseData& obj, int index) const;
+    // Every record of the list, in order, appended to out.
+    void ListItems(const TBaseData& obj, std::vector<TBaseData*>& out) const;
     void ListClear(TBaseData& obj) const;
     // Raises when the record is not of the list's class.
     void ListAppend(TBaseData& obj, std::unique_ptr<TBaseData> item) const;
@@ -226,6 +228,7 @@ private:
     std::function<void(TBaseData&, std::unique_ptr<TBaseData>)> FSetObject;
     std::function<int(const TBaseData&)> FListCount;
     std::function<TBaseData*(const TBaseData&, int)> FListItem;
+    std::function<void(const TBaseData&, std::vector<TBaseData*>&)> FListItems;
     std::function<void(TBaseData&)> FListClear;
     std::function<void(TBaseData&, std::unique_ptr<TBaseData>)> FListAppend;
 
@@ -502,6 +505,12 @@ public:
         p.FListCount = [member, name](const TBaseData& o) { return (model_detail::Cast<T>(o, name).*member).Count(); };
         p.FListItem = [member, name](const TBaseData& o, int i) -> TBaseData* {
             return (model_detail::Cast<T>(o, name).*member).Items(i);
+        };
+        p.FListItems = [member, name](const TBaseData& o, std::vector<TBaseData*>& out) {
+            const TModelList<C>& lista = model_detail::Cast<T>(o, name).*member;
+            const int n = lista.Count();
+            out.reserve(out.size() + size_t(n));
+            for (int i = 0; i < n; ++i) out.push_back(lista.Items(i));
         };
         p.FListClear = [member, name](TBaseData& o) { (model_detail::Cast<T>(o, name).*member).Clear(); };
         p.FListAppend = [member, name](TBaseData& o, std::unique_ptr<TBaseData> item) {

@@ -880,7 +880,8 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
                                     gravados.Carimbo == sql->CarimboDaLinha(ConjuntoDe(tabela), key);
             auto registrar = [&](std::vector<int64_t> chaves) {
                 if (!sql) return;
-                std::sort(chaves.begin(), chaves.end());
+                // Keys drawn in list order come sorted already.
+                if (!std::is_sorted(chaves.begin(), chaves.end())) std::sort(chaves.begin(), chaves.end());
                 gravados.Chaves = std::move(chaves);
                 gravados.Carimbo = sql->CarimbarLinha(ConjuntoDe(tabela), key);
             };
@@ -897,8 +898,7 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
             // parent; a list holds records of one class, whose plan is looked
             // up once.
             std::vector<TBaseData*> itens;
-            itens.reserve(size_t(n));
-            for (int i = 0; i < n; ++i) itens.push_back(prop.ListItem(obj, i));
+            prop.ListItems(obj, itens);
             const TModelClass* classe = nullptr;
             const TPlanoDeGravacao* planoDaClasse = nullptr;
             auto planoDe = [&](const TBaseData& item) -> const TPlanoDeGravacao& {

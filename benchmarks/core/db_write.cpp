@@ -1,7 +1,9 @@
 // Cost per row of writing to the database three ways: a prepared insert on
 // the engine's object API (the floor), ExecuteCommand with parameters, and an
 // in-memory dataset whose appended rows go out in one ApplyUpdates. All run
-// inside one open transaction per batch, as a sale's step does.
+// inside one open transaction per batch, as a sale's step does, on a
+// database with forced writes on, as on a terminal: each batch's commit
+// waits for the disk, a five-hundredth of it per row.
 
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
@@ -19,7 +21,7 @@ namespace {
 constexpr int kRows = 500;
 
 struct TBench {
-    TTestDatabases db;
+    TTestDatabases db{false, TTestDatabases::wrForced};
     int next = 1;
     TBench()
     {

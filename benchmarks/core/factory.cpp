@@ -1,9 +1,11 @@
 // The SQL factory on a database with forced writes on, as a terminal runs:
 // the first save of a parent with 100 new children (the parent's key and
 // its children's keys drawn together in one committed counter transaction),
-// the re-save of the 100 existing children, and the load of the parent with
-// its children. Each save runs in one numbered transaction, as the business
-// objects do.
+// the re-save of the parent with its 100 existing children unchanged (the
+// factory knows the rows it wrote itself: the children are neither read nor
+// written again, only the parent is), the re-save with every child changed
+// (100 updates), and the load of the parent with its children. Each save
+// runs in one numbered transaction, as the business objects do.
 
 #include <benchmark/benchmark.h>
 
@@ -142,14 +144,14 @@ void BM_FirstSaveOfParentWith100NewChildren(benchmark::State& state)
 }
 BENCHMARK(BM_FirstSaveOfParentWith100NewChildren)->Unit(benchmark::kMillisecond);
 
-void BM_ResaveOf100ExistingChildren(benchmark::State& state)
+void BM_ResaveOf100UnchangedChildren(benchmark::State& state)
 {
     TBench b;
     auto v = TBench::NewSale();
     b.Save(*v);
     for (auto _ : state) b.Save(*v);
 }
-BENCHMARK(BM_ResaveOf100ExistingChildren)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResaveOf100UnchangedChildren)->Unit(benchmark::kMillisecond);
 
 // Every child changed: 100 updates in the one transaction.
 void BM_ResaveOf100ChangedChildren(benchmark::State& state)

@@ -4,6 +4,8 @@
 // for every fourth one (a substitution code on a product without a CEST).
 // "por_item" is the time per item calculation. The first run has no
 // back-office transaction open, so each live query runs in one of its own.
+// The back-office database runs with forced writes on, as a terminal's
+// does: what a transaction's end writes waits for the disk.
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +52,7 @@ INSERT INTO TABNCM_CEST (Q8_NCM, Q8_CEST) VALUES ('1905', '1700100');
 // queries do not each start and commit one of their own.
 void Venda100Itens(benchmark::State& state, bool emTransacao)
 {
-    TTestDatabases db;
+    TTestDatabases db{false, TTestDatabases::wrForced};
     TTestDatabases::Exec(db.BackOffice(), kSeed);
     TDMTBs tbs(&db.BackOffice());
     tbs.DataModuleCreate();

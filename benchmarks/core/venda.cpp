@@ -1,12 +1,12 @@
 // An item scanned into a sale as the sale screen does it: the product by
 // its barcode, its promotional price and its taxes read from the back
 // office in one read-only transaction, the item rules, then the save of the
-// sale with its commit; on sales already holding 0 and 500 items, with
-// forced writes on, as on a terminal. Anchor: a prepared insert of one row
-// and its commit on a database of its own with forced writes on
+// sale with its commit; on sales already holding 0, 500 and 1 000 items,
+// with forced writes on, as on a terminal. Anchor: a prepared insert of one
+// row and its commit on a database of its own with forced writes on
 // (BM_AncoraInsertCommit). Goal: a scan at most 3 anchors at 0 and at 500
-// items held (200 scans from each), and the scan at 500 items within 10 %
-// of the scan at 0. The counters give, per call, the transactions a scan
+// items held (200 scans from each), and the CPU of a scan at 500 and at
+// 1 000 items within 10 % of the scan at 0. The counters give, per call, the transactions a scan
 // starts on each database, the statements the engine prepares for it and
 // the pages it writes to the local database (each a synchronous write with
 // forced writes on); the anchor's give the same for its insert and commit.
@@ -126,7 +126,7 @@ void BM_BiparItem(benchmark::State& state)
     state.counters["preparos_retaguarda"] = double(retaguarda.PreparacoesFeitas() - preparosRetaguarda) / n;
     state.counters["paginas_gravadas"] = double(TTestDatabases::PaginasGravadas(local) - paginas) / n;
 }
-BENCHMARK(BM_BiparItem)->Arg(0)->Arg(500)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BiparItem)->Arg(0)->Arg(500)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_AdicionaItem(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
 // "Confirma" on the real payment screen (offscreen) for a 20-item sale paid
 // in cash, until the screen has closed: the coupon issued on the SAT
 // simulator, the sale finished, its XML and PDF archived, the receipt
-// printed on the recording printer (goal: under 500 ms).
+// printed on the recording printer (goal: under 500 ms). The databases run
+// with forced writes on, as on a terminal.
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +74,7 @@ private:
 
 struct TTerminal {
     TGlobaisFixture globais;
-    TTestDatabases db;
+    TTestDatabases db{false, TTestDatabases::wrForced};
     TDMConexaoFixture dm;
     TTempFolder pasta;
     std::unique_ptr<TDMTBs> tbs;

@@ -1,7 +1,8 @@
 // The order import by number on the real screen (offscreen), for an order
 // of 100 lines of 100 different products: reading and checking the order
 // against the sale rules until its items are listed, and importing it into
-// a new sale (goal: under 500 ms each).
+// a new sale (goal: under 500 ms each). The databases run with forced
+// writes on, as on a terminal.
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +82,7 @@ void Medir(benchmark::State& state,
 {
     QtApp();
     TGlobaisFixture globais;
-    TTestDatabases db;
+    TTestDatabases db{false, TTestDatabases::wrForced};
     auto tbs = SemearRetaguardaDeVenda(db);
     PrepararTerminalDeVenda();
     AbrirSessaoCaixaTeste(1, 3, Date());

@@ -1,6 +1,7 @@
 // The real payment screen (offscreen) on a sale of 100 items: opening it
 // until it has painted the sale, and taking one payment with Enter in the
-// value box until it has repainted (goal: under 50 ms each).
+// value box until it has repainted (goal: under 50 ms each). The databases
+// run with forced writes on, as on a terminal.
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,7 @@ private:
 
 struct TTerminal {
     TGlobaisFixture globais;
-    TTestDatabases db;
+    TTestDatabases db{false, TTestDatabases::wrForced};
     std::unique_ptr<TDMTBs> tbs;
     std::unique_ptr<TBLLVenda> bll;
     std::unique_ptr<TVenda> venda;

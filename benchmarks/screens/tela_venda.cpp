@@ -1,6 +1,7 @@
 // Enter on a scanned code in the real sale screen (offscreen) until the
-// screen has repainted the coupon, on a sale already holding 0, 100 and 500
-// items (goal: under 15 ms at 500).
+// screen has repainted the coupon, on a sale already holding 0, 100, 500
+// and 1 000 items (goal: under 15 ms at 500), with forced writes on, as on
+// a terminal.
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +38,7 @@ void BM_EnterNoCodigo(benchmark::State& state)
 {
     QtApp();
     TGlobaisFixture globais;
-    TTestDatabases db;
+    TTestDatabases db(false, TTestDatabases::wrForced);
     // The connection module on the same databases: the fiscal proxy and the
     // card proxy the screen creates work through it.
     TDMConexaoFixture dm;
@@ -67,7 +68,7 @@ void BM_EnterNoCodigo(benchmark::State& state)
     DMTBs = nullptr;
     tbs.reset();
 }
-BENCHMARK(BM_EnterNoCodigo)->Arg(0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_EnterNoCodigo)->Arg(0)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

@@ -373,6 +373,13 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
                 const size_t ini = p + marca.size();
                 const size_t fim = texto.find("\">", ini);
                 if (fim != std::string::npos) uri = texto.substr(ini, fim - ini);
+            } else if (xmlNode* referencia = LibXmlLookUpNode(assinatura, "Reference", kDSigNS)) {
+                // A signature written under a prefix ("<ds:Reference"): the
+                // reference's own attribute.
+                if (xmlChar* valor = xmlGetNoNsProp(referencia, BAD_CAST "URI")) {
+                    uri = reinterpret_cast<const char*>(valor);
+                    xmlFree(valor);
+                }
             }
             xmlNode* nDigest = LibXmlLookUpNode(assinatura, "DigestValue");
             const std::string digestValue = DecodeBase64(nDigest ? Conteudo(nDigest) : "");

@@ -537,6 +537,10 @@ std::string EncontrarURI(const std::string& AXML, const std::string& docElement,
     return AXML.substr(open + 1, close - open - 1);
 }
 
+namespace {
+bool GrupoComoEscrito(std::string_view t, std::string_view grupo, std::string_view ns, std::string& AGrupo);
+}
+
 std::string ObterDFeXML(const std::string& AXML, const std::string& AGrupo, const std::string& ANameSpace)
 {
     std::string declaracao;
@@ -550,6 +554,11 @@ std::string ObterDFeXML(const std::string& AXML, const std::string& AGrupo, cons
         const size_t fim = AXML.find(fecha, comNs);
         if (fim != std::string::npos) result = AXML.substr(comNs, fim + fecha.size() - comNs);
     }
+    // A group written under a prefix, or taking its namespace from the
+    // elements around it, is taken as it stands, with the declarations it
+    // uses from around it added: its elements keep their names and their
+    // namespace, and its signature digests the same bytes.
+    if (result.empty()) GrupoComoEscrito(AXML, AGrupo, ANameSpace, result);
     if (result.empty()) {
         // The group's start tag, with or without a namespace prefix.
         for (size_t p = AXML.find('<'); p != std::string::npos; p = AXML.find('<', p + 1)) {
@@ -682,6 +691,106 @@ std::pair<std::string_view, std::string_view> Partes(std::string_view nome)
     const size_t dois = nome.find(':');
     if (dois == std::string_view::npos) return {std::string_view(), nome};
     return {nome.substr(0, dois), nome.substr(dois + 1)};
+}
+
+// The first element named grupo (under any prefix) taken out of t as it is
+// written, when its name resolves to the namespace ns and it ends: the
+// prefixes its subtree uses and only the elements around it declare get
+// their declarations added to its start tag. False (and nothing) otherwise.
+bool GrupoComoEscrito(std::string_view t, std::string_view grupo, std::string_view ns, std::string& AGrupo)
+{
+    std::vector<std::pair<std::string_view, std::string_view>> declaracoes;  // outermost first
+    std::vector<size_t> abertos;  // where each open element's declarations start
+    const auto abrir = [&](const TMarcaXml& m) {
+        abertos.push_back(declaracoes.size());
+        for (const auto& [nome, valor] : m.Atributos)
+            if (nome == "xmlns")
+                declaracoes.emplace_back(std::string_view(), valor);
+            else if (nome.starts_with("xmlns:"))
+                declaracoes.emplace_back(nome.substr(6), valor);
+    };
+    const auto fechar = [&] {
+        if (abertos.empty()) return;
+        declaracoes.resize(abertos.back());
+        abertos.pop_back();
+    };
+    // The namespace of a prefix in the declarations up to ate; false when
+    // it is not declared there.
+    const auto resolver = [&](std::string_view prefixo, size_t ate, std::string_view& nsp) {
+        for (size_t i = ate; i-- > 0;)
+            if (declaracoes[i].first == prefixo) {
+                nsp = declaracoes[i].second;
+                return true;
+            }
+        return false;
+    };
+    for (size_t pos = 0; pos < t.size();) {
+        const size_t inicio = t.find('<', pos);
+        if (inicio == std::string_view::npos) return false;
+        const TMarcaXml m = LerMarca(t, inicio);
+        if (m.Tipo == TMarcaXml::Quebrada) {
+            pos = inicio + 1;
+            continue;
+        }
+        pos = m.Fim;
+        if (m.Tipo == TMarcaXml::Fechamento) fechar();
+        if (m.Tipo != TMarcaXml::Abertura) continue;
+        const size_t externas = declaracoes.size();
+        abrir(m);
+        if (Partes(m.Nome).second != grupo || m.Vazia) {
+            if (m.Vazia) fechar();
+            continue;
+        }
+        std::string_view nsGrupo;
+        if (!resolver(Partes(m.Nome).first, declaracoes.size(), nsGrupo) || nsGrupo != ns) return false;
+
+        // The subtree: where it ends and the prefixes it uses that only the
+        // elements around declare.
+        const size_t nivel = abertos.size() - 1;
+        std::vector<std::string_view> usados;
+        const auto usar = [&](std::string_view prefixo) {
+            if (prefixo == "xml" || prefixo == "xmlns") return;
+            for (size_t i = declaracoes.size(); i-- > externas;)
+                if (declaracoes[i].first == prefixo) return;
+            if (std::find(usados.begin(), usados.end(), prefixo) == usados.end()) usados.push_back(prefixo);
+        };
+        const auto usos = [&](const TMarcaXml& x) {
+            usar(Partes(x.Nome).first);
+            for (const auto& atributo : x.Atributos)
+                if (const std::string_view prefixo = Partes(atributo.first).first; !prefixo.empty()) usar(prefixo);
+        };
+        usos(m);
+        size_t fim = std::string_view::npos;
+        while (fim == std::string_view::npos) {
+            const size_t p = t.find('<', pos);
+            if (p == std::string_view::npos) return false;
+            const TMarcaXml x = LerMarca(t, p);
+            if (x.Tipo == TMarcaXml::Quebrada) return false;
+            pos = x.Fim;
+            if (x.Tipo == TMarcaXml::Fechamento) {
+                fechar();
+                if (abertos.size() == nivel) fim = pos;
+            }
+            if (x.Tipo != TMarcaXml::Abertura) continue;
+            abrir(x);
+            usos(x);
+            if (x.Vazia) fechar();
+        }
+        std::string acrescentadas;
+        for (const std::string_view prefixo : usados) {
+            std::string_view nsp;
+            if (!resolver(prefixo, externas, nsp)) continue;
+            acrescentadas += prefixo.empty() ? std::string(" xmlns=\"") : " xmlns:" + std::string(prefixo) + "=\"";
+            acrescentadas.append(nsp);
+            acrescentadas += '"';
+        }
+        const size_t aposNome = inicio + 1 + m.Nome.size();
+        AGrupo.assign(t.substr(inicio, aposNome - inicio));
+        AGrupo += acrescentadas;
+        AGrupo.append(t.substr(aposNome, fim - aposNome));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -13,9 +13,14 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 #include "shell/uAvisoTarefas.h"
 #include "shell/uBuscaRapida.h"
@@ -399,6 +404,8 @@ void TfViewVenda3::LimparTela()
     edtComando->clear();
     memCabecalho->clear();
     memCupom->clear();
+    FItensNoCupom.clear();
+    FLinhasDosItens = 0;
     memRodaPe->clear();
 }
 
@@ -432,6 +439,8 @@ void TfViewVenda3::SetVenda(TVenda* pVenda)
     if (FVenda == pVenda) return;
     if (FVenda) FVenda->RemoveObserver(this);
     FVenda = pVenda;
+    FItensNoCupom.clear();
+    FLinhasDosItens = 0;
     if (FVenda) FVenda->RegisterObserver(this);
 }
 
@@ -482,6 +491,88 @@ void TfViewVenda3::showEvent(QShowEvent* e)
     });
 }
 
+namespace {
+
+bool MesmoNumero(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The body lines of one item.
+void LinhasDoItem(const TVendaItem& i, QStringList& linhas)
+{
+    linhas << q(FormatFloat("00", i.SEQ) + " " + i.CODBARRA + " [" + Copy(i.DESCR, 1, 29) + "]");
+    linhas << q("     " + PadEsq(FormatFloat("#,##0.####", i.QTDE), 9) + " " + i.UNVENDA + " X " +
+                PadDir(FormatFloat("##,##0.00", i.VALORUNI), 9) + " - " +
+                PadDir(FormatFloat("##,##0.00", i.C3_VDESC), 9) + " = " +
+                PadEsq(FormatFloat("###,##0.00", i.TOTALITEM - i.C3_VDESC), 9));
+    if (i.SITREG == "*") {
+        linhas << q(PadEsq("**ITEM CANCELADO R$ " + FormatFloat("###,##0.00", i.TOTALITEM) + "- ", 48));
+        linhas << QString();
+    }
+}
+
+}  // namespace
+
+bool TfViewVenda3::TItemNoCupom::Mostra(const TVendaItem& i) const
+{
+    return SEQ == i.SEQ && MesmoNumero(QTDE, i.QTDE) && MesmoNumero(VALORUNI, i.VALORUNI) &&
+           MesmoNumero(C3_VDESC, i.C3_VDESC) && MesmoNumero(TOTALITEM, i.TOTALITEM) &&
+           Cancelado == (i.SITREG == "*") && CODBARRA == i.CODBARRA && UNVENDA == i.UNVENDA && DESCR == i.DESCR;
+}
+
+// The body: the items' lines, then the payments and an empty line. When the
+// items the body shows are still the first items of the sale, as they were,
+// only the lines after them are written again (a scan appends its item);
+// anything else writes the whole body anew.
+void TfViewVenda3::EscreverCupom(const TVenda& v)
+{
+    const int itens = v.Itens.Count();
+    size_t mantidos = FItensNoCupom.size() <= size_t(itens) ? FItensNoCupom.size() : 0;
+    // The body still holds the kept items' lines and what follows them.
+    if (memCupom->document()->blockCount() <= FLinhasDosItens) mantidos = 0;
+    for (size_t n = 0; n < mantidos; ++n)
+        if (!FItensNoCupom[n].Mostra(*v.Itens[int(n)])) {
+            mantidos = 0;
+            break;
+        }
+    if (mantidos == 0) {
+        FItensNoCupom.clear();
+        FLinhasDosItens = 0;
+    }
+
+    memCupomTemp.clear();
+    for (int n = int(mantidos); n < itens; ++n) {
+        const TVendaItem& i = *v.Itens[n];
+        LinhasDoItem(i, memCupomTemp);
+        FItensNoCupom.push_back({i.SEQ, i.CODBARRA, i.DESCR, i.UNVENDA, i.QTDE, i.VALORUNI, i.C3_VDESC, i.TOTALITEM,
+                                 i.SITREG == "*"});
+    }
+    const int linhasNovas = int(memCupomTemp.size());
+    if (v.STCOD >= StatusVenda::EmPagamento) {
+        memCupomTemp << QString() << "FORMA DE PAGAMENTO";
+        for (int n = 0; n < v.Pagamentos.Count(); ++n) {
+            const TPagamento* pg = v.Pagamentos[n];
+            memCupomTemp << q("    " + FormatFloat("00", pg->SEQ) + " " + pg->DESCRICAO + " = " +
+                              FormatFloat("###,##0.00", pg->VALOR));
+            if (pg->TROCO > 0) memCupomTemp << q("        Troco " + FormatFloat("###,##0.00", pg->TROCO));
+        }
+    }
+    memCupomTemp << QString();
+
+    if (mantidos == 0) {
+        memCupom->setPlainText(memCupomTemp.join('\n'));
+    } else {
+        // From the end of the last kept item line to the end: the lines
+        // that follow it are written again.
+        QTextDocument* doc = memCupom->document();
+        const QTextBlock ultima = doc->findBlockByNumber(FLinhasDosItens - 1);
+        QTextCursor c(doc);
+        c.setPosition(ultima.position() + ultima.length() - 1);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.insertText(QStringLiteral("\n") + memCupomTemp.join('\n'));
+    }
+    FLinhasDosItens += linhasNovas;
+    memCupom->verticalScrollBar()->setValue(memCupom->verticalScrollBar()->maximum());
+}
+
 void TfViewVenda3::UpdateVenda()
 {
     if (!FVenda) return;
@@ -515,31 +606,7 @@ void TfViewVenda3::UpdateVenda()
 
     memCabecalho->setPlainText(q("Venda Número: " + FormatFloat("000000", v.NVENDA)));
 
-    memCupomTemp.clear();
-    for (int n = 0; n < v.Itens.Count(); ++n) {
-        const TVendaItem& i = *v.Itens[n];
-        memCupomTemp << q(FormatFloat("00", i.SEQ) + " " + i.CODBARRA + " [" + Copy(i.DESCR, 1, 29) + "]");
-        memCupomTemp << q("     " + PadEsq(FormatFloat("#,##0.####", i.QTDE), 9) + " " + i.UNVENDA + " X " +
-                          PadDir(FormatFloat("##,##0.00", i.VALORUNI), 9) + " - " +
-                          PadDir(FormatFloat("##,##0.00", i.C3_VDESC), 9) + " = " +
-                          PadEsq(FormatFloat("###,##0.00", i.TOTALITEM - i.C3_VDESC), 9));
-        if (i.SITREG == "*") {
-            memCupomTemp << q(PadEsq("**ITEM CANCELADO R$ " + FormatFloat("###,##0.00", i.TOTALITEM) + "- ", 48));
-            memCupomTemp << QString();
-        }
-    }
-    if (v.STCOD >= StatusVenda::EmPagamento) {
-        memCupomTemp << QString() << "FORMA DE PAGAMENTO";
-        for (int n = 0; n < v.Pagamentos.Count(); ++n) {
-            const TPagamento* pg = v.Pagamentos[n];
-            memCupomTemp << q("    " + FormatFloat("00", pg->SEQ) + " " + pg->DESCRICAO + " = " +
-                              FormatFloat("###,##0.00", pg->VALOR));
-            if (pg->TROCO > 0) memCupomTemp << q("        Troco " + FormatFloat("###,##0.00", pg->TROCO));
-        }
-    }
-    memCupomTemp << QString();
-    memCupom->setPlainText(memCupomTemp.join('\n'));
-    memCupom->verticalScrollBar()->setValue(memCupom->verticalScrollBar()->maximum());
+    EscreverCupom(v);
 
     std::string vendedor;
     if (DMPesquisas && DMPesquisas->brVendedor) {

@@ -27,6 +27,7 @@ class QStackedWidget;
 class QTimer;
 class QTreeWidget;
 class QWidget;
+class TVendaItem;
 
 class TfViewVenda3 : public TForm,
                      public IViewVenda,
@@ -116,6 +117,19 @@ private:
     double FQTD = 0;
     double FValorUnitario = 0;
     QStringList memCupomTemp;
+    // What the coupon body shows of each item, in item order, and how many
+    // of its lines the items take: a refresh after a scan appends the new
+    // items' lines instead of writing every item again.
+    struct TItemNoCupom {
+        int SEQ = 0;
+        std::string CODBARRA, DESCR, UNVENDA;
+        double QTDE = 0, VALORUNI = 0, C3_VDESC = 0, TOTALITEM = 0;
+        bool Cancelado = false;
+        bool Mostra(const TVendaItem& i) const;
+    };
+    std::vector<TItemNoCupom> FItensNoCupom;
+    int FLinhasDosItens = 0;
+    void EscreverCupom(const TVenda& v);
     TEventosViewVenda FEventos;
     struct TAcao {
         QString Caption;

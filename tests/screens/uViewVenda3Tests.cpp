@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "sale/uBLLProduto.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelVenda.h"
@@ -94,6 +95,71 @@ TEST_F(ViewVenda3, TheCouponListsItemsTheCancelledOneAndPaymentsWithChange)
                           "    01 CARTAO = 10,00\n"
                           "    02 DINHEIRO = 20,00\n"
                           "        Troco 1,60\n");
+    tela.SetVenda(nullptr);
+}
+
+// The coupon a view keeps refreshing as the sale changes reads, after each
+// change, as a view that writes it whole for the first time: items scanned
+// one by one, an earlier item cancelled or discounted, an item removed, the
+// payments, another sale shown, the screen cleared.
+TEST_F(ViewVenda3, ACouponRefreshedAfterEachChangeReadsAsOneWrittenWhole)
+{
+    std::unique_ptr<TVenda> v = Venda({1});
+    std::unique_ptr<TVenda> outra = Venda({8, 8});
+    TfViewVenda3 tela(controller);
+    tela.LimparTela();
+    tela.SetVenda(v.get());
+    const auto confere = [&](const char* passo) {
+        SCOPED_TRACE(passo);
+        v->notityObserves();
+        TfViewVenda3 inteira(controller);
+        inteira.SetVenda(v.get());
+        inteira.UpdateVenda();
+        EXPECT_EQ(Cupom(tela), Cupom(inteira));
+        inteira.SetVenda(nullptr);
+    };
+    const auto escanear = [&](int procod) {
+        auto p = bll->BLLProduto().LoadProduto(procod);
+        bll->AdicionaItem(p, 1, 0, v.get(), p->ProTab1, "");
+    };
+    confere("first item");
+    for (int procod : {8, 1, 8}) {
+        escanear(procod);
+        confere("item scanned");
+    }
+    v->notityObserves();
+    confere("refreshed with no change");
+    bll->CancelarItem(2, v.get());
+    confere("an earlier item cancelled");
+    escanear(1);
+    confere("scanned after the cancellation");
+    bll->DescontoNoItem(1, 1.5, tdValor, v.get());
+    confere("an earlier item discounted");
+    v->UltimoItem = nullptr;
+    v->Itens.Delete(v->Itens.Count() - 1);
+    bll->Totalizar(v.get());
+    confere("the last item removed");
+    escanear(8);
+    confere("scanned after the removal");
+    bll->MudarStatus(v.get(), 20);
+    bll->AdicionaPagamento(v.get(), 1, 10);
+    confere("in payment");
+    bll->AdicionaPagamento(v.get(), 1, 100);
+    confere("a second payment with change");
+
+    tela.SetVenda(outra.get());
+    outra->notityObserves();
+    {
+        TfViewVenda3 inteira(controller);
+        inteira.SetVenda(outra.get());
+        inteira.UpdateVenda();
+        EXPECT_EQ(Cupom(tela), Cupom(inteira));
+        inteira.SetVenda(nullptr);
+    }
+    tela.SetVenda(v.get());
+    tela.LimparTela();
+    EXPECT_EQ(Cupom(tela), "");
+    confere("after the screen was cleared");
     tela.SetVenda(nullptr);
 }
 

@@ -64,18 +64,30 @@ protected:
         return r.exitCode == 0 ? "OK" : r.output;
     }
 
+    std::string XmlLint(const std::string& arquivo, const std::string& schema)
+    {
+        const TProcessResult r =
+            RunProcess({"xmllint", "--noout", "--nonet", "--schema",
+                        SharedDir() + "schemas/nfe/PL_010_V1.30/" + schema, arquivo},
+                       "", std::chrono::seconds(60));
+        return r.exitCode == 0 ? "OK" : r.output;
+    }
+
     // The text signed by xmlsec1 with the company certificate in place of the
     // signature it carries: a note written under prefixes is signed as it
-    // is written, prefixes and all.
+    // is written, prefixes and all. The key and the company's certificate
+    // alone (not its chain) make the signature, as the schema wants one
+    // certificate in it.
     std::string AssinadoPeloXmlSec(const std::string& xml)
     {
         static const std::regex valores("(<(?:[A-Za-z]+:)?(DigestValue|SignatureValue|X509Certificate)>)[^<]*");
         const TCertificadoTeste& c = TPKITeste::Instancia().Empresa();
         WriteFileBytes(pasta.File("modelo.xml"), std::regex_replace(xml, valores, "$1"));
-        WriteFileBytes(pasta.File("empresa.pfx"), c.Pfx);
+        WriteFileBytes(pasta.File("empresa.pem"), c.Pem);
+        WriteFileBytes(pasta.File("empresa.crt"), c.CertPem);
         const TProcessResult r =
-            RunProcess({"xmlsec1", "--sign", "--pkcs12", pasta.File("empresa.pfx"), "--pwd", c.Senha, "--id-attr:Id",
-                        "infNFe", "--output", pasta.File("assinado.xml"), pasta.File("modelo.xml")},
+            RunProcess({"xmlsec1", "--sign", "--privkey-pem", pasta.File("empresa.pem") + "," + pasta.File("empresa.crt"),
+                        "--id-attr:Id", "infNFe", "--output", pasta.File("assinado.xml"), pasta.File("modelo.xml")},
                        "", std::chrono::seconds(30));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return Trim(ReadFileBytes(pasta.File("assinado.xml")));
@@ -544,21 +556,29 @@ TEST_F(NotasFiscais, EveryFormOfASignedNoteLoadsTheSameTreeAndKeepsAVerifyingTex
     const std::string declaracao = " xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"";
     ASSERT_EQ(semDeclaracao.find("<nfe:NFe" + declaracao), 0u) << semDeclaracao;
     semDeclaracao.erase(8, declaracao.size());
+    // The schema of the text each form keeps, for xmllint (none for the
+    // procNFe envelope, which no schema describes).
+    const char* const xsdNota = "nfe_v4.00.xsd";
+    const char* const xsdProc = "procNFe_v4.00.xsd";
     const struct {
         const char* forma;
         std::string texto;
         int cStat;
+        const char* schema;
     } formas[] = {
-        {"bare", nua, 0},
-        {"nfeProc", proc, 100},
-        {"procNFe", StringReplace(proc, "nfeProc", "procNFe"), 100},
-        {"prefixed", prefixada, 0},
-        {"two prefixes of the namespace", AssinadoPeloXmlSec(ComPrefixo(nua, "a", "b")), 0},
-        {"prefixed nfeProc", AssinadoPeloXmlSec(ComPrefixo(proc, "nfe", "", "ds")), 100},
+        {"bare", nua, 0, xsdNota},
+        {"nfeProc", proc, 100, xsdProc},
+        {"procNFe", StringReplace(proc, "nfeProc", "procNFe"), 100, nullptr},
+        {"prefixed, signature under ds", prefixada, 0, xsdNota},
+        {"prefixed, signature in the default namespace", AssinadoPeloXmlSec(ComPrefixo(nua, "nfe")), 0, xsdNota},
+        {"two prefixes of the namespace", AssinadoPeloXmlSec(ComPrefixo(nua, "a", "b")), 0, xsdNota},
+        {"prefixed nfeProc", AssinadoPeloXmlSec(ComPrefixo(proc, "nfe", "", "ds")), 100, xsdProc},
+        {"prefixed nfeProc, signature in the default namespace", AssinadoPeloXmlSec(ComPrefixo(proc, "nfe")), 100,
+         xsdProc},
         {"prefixed note in a batch that declares its prefix",
          "<nfe:enviNFe" + declaracao + " versao=\"4.00\"><nfe:idLote>1</nfe:idLote><nfe:indSinc>1</nfe:indSinc>" +
              semDeclaracao + "</nfe:enviNFe>",
-         0},
+         0, xsdNota},
     };
     std::string esperada;
     for (const auto& f : formas) {
@@ -585,6 +605,13 @@ TEST_F(NotasFiscais, EveryFormOfASignedNoteLoadsTheSameTreeAndKeepsAVerifyingTex
         EXPECT_NE(nota.NFe().signature.DigestValue, "");
         WriteFileBytes(pasta.File("kept.xml"), nota.XMLOriginal());
         EXPECT_EQ(XmlSec(pasta.File("kept.xml")), "OK");
+        // The list's own checks of the note agree with xmllint and xmlsec1
+        // on that text, whatever prefixes it is written with.
+        if (f.schema) {
+            EXPECT_EQ(XmlLint(pasta.File("kept.xml"), f.schema), "OK");
+        }
+        EXPECT_NO_THROW(nota.Validar()) << nota.ErroValidacaoCompleto();
+        EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao();
 
         // Written again, every tree gives the bare note (with the bare
         // note's signature values and no protocol).

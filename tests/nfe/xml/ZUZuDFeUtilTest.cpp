@@ -319,6 +319,23 @@ TEST(XmlTexto, TakesADocumentOutOfALargerOne)
     EXPECT_EQ(ObterDFeXML("<soap><nfe:NFe><infNFe/></nfe:NFe></soap>", "NFe", ns),
               "<NFe xmlns=\"" + ns + "\"><infNFe/></NFe>");
     EXPECT_EQ(ObterDFeXML("<outro/>", "NFe", ns), "");
+
+    // A group written under a prefix is taken as written, with the
+    // declarations it uses from the elements around it.
+    const std::string nfe = " xmlns:nfe=\"" + ns + "\"";
+    const std::string ds = " xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"";
+    const struct {
+        std::string texto, grupo;
+    } prefixados[] = {
+        {decl + "<nfe:NFe" + nfe + "><nfe:infNFe Id=\"NFe1\"/><ds:Signature" + ds + "/></nfe:NFe>",
+         decl + "<nfe:NFe" + nfe + "><nfe:infNFe Id=\"NFe1\"/><ds:Signature" + ds + "/></nfe:NFe>"},
+        {"<nfe:enviNFe" + nfe + ds + "><nfe:idLote>1</nfe:idLote><nfe:NFe><nfe:infNFe/><ds:Signature/></nfe:NFe>"
+         "</nfe:enviNFe>",
+         "<nfe:NFe" + nfe + ds + "><nfe:infNFe/><ds:Signature/></nfe:NFe>"},
+        {"<nfeProc xmlns=\"" + ns + "\"" + ds + "><NFe a=\"1\"><infNFe/></NFe></nfeProc>",
+         "<NFe xmlns=\"" + ns + "\" a=\"1\"><infNFe/></NFe>"},
+    };
+    for (const auto& p : prefixados) EXPECT_EQ(ObterDFeXML(p.texto, "NFe", ns), p.grupo) << p.texto;
 }
 
 TEST(Excecoes, CarryTheirMessageUnchanged)
