@@ -597,6 +597,8 @@ void TBLLNFCe::InutilizarNumero(int serie, int numeroInicial, int numeroFinal, c
         del->Params().ParamByName("SERIE").SetAsInteger(serie);
         del->Params().ParamByName("NUMERO").SetAsInteger(numero);
         del->ExecuteCommand();
+        // A number voided is accounted for: it is not listed again.
+        LiberarReserva(numero, serie);
         ICommandPtr up = local.CreateCommand();
         up->SetCommandText(
             "Update VEND Set C2_NFCE_TRANSMITIDO = 'I', STCOD = 55 Where NRCUPFISCAL = :NUMERO And C2_NFCE_SERIE = "

@@ -7,10 +7,10 @@
 // Its own pass, first in the settlement: the note numbers a stop left
 // drawn are accounted for (TBLLNFCe::ConferirNumerosReservados), the sales
 // left at status 35 are settled by their stored keys
-// (TBLLNFCe::AcertarPendentes), the old
-// numbers of re-issued sales still owed are voided, then the SAT road's
-// pass settles cancellations asked without a readable answer (the
-// authority is consulted for those).
+// (TBLLNFCe::AcertarPendentes), the old numbers of re-issued sales still
+// owed are voided, then the cancellations asked without a readable answer
+// are settled by the authority's consultation. Once the authority is found
+// out of reach, the steps after that need it wait for the next start.
 
 #include <memory>
 
