@@ -10,6 +10,7 @@
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaNfce.h"
+#include "platform/uPontosDeParada.h"
 #include "platform/uSysUtils.h"
 #include "nfce/uTransacaoNFCe.h"
 #include "shell/uVariaveisGlobais.h"
@@ -24,6 +25,20 @@ TDBConnection& Exigir(TDBConnection* c)
 {
     if (!c) throw Exception("Conexão do objeto de negócio da NFC-e não informada");
     return *c;
+}
+
+// Runs a write on a table no writer keeps account of (the reserved
+// numbers): the account the sale's writer keeps of its own rows stays, so
+// that saving the sale next does not read and write them all again.
+void EscreverForaDasContas(TDBConnection& conn, ICommand& cmd)
+{
+    TSQLConnection* c = conn.getConnection();
+    if (!c) {
+        cmd.ExecuteCommand();
+        return;
+    }
+    TSQLConnection::TEscritaRastreada rastreada(*c);
+    cmd.ExecuteCommand();
 }
 
 }  // namespace
@@ -69,11 +84,32 @@ int TBLLNFCe::NumeroDoCaixa()
 
 // ------------------------------------------------------------ counters
 
-int TBLLNFCe::ProximoNumero()
+int TBLLNFCe::ProximoNumero(int pNVenda)
 {
     TDBConnection& conn = Exigir(FConnectionZIRADodu);
+    TDBConnection& local = Exigir(FConnectionLocalSat);
     const int caixa = NumeroDoCaixa();
     const int numero = caixaPDV->H4_NFCE_NNF + 1;
+    const int serie = caixaPDV->H4_NFCE_SERIE;
+    // The number is reserved here before the back office's counter moves,
+    // in a commit of its own (whatever the caller holds open): from the
+    // counter's commit until the sale's row holds the number, a stop leaves
+    // this row, and the next start tells from the counter whether the
+    // number was taken (then skipped, to be voided) or is still free.
+    {
+        TTransacaoNFCe t(local);
+        ICommandPtr cmd = local.CreateCommand();
+        cmd->SetCommandText(
+            "UPDATE OR INSERT INTO NFCE_NUMERO_RESERVADO (NCAIXA, SERIE, NUMERO, NVENDA, DATA, HORA) VALUES (:NCAIXA, "
+            ":SERIE, :NUMERO, :NVENDA, CURRENT_DATE, CURRENT_TIME) MATCHING (NCAIXA, SERIE, NUMERO)");
+        cmd->Params().ParamByName("NCAIXA").SetAsInteger(caixa);
+        cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
+        cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+        cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
+        EscreverForaDasContas(local, *cmd);
+        t.Commit();
+    }
+    PontoDeParada("nfce.numero.reservado");
     {
         TTransacaoNFCe t(conn);
         ICommandPtr cmd = conn.CreateCommand();
@@ -83,8 +119,20 @@ int TBLLNFCe::ProximoNumero()
         cmd->ExecuteCommand();
         t.Commit();
     }
+    PontoDeParada("nfce.numero.sorteado");
     caixaPDV->H4_NFCE_NNF = numero;
     return numero;
+}
+
+void TBLLNFCe::LiberarReserva(int numero, int serie)
+{
+    if (numero <= 0) return;
+    TDBConnection& local = Exigir(FConnectionLocalSat);
+    ICommandPtr cmd = local.CreateCommand();
+    cmd->SetCommandText("DELETE FROM NFCE_NUMERO_RESERVADO WHERE SERIE = :SERIE AND NUMERO = :NUMERO");
+    cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
+    cmd->Params().ParamByName("NUMERO").SetAsInteger(numero);
+    EscreverForaDasContas(local, *cmd);
 }
 
 int TBLLNFCe::ProximoLote()
@@ -226,6 +274,7 @@ void TBLLNFCe::EnviouComSucesso(const TVenda& pVenda, int lote, int numero, int 
     TTransacaoNFCe t(Exigir(FConnectionLocalSat));
     GravarChave(pVenda);
     GravarLog(pVenda, lote, numero, serie, "SUCESSO", "");
+    LiberarReserva(numero, serie);
     t.Commit();
 }
 
@@ -234,6 +283,7 @@ void TBLLNFCe::EnviouEmContingenica(const TVenda& pVenda, int lote, int numero, 
     TTransacaoNFCe t(Exigir(FConnectionLocalSat));
     GravarChave(pVenda);
     GravarLog(pVenda, lote, numero, serie, "CONTINGENCIA", "");
+    LiberarReserva(numero, serie);
     t.Commit();
 }
 
@@ -266,6 +316,8 @@ void TBLLNFCe::RegistrarErro(const TVenda& pVenda, int lote, int numero, int ser
         ins->ExecuteCommand();
     }
     GravarLog(pVenda, lote, numero, serie, "ERRO", mensagem);
+    // Held by a sale or listed as skipped: accounted for either way.
+    LiberarReserva(numero, serie);
 }
 
 int TBLLNFCe::GetLoteEnvioComSucesso(int nvenda, int ncaixa)

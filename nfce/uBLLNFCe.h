@@ -43,8 +43,13 @@ public:
     TBLLNFCe& operator=(const TBLLNFCe&) = delete;
     ~TBLLNFCe() override;
 
-    // The terminal's next note number, written to CAIXAPDV.H4_NFCE_NNF.
-    int ProximoNumero();
+    // The terminal's next note number, written to CAIXAPDV.H4_NFCE_NNF, for
+    // the note of sale pNVenda. The number is first reserved locally
+    // (NFCE_NUMERO_RESERVADO, its own commit), and stays reserved until the
+    // send-log row of that number is written (EnviouComSucesso,
+    // EnviouEmContingenica, ErroAoEnviar): what a stop leaves reserved,
+    // ConferirNumerosReservados accounts for at the next start.
+    int ProximoNumero(int pNVenda = 0);
     // The company's next batch number (CADEMP_CONTADOR.NFCE_LOTE).
     int ProximoLote();
 
@@ -106,10 +111,54 @@ public:
     // reply is not stored and the sale number is not used.
     void BaixarXML(int nvenda, const std::string& chave);
 
-    // ---- the start-up's settlement of the notes a stop left between
-    // "signed" and "finished". What became of each sale is told to
-    // pRegistrar with the sale's number; pAvisar when the cashier must know.
+    // ---- the start-up's settlement of the numbers a stop left drawn and
+    // of the notes it left between "signed" and "finished".
+
+    // What became of each sale is told to pRegistrar with the sale's
+    // number; pAvisar when the cashier must know.
     using TRegistroAcerto = std::function<void(int nvenda, const std::string& texto, bool avisar)>;
+
+    // The start-up's settlement holds one while it runs (the NFC-e road, for
+    // the whole settlement; AcertarPendentes on its own). While one is held,
+    // once a request finds the tax authority out of reach, the later steps
+    // that need the authority (consultations, voidings, cancellations still
+    // to register) wait for the next start instead of each waiting for its
+    // own time-out; they stay owed and say so (TextoSefazAguardada).
+    class TAcertoDoInicio {
+    public:
+        explicit TAcertoDoInicio(TBLLNFCe& pNFCe);
+        ~TAcertoDoInicio();
+        TAcertoDoInicio(const TAcertoDoInicio&) = delete;
+        TAcertoDoInicio& operator=(const TAcertoDoInicio&) = delete;
+
+    private:
+        TBLLNFCe& FNFCe;
+    };
+    // Whether the steps that need the authority wait (found out of reach in
+    // the settlement being held).
+    bool SefazAguardada() const { return FAcertos > 0 && !FSefazFora.empty(); }
+    // The one text of every step that waits, so that the cashier reads it
+    // once.
+    static std::string TextoSefazAguardada();
+    // A request to the tax authority: refused at once with
+    // TextoSefazAguardada when the steps wait; its failure, when it shows
+    // the authority out of reach during a settlement, makes the later ones
+    // wait. What the request raises is raised again as it was.
+    void PedirASefaz(const std::function<void()>& pPedido);
+    // The authority could not be reached at all (time-out, unknown name,
+    // refused or lost connection).
+    static bool SefazForaDoAlcance(const std::string& erro);
+
+    // Every number still reserved (ProximoNumero) is accounted for: held by
+    // a local sale, or already listed as skipped, it is simply released;
+    // otherwise the back office's counter of its terminal tells: a number it
+    // reached (or a series it no longer counts) was drawn for a note no sale
+    // holds and is listed in NFCE_NUMERO_PULADO for the voiding screen (the
+    // cashier is told); one it never reached is still free. A counter that
+    // cannot be read keeps the number reserved, with its reason, for the
+    // next start. Never raises.
+    void ConferirNumerosReservados(const TRegistroAcerto& pRegistrar);
+
     // Every sale left at status 35, oldest first: a note kept in offline
     // contingency is recorded as issued (it is the sale's valid note); any
     // other is consulted by its stored key (Consultar): authorised, it is
@@ -118,7 +167,7 @@ public:
     // (a pending re-issue goes back to the contingency list); a contingency
     // copy's first row is withdrawn once the copy stands. A consultation
     // without an answer leaves the sale as it is, with its reason, and the
-    // rest are not consulted at this start. Never raises.
+    // rest are not consulted at this start (TAcertoDoInicio). Never raises.
     void AcertarPendentes(const TRegistroAcerto& pRegistrar);
 
     // The object's own NF-e component (made on first use, configured as the
@@ -131,7 +180,8 @@ public:
     std::vector<std::string> TomarFalhasArquivos();
     // The old numbers of re-issued sales still to be voided (the voiding
     // owed since the new note stood), voided now; what became of each is
-    // told to pRegistrar. Never raises.
+    // told to pRegistrar. While the authority is out of reach for the
+    // settlement held, they wait. Never raises.
     void InutilizarAntigosDevidos(const TRegistroAcerto& pRegistrar);
 
     TDBConnection* ConexaoRetaguarda() const { return FConnectionZIRADodu; }
@@ -146,6 +196,8 @@ private:
     TBLLNFCe(TDBConnection* pConnectionZIRADodu, TDBConnection* pConnectionLocalSat);
     void GravarLog(const TVenda& pVenda, int lote, int numero, int serie, const std::string& status,
                    const std::string& mensagem);
+    // The reservation of that number ends (inside the caller's transaction).
+    void LiberarReserva(int numero, int serie);
     // The sale's key into its row (nothing for a sale without one), inside
     // the caller's transaction.
     void GravarChave(const TVenda& pVenda);
@@ -202,9 +254,8 @@ private:
     void InserirInutilizacao(int nvenda, int serie, int numero, const std::string& justificativa,
                              const std::string& protocolo);
 
-    // One sale of AcertarPendentes; false when the authority could not be
-    // reached (the rest are not asked).
-    bool AcertarPendente(int nvenda, const TRegistroAcerto& pRegistrar);
+    // One sale of AcertarPendentes.
+    void AcertarPendente(int nvenda, const TRegistroAcerto& pRegistrar);
     // A pending sale whose note the authority never received: back to the
     // payment (status 20) under its number and key, an "ERRO" row of the
     // send log with the message, in one local transaction.
@@ -278,6 +329,10 @@ private:
     std::unique_ptr<TBLLVenda> FBLLVenda;
     std::unique_ptr<TBLLVendaArquivo> FBLLVendaArquivo;
     std::vector<std::string> FFalhasArquivos;
+    // The settlements held (TAcertoDoInicio) and, once the authority was
+    // found out of reach in them, the failure that showed it.
+    int FAcertos = 0;
+    std::string FSefazFora;
 };
 
 // The owed step (VEND_CONCLUSAO) of a re-issued sale whose old number is

@@ -110,7 +110,7 @@ int TBLLNFCe::Consultar(const std::string& chave)
     nfe.NotasFiscais().Clear();
     TNFeConsulta& consulta = nfe.WebServices().Consulta();
     consulta.SetNFeChave("NFe" + digitos);
-    consulta.Executar();
+    PedirASefaz([&] { consulta.Executar(); });
     const int cStat = consulta.cStat;
     if (cStat == 100) {
         RegistrarPendenteAutorizada(digitos);
@@ -171,7 +171,7 @@ std::string TBLLNFCe::NotaAutorizadaPendente(const TVenda& pVenda, const std::st
     NotaFiscal& nota = CarregarNotaAssinadaPendente(pVenda, chave);
     TNFeConsulta& consulta = nfe.WebServices().Consulta();
     consulta.SetNFeChave("NFe" + chave);
-    consulta.Executar();
+    PedirASefaz([&] { consulta.Executar(); });
     if (consulta.cStat != 100 || nota.NFe().procNFe.nProt.empty() ||
         UpperCase(consulta.protNFe.digVal) != UpperCase(nota.NFe().signature.DigestValue))
         throw Exception("A NFC-e da chave " + chave + " autorizada não é a nota assinada da venda " +
@@ -229,7 +229,7 @@ void TBLLNFCe::RetirarPrimeiraLinha(TVenda& pPrimeira, int nvendaCopia, const st
     e.detEvento.tpAutor = taEmpresaEmitente;
     e.detEvento.verAplic = n.Ide.verProc.empty() ? std::string("KIVO") : n.Ide.verProc;
     e.detEvento.chNFeRef = copia->CHAVE_ACESSO;
-    nfe.EnviarEvento(pPrimeira.C2_NFCE_LOTE);
+    PedirASefaz([&] { nfe.EnviarEvento(pPrimeira.C2_NFCE_LOTE); });
     const TRetInfEvento& r = item.RetInfEvento;
     if (r.cStat != 135 && r.cStat != 155)
         throw Exception(r.xMotivo.empty() ? nfe.WebServices().EnvEvento().xMotivo : r.xMotivo);
@@ -294,7 +294,9 @@ void TBLLNFCe::ConsultarPrimeiraDaCopia(int nvendaCopia) noexcept
 {
     try {
         const int primeira = NVendaPrimeiraDaCopia(FConnectionLocalSat, nvendaCopia);
-        if (primeira == 0) return;
+        // The start that found the authority out of reach leaves the first
+        // row pending for the next one.
+        if (primeira == 0 || SefazAguardada()) return;
         std::unique_ptr<TVenda> v = CarregarVenda(primeira);
         if (v->STCOD != 35 || v->CHAVE_ACESSO.size() != 44) return;
         try {
@@ -475,5 +477,5 @@ void TBLLNFCe::BaixarXML(int /*nvenda*/, const std::string& chave)
 {
     if (!emitente) throw Exception("Emitente não carregado");
     const int cUF = chave.size() >= 2 ? StrToIntDef(chave.substr(0, 2), 0) : 0;
-    ZUZuNFe().DistribuicaoDFePorChaveNFe(cUF, emitente->EMPCGC, chave);
+    PedirASefaz([&] { ZUZuNFe().DistribuicaoDFePorChaveNFe(cUF, emitente->EMPCGC, chave); });
 }

@@ -130,7 +130,7 @@ bool TBLLNFCe::AutorizadaNaSefaz(NotaFiscal& nota)
 {
     TNFeConsulta& consulta = ZUZuNFe().WebServices().Consulta();
     consulta.SetNFeChave(nota.NFe().infNFe.ID);
-    consulta.Executar();
+    PedirASefaz([&] { consulta.Executar(); });
     return ZUZuNFe().CstatConfirmada(consulta.cStat) && !nota.NFe().procNFe.nProt.empty();
 }
 
@@ -230,7 +230,8 @@ std::string TBLLNFCe::Inutilizar(int serie, int numeroInicial, int numeroFinal, 
     if (!emitente) throw Exception("Emitente não carregado");
     TZUZuNFe& nfe = ZUZuNFe();
     const int ano = YearOf(FConnectionZIRADodu->getCurrentDate());
-    nfe.WebServices().Inutiliza(emitente->EMPCGC, justificativa, ano, 65, serie, numeroInicial, numeroFinal);
+    PedirASefaz(
+        [&] { nfe.WebServices().Inutiliza(emitente->EMPCGC, justificativa, ano, 65, serie, numeroInicial, numeroFinal); });
     return nfe.WebServices().Inutilizacao().Protocolo;
 }
 
@@ -310,7 +311,7 @@ void TBLLNFCe::EnviarContingencia(int nvenda)
         NotaFiscal& nota = CarregarNotaGuardada(nvenda);
         lote = ProximoLote();
         try {
-            ZUZuNFe().Enviar(lote, false, true, false);
+            PedirASefaz([&] { ZUZuNFe().Enviar(lote, false, true, false); });
             PontoDeParada("nfce.contingencia.enviada");
         } catch (const std::exception& e) {
             // The reply of an earlier send may have been lost: a note the
@@ -596,6 +597,8 @@ void TBLLNFCe::InutilizarNumero(int serie, int numeroInicial, int numeroFinal, c
         del->Params().ParamByName("SERIE").SetAsInteger(serie);
         del->Params().ParamByName("NUMERO").SetAsInteger(numero);
         del->ExecuteCommand();
+        // A number voided is accounted for: it is not listed again.
+        LiberarReserva(numero, serie);
         ICommandPtr up = local.CreateCommand();
         up->SetCommandText(
             "Update VEND Set C2_NFCE_TRANSMITIDO = 'I', STCOD = 55 Where NRCUPFISCAL = :NUMERO And C2_NFCE_SERIE = "

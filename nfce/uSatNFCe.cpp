@@ -286,7 +286,7 @@ std::string TSatNFCe::EnviarDadosVendaV2(const std::string& codigoDeAtivacao, in
         nota.GravarXML("Ultima_NFCe9.XML", pasta);
 
         TNFe& nfe = nota.NFe();
-        nfe.Ide.nNF = pVenda.NRCUPFISCAL > 0 ? pVenda.NRCUPFISCAL : FBllNFce->ProximoNumero();
+        nfe.Ide.nNF = pVenda.NRCUPFISCAL > 0 ? pVenda.NRCUPFISCAL : FBllNFce->ProximoNumero(pVenda.NVENDA);
         Bloco("Gerar -> ", [&] { notas.GerarNFe(); });
         // The signed note goes beside the draft under its key, never over it.
         nota.SetNomeArq(pasta + ChaveDoId(nfe.infNFe.ID) + "-nfe.xml");
@@ -427,7 +427,9 @@ bool TSatNFCe::CancelamentoRegistrado(const std::string& chaveNFe, std::string& 
 {
     TNFeConsulta& consulta = FZUZuNFe->WebServices().Consulta();
     consulta.SetNFeChave("NFe" + chaveNFe);
-    consulta.Executar();
+    // At start-up, once the authority was found out of reach, the
+    // cancellation still to register waits for the next start.
+    FBllNFce->PedirASefaz([&] { consulta.Executar(); });
     retEvento = RetEventoCancelamento(consulta.RetornoWS);
     if (FZUZuNFe->CstatCancelada(consulta.cStat) || !retEvento.empty()) {
         if (retEvento.empty()) retEvento = consulta.RetornoWS;

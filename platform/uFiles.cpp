@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -269,6 +270,66 @@ void WriteFileBytes(const std::string& path, const std::string& bytes, int mode)
     }
 }
 void AppendFileBytes(const std::string& path, const std::string& bytes) { WriteAll(path, bytes, O_APPEND); }
+
+int WriteTemporaryOwner(const std::string& fileName)
+{
+    // "<name>.tmp<pid>-<n>", as WriteFileBytes makes it.
+    const size_t tmp = fileName.rfind(".tmp");
+    if (tmp == std::string::npos || tmp == 0) return 0;
+    const size_t hifen = fileName.find('-', tmp + 4);
+    if (hifen == std::string::npos) return 0;
+    auto digitos = [&](size_t de, size_t ate) {
+        if (de >= ate || ate - de > 10) return false;
+        for (size_t i = de; i < ate; ++i)
+            if (fileName[i] < '0' || fileName[i] > '9') return false;
+        return true;
+    };
+    if (!digitos(tmp + 4, hifen) || !digitos(hifen + 1, fileName.size())) return 0;
+    const long long pid = std::stoll(fileName.substr(tmp + 4, hifen - tmp - 4));
+    return pid > 0 && pid <= 0x7fffffff ? int(pid) : 0;
+}
+
+namespace {
+
+void RemoveOrphanedIn(const std::string& root, const std::string& relative, bool recursive,
+                      std::vector<std::string>& removed)
+{
+    const std::string folder = relative.empty() ? root : PathCombine(root, relative);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> subfolders;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = PathCombine(folder, name);
+        struct stat st;
+        // lstat: a link is neither followed into nor removed.
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (recursive) subfolders.push_back(relative.empty() ? name : PathCombine(relative, name));
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
+        const int pid = WriteTemporaryOwner(name);
+        if (pid <= 0) continue;
+        // Its writer still running may be writing it right now.
+        if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        if (unlink(path.c_str()) == 0) removed.push_back(relative.empty() ? name : PathCombine(relative, name));
+    }
+    closedir(dir);
+    for (const std::string& s : subfolders) RemoveOrphanedIn(root, s, recursive, removed);
+}
+
+} // namespace
+
+std::vector<std::string> RemoveOrphanedWriteTemporaries(const std::string& folder, bool recursive)
+{
+    std::vector<std::string> removed;
+    if (folder.empty()) return removed;
+    const std::string root = ExcludeTrailingPathDelimiter(folder);
+    RemoveOrphanedIn(root.empty() ? folder : root, "", recursive, removed);
+    return removed;
+}
 
 namespace {
 

@@ -56,6 +56,17 @@ std::string ReadFileBytes(const std::string& path);
 // keeps the permissions it had; a new one gets mode (subject to the umask
 // when mode is the default).
 void WriteFileBytes(const std::string& path, const std::string& bytes, int mode = 0666);
+// The temporary file a WriteFileBytes of a killed process left beside its
+// target: "<name>.tmp<pid>-<n>", decimal pid and counter. Answers the pid
+// (0 for any other name).
+int WriteTemporaryOwner(const std::string& fileName);
+// Removes the temporary files of WriteFileBytes left in the folder (and,
+// with recursive, in its subfolders; symbolic links are not followed) by a
+// process that no longer runs: never one of this process or of a process
+// alive, which may be writing it right now. Only regular files of exactly
+// that name shape go. Answers the removed paths, relative to the folder
+// (none when it does not exist).
+std::vector<std::string> RemoveOrphanedWriteTemporaries(const std::string& folder, bool recursive);
 void AppendFileBytes(const std::string& path, const std::string& bytes);
 
 // Wildcard match of a file name against a DOS-style mask ("*.xml", "IntPos.*",

@@ -348,6 +348,23 @@ std::vector<std::string> TBLLVendaArquivo::RemoverArquivosProvisorios()
     return removidos;
 }
 
+std::vector<std::string> TBLLVendaArquivo::RemoverTemporariosDeGravacao()
+{
+    struct TPasta {
+        const char* Nome;
+        bool Subpastas;
+    };
+    const std::string programa = ProgramFolder();
+    std::vector<std::string> removidos;
+    if (programa.empty()) return removidos;
+    for (const TPasta p : {TPasta{"", false}, TPasta{"XMLs", true}, TPasta{"PDFs", true}, TPasta{"Ultima_NFCe", false}}) {
+        const std::string pasta = *p.Nome ? programa + p.Nome : programa;
+        for (const std::string& r : RemoveOrphanedWriteTemporaries(pasta, p.Subpastas))
+            removidos.push_back(*p.Nome ? PathCombine(p.Nome, r) : r);
+    }
+    return removidos;
+}
+
 std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime pDataVenda)
 {
     // The account is read every time, so a changed setting applies at once.

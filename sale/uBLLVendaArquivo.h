@@ -114,6 +114,13 @@ public:
     // machine left beside the archives ("DB<yyyymm>.FDB.<pid>-<n>.criando")
     // removed, except those of a program still running; the names removed.
     static std::vector<std::string> RemoverArquivosProvisorios();
+    // The temporary files a program stopped in the middle of writing a
+    // file (WriteFileBytes) left in the folders of the fiscal files and
+    // receipts: the program's folder itself (the receipts' PDFs are made
+    // there), the trees of XMLs/ and PDFs/, and Ultima_NFCe/ of the NFC-e
+    // notes. Removed, except those of a program still running; the paths
+    // removed, under the program's folder.
+    static std::vector<std::string> RemoverTemporariosDeGravacao();
     // Server and database file of the archive of the month of pDataVenda.
     static void LocalArquivoMensal(TDateTime pDataVenda, std::string& pServidor, std::string& pArquivo);
     // The archive file of that month beside the back-office file given.

@@ -130,6 +130,10 @@ void TLiquidacaoVendas::ConcluirRetaguarda()
         for (const std::string& a : TBLLVendaArquivo::RemoverArquivosProvisorios())
             Registrar(0, "arquivo mensal provisório removido: " + a, false);
     });
+    Tentar(0, "A limpeza dos arquivos temporários", [&] {
+        for (const std::string& a : TBLLVendaArquivo::RemoverTemporariosDeGravacao())
+            Registrar(0, "arquivo temporário de uma gravação interrompida removido: " + a, false);
+    });
 }
 
 void TLiquidacaoVendas::Apurar()

@@ -6,7 +6,8 @@
 //
 //   1. the back office's leftovers (an order fetched, a cancellation's
 //      refunds) finished or undone, and the scraps of a month's archive a
-//      stop left half-made removed;
+//      stop left half-made removed, as are the temporary files of a file
+//      write it cut short beside the fiscal files;
 //   2. the fiscal road's own pass (IEstradaFiscal::Apurar): sends and
 //      cancellations left without a readable answer settled with the device
 //      or the authority;

@@ -78,22 +78,30 @@ TSatProxy& TEstradaFiscalSat::Proxy()
 
 void TEstradaFiscalSat::Apurar(TLiquidacaoVendas& pLiquidacao)
 {
-    auto resolver = [&](int n, bool cancelamento) {
-        try {
-            std::unique_ptr<TVenda> venda = FBLLVenda.LoadVenda(n);
-            if (!venda || !FJornal->ExisteRequisicaoSemResposta(venda->NVENDA, venda->NCAIXA, cancelamento)) return;
-            std::string resposta;
-            const bool assinada = Proxy().ResolverEnvioPendente(*venda, cancelamento, resposta);
-            pLiquidacao.Registrar(n,
-                                  std::string(cancelamento ? "cancelamento" : "envio") + " sem resposta apurado no " +
-                                      Nome() + ": " + (assinada ? "assinado" : "não assinado"),
-                                  false);
-        } catch (const std::exception& e) {
-            pLiquidacao.Registrar(n, std::string(e.what()) + ". A venda " + IntToStr(n) + " fica pendente.", true);
-        }
-    };
-    for (int n : pLiquidacao.VendasPendentes()) resolver(n, false);
-    for (int n : CancelamentosPorRegistrar()) resolver(n, true);
+    for (int n : pLiquidacao.VendasPendentes()) ResolverSemResposta(pLiquidacao, n, false);
+    for (int n : CancelamentosPorRegistrar()) ResolverSemResposta(pLiquidacao, n, true);
+}
+
+bool TEstradaFiscalSat::RequisicaoSemResposta(int pNVenda, bool pCancelamento)
+{
+    std::unique_ptr<TVenda> venda = FBLLVenda.LoadVenda(pNVenda);
+    return venda && FJornal->ExisteRequisicaoSemResposta(venda->NVENDA, venda->NCAIXA, pCancelamento);
+}
+
+void TEstradaFiscalSat::ResolverSemResposta(TLiquidacaoVendas& pLiquidacao, int n, bool pCancelamento)
+{
+    try {
+        std::unique_ptr<TVenda> venda = FBLLVenda.LoadVenda(n);
+        if (!venda || !FJornal->ExisteRequisicaoSemResposta(venda->NVENDA, venda->NCAIXA, pCancelamento)) return;
+        std::string resposta;
+        const bool assinada = Proxy().ResolverEnvioPendente(*venda, pCancelamento, resposta);
+        pLiquidacao.Registrar(n,
+                              std::string(pCancelamento ? "cancelamento" : "envio") + " sem resposta apurado no " +
+                                  Nome() + ": " + (assinada ? "assinado" : "não assinado"),
+                              false);
+    } catch (const std::exception& e) {
+        pLiquidacao.Registrar(n, std::string(e.what()) + ". A venda " + IntToStr(n) + " fica pendente.", true);
+    }
 }
 
 std::unique_ptr<TDocumentoFiscal> TEstradaFiscalSat::Emissao(TVenda& pVenda, bool pAplicar)

@@ -62,6 +62,12 @@ protected:
     TSatProxy& Proxy();
     TBLLSatLog& Jornal() { return *FJornal; }
     TBLLVenda& BLLVenda() { return FBLLVenda; }
+    // One sale's send (or cancellation) left without a readable reply,
+    // settled with the device; what became of it, or why it could not be
+    // settled, is registered (the sale stays pending).
+    void ResolverSemResposta(TLiquidacaoVendas& pLiquidacao, int pNVenda, bool pCancelamento);
+    // Whether the journal holds such a request of the sale.
+    bool RequisicaoSemResposta(int pNVenda, bool pCancelamento);
 
 private:
     TBLLVenda& FBLLVenda;

@@ -16,7 +16,9 @@
 // - every finished sale has its authorised note and PDF, locally and in
 //   the month's archive, and reached the back office once, with its items
 //   and payments;
-// - no sale is left signed, pending or finished twice, and the cash closes.
+// - no sale is left signed, pending or finished twice, and the cash closes;
+// - every note number the terminal's counter gave is held by a sale or was
+//   listed as skipped and voided, and no number a standing sale holds was.
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,27 @@ protected:
         const std::vector<std::string> validas = autoridade.sefaz.Sim().NotasValidas();
         EXPECT_EQ(std::set<std::string>(validas.begin(), validas.end()), chaves)
             << "the authority's standing notes are the finished sales'";
+
+        // Every number the terminal's counter gave (series 1) is held by a
+        // sale or was voided from the list of skipped numbers, and none a
+        // standing sale holds was listed or voided.
+        EXPECT_EQ(local.Numero("select count(*) from NFCE_NUMERO_RESERVADO"), 0) << "no number left unaccounted";
+        EXPECT_EQ(local.Numero("select count(*) from NFCE_NUMERO_PULADO"), 0) << "every skipped number voided";
+        const int ultimo = int(ret.Numero("select H4_NFCE_NNF from CAIXAPDV where NRCAIXA = 1"));
+        for (int n = 1; n <= ultimo; ++n) {
+            const std::string numero = std::to_string(n);
+            const bool comVenda = local.Numero("select count(*) from VEND where C2_NFCE_SERIE = 1 and (NRCUPFISCAL = " +
+                                               numero + " or C2_NRCUPFISCAL_CONTINGENCIA = " + numero + ")") > 0;
+            const bool inutilizado =
+                ret.Numero("select count(*) from NFCE_INUTILIZACAO where SERIE = 1 and NUMERO = " + numero) > 0;
+            EXPECT_TRUE(comVenda || inutilizado) << "number " << n << " is neither held nor voided";
+            if (inutilizado) {
+                EXPECT_EQ(local.Numero("select count(*) from VEND where C2_NFCE_SERIE = 1 and NRCUPFISCAL = " + numero +
+                                       " and SITREG = 'V' and STCOD in (40, 50, 90, 95)"),
+                          0)
+                    << "number " << n << " voided while a standing sale holds it";
+            }
+        }
     }
 
     static TTempFolder* pastas;

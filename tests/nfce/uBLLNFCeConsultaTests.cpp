@@ -9,9 +9,12 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nfce/uBLLNFCe.h"
+#include "nfce/uEstradaFiscalNFCe.h"
+#include "sale/uLiquidacaoVendas.h"
 #include "tests/support/uTestSupport.h"
 #include "sat/uBLLSatLog.h"
 #include "sale/uBLLVendaArquivo.h"
@@ -642,7 +645,7 @@ TEST_F(BLLNFCeAcerto, AnAuthorityOutOfReachLeavesEverySalePendingWithItsReasonAn
     EXPECT_NE(registros[0].texto.find("12029"), std::string::npos) << registros[0].texto;
     EXPECT_EQ(registros[1].nvenda, b->NVENDA);
     EXPECT_TRUE(registros[1].avisar);
-    EXPECT_NE(registros[1].texto.find("não consultada"), std::string::npos) << registros[1].texto;
+    EXPECT_EQ(registros[1].texto, TBLLNFCe::TextoSefazAguardada());
     EXPECT_EQ(Estado(*a).substr(0, 3), "35;");
     EXPECT_EQ(Estado(*b).substr(0, 3), "35;");
 
@@ -650,6 +653,79 @@ TEST_F(BLLNFCeAcerto, AnAuthorityOutOfReachLeavesEverySalePendingWithItsReasonAn
     EXPECT_EQ(Acertar().size(), 2u);
     EXPECT_EQ(Estado(*a), "40;P;S;|");
     EXPECT_EQ(Estado(*b), "40;P;S;|");
+}
+
+// A terminal started while the authority holds every reply past the
+// time-out, four steps owed that need it: two notes left signed (one of
+// them found never received once the authority answers), the old number of
+// a re-issue still to void, a cancellation asked whose reply never came.
+// The start asks the authority once and waits that one time-out; every step
+// stays owed with its reason, the cashier told once; the next start, the
+// authority answering, runs each of them.
+TEST_F(BLLNFCeAcerto, AnAuthorityHoldingItsRepliesCostsTheStartOneTimeOut)
+{
+    REQUIRE_OFFICIAL_DATA();
+    std::unique_ptr<TVenda> a = Parada(TParada::AntesDoEnvio);
+    std::unique_ptr<TVenda> b = Parada(TParada::AntesDoEnvio);
+    auto emitida = [&] {
+        std::unique_ptr<TVenda> v = VendaPaga();
+        std::unique_ptr<TSatProxy> proxy = Proxy();
+        std::string xml;
+        EXPECT_EQ(Falha([&] { Emitir(*proxy, *v, xml); }), "");
+        return Lida(*v);
+    };
+    std::unique_ptr<TVenda> c = emitida();
+    std::unique_ptr<TVenda> d = emitida();
+    TTestDatabases::Exec(*Local(), "UPDATE VEND SET C2_NRCUPFISCAL_CONTINGENCIA = 90 WHERE NVENDA = " +
+                                       IntToStr(c->NVENDA) + ";DELETE FROM VEND_CONCLUSAO;"
+                                       "INSERT INTO VEND_CONCLUSAO (NVENDA, ETAPA, NCAIXA) VALUES (" +
+                                       IntToStr(c->NVENDA) + ", 'INUTILIZACAO', 3);");
+    TBLLSatLog(Local(), BackOffice()).Requisita_CancelarUltimaVenda(900, *d, "", "CFe" + d->CHAVE_ACESSO, "");
+    const std::string log = ProgramFolder() + ProgramName() + ".Log";
+    WriteFileBytes(log, "");
+    auto liquidar = [&] {
+        TLiquidacaoVendas liquidacao(Local(), BackOffice(), TServicosConclusao{}, [this](TBLLVenda& bll, TSatProxy* p) {
+            return std::make_unique<TEstradaFiscalNFCe>(bll, p, Bll());
+        });
+        const int antes = sefaz->Sim().Requisicoes();
+        liquidacao.Executar();
+        return std::make_pair(sefaz->Sim().Requisicoes() - antes, liquidacao.Avisos());
+    };
+
+    sefaz->Sim().DefinirFalha(TFalhaSefaz::SegurarResposta, 2500);
+    const auto [pedidos, avisos] = liquidar();
+    sefaz->Sim().DefinirFalha(TFalhaSefaz::Nenhuma);
+
+    EXPECT_EQ(pedidos, 1) << "one request, one time-out";
+    int esperam = 0, tempo = 0;
+    for (const std::string& t : avisos) {
+        esperam += t == TBLLNFCe::TextoSefazAguardada();
+        tempo += t.find("aguarda a consulta da Sefaz") != std::string::npos && t.find("12002") != std::string::npos;
+    }
+    EXPECT_EQ(esperam, 1) << "told once";
+    EXPECT_EQ(tempo, 1) << "the time-out told with its sale";
+    // Each step stays owed, with its reason in the log.
+    const std::string texto = ReadFileBytes(log);
+    for (const TVenda* v : {b.get(), c.get(), d.get()})
+        EXPECT_NE(texto.find("Liquidação da venda " + IntToStr(v->NVENDA) + ": " + TBLLNFCe::TextoSefazAguardada()),
+                  std::string::npos)
+            << v->NVENDA << "\n" << texto;
+    EXPECT_EQ(Estado(*a).substr(0, 3), "35;");
+    EXPECT_EQ(Estado(*b).substr(0, 3), "35;");
+    EXPECT_EQ(Linhas("SELECT NVENDA, ETAPA FROM VEND_CONCLUSAO"), IntToStr(c->NVENDA) + ";INUTILIZACAO;|");
+    EXPECT_TRUE(TBLLSatLog(Local(), BackOffice()).ExisteRequisicaoSemResposta(d->NVENDA, d->NCAIXA, true));
+
+    // The next start, the authority answering: every step runs, once.
+    const auto [depois, avisosDepois] = liquidar();
+    EXPECT_EQ(depois, 4);
+    for (const std::string& t : avisosDepois) EXPECT_EQ(t.find("A Sefaz não respondeu"), std::string::npos) << t;
+    EXPECT_EQ(Estado(*a).substr(0, 3), "20;") << "never received: back to the payment under its number";
+    EXPECT_EQ(Estado(*b).substr(0, 3), "20;");
+    EXPECT_EQ(Linhas("SELECT COUNT(*) FROM VEND_CONCLUSAO"), "0;|");
+    EXPECT_EQ(Inutilizados(), IntToStr(c->NVENDA) + ";1;90;|");
+    EXPECT_FALSE(TBLLSatLog(Local(), BackOffice()).ExisteRequisicaoSemResposta(d->NVENDA, d->NCAIXA, true));
+    EXPECT_EQ(Linhas("SELECT SITREG FROM VEND WHERE NVENDA = " + IntToStr(d->NVENDA)), "V;|")
+        << "the authority holds no cancellation";
 }
 
 }  // namespace

@@ -503,7 +503,10 @@ TEST_F(BLLNFCeManutencao, VoidingARangeRecordsEachNumberUnderOneProtocol)
                                        IntToStr(b->NVENDA) +
                                        ";"
                                        "INSERT INTO NFCE_NUMERO_PULADO (ID, NUMERO, SERIE) VALUES (1, 5, 1);"
-                                       "INSERT INTO NFCE_NUMERO_PULADO (ID, NUMERO, SERIE) VALUES (2, 5, 2);");
+                                       "INSERT INTO NFCE_NUMERO_PULADO (ID, NUMERO, SERIE) VALUES (2, 5, 2);"
+                                       // A number a stop left reserved, in either series.
+                                       "INSERT INTO NFCE_NUMERO_RESERVADO (NCAIXA, SERIE, NUMERO) VALUES (3, 1, 7);"
+                                       "INSERT INTO NFCE_NUMERO_RESERVADO (NCAIXA, SERIE, NUMERO) VALUES (3, 2, 7);");
 
     Bll().InutilizarNumero(1, 5, 7, "  NUMERACAO PULADA POR FALHA  ");
 
@@ -516,6 +519,7 @@ TEST_F(BLLNFCeManutencao, VoidingARangeRecordsEachNumberUnderOneProtocol)
     EXPECT_EQ(Estado(*a), "55;6;1;null;I;|");
     EXPECT_EQ(Estado(*b), "40;6;2;null;N;|") << "another series stays";
     EXPECT_EQ(Pulados(), "2;5;|");
+    EXPECT_EQ(Linhas("SELECT SERIE, NUMERO FROM NFCE_NUMERO_RESERVADO"), "2;7;|") << "voided: accounted for";
     EXPECT_EQ(Envios(), "") << "the send log is not touched";
 }
 

@@ -283,7 +283,7 @@ TEST_F(SatNFCeEndToEnd, TheKeyIsInTheRowAtEveryPointFromTheSignedNoteOn)
                 esperados.push_back(std::string(ponto) + " 35;" + chave + ";|");
         std::vector<std::string> vistos;
         for (const std::string& p : pontos)
-            if (p.rfind("sat.venda.requisitada", 0) != 0) vistos.push_back(p);
+            if (p.rfind("sat.venda.requisitada", 0) != 0 && p.rfind("nfce.numero.", 0) != 0) vistos.push_back(p);
         EXPECT_EQ(vistos, esperados);
     }
 }

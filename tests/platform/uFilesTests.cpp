@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
@@ -123,6 +124,72 @@ TEST(Files, AFileIsReplacedWholeAndKeepsItsPermissions)
     WriteFileBytes(tmp.File("segredo.ini"), "x", 0600);
     ASSERT_EQ(::stat(tmp.File("segredo.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A process id above the system's largest is no process.
+int PidMorto()
+{
+    int maximo = 4194304;
+    if (FileExists("/proc/sys/kernel/pid_max")) maximo = std::stoi(ReadFileBytes("/proc/sys/kernel/pid_max"));
+    return maximo + 1;
+}
+
+TEST(Files, TheTemporaryNameOfAWriteNamesItsProcess)
+{
+    const struct {
+        const char* name;
+        int owner;
+    } casos[] = {
+        {"AD123.xml.tmp4711-0", 4711},
+        {"KIVOSat.ini.tmp12-345", 12},
+        {"a.tmp.tmp9-1", 9},
+        {"AD123.xml", 0},
+        {"AD123.xml.tmp", 0},
+        {"AD123.xml.tmp4711", 0},
+        {"AD123.xml.tmp4711-", 0},
+        {"AD123.xml.tmp-1", 0},
+        {"AD123.xml.tmpab-1", 0},
+        {"AD123.xml.tmp47 11-1", 0},
+        {"AD123.xml.tmp4711-1.xml", 0},
+        {"AD123.xml.tmp0-1", 0},
+        {".tmp4711-1", 0},
+        {"x.tmp99999999999-1", 0},
+    };
+    for (const auto& c : casos) EXPECT_EQ(WriteTemporaryOwner(c.name), c.owner) << c.name;
+}
+
+// A write cut short by a kill leaves its temporary file; it goes once its
+// process is gone, but never while the process that made it may still be
+// writing it, and nothing of any other name goes.
+TEST(Files, TheTemporariesOfAKilledWriteAreRemovedAndNothingElse)
+{
+    TTempFolder tmp;
+    const std::string morto = std::to_string(PidMorto());
+    const std::string vivo = std::to_string(getppid());
+    const std::string meu = std::to_string(getpid());
+    ASSERT_TRUE(ForceDirectories(tmp.File("a/b")));
+    ASSERT_TRUE(ForceDirectories(tmp.File("fora")));
+    const std::vector<std::string> removiveis = {"x.xml.tmp" + morto + "-0", "a/b/y.pdf.tmp" + morto + "-12"};
+    const std::vector<std::string> ficam = {"x.xml", "a/b/y.pdf", "x.xml.tmp" + vivo + "-1", "a/z.tmp" + meu + "-2",
+                                            "a/y.pdf.tmp", "a/b/y.tmp" + morto, "fora/w.tmp" + morto + "-3.txt"};
+    for (const std::string& f : removiveis) WriteFileBytes(tmp.File(f), "meio arquivo");
+    for (const std::string& f : ficam) WriteFileBytes(tmp.File(f), "inteiro");
+    // A link is neither removed nor followed into another folder.
+    TTempFolder outra;
+    WriteFileBytes(outra.File("v.tmp" + morto + "-4"), "de outro");
+    ASSERT_EQ(::symlink(outra.Path().c_str(), tmp.File("ligada").c_str()), 0);
+    ASSERT_EQ(::symlink(tmp.File("x.xml").c_str(), tmp.File("l.tmp" + morto + "-5").c_str()), 0);
+
+    EXPECT_EQ(RemoveOrphanedWriteTemporaries(tmp.Path(), false), std::vector<std::string>{removiveis[0]});
+    EXPECT_TRUE(FileExists(tmp.File(removiveis[1]))) << "subfolders only when asked";
+    EXPECT_EQ(RemoveOrphanedWriteTemporaries(tmp.File("a"), true), std::vector<std::string>{"b/y.pdf.tmp" + morto + "-12"});
+    for (const std::string& f : removiveis) EXPECT_FALSE(FileExists(tmp.File(f))) << f;
+    for (const std::string& f : ficam) EXPECT_EQ(ReadFileBytes(tmp.File(f)), "inteiro") << f;
+    EXPECT_TRUE(RemoveOrphanedWriteTemporaries(tmp.Path(), true).empty());
+    EXPECT_TRUE(FileExists(outra.File("v.tmp" + morto + "-4")));
+    struct stat st {};
+    EXPECT_EQ(::lstat(tmp.File("l.tmp" + morto + "-5").c_str(), &st), 0);
+    EXPECT_TRUE(RemoveOrphanedWriteTemporaries(tmp.File("nao-existe"), true).empty());
 }
 
 TEST(Files, PathComponents)

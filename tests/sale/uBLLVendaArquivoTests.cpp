@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 #include "sale/uBLLVendaArquivo.h"
+#include "sale/uLiquidacaoVendas.h"
 #include "persistence/uDBCommand.h"
 #include "tests/support/core/uDMConexaoFixture.h"
 #include "platform/uDateUtils.h"
@@ -352,6 +353,47 @@ TEST_F(ArquivoMensalTest, TheScrapsOfAStoppedCreationAreRemovedAtTheNextStart)
     EXPECT_TRUE(FileExists(Pasta() + meu));
     EXPECT_TRUE(FileExists(Pasta() + "DB202612.FDB"));
     EXPECT_EQ(TBLLVendaArquivo::RemoverArquivosProvisorios(), std::vector<std::string>{});
+}
+
+// A program killed while it wrote a fiscal file (its XML or PDF copy, the
+// receipt's PDF, the NFC-e issuer's last notes) leaves the temporary file
+// of that write beside it. The next start removes those, and only those:
+// the files themselves stay, as do the temporary files of a program still
+// running and whatever lies in folders that are not the fiscal files'.
+TEST_F(VendaArquivoTest, TheTemporariesOfAKilledWriteGoAtTheNextStartAndNothingElse)
+{
+    bll.GuardarArquivo(venda, "<CFe>inteiro</CFe>", XML_Cfe_Normal);
+    bll.GuardarArquivo(venda, "%PDF inteiro", PDF_CFe_Cancelado);
+    int maximo = 4194304;
+    if (FileExists("/proc/sys/kernel/pid_max")) maximo = std::stoi(ReadFileBytes("/proc/sys/kernel/pid_max"));
+    const std::string morto = ".tmp" + std::to_string(maximo + 1) + "-";
+    const std::string vivo = ".tmp" + std::to_string(getppid()) + "-";
+    const std::string xml = "XMLs/CFEs/2025/03/05/AD" + kChave + ".xml";
+    const std::string pdf = "PDFs/Canc/2025/03/05/ADC" + kChave + ".pdf";
+    const std::vector<std::string> restos = {xml + morto + "0", pdf + morto + "1", "CFe" + kChave + ".pdf" + morto + "2",
+                                             "Ultima_NFCe/" + kChave + "-nfe.xml" + morto + "3"};
+    const std::vector<std::string> ficam = {xml + vivo + "4", "Ultima_NFCe/" + kChave + "-nfe.xml",
+                                            "tef/requisicao/IntPos.001" + morto + "5", "Impressos/relatorio-1.pdf.tmp"};
+    for (const std::string& f : restos) {
+        ASSERT_TRUE(ForceDirectories(ExtractFilePath(dm.File(f))));
+        WriteFileBytes(dm.File(f), "meio arquivo");
+    }
+    for (const std::string& f : ficam) {
+        ASSERT_TRUE(ForceDirectories(ExtractFilePath(dm.File(f))));
+        WriteFileBytes(dm.File(f), "inteiro");
+    }
+
+    TLiquidacaoVendas(&db.Local(), &db.BackOffice(), TServicosConclusao{}).Executar();
+
+    for (const std::string& f : restos) {
+        EXPECT_FALSE(FileExists(dm.File(f))) << f;
+        EXPECT_NE(Log().find("arquivo temporário de uma gravação interrompida removido: " + f), std::string::npos)
+            << Log();
+    }
+    for (const std::string& f : ficam) EXPECT_EQ(ReadFileBytes(dm.File(f)), "inteiro") << f;
+    EXPECT_EQ(ReadFileBytes(dm.File(xml)), "<CFe>inteiro</CFe>");
+    EXPECT_EQ(ReadFileBytes(dm.File(pdf)), "%PDF inteiro");
+    EXPECT_TRUE(TBLLVendaArquivo::RemoverTemporariosDeGravacao().empty());
 }
 
 TEST_F(ArquivoMensalTest, ASaleOfThePreviousMonthGoesToThatMonthsDatabase)

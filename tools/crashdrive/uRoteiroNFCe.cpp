@@ -336,6 +336,21 @@ void RecuperarNFCe(const std::string& pPasta, bool pAnunciar, bool pRetomada)
     // The supervisor sends the contingency list.
     for (int n : ListaDeContingencia()) terminal.NFCe().EnviarContingencia(n);
     for (const std::string& f : terminal.NFCe().TomarFalhasArquivos()) std::printf("FALHA %s\n", f.c_str());
+    // ... and voids, one by one on the voiding screen, the numbers listed
+    // as skipped.
+    {
+        ICommandPtr cmd = Local()->CreateCommand();
+        cmd->SetCommandText("SELECT DISTINCT SERIE, NUMERO FROM NFCE_NUMERO_PULADO ORDER BY SERIE, NUMERO");
+        for (const auto& l : cmd->ExecuteReader().Rows) {
+            const int serie = l[0].AsInteger(), numero = l[1].AsInteger();
+            try {
+                terminal.NFCe().InutilizarNumero(serie, numero, numero, "NUMERO PULADO POR UMA INTERRUPCAO");
+                std::printf("INUTILIZADO %d/%d\n", serie, numero);
+            } catch (const std::exception& e) {
+                std::printf("MENSAGEM %s\n", e.what());
+            }
+        }
+    }
     bll.EnviarVendasPendentes();
 
     // The closing of the cash session.

@@ -25,8 +25,10 @@
 //
 // Recovery is the restart: the start-up's settlement, the pending sales
 // taken back to their payment screen, the contingency list sent by the
-// operator, the posting of pending sales and the closing of the cash
-// session ("FECHAMENTO OK", or "FECHAMENTO <reason>").
+// operator, the numbers listed as skipped voided one by one as the voiding
+// screen voids them ("INUTILIZADO <series>/<number>"), the posting of
+// pending sales and the closing of the cash session ("FECHAMENTO OK", or
+// "FECHAMENTO <reason>").
 
 #include <string>
 
