@@ -27,6 +27,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uFiles.h"
 #include "devices/uGerenciadorDeHardware.h"
+#include "sale/uEstruturaBancoLocal.h"
 #include "sale/uIndicesBancoLocal.h"
 #include "sale/uIJornalFiscal.h"
 #include "sat/uJornalFiscalSatLog.h"
@@ -219,10 +220,13 @@ int ExecutarPrograma()
     {
         TModulos modulos;
         CreateDMConexao(true);
-        // A local database made before the indexes the sale's statements
-        // read through gets them, once.
+        // A local database made by an earlier version gets the tables,
+        // columns and indexes of this one, once, before anything reads it;
+        // then the indexes an older DDL made in the other order.
         CriarModulo([] {
-            if (!ApplicationTerminated()) CriarIndicesQueFaltam(DMConexao->GetLocalSatConnection());
+            if (ApplicationTerminated()) return;
+            CriarEstruturaQueFalta(DMConexao->GetLocalSatConnection());
+            CriarIndicesQueFaltam(DMConexao->GetLocalSatConnection());
         });
         CriarModulo([] {
             if (!ApplicationTerminated())
