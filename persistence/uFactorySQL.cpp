@@ -498,14 +498,18 @@ static bool ProbeRuns(const std::string& sql, TDBConnection* pConn)
     }
 }
 
+// "first 0": the engine compiles the statement against the table (which is
+// what tells whether it exists) and reads no row; with "where 1=2" alone it
+// reads every row of the table to find that none passes (the key counter's
+// table is probed before every key drawn).
 bool TFactorySQL::TableExists(const std::string& pTableName, TDBConnection* pConn)
 {
-    return ProbeRuns("Select 1 from " + pTableName + " where 1=2", pConn);
+    return ProbeRuns("Select first 0 1 from " + pTableName + " where 1=2", pConn);
 }
 
 bool TFactorySQL::FieldExists(const std::string& pTableName, const std::string& pFieldName, TDBConnection* pConn)
 {
-    return ProbeRuns("Select " + pFieldName + " from " + pTableName + " where 1=2", pConn);
+    return ProbeRuns("Select first 0 " + pFieldName + " from " + pTableName + " where 1=2", pConn);
 }
 
 TClientDataSet* TFactorySQL::getClientDataSet(TDBConnection* pConn, TComponent* pDM)

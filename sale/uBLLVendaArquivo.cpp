@@ -32,6 +32,11 @@ constexpr const char* kCreateTable =
     "    ARQUIVO   BLOB SUB_TYPE 0 SEGMENT SIZE 80 NOT NULL,    NVENDA    INTEGER,    NCAIXA    INTEGER,"
     "    FILENAME  VARCHAR(500) CHARACTER SET NONE);";
 constexpr const char* kCreateKey = "ALTER TABLE VEND_ARQUIVOS ADD CONSTRAINT PK_VEND_ARQUIVOS PRIMARY KEY (ID);";
+// The files of a sale: every posting deletes the sale's earlier copies, and
+// without it each deletion reads every file of the month (a month of a busy
+// shop holds hundreds of thousands).
+constexpr const char* kIndiceVenda = "IX_VEND_ARQUIVOS_VENDA";
+constexpr const char* kCreateIndiceVenda = "CREATE INDEX IX_VEND_ARQUIVOS_VENDA ON VEND_ARQUIVOS (NVENDA, NCAIXA);";
 
 std::string TextoDoErro(const std::exception& e)
 {
@@ -220,7 +225,7 @@ void CriarTabelaArquivos(TDBConnection& pConn)
     for (int tentativa = 1;; ++tentativa) {
         const int id = pConn.StarTransaction();
         try {
-            for (const char* ddl : {kCreateTable, kCreateKey}) {
+            for (const char* ddl : {kCreateTable, kCreateKey, kCreateIndiceVenda}) {
                 ICommandPtr cmd = pConn.CreateCommand();
                 cmd->SetCommandText(ddl);
                 cmd->ExecuteCommand();
@@ -235,6 +240,56 @@ void CriarTabelaArquivos(TDBConnection& pConn)
             if (tentativa >= kTentativas || !ContainsText(TextoDoErro(e), "in use")) throw Exception(TextoDoErro(e));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50 * tentativa));
+    }
+}
+
+bool ExisteIndiceVenda(TDBConnection& pConn)
+{
+    ICommandPtr cmd = pConn.CreateCommand();
+    cmd->SetCommandText("select 1 from RDB$INDICES where RDB$INDEX_NAME = :NOME");
+    cmd->Params().ParamByName("NOME").SetAsString(kIndiceVenda);
+    return !cmd->ExecuteReader().Rows.empty();
+}
+
+// An archive made before the index gets it when it is opened, in a
+// transaction of its own. On a server other terminals of the shop may be
+// posting into it at that moment, and the engine then refuses the index
+// ("object ... is in use", a lock conflict): the posting goes on without it
+// (its statements are only slower) and the next opening tries again. No
+// failure here ever stops a posting; one that is not about the index shows
+// itself on the posting's own statements.
+void CriarIndiceVendaSeFaltar(TDBConnection& pConn) noexcept
+{
+    try {
+        if (ExisteIndiceVenda(pConn)) return;
+    } catch (const std::exception&) {
+        return;
+    }
+    // Without waiting: a terminal in the middle of a posting holds the
+    // table until it commits, and this posting would stand still meanwhile.
+    TSQLConnection* engine = pConn.getConnection();
+    const bool esperava = engine ? engine->Settings().WaitOnLocks : true;
+    if (engine) engine->Settings().WaitOnLocks = false;
+    int id = 0;
+    try {
+        id = pConn.StarTransaction();
+    } catch (const std::exception&) {
+        if (engine) engine->Settings().WaitOnLocks = esperava;
+        return;
+    }
+    if (engine) engine->Settings().WaitOnLocks = esperava;
+    try {
+        ICommandPtr cmd = pConn.CreateCommand();
+        cmd->SetCommandText(kCreateIndiceVenda);
+        cmd->ExecuteCommand();
+        pConn.Commit(id);
+    } catch (const std::exception& e) {
+        pConn.RollbackSeAberta(id);
+        try {
+            GravaLogTXT(std::string("Índice ") + kIndiceVenda + " do arquivo mensal não criado agora (nova tentativa"
+                        " na próxima abertura): " + TextoDoErro(e));
+        } catch (...) {
+        }
     }
 }
 
@@ -411,6 +466,7 @@ std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime
         // An archive made by a program stopped before its table (or by
         // another terminal still making it) gets the table now.
         if (!ExisteTabelaArquivos(*conn)) CriarTabelaArquivos(*conn);
+        CriarIndiceVendaSeFaltar(*conn);
         return conn;
     }
 }

@@ -323,7 +323,13 @@ int TBLLVenda::NVenda_Pendente_Com_TEF()
         FConnectionLocalSat,
         "select first 1 c.nvenda, count(1) as tefs From ventef a join ventp b on a.w1_ventp_id = b.ventp_id "
         "join vend c on c.nvenda = b.nvenda where " +
-            CondicaoVendaPendente("c") + " group by 1");
+            CondicaoVendaPendente("c") +
+            " group by 1"
+            // From the pending sales (a handful) to their payments and card
+            // transactions: left to itself the engine walks every card
+            // transaction the terminal ever took.
+            " plan sort (join (c index (IX_VEND_STCOD, IX_VEND_STCOD), b index (IX_VENTP_NVENDA),"
+            " a index (IX_VENTEF_VENTP)))");
     return rows.Rows.empty() || rows.Rows[0][0].IsNull() ? 0 : rows.Rows[0][0].AsInteger();
 }
 

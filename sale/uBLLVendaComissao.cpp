@@ -105,6 +105,9 @@ void TBLLVenda::GerarComissao(int pNVenda, int pNCaixa)
 void TBLLVenda::GerarComicoesPendentes()
 {
     if (FRUVIdir.empty()) return;
+    // With commissions off every posted sale stays at 90 for good, and each
+    // one would be read here only for GerarComissao to pass it over.
+    if (UpperCase(parametro73) == "NAOCONTROLA") return;
     ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
     cmd->SetCommandText("select NCAIXA, NVENDA from VEND where STCOD = 90 and SITREG = 'V'");
     const TDataPacket rows = cmd->ExecuteReader();

@@ -343,9 +343,17 @@ void TBLLVenda::EnviarVendasPendentes()
         GravaLogTXT(std::string("Erro ao concluir as pendências da retaguarda: ") + e.what());
     }
     ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
+    // "Not sent" (null counting as 0) as three ranges of the index on
+    // STATUS_ENVIADO, in a plan of its own: through the status the engine
+    // would read every sale posted at 90 (all of them, where commissions
+    // are off), and this runs at every opening and closing of the sale
+    // screen.
     cmd->SetCommandText(
-        "select a.NVENDA from VEND a where Coalesce(a.STATUS_ENVIADO, 0) <> 1 and a.STCOD >= 40 and a.STCOD < 95"
-        " and ((a.C2_NFCE_AMBIENTE is null) or (a.C2_NFCE_AMBIENTE = 1)) order by a.NVENDA");
+        "select a.NVENDA from VEND a where (a.STATUS_ENVIADO is null or a.STATUS_ENVIADO < 1 or"
+        " a.STATUS_ENVIADO > 1) and a.STCOD >= 40 and a.STCOD < 95"
+        " and ((a.C2_NFCE_AMBIENTE is null) or (a.C2_NFCE_AMBIENTE = 1))"
+        " plan sort (a index (IX_VEND_STATUS_ENVIADO, IX_VEND_STATUS_ENVIADO, IX_VEND_STATUS_ENVIADO))"
+        " order by a.NVENDA");
     const TDataPacket rows = cmd->ExecuteReader();
     TExecucaoTarefa execucao(ttVendasPendentes);
     for (const auto& row : rows.Rows) {

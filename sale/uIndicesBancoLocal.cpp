@@ -11,6 +11,8 @@ const std::vector<TIndiceBancoLocal>& IndicesBancoLocal()
         {"IX_VEND_CONTINGENCIA", "VEND", "C2_NFCE_TPEMIS, C2_NFCE_TRANSMITIDO"},
         {"IX_VEND_CHAVE_ACESSO", "VEND", "CHAVE_ACESSO"},
         {"IX_VENTP_NVENDA", "VENTP", "NVENDA", true},
+        {"IX_VEND_STATUS_ENVIADO", "VEND", "STATUS_ENVIADO"},
+        {"IX_VENTEF_CONFIRMADO", "VENTEF", "W1_CONFIRMADO"},
     };
     return indices;
 }

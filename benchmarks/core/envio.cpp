@@ -13,6 +13,10 @@
 // prepared and the pages its attachment writes (each one a wait for the
 // disk with forced writes on).
 //
+// BM_EnviaVendaArquivoMensal posts a 10-item sale into a month's archive
+// holding 0, 10 000 and 100 000 files (goal: the same cost, within 10 %,
+// at every size, and the same records read).
+//
 // KIVO_BENCH_SERVIDOR=1 puts the back office, its destination and the
 // monthly archives on a Firebird server of the run's own on 127.0.0.1, the
 // local database staying embedded as on a terminal.
@@ -234,6 +238,50 @@ void BM_EnviaVenda(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EnviaVenda)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A 10-item sale posted into a month's archive that already holds 0,
+// 10 000 or 100 000 files of other sales (by the end of a busy month of a
+// shop of several terminals it holds hundreds of thousands). Their files are
+// small: the posting finds a sale's files by its numbers and never reads
+// another sale's bytes, so their size changes nothing but the disk used.
+// lidas_arquivo: records of VEND_ARQUIVOS the engine read per posting.
+void BM_EnviaVendaArquivoMensal(benchmark::State& state)
+{
+    TTerminal& t = Terminal();
+    const int arquivos = int(state.range(0));
+    // A month of its own for each size.
+    const TDateTime mes = EncodeDate(2025, 4 + (arquivos == 0 ? 0 : arquivos == 10000 ? 1 : 2), 12);
+    {
+        std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(mes);
+        if (arquivos > 0 && TTestDatabases::Valor(*conn, "select count(*) from VEND_ARQUIVOS").AsInteger() == 0)
+            TTestDatabases::Exec(*conn,
+                                 "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
+                                     std::to_string(arquivos) +
+                                     ") DO BEGIN INSERT INTO VEND_ARQUIVOS (ID, TIPCOD, DATA, HORA, ARQUIVO, NVENDA,"
+                                     " NCAIXA, FILENAME) VALUES (10000000 + :I, 1 + MOD(:I, 2), CURRENT_DATE,"
+                                     " CURRENT_TIME, 'x', 5000000 + :I / 2, 1 + MOD(:I / 2, 8), 'AD' || :I || '.xml');"
+                                     " I = I + 1; END END^\nSET TERM ; ^\n");
+        conn->Close();
+    }
+    // The first posting of the month's run opens the archive and prepares
+    // the statements the terminal keeps.
+    t.bll->EnviaVendaZIRADodu(t.bll->LoadVenda(t.VendaEmitida(mes, 10)).get());
+    TDBConnection& arquivo = t.bll->BLLVendaArquivos().ConexaoArquivosDoMes(mes);
+    int64_t lidas = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TVenda> v = t.bll->LoadVenda(t.VendaEmitida(mes, 10));
+        const int64_t antes = TTestDatabases::LinhasLidas(arquivo, "VEND_ARQUIVOS");
+        state.ResumeTiming();
+        t.bll->EnviaVendaZIRADodu(v.get());
+        state.PauseTiming();
+        lidas += TTestDatabases::LinhasLidas(arquivo, "VEND_ARQUIVOS") - antes;
+        state.ResumeTiming();
+    }
+    state.counters["lidas_arquivo"] = double(lidas) / double(state.iterations());
+    state.counters["arquivos"] = arquivos;
+}
+BENCHMARK(BM_EnviaVendaArquivoMensal)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PrimeiroEnvioDoMes(benchmark::State& state)
 {

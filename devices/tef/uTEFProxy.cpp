@@ -91,9 +91,19 @@ void TTEFProxy::Trata_VenTP_Sem_VenTEF()
     const int id = FConnLocal->StarTransaction();
     try {
         ICommandPtr cmd = FConnLocal->CreateCommand();
+        // Only the payments of sales still open (status 30 or below): a sale
+        // is issued with its card payments recorded, and a payment of an
+        // issued sale is on its fiscal document, which no removal here may
+        // change. Read from the open sales (a handful) down, through their
+        // indexes, in a plan of its own: the terminal keeps every sale it
+        // ever made, and this runs for every card proxy made.
         cmd->SetCommandText(
-            "select a.VENTP_ID, a.NVENDA from VENTP a left join VENTEF b on b.W1_VENTP_ID = a.VENTP_ID"
-            " where a.S6_ACIONA_TEF = 'S' and b.W1_ID is null order by a.VENTP_ID");
+            "select a.VENTP_ID, a.NVENDA from VEND v join VENTP a on a.NVENDA = v.NVENDA"
+            " left join VENTEF b on b.W1_VENTP_ID = a.VENTP_ID"
+            " where v.STCOD <= " + std::to_string(StatusVenda::Finalizada) +
+            " and a.S6_ACIONA_TEF = 'S' and b.W1_ID is null"
+            " plan sort (join (join (v index (IX_VEND_STCOD), a index (IX_VENTP_NVENDA)), b index (IX_VENTEF_VENTP)))"
+            " order by a.VENTP_ID");
         const TDataPacket orfaos = cmd->ExecuteReader();
         // Each sale is read once, before anything of it is written: a sale
         // read again after one of its payments went would bring it back.
@@ -240,9 +250,13 @@ void TTEFProxy::PagamentosPendentes()
 void TTEFProxy::RecusarComPendenteDeOutraVenda(const TVenda* pVenda)
 {
     ICommandPtr cmd = FConnLocal->CreateCommand();
+    // Kept prepared for the program's life: its plan is written here, so
+    // that it never keeps one the engine chose on the nearly empty tables of
+    // the first card payment (reading every card transaction ever taken).
     cmd->SetCommandText(
         "select first 1 p.NVENDA from VENTEF t join VENTP p on p.VENTP_ID = t.W1_VENTP_ID"
-        " where t.W1_CONFIRMADO = 'N' and p.NVENDA <> :NVENDA order by t.W1_ID");
+        " where t.W1_CONFIRMADO = 'N' and p.NVENDA <> :NVENDA"
+        " plan sort (join (t index (IX_VENTEF_CONFIRMADO), p index (PK_VENTP))) order by t.W1_ID");
     cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda->NVENDA);
     const TDataPacket outra = cmd->ExecuteReader();
     if (outra.Rows.empty()) return;

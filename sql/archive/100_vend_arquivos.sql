@@ -1,5 +1,5 @@
 -- The one table of a monthly archive database (DBArquivos/DB<YYYYMM>.FDB).
--- The program creates a missing archive database itself with these same two
+-- The program creates a missing archive database itself with these same
 -- statements; this file builds one for tests and the demo.
 
 CREATE TABLE VEND_ARQUIVOS (
@@ -14,3 +14,7 @@ CREATE TABLE VEND_ARQUIVOS (
 );
 
 ALTER TABLE VEND_ARQUIVOS ADD CONSTRAINT PK_VEND_ARQUIVOS PRIMARY KEY (ID);
+
+-- The files of a sale, which every posting replaces. An archive made before
+-- it gets it when the program opens it.
+CREATE INDEX IX_VEND_ARQUIVOS_VENDA ON VEND_ARQUIVOS (NVENDA, NCAIXA);

@@ -22,3 +22,14 @@ CREATE INDEX IX_VEND_CHAVE_ACESSO ON VEND (CHAVE_ACESSO);
 -- the last entries of pages that fill up with years of history, and each
 -- look-up would cost more the more old sales the terminal keeps.
 CREATE DESCENDING INDEX IX_VENTP_NVENDA ON VENTP (NVENDA);
+
+-- The sales not yet posted, looked up at every opening and closing of the
+-- sale screen and at the cash closing: a terminal whose commissions are off
+-- (or whose commission tool fails) keeps every posted sale at status 90, so
+-- the status alone does not single them out.
+CREATE INDEX IX_VEND_STATUS_ENVIADO ON VEND (STATUS_ENVIADO);
+
+-- The card transactions not yet confirmed, looked up at every card payment
+-- and whenever a card proxy is made: a handful among all the terminal ever
+-- took.
+CREATE INDEX IX_VENTEF_CONFIRMADO ON VENTEF (W1_CONFIRMADO);

@@ -338,6 +338,25 @@ TEST_F(FactorySQLTest, FirstKeyCreatesTheCounterTableAndFollowsTheGreatestKey)
     EXPECT_EQ(conn().TransactionCount(), 0);
 }
 
+// Every key drawn asks first whether the counter table exists: the
+// question reads none of its rows (a terminal's table holds a counter per
+// table it ever keyed).
+TEST_F(FactorySQLTest, AKeyDrawnReadsOnlyItsOwnCounterHoweverManyCountersThereAre)
+{
+    TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn());
+    auto lidasPorChave = [&] {
+        const int64_t antes = TTestDatabases::LinhasLidas(conn(), "CONTROLE");
+        TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn());
+        return TTestDatabases::LinhasLidas(conn(), "CONTROLE") - antes;
+    };
+    const int64_t poucas = lidasPorChave();
+    for (int i = 0; i < 60; ++i)
+        Exec("insert into CONTROLE (CONTABELA, CONCAMPO, CONVALOR, CONMAXVALOR) values ('T" + std::to_string(i) +
+             "', 'ID', 1, 0)");
+    EXPECT_EQ(lidasPorChave(), poucas);
+    EXPECT_LE(poucas, 2) << "the counter's row, read and then moved";
+}
+
 TEST_F(FactorySQLTest, CounterLimitAndExplicitKeys)
 {
     TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn());

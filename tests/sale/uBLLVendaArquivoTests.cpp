@@ -457,6 +457,51 @@ TEST_F(ArquivoMensalTest, AnArchiveLeftWithoutItsTableGetsTheTable)
                             " WHERE RDB$CONSTRAINT_NAME = 'PK_VEND_ARQUIVOS'"), "1");
 }
 
+// The index that finds a sale's files: a new archive is made with it, one
+// made before it gets it when the program opens it. While another terminal
+// holds the archive's table in use the engine may refuse the index; the
+// posting goes on without it and the next opening makes it.
+TEST_F(ArquivoMensalTest, AnArchiveMadeBeforeTheSalesIndexGetsItAtItsOpeningAndNoneWaitsForIt)
+{
+    auto indices = [](TDBConnection& c) {
+        return Scalar(c, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_VEND_ARQUIVOS_VENDA'"
+                         " AND RDB$RELATION_NAME = 'VEND_ARQUIVOS'");
+    };
+    Arquivar(EncodeDate(2025, 6, 5), 1);
+    {
+        std::unique_ptr<TDBConnection> nova = TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 6, 5));
+        EXPECT_EQ(indices(*nova), "1") << "a new archive";
+    }
+
+    ForceDirectories(Pasta());
+    const std::string antigo = Pasta() + "DB202501.FDB";
+    TTestDatabases::CreateDatabaseFile(antigo, "archive");
+    TSQLConnectionSettings s;
+    s.Database = antigo;
+    s.UserName = TTestDatabases::User();
+    s.Password = TTestDatabases::Password();
+    TSQLConnection outroTerminal(s);
+    outroTerminal.Open();
+    outroTerminal.Execute("DROP INDEX IX_VEND_ARQUIVOS_VENDA");
+    // Another terminal is posting into it: its insert is not committed yet.
+    TSQLTransaction* tr = outroTerminal.StartTransaction();
+    outroTerminal.Execute("INSERT INTO VEND_ARQUIVOS (ID, TIPCOD, DATA, HORA, ARQUIVO, NVENDA, NCAIXA)"
+                          " VALUES (900, 1, '2025-01-05', '10:00:00', 'x', 1, 3)",
+                          {}, tr);
+    Arquivar(EncodeDate(2025, 1, 5), 12);
+    // Refused at once, not after the wait a posting gives a locked row,
+    // and said in the log.
+    EXPECT_NE(Log().find("IX_VEND_ARQUIVOS_VENDA do arquivo mensal não criado agora"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("no wait"), std::string::npos) << Log();
+    outroTerminal.Commit(tr);
+    outroTerminal.Close();
+
+    Arquivar(EncodeDate(2025, 1, 6), 13);
+    std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 1, 7));
+    EXPECT_EQ(indices(*conn), "1");
+    EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM VEND_ARQUIVOS"), "3");
+}
+
 TEST_F(ArquivoMensalTest, ItIsMadeUnderAnotherNameAndOnlyAWholeArchiveTakesTheMonthsName)
 {
     // A scrap left by a program stopped while making the archive is never

@@ -125,6 +125,12 @@ TEST_F(ComissaoTest, SwitchedOffOrNotPostedSalesAreLeftAlone)
         bll->GerarComissao(5, 3);
         EXPECT_EQ(Status(5), 90) << valor;
         EXPECT_EQ(Argumentos(), "<não rodou>");
+        // Switched off, every posted sale stays at 90 for good: the pending
+        // run does not read them one by one for nothing.
+        const int64_t lidas = TTestDatabases::LinhasLidas(db.Local(), "VEND");
+        bll->GerarComicoesPendentes();
+        EXPECT_EQ(TTestDatabases::LinhasLidas(db.Local(), "VEND"), lidas) << valor;
+        EXPECT_EQ(Argumentos(), "<não rodou>");
     }
     Parametro(73, "");
     TTestDatabases::Exec(db.Local(), "INSERT INTO VEND (NVENDA, NCAIXA, STCOD, SITREG) VALUES (6, 3, 95, 'V');"

@@ -278,6 +278,37 @@ TEST_F(EnvioTest, TheMonthsArchiveStaysOpenFromOnePostingToTheNextAndFollowsTheM
     EXPECT_EQ(arquivo.ConexaoArquivosDoMes(v1->DTVENDA).Parameter()->User(), "OUTRO");
 }
 
+// Every posting replaces the sale's copy in the month's archive, which by
+// the end of a busy month holds hundreds of thousands of files: it reads
+// the sale's own files, not the month's.
+TEST_F(EnvioTest, APostingReadsOnlyTheSalesOwnFilesInTheMonthsArchive)
+{
+    std::unique_ptr<TVenda> primeira = VendaEmitida();
+    bll->EnviaVendaZIRADodu(primeira.get());
+    TDBConnection& arquivo = bll->BLLVendaArquivos().ConexaoArquivosDoMes(primeira->DTVENDA);
+    // The first posting of a sale, and the same sale posted again.
+    auto lidas = [&] {
+        std::unique_ptr<TVenda> v = VendaEmitida();
+        int64_t antes = TTestDatabases::LinhasLidas(arquivo, "VEND_ARQUIVOS");
+        bll->EnviaVendaZIRADodu(v.get());
+        const int64_t primeiro = TTestDatabases::LinhasLidas(arquivo, "VEND_ARQUIVOS") - antes;
+        antes = TTestDatabases::LinhasLidas(arquivo, "VEND_ARQUIVOS");
+        bll->EnviaVendaZIRADodu(v.get());
+        const int64_t repostagem = TTestDatabases::LinhasLidas(arquivo, "VEND_ARQUIVOS") - antes;
+        EXPECT_EQ(ArquivosNoArquivoMensal(*v), 1);
+        return std::pair{primeiro, repostagem};
+    };
+    const auto vazio = lidas();
+    TTestDatabases::Exec(arquivo,
+                         "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN"
+                         " INSERT INTO VEND_ARQUIVOS (ID, TIPCOD, DATA, HORA, ARQUIVO, NVENDA, NCAIXA, FILENAME)"
+                         " VALUES (1000000 + :I, 1, CURRENT_DATE, CURRENT_TIME, 'x', 500000 + :I, 3, 'AD1.xml');"
+                         " I = I + 1; END END^\nSET TERM ; ^\n");
+    const auto cheio = lidas();
+    EXPECT_EQ(cheio.first, vazio.first);
+    EXPECT_EQ(cheio.second, vazio.second);
+}
+
 struct TCasoRecusa {
     const char* tabela;
     const char* mensagem;

@@ -131,15 +131,15 @@ TEST(LeiturasHistorico, EachStatementReadsTheSameRowsWithOrWithoutYearsOfOldSale
     }
 }
 
-// The indexes of the sale and its payments: name, column, position, order
-// (1 descending).
+// The indexes of the sale, its payments and its card transactions: name,
+// column, position, order (1 descending).
 std::string IndicesDaVenda(TDBConnection& conn)
 {
     return TTestDatabases::Linhas(conn,
                                   "select trim(i.RDB$INDEX_NAME), trim(s.RDB$FIELD_NAME), s.RDB$FIELD_POSITION,"
                                   " Coalesce(i.RDB$INDEX_TYPE, 0)"
                                   " from RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"
-                                  " where i.RDB$RELATION_NAME in ('VEND', 'VENTP') order by 1, 3");
+                                  " where i.RDB$RELATION_NAME in ('VEND', 'VENTP', 'VENTEF') order by 1, 3");
 }
 
 TEST(LeiturasHistorico, StartUpGivesAnOlderDatabaseTheIndexesOfANewOneOnce)

@@ -1,6 +1,7 @@
 #include "tests/support/core/uVendasAntigas.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/db/uSqlConnection.h"
 #include "persistence/uDBConnection.h"
@@ -39,6 +40,37 @@ void SemearVendasAntigas(TDBConnection& pLocal, int pQuantidade, bool pComItens)
     TSQLTransaction* tr = c.StartTransaction();
     try {
         c.Execute(sql, {}, tr);
+    } catch (...) {
+        c.Rollback(tr);
+        throw;
+    }
+    c.Commit(tr);
+}
+
+void SemearHistoricoDeCartao(TDBConnection& pLocal, int pPrimeira, int pQuantas)
+{
+    TSQLConnection& c = *pLocal.getConnection();
+    std::unique_ptr<TSQLStatement> venda = c.Prepare(
+        "INSERT INTO VEND (NVENDA, NCAIXA, CTRLABERTURA, CODCLIE, NOMCLIE, DTVENDA, HRVENDA, QTITENS, VALTOTMERC,"
+        " VALTOTAL, TOTRECEBIDO, SITREG, NRCUPFISCAL, STATUS_ENVIADO, MODELO_DOC, CHAVE_ACESSO, STCOD)"
+        " VALUES (?, 3, 1000, 1, 'CONSUMIDOR FINAL', DATE '2021-01-04', TIME '10:00:00', 1, 20, 20, 20, 'V', ?, 1,"
+        " '59', ?, 90)");
+    std::unique_ptr<TSQLStatement> pagamento = c.Prepare(
+        "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, CTRLABERTURA, SITREG, VALOR, TROCO, SAQUE, CARCOD,"
+        " S6_ACIONA_TEF) VALUES (?, ?, 1, 3, 1000, 'V', 20, 0, 0, ?, ?)");
+    std::unique_ptr<TSQLStatement> transacao = c.Prepare(
+        "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_NSU, W1_CONFIRMADO, W1_IMPRESSO, W1_CANCELADO, W1_VALOR_TOTAL,"
+        " W1_AI_ID) VALUES (?, ?, ?, 'S', 'S', 'N', 20, 60)");
+    TSQLTransaction* tr = c.StartTransaction();
+    try {
+        for (int n = pPrimeira; n < pPrimeira + pQuantas; ++n) {
+            const int resto = n % 10;
+            const bool cartao = resto == 0 || resto == 3 || resto == 6;
+            venda->ExecuteValues({Variant(n), Variant(n), Variant(ChaveVendaAntiga(n))}, tr);
+            pagamento->ExecuteValues({Variant(n), Variant(n), Variant(cartao ? 2 : 1), Variant(cartao ? "S" : "N")},
+                                     tr);
+            if (cartao) transacao->ExecuteValues({Variant(n), Variant(n), Variant(std::to_string(n))}, tr);
+        }
     } catch (...) {
         c.Rollback(tr);
         throw;

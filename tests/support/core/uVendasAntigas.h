@@ -15,3 +15,13 @@ void SemearVendasAntigas(TDBConnection& pLocal, int pQuantidade, bool pComItens 
 
 // The access key of the old sale number n.
 std::string ChaveVendaAntiga(int n);
+
+// A card terminal's history: sales primeira .. primeira + quantas - 1 of an
+// old session, finished and posted (status 90, sent: as they stay where
+// commissions are off), each with one payment; three of every ten paid by
+// card (900 of every 3 000), each with its confirmed card transaction. Keys
+// of the payments and transactions are the sale's number. Written in one
+// transaction by statements prepared once, not by a block: a block makes
+// the connections drop the statements they keep prepared, and a test of
+// those must see them kept while the tables grow.
+void SemearHistoricoDeCartao(TDBConnection& pLocal, int pPrimeira, int pQuantas);
