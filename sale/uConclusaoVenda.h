@@ -89,6 +89,9 @@ public:
     // never got their approved transaction go, approved transactions are
     // confirmed (issued sale) or undone (sale not issued).
     virtual void LiquidarPendentes() = 0;
+    // Why the last settlement of those leftovers failed ("" when it went
+    // through, or none ran yet).
+    virtual std::string Pendencia() const { return ""; }
 };
 
 // A fiscal road (the SAT device, the NFC-e issuer) as the finishing and the

@@ -134,17 +134,25 @@ void TLiquidacaoVendas::Apurar()
 void TLiquidacaoVendas::LiquidarCartoes()
 {
     if (!FServicos.Cartoes) return;
-    try {
-        FServicos.Cartoes->LiquidarPendentes();
-    } catch (const std::exception& e) {
-        // The card program may come up after the terminal: everything else
-        // is settled all the same, and the card part waits with its reason.
+    // The card program may come up after the terminal: everything else is
+    // settled all the same, and the card part waits with its reason. One the
+    // card proxy's own settlement met a moment ago (as the program made it)
+    // is not waited for a second time.
+    std::string motivo = FServicos.Cartoes->Pendencia();
+    if (motivo.empty()) {
+        try {
+            FServicos.Cartoes->LiquidarPendentes();
+        } catch (const std::exception& e) {
+            motivo = e.what();
+            if (motivo.empty()) motivo = "Erro desconhecido";
+        }
+    }
+    if (!motivo.empty())
         Registrar(0,
-                  std::string("As transações TEF pendentes não puderam ser concluídas: ") + e.what() + sLineBreak +
+                  "As transações TEF pendentes não puderam ser concluídas: " + motivo + sLineBreak +
                       "Elas serão concluídas na próxima operação TEF ou no próximo início do sistema; até lá, os "
                       "pagamentos TEF serão recusados.",
                   true);
-    }
     PontoDeParada("liquidacao.cartoes");
 }
 

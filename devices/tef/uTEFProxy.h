@@ -87,7 +87,7 @@ public:
     // Why the last settlement failed ("" when it went through): card
     // payments, cancellations and the administrative functions settle again
     // first and are refused with that message while it fails.
-    const std::string& Pendencia() const { return FPendencia; }
+    std::string Pendencia() const override { return FPendencia; }
     // The card program's administrative functions, for a supervisor or the
     // operator logged in.
     void FuncoesAdm(TImpressoraProxy* pImpressoraProxy);
