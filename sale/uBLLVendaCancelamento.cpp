@@ -123,6 +123,11 @@ void TBLLVenda::CancelarVenda(TVenda* pVenda)
     }
     registrar("R", 0, 0, "");
     RegistrarEtapaDevida(FConnectionLocalSat, *pVenda, EtapaConclusao::ArquivosCancelamento);
+    // The customer stays charged by the card program until its charges are
+    // cancelled there: owed in this same transaction, whatever stops the
+    // program after the commit.
+    if (!CartoesCobradosDaVenda(FConnectionLocalSat, pVenda->NVENDA).empty())
+        RegistrarEtapaDevida(FConnectionLocalSat, *pVenda, EtapaConclusao::CartoesCancelamento);
     pVenda->notityObserves();
 }
 
@@ -130,6 +135,7 @@ void TBLLVenda::DescartarCancelamento(int pNVenda)
 {
     Executar(FConnectionLocalSat, "delete from VEND_ESTORNO where NVENDA = " + std::to_string(pNVenda));
     CumprirEtapa(FConnectionLocalSat, pNVenda, EtapaConclusao::ArquivosCancelamento);
+    CumprirEtapa(FConnectionLocalSat, pNVenda, EtapaConclusao::CartoesCancelamento);
 }
 
 void TBLLVenda::ConcluirCancelamento(TVenda* pVenda)

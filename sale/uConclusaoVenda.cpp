@@ -1,5 +1,6 @@
 #include "sale/uConclusaoVenda.h"
 
+#include <algorithm>
 #include <map>
 
 #include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
@@ -9,6 +10,7 @@
 #include "persistence/uDBConnection.h"
 #include "platform/uEncoding.h"
 #include "shell/uFuncoesUteis.h"
+#include "sale/uIDispositivos.h"
 #include "sale/uIImpressoraProxy.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelPagamento.h"
@@ -255,6 +257,61 @@ bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVen
     if (ok)
         ok = PassoDaConclusao(pFalhas, log,
                               [&] { CumprirEtapa(pBLL.ConnectionLocalSat(), pVenda.NVENDA, EtapaConclusao::Credito); });
+    return ok;
+}
+
+std::vector<std::string> CartoesCobradosDaVenda(TDBConnection* pLocal, int pNVenda)
+{
+    ICommandPtr cmd = pLocal->CreateCommand();
+    cmd->SetCommandText("select t.W1_NSU, t.W1_VALOR_TOTAL from VENTP p join VENTEF t on t.W1_VENTP_ID = p.VENTP_ID"
+                        " where p.NVENDA = :NVENDA and coalesce(t.W1_CANCELADO, 'N') <> 'S'"
+                        " and coalesce(t.W1_AI_ID, 0) <> :DESFEITA order by t.W1_ID");
+    cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
+    cmd->Params().ParamByName("DESFEITA").SetAsInteger(stfNaoConfirmada);
+    std::vector<std::string> cobrados;
+    for (const auto& row : cmd->ExecuteReader().Rows)
+        cobrados.push_back("NSU " + (row[0].IsNull() ? std::string() : Trim(row[0].AsString())) + " de R$ " +
+                           FormatFloat("###,##0.00", row[1].IsNull() ? 0.0 : row[1].AsDouble()));
+    return cobrados;
+}
+
+bool CancelarCartoesDaVenda(TBLLVenda& pBLL, TVenda& pVenda, const TServicosConclusao& pServicos,
+                            std::vector<std::string>& pFalhas, std::vector<std::string>* pCancelados)
+{
+    TDBConnection* local = pBLL.ConnectionLocalSat();
+    const std::string log = LogDaVenda(pVenda);
+    bool ok = PassoDaConclusao(pFalhas, log, [&] {
+        const std::vector<std::string> antes = CartoesCobradosDaVenda(local, pVenda.NVENDA);
+        if (antes.empty()) return;
+        // What the card program did cancel is told even when another card
+        // failed.
+        auto cancelados = [&] {
+            if (!pCancelados) return;
+            const std::vector<std::string> depois = CartoesCobradosDaVenda(local, pVenda.NVENDA);
+            for (const std::string& c : antes)
+                if (std::find(depois.begin(), depois.end(), c) == depois.end()) pCancelados->push_back(c);
+        };
+        if (!pServicos.Cartoes) {
+            std::string texto = "Pagamentos TEF não cancelados (o terminal não tem programa TEF configurado):";
+            for (const std::string& c : antes) texto += "\r" + c;
+            throw Exception(texto);
+        }
+        try {
+            pServicos.Cartoes->CancelarPagamentos(&pVenda, pServicos.Impressora);
+        } catch (...) {
+            cancelados();
+            throw;
+        }
+        cancelados();
+        // A charge the proxy passed over (the operator declined it) stands.
+        const std::vector<std::string> restantes = CartoesCobradosDaVenda(local, pVenda.NVENDA);
+        if (!restantes.empty()) {
+            std::string texto = "Pagamentos TEF não cancelados:";
+            for (const std::string& c : restantes) texto += "\r" + c;
+            throw Exception(texto);
+        }
+    });
+    if (ok) ok = PassoDaConclusao(pFalhas, log, [&] { CumprirEtapa(local, pVenda.NVENDA, EtapaConclusao::CartoesCancelamento); });
     return ok;
 }
 

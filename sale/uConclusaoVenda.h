@@ -14,6 +14,11 @@
 //                    when the sale was posted before they were stored)
 //   "ARQUIVOS_CANC"  the same for the cancellation
 //   "CREDITO"        the store-credit debits of the credit-wallet payments
+//   "TEF_CANC"       the cancellation of the card charges of a cancelled
+//                    sale (written only when it has charges standing)
+//   "TEF_ANTERIOR"   an earlier card of the sale being confirmed before the
+//                    next one is asked (PayGo): its transaction at 50 is a
+//                    confirmation under way, not an undo
 // The rest is owed by the state it leaves: card transactions by their
 // VENTEF status, the posting by STATUS_ENVIADO, a cancellation's refunds by
 // VEND_ESTORNO, the printing by status 50.
@@ -76,11 +81,17 @@ public:
     virtual bool ConfirmaPagamentos(TVenda* pVenda) = 0;
     virtual bool NaoConfirmaPagamentos(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy) = 0;
     virtual bool ImprimirComprovantes(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy) = 0;
+    // Cancels every card charge of a cancelled sale still standing (the
+    // operator confirms each); raises naming those left standing.
+    virtual void CancelarPagamentos(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy) = 0;
     // What an interrupted run left with the card program, settled again by
     // each sale's fiscal outcome as the journal now tells it: payments that
     // never got their approved transaction go, approved transactions are
     // confirmed (issued sale) or undone (sale not issued).
     virtual void LiquidarPendentes() = 0;
+    // Why the last settlement of those leftovers failed ("" when it went
+    // through, or none ran yet).
+    virtual std::string Pendencia() const { return ""; }
 };
 
 // A fiscal road (the SAT device, the NFC-e issuer) as the finishing and the
@@ -153,6 +164,8 @@ namespace EtapaConclusao {
 inline constexpr const char* Arquivos = "ARQUIVOS";
 inline constexpr const char* ArquivosCancelamento = "ARQUIVOS_CANC";
 inline constexpr const char* Credito = "CREDITO";
+inline constexpr const char* CartoesCancelamento = "TEF_CANC";
+inline constexpr const char* CartaoAnterior = "TEF_ANTERIOR";
 }  // namespace EtapaConclusao
 
 // Inside the caller's local transaction: the step owed by the sale (a row
@@ -185,6 +198,18 @@ int CarteiraCreditoDoTerminal();
 // the sale is not written again. Then the step is done. True when done.
 bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVenda& pVenda,
                     std::vector<std::string>& pFalhas);
+
+// The card charges of a cancelled sale still standing (neither cancelled
+// nor undone), as the operator reads them: "NSU <nsu> de R$ <value>".
+std::vector<std::string> CartoesCobradosDaVenda(TDBConnection* pLocal, int pNVenda);
+// The card step of a cancelled sale: its charges still standing cancelled
+// through the card program (pServicos.Cartoes), then the step is done. A
+// charge left standing (refused, the card program not answering, the
+// operator declining, no card program on the terminal) keeps the step owed
+// and its reason goes to pFalhas. pCancelados gets the charges cancelled
+// here. True when done.
+bool CancelarCartoesDaVenda(TBLLVenda& pBLL, TVenda& pVenda, const TServicosConclusao& pServicos,
+                            std::vector<std::string>& pFalhas, std::vector<std::string>* pCancelados = nullptr);
 
 // One file of the sale stored in its own local transaction, only when the
 // sale has no file of that kind yet; a failure rolls back and raises pErro +

@@ -37,18 +37,6 @@ bool SemDispositivo(const TVenda& venda)
     return serie.empty() || serie == "0";
 }
 
-// The sale's card transactions that are still charged: neither cancelled
-// nor undone.
-std::vector<std::unique_ptr<TVenTef>> CartoesCobrados(TBLLVenTEf& transacoes, const TVenda& venda)
-{
-    std::vector<std::unique_ptr<TVenTef>> cobrados;
-    for (const TPagamento* pag : venda.Pagamentos) {
-        std::unique_ptr<TVenTef> t = transacoes.LoadFromVenTp_Id(pag->VenTP_ID);
-        if (t && !t->W1_CANCELADO && t->W1_AI_ID != stfNaoConfirmada) cobrados.push_back(std::move(t));
-    }
-    return cobrados;
-}
-
 std::string Cartao(const TVenTef& t)
 {
     return "NSU " + t.W1_NSU + " de R$ " + FormatFloat("###,##0.00", t.W1_VALOR_TOTAL);
@@ -146,7 +134,25 @@ void TLiquidacaoVendas::Apurar()
 void TLiquidacaoVendas::LiquidarCartoes()
 {
     if (!FServicos.Cartoes) return;
-    Tentar(0, "A conclusão das transações TEF pendentes", [&] { FServicos.Cartoes->LiquidarPendentes(); });
+    // The card program may come up after the terminal: everything else is
+    // settled all the same, and the card part waits with its reason. One the
+    // card proxy's own settlement met a moment ago (as the program made it)
+    // is not waited for a second time.
+    std::string motivo = FServicos.Cartoes->Pendencia();
+    if (motivo.empty()) {
+        try {
+            FServicos.Cartoes->LiquidarPendentes();
+        } catch (const std::exception& e) {
+            motivo = e.what();
+            if (motivo.empty()) motivo = "Erro desconhecido";
+        }
+    }
+    if (!motivo.empty())
+        Registrar(0,
+                  "As transações TEF pendentes não puderam ser concluídas: " + motivo + sLineBreak +
+                      "Elas serão concluídas na próxima operação TEF ou no próximo início do sistema; até lá, os "
+                      "pagamentos TEF serão recusados.",
+                  true);
     PontoDeParada("liquidacao.cartoes");
 }
 
@@ -235,7 +241,6 @@ void TLiquidacaoVendas::AplicarCancelamentos()
     IEstradaFiscal& estrada = *FServicos.Estrada;
     std::vector<int> candidatas;
     Tentar(0, "A procura de cancelamentos", [&] { candidatas = estrada.CancelamentosPorRegistrar(); });
-    TBLLVenTEf transacoes(FLocal, FRetaguarda);
     for (int n : candidatas) {
         Tentar(n, "O registro do cancelamento", [&] {
             std::unique_ptr<TVenda> venda = FBLLVenda->LoadVenda(n);
@@ -245,16 +250,12 @@ void TLiquidacaoVendas::AplicarCancelamentos()
             TCancelamentoDaEstrada cancelamento(estrada);
             FBLLVenda->CancelarVendaNoDispositivo(venda, cancelamento);
             FLiquidadas.push_back(n);
-            std::string texto = "A venda " + IntToStr(n) +
-                                " foi cancelada no equipamento fiscal antes da interrupção: foi registrada como "
-                                "cancelada.";
-            const std::vector<std::unique_ptr<TVenTef>> cobrados = CartoesCobrados(transacoes, *venda);
-            if (!cobrados.empty()) {
-                texto += " Os pagamentos TEF dela continuam cobrados:";
-                for (const auto& t : cobrados) texto += " " + Cartao(*t) + ";";
-                texto += " confirme o cancelamento dela de novo para cancelá-los.";
-            }
-            Registrar(n, texto, true);
+            // Its card charges are a step it owes now, cancelled below with
+            // the other steps.
+            Registrar(n,
+                      "A venda " + IntToStr(n) +
+                          " foi cancelada no equipamento fiscal antes da interrupção: foi registrada como cancelada.",
+                      true);
         });
     }
 }
@@ -264,8 +265,8 @@ void TLiquidacaoVendas::CumprirEtapasDaVenda(int n)
     std::unique_ptr<TVenda> venda = FBLLVenda->LoadVenda(n);
     if (!venda) {
         // Nothing is left to do for a sale that is gone.
-        for (const char* etapa :
-             {EtapaConclusao::Arquivos, EtapaConclusao::ArquivosCancelamento, EtapaConclusao::Credito})
+        for (const char* etapa : {EtapaConclusao::Arquivos, EtapaConclusao::ArquivosCancelamento, EtapaConclusao::Credito,
+                                  EtapaConclusao::CartoesCancelamento, EtapaConclusao::CartaoAnterior})
             CumprirEtapa(FLocal, n, etapa);
         return;
     }
@@ -280,15 +281,30 @@ void TLiquidacaoVendas::CumprirEtapasDaVenda(int n)
                             " da venda " + IntToStr(n) + " não foi encontrado no diário do equipamento fiscal");
         return d;
     };
-    if (EtapaDevida(FLocal, n, EtapaConclusao::Arquivos))
-        if (ArquivarEmissao(*FBLLVenda, *venda, *documento(false), FServicos, falhas))
+    // A document not found keeps its own step owed; the others still run
+    // (a cancelled sale's card charges above all).
+    const std::string log = "Venda " + IntToStr(n) + ": ";
+    std::unique_ptr<TDocumentoFiscal> emissao, cancelamento;
+    if (EtapaDevida(FLocal, n, EtapaConclusao::Arquivos) &&
+        PassoDaConclusao(falhas, log, [&] { emissao = documento(false); }))
+        if (ArquivarEmissao(*FBLLVenda, *venda, *emissao, FServicos, falhas))
             Registrar(n, "documentos da venda gravados", false);
-    if (EtapaDevida(FLocal, n, EtapaConclusao::ArquivosCancelamento))
-        if (ArquivarCancelamento(*FBLLVenda, *venda, *documento(true), FServicos, falhas))
+    if (EtapaDevida(FLocal, n, EtapaConclusao::ArquivosCancelamento) &&
+        PassoDaConclusao(falhas, log, [&] { cancelamento = documento(true); }))
+        if (ArquivarCancelamento(*FBLLVenda, *venda, *cancelamento, FServicos, falhas))
             Registrar(n, "documentos do cancelamento gravados", false);
     if (EtapaDevida(FLocal, n, EtapaConclusao::Credito)) {
         TCli_Credito_MovimBll credito(FRetaguarda, usuarioLogado ? usuarioLogado->USUNAME : std::string());
         if (DebitarCredito(*FBLLVenda, credito, *venda, falhas)) Registrar(n, "crédito do cliente debitado", false);
+    }
+    if (EtapaDevida(FLocal, n, EtapaConclusao::CartoesCancelamento)) {
+        std::vector<std::string> cancelados;
+        CancelarCartoesDaVenda(*FBLLVenda, *venda, FServicos, falhas, &cancelados);
+        if (!cancelados.empty()) {
+            std::string texto = "A venda " + IntToStr(n) + " cancelada teve os pagamentos TEF cancelados agora:";
+            for (const std::string& c : cancelados) texto += std::string(sLineBreak) + c;
+            Registrar(n, texto, true);
+        }
     }
     if (!falhas.empty()) {
         std::string texto = "A venda " + IntToStr(n) + " ainda tem etapas por concluir:";

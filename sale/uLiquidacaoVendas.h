@@ -11,9 +11,10 @@
 //   2. the fiscal road's own pass (IEstradaFiscal::Apurar): sends and
 //      cancellations left without a readable answer settled with the device
 //      or the authority;
-//   3. the card program's leftovers settled again by that outcome; a sale
-//      left with a charge the card program already confirmed stays pending
-//      and the cashier is told;
+//   3. the card program's leftovers settled again by that outcome (a card
+//      program that does not answer leaves them pending with its reason,
+//      told once, and the rest goes on); a sale left with a charge the card
+//      program already confirmed stays pending and the cashier is told;
 //   4. pending sales the road shows issued are finished from the signed
 //      document without a new send (one local transaction with their owed
 //      steps), and when the road shows them cancelled as well, cancelled in
@@ -21,7 +22,7 @@
 //   5. valid sales the road shows cancelled get the cancellation applied
 //      (state, reversing movements, refunds owed), once;
 //   6. every owed step (uConclusaoVenda.h) runs: documents, the month's
-//      archive, store-credit debits;
+//      archive, store-credit debits, the card charges of cancelled sales;
 //   7. the sales settled here are posted (the posting job tries again
 //      later when the back office is out of reach).
 //

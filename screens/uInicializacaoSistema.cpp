@@ -17,7 +17,8 @@ void TInicializacaoSitema::Inicializar()
     TGerenciadorDeHardware::InicializarTeclado();
     TGerenciadorDeHardware::InicializarTEF();
     // Creating the card-payment proxy settles what an earlier run left
-    // pending with the client just made.
+    // pending with the client just made; a card program that does not answer
+    // leaves that pending and stops nothing here.
     TEFProxy = std::make_shared<TTEFProxy>();
     impressoraProxy = std::make_shared<TImpressoraProxyPadrao>();
 }

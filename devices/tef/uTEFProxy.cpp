@@ -75,19 +75,44 @@ TTEFProxy::TTEFProxy(TDBConnection* pConnLocal, TDBConnection* pConnRetaguarda)
     FConnRetaguarda = pConnRetaguarda;
     FBLLVenda = std::make_unique<TBLLVenda>(pConnLocal, pConnRetaguarda);
     FBLLVenTef = std::make_unique<TBLLVenTEf>(pConnLocal, pConnRetaguarda);
-    LiquidarPendentes();
+    try {
+        LiquidarPendentes();
+    } catch (const std::exception&) {
+        // After a power cut the card program and the terminal come up in any
+        // order: what it left stays pending with its reason (logged), and
+        // is settled again at the next card operation or start. Nothing else
+        // waits for it.
+    }
 }
 
 TTEFProxy::~TTEFProxy() = default;
 
 void TTEFProxy::LiquidarPendentes()
 {
-    Trata_VenTP_Sem_VenTEF();
-    PagamentosPendentes();
+    try {
+        const std::string mantidos = Trata_VenTP_Sem_VenTEF();
+        PagamentosPendentes();
+        if (!mantidos.empty()) throw Exception(mantidos);
+    } catch (const std::exception& e) {
+        FPendencia = e.what();
+        if (FPendencia.empty()) FPendencia = "Erro desconhecido";
+        GravaLogTXT("Transações TEF pendentes não concluídas: " + FPendencia);
+        throw Exception(FPendencia);
+    }
+    FPendencia.clear();
 }
 
-void TTEFProxy::Trata_VenTP_Sem_VenTEF()
+void TTEFProxy::LiquidarSeDevido()
 {
+    // Until the card program settles what an earlier run left, no new card
+    // operation starts: the program keeps one transaction open at a time,
+    // and the cashier reads the card program's own message.
+    if (!FPendencia.empty()) LiquidarPendentes();
+}
+
+std::string TTEFProxy::Trata_VenTP_Sem_VenTEF()
+{
+    std::string mantidos;
     const int id = FConnLocal->StarTransaction();
     try {
         ICommandPtr cmd = FConnLocal->CreateCommand();
@@ -122,6 +147,7 @@ void TTEFProxy::Trata_VenTP_Sem_VenTEF()
                     Cliente().DesfazerRespostaDoPagamento(ventp);
                 } catch (const std::exception& e) {
                     GravaLogTXT("Pagamento TEF " + IntToStr(ventp) + " mantido: " + e.what());
+                    if (mantidos.empty()) mantidos = e.what();
                     continue;
                 }
                 for (TPagamento* pag : venda->Pagamentos)
@@ -140,21 +166,29 @@ void TTEFProxy::Trata_VenTP_Sem_VenTEF()
         RollbackSilencioso(FConnLocal, id);
         throw Exception(e.what());
     }
+    return mantidos;
 }
 
 TTEFProxy::TDesfecho TTEFProxy::DesfechoDaVenda(const TVenTef& pVenTef, std::unique_ptr<TVenda>& pVenda)
 {
     pVenda.reset();
-    // A confirmation already under way for its own sake (the PayGo client
-    // confirms an earlier card before it asks for the next one): the card
-    // program may hold it confirmed, so it is confirmed, not undone.
-    if (pVenTef.W1_AI_ID == stfPendenteEmConfirmacao) return TDesfecho::Confirmar;
     ICommandPtr cmd = FConnLocal->CreateCommand();
     cmd->SetCommandText("select NVENDA from VENTP where VENTP_ID = :VENTP_ID");
     cmd->Params().ParamByName("VENTP_ID").SetAsInteger(pVenTef.W1_VENTP_ID);
     const TDataPacket pagamento = cmd->ExecuteReader();
-    if (pagamento.Rows.empty() || pagamento.Rows[0][0].IsNull()) return TDesfecho::Desfazer;
-    pVenda = FBLLVenda->LoadVenda(pagamento.Rows[0][0].AsInt64());
+    const int nvenda = pagamento.Rows.empty() || pagamento.Rows[0][0].IsNull() ? 0 : pagamento.Rows[0][0].AsInteger();
+    // A confirmation already under way for its own sake: the card program
+    // may hold it confirmed, so it is confirmed, not undone. 40 is the
+    // start-up's own confirmation, and the mark an older version left on an
+    // earlier card the PayGo client confirmed before asking for the next;
+    // 50 with the sale owing that confirmation is how the client marks it
+    // now (50 alone is an undo under way as well).
+    const bool emConfirmacao =
+        pVenTef.W1_AI_ID == stfPendenteEmConfirmacao ||
+        (nvenda > 0 && pVenTef.W1_AI_ID == stfConfirmacaoEnviada &&
+         EtapaDevida(FConnLocal, nvenda, EtapaConclusao::CartaoAnterior));
+    if (nvenda > 0) pVenda = FBLLVenda->LoadVenda(nvenda);
+    if (emConfirmacao) return TDesfecho::Confirmar;
     if (!pVenda) return TDesfecho::Desfazer;
 
     // Issued means signed by the device or the tax authority, as the
@@ -175,7 +209,7 @@ void TTEFProxy::Avisar(const std::string& pMensagem)
     if (!pMensagem.empty()) ShowMessageBox(pMensagem, "ATENÇÃO", mtInformation, mbOK, mbOK);
 }
 
-void TTEFProxy::ConfirmarPendente(TVenTef& pVenTef, TImpressoraProxy* pImpressoraProxy)
+void TTEFProxy::ConfirmarPendente(TVenTef& pVenTef, TImpressoraProxy* pImpressoraProxy, int pNVenda)
 {
     const int anterior = pVenTef.W1_AI_ID;
     GravarStatus(pVenTef, stfPendenteEmConfirmacao, nullptr);
@@ -192,7 +226,17 @@ void TTEFProxy::ConfirmarPendente(TVenTef& pVenTef, TImpressoraProxy* pImpressor
     }
     Cliente().ConfirmaPagamento(&pVenTef);
     pVenTef.W1_CONFIRMADO = true;
-    GravarStatus(pVenTef, stfConfirmada, nullptr);
+    pVenTef.W1_AI_ID = stfConfirmada;
+    // Confirmed, the sale owes no earlier card's confirmation any more.
+    const int id = FConnLocal->StarTransaction();
+    try {
+        FBLLVenTef->SaveNoTransaction(&pVenTef);
+        if (pNVenda > 0) CumprirEtapa(FConnLocal, pNVenda, EtapaConclusao::CartaoAnterior);
+        FConnLocal->Commit(id);
+    } catch (const std::exception& e) {
+        RollbackSilencioso(FConnLocal, id);
+        throw Exception(e.what());
+    }
     Avisar(Cliente().MensagemPendenteConfirmada(pVenTef, anterior));
 }
 
@@ -231,7 +275,7 @@ void TTEFProxy::PagamentosPendentes()
             switch (DesfechoDaVenda(*t, venda)) {
             case TDesfecho::Confirmar:
                 if (!t->W1_IMPRESSO && !impressoraPropria) impressoraPropria = std::make_unique<TImpressoraProxyPadrao>();
-                ConfirmarPendente(*t, impressoraPropria.get());
+                ConfirmarPendente(*t, impressoraPropria.get(), venda ? venda->NVENDA : 0);
                 break;
             case TDesfecho::Desfazer: DesfazerPendente(*t, venda.get()); break;
             case TDesfecho::Aguardar:
@@ -275,6 +319,7 @@ void TTEFProxy::GravarStatus(TVenTef& pVenTef, int pStatus, const TVenda* pVenda
 
 void TTEFProxy::AdicionaPagamento(TVenda* pVenda, TPagamento* pPagamento)
 {
+    LiquidarSeDevido();
     RecusarComPendenteDeOutraVenda(pVenda);
     pPagamento->S6_Aciona_TEF = true;
     FBLLVenda->Save(pVenda);
@@ -397,6 +442,9 @@ bool TTEFProxy::ConfirmaPagamentos(TVenda* pVenda)
         GravarStatus(*t, stfConfirmada, pVenda);
         PontoDeParada("tef.confirmada");
     }
+    // Every card of the sale confirmed: none is an earlier one still being
+    // confirmed.
+    CumprirEtapa(FConnLocal, pVenda->NVENDA, EtapaConclusao::CartaoAnterior);
     return true;
 }
 
@@ -405,8 +453,12 @@ bool TTEFProxy::NaoConfirmaPagamentos(TVenda* pVenda, TImpressoraProxy*)
     std::vector<std::unique_ptr<TVenTef>> linhas = Transacoes(pVenda);
     // Confirmed means settled as a charge: an undone row (70) also carries
     // W1_CONFIRMADO and must not stop the undo of the others.
+    // An earlier card whose confirmation was under way (the PayGo client's)
+    // may stand confirmed at the card program: it counts as confirmed.
+    const bool anteriorEmConfirmacao = EtapaDevida(FConnLocal, pVenda->NVENDA, EtapaConclusao::CartaoAnterior);
     for (const auto& t : linhas)
-        if (t->W1_CONFIRMADO && t->W1_AI_ID != stfNaoConfirmada)
+        if ((t->W1_CONFIRMADO && t->W1_AI_ID != stfNaoConfirmada) ||
+            (anteriorEmConfirmacao && !t->W1_CONFIRMADO && t->W1_AI_ID == stfConfirmacaoEnviada))
             throw Exception("Já existe pagamentos confirmados.\rConclua a venda!");
 
     int desfeitas = 0;
@@ -450,6 +502,7 @@ bool TTEFProxy::ImprimirComprovantes(TVenda* pVenda, TImpressoraProxy* pImpresso
 
 void TTEFProxy::CancelarPagamentos(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy)
 {
+    LiquidarSeDevido();
     std::vector<std::string> naoCanceladas;
     {
         TEspera espera("Cancelando Pagamentos...");
@@ -513,5 +566,6 @@ void TTEFProxy::FuncoesAdm(TImpressoraProxy* pImpressoraProxy)
     const bool operadorLogado =
         usuarioLogado && !usuario->USUOPID.empty() && usuario->USUOPID == usuarioLogado->USUOPID;
     if (!usuario->SUPPDV && !operadorLogado) throw Exception("Operações, somente para usuários supervisor");
+    LiquidarSeDevido();
     Cliente().FuncoesAdm(pImpressoraProxy);
 }

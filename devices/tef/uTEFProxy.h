@@ -17,9 +17,10 @@
 // sale's fiscal outcome is not known, which stops new card payments; then
 // the client settles the replies left in its reply folder.
 //
-// The proxy keeps no state besides its business objects; every record is
-// read anew at each call. Client errors ("TEF Não está ativo", ...) reach
-// the caller with the status already saved.
+// The proxy keeps no state besides its business objects and the reason a
+// settlement failed; every record is read anew at each call. Client errors
+// ("TEF Não está ativo", ...) reach the caller with the status already
+// saved.
 
 #include <functional>
 #include <memory>
@@ -41,7 +42,9 @@ class TTEFProxy : public ICartoesDaVenda {
 public:
     // Over the given local and back-office connections (the connection
     // module's when nullptr). Runs Trata_VenTP_Sem_VenTEF and then
-    // PagamentosPendentes; their errors reach the caller.
+    // PagamentosPendentes; a failure (the card program not answering) does
+    // not raise: it is kept (Pendencia) and the next card operation settles
+    // again first.
     explicit TTEFProxy(TDBConnection* pConnLocal = nullptr, TDBConnection* pConnRetaguarda = nullptr);
     ~TTEFProxy() override;
     TTEFProxy(const TTEFProxy&) = delete;
@@ -71,14 +74,20 @@ public:
     // Cancels every transaction of the sale neither cancelled nor undone. A
     // transaction the card program did not cancel stays at 80, the next one
     // is still tried, and one error after the last names those left.
-    void CancelarPagamentos(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy);
+    void CancelarPagamentos(TVenda* pVenda, TImpressoraProxy* pImpressoraProxy) override;
     // Cancels one transaction after the operator's confirmation; true when
     // the card program cancelled it.
     bool CancelarPagamento(TVenTef* pVenTef, TImpressoraProxy* pImpressoraProxy);
     // What creating a proxy settles, run again: Trata_VenTP_Sem_VenTEF and
     // then PagamentosPendentes (the start-up settlement runs it once the
-    // fiscal outcome of the sales left part-way is known).
+    // fiscal outcome of the sales left part-way is known). A payment whose
+    // approval could not be undone is kept and reported as a failure; the
+    // failure is kept until a run settles everything, and raised.
     void LiquidarPendentes() override;
+    // Why the last settlement failed ("" when it went through): card
+    // payments, cancellations and the administrative functions settle again
+    // first and are refused with that message while it fails.
+    std::string Pendencia() const override { return FPendencia; }
     // The card program's administrative functions, for a supervisor or the
     // operator logged in.
     void FuncoesAdm(TImpressoraProxy* pImpressoraProxy);
@@ -90,7 +99,10 @@ public:
     static void SetAutorizacao(TAutorizacao pAutorizacao);
 
 private:
-    void Trata_VenTP_Sem_VenTEF();
+    // The payments kept because their approval could not be undone: the
+    // first failure ("" when none).
+    std::string Trata_VenTP_Sem_VenTEF();
+    void LiquidarSeDevido();
     void PagamentosPendentes();
     // What becomes of a transaction an earlier run left pending: confirmed
     // when its sale was issued (the journal holds the device's success),
@@ -99,7 +111,7 @@ private:
     // readable reply), undone otherwise (sale or payment gone included).
     enum class TDesfecho { Confirmar, Aguardar, Desfazer };
     TDesfecho DesfechoDaVenda(const TVenTef& pVenTef, std::unique_ptr<TVenda>& pVenda);
-    void ConfirmarPendente(TVenTef& pVenTef, TImpressoraProxy* pImpressoraProxy);
+    void ConfirmarPendente(TVenTef& pVenTef, TImpressoraProxy* pImpressoraProxy, int pNVenda);
     void DesfazerPendente(TVenTef& pVenTef, TVenda* pVenda);
     void Avisar(const std::string& pMensagem);
     // A transaction of another sale still pending stops a new card payment.
@@ -121,4 +133,5 @@ private:
     TDBConnection* FConnRetaguarda;
     std::unique_ptr<TBLLVenda> FBLLVenda;
     std::unique_ptr<TBLLVenTEf> FBLLVenTef;
+    std::string FPendencia;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sale/uBLLVenTef.h"
+#include "sale/uConclusaoVenda.h"
 #include "persistence/uDMConexao.h"
 #include "platform/uDialogs.h"
 #include "persistence/uFactorySQL.h"
@@ -178,18 +179,33 @@ void TTEF_NTK_PayGo_Discado::ConfirmarAnteriores(TVenda* pVenda)
     for (TPagamento* p : pVenda->Pagamentos) {
         std::unique_ptr<TVenTef> t = FBLLVenTef->LoadFromVenTp_Id(p->VenTP_ID);
         if (!t || t->W1_CONFIRMADO) continue;
-        // Being confirmed whatever becomes of the sale: a restart that finds
-        // it so confirms it again, never undoes a charge the card program
-        // may have confirmed already.
-        t->W1_AI_ID = stfPendenteEmConfirmacao;
-        FBLLVenTef->Save(t.get());
+        // Being confirmed whatever becomes of the sale: 50 with the sale
+        // owing this confirmation, so that a restart that finds it so
+        // confirms it again, never undoes a charge the card program may have
+        // confirmed already (a 50 alone is an undo under way as well).
+        t->W1_AI_ID = stfConfirmacaoEnviada;
+        GravarAnterior(*t, *pVenda, false);
         // Its kept reply stays: the sale still prints that receipt.
         Liquidar("CNF", IntToStr(t->W1_VENTP_ID), t->W1_FINALIZACAO, t->W1_DOC_FISCAL_VINCULADO, t->W1_PRODUTO);
         PontoDeParada("tef.anterior.enviada");
         t->W1_CONFIRMADO = true;
         t->W1_AI_ID = stfConfirmada;
-        FBLLVenTef->Save(t.get());
+        GravarAnterior(*t, *pVenda, true);
         PontoDeParada("tef.anterior.confirmada");
+    }
+}
+
+void TTEF_NTK_PayGo_Discado::GravarAnterior(TVenTef& pVenTef, const TVenda& pVenda, bool pConfirmada)
+{
+    const int id = FConnLocal->StarTransaction();
+    try {
+        FBLLVenTef->SaveNoTransaction(&pVenTef);
+        if (pConfirmada) CumprirEtapa(FConnLocal, pVenda.NVENDA, EtapaConclusao::CartaoAnterior);
+        else RegistrarEtapaDevida(FConnLocal, pVenda, EtapaConclusao::CartaoAnterior);
+        FConnLocal->Commit(id);
+    } catch (const std::exception& e) {
+        FConnLocal->RollbackSeAberta(id);
+        throw Exception(e.what());
     }
 }
 

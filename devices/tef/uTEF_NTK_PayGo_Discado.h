@@ -85,6 +85,10 @@ private:
     void LiquidarResposta(const char* pOperacao, const TArquivoIntPos& pResposta);
     void ApagaGuardada(const std::string& pIdentificacao);
     void ConfirmarAnteriores(TVenda* pVenda);
+    // The earlier card's status saved with the sale's owed step in one local
+    // transaction: recorded while its confirmation is under way, done once
+    // it is confirmed.
+    void GravarAnterior(TVenTef& pVenTef, const TVenda& pVenda, bool pConfirmada);
     void TrataRetornoADM(const TArquivoIntPos& pResposta, TImpressoraProxy* pImpressoraProxy);
     // Prints until it works or the operator gives up (false).
     bool ImprimirComRepeticao(const TArquivoIntPos& pResposta, TImpressoraProxy* pImpressoraProxy,

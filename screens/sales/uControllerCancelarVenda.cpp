@@ -118,16 +118,23 @@ bool TControllerCancelarVenda::CartoesPorCancelar()
 
 void TControllerCancelarVenda::CancelarCartoesEEnviar(TEtapas& pEtapas)
 {
+    // The card step the cancellation owes (a start after a stop runs it
+    // too); a sale cancelled by an older version with charges standing has
+    // them tried the same way.
     try {
         if (FBLLVenda->TemComprovantesTEF(FVenda.get())) {
-            TImpressoraProxy* proxy = impressoraProxy.get();
+            TServicosConclusao servicos;
+            servicos.Cartoes = FTEFProxy.get();
+            servicos.Impressora = impressoraProxy.get();
             std::unique_ptr<TImpressoraProxy> proprio;
-            if (!proxy) {
+            if (!servicos.Impressora) {
                 proprio = std::make_unique<TImpressoraProxyPadrao>();
-                proxy = proprio.get();
+                servicos.Impressora = proprio.get();
             }
-            FTEFProxy->CancelarPagamentos(FVenda.get(), proxy);
-            pEtapas.Concluidas.push_back("Cancelamento dos pagamentos TEF");
+            std::vector<std::string> falhas;
+            if (CancelarCartoesDaVenda(*FBLLVenda, *FVenda, servicos, falhas))
+                pEtapas.Concluidas.push_back("Cancelamento dos pagamentos TEF");
+            for (const std::string& f : falhas) pEtapas.Falhas.push_back("Cancelamento dos pagamentos TEF: " + f);
         }
     } catch (const std::exception& e) {
         pEtapas.Falhas.push_back("Cancelamento dos pagamentos TEF: " + Causa(e));

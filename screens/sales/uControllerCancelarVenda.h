@@ -11,9 +11,9 @@
 //
 // Once the cancellation has committed, each later step runs even when an
 // earlier one fails; the failures are logged and shown together at the end.
-// A cancelled sale whose card transactions were left uncancelled (status 80,
-// or a run stopped before the card step) has them tried again by a new
-// confirmation.
+// The card step is owed from the cancellation's commit (uConclusaoVenda.h):
+// left undone (status 80, the card program not answering, a run stopped
+// before it) the next start runs it, and a new confirmation tries it again.
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,8 @@
 // device's counter matches the journal's successes, each one once per sale;
 // every sale the device issued is finished, posted and archived with its
 // documents, its store credit debited once (and given back once when it was
-// cancelled), its card payments confirmed charges; a sale the device did
+// cancelled), its card payments confirmed charges (cancelled with the card
+// program when it was cancelled); a sale the device did
 // not issue has nothing of it written anywhere; no card charge stands
 // without its issued sale; nothing is left owed.
 
@@ -52,7 +53,7 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
     EXPECT_EQ(local.Numero("select count(*) from VEND_ESTORNO"), 0) << "estornos devidos";
 
     double creditoEsperado = pCreditoInicial;
-    std::set<std::string> cartoesDeVendasEmitidas;
+    std::set<std::string> cartoesDeVendasEmitidas, cartoesDeVendasCanceladas;
     const std::string mes = [&] {
         TDataPacket p = local.Linhas("select first 1 DTVENDA from VEND where STCOD >= 40");
         return p.Rows.empty() ? std::string() : FormatDateTime("yyyymm", p.Rows[0][0].AsDateTime());
@@ -106,18 +107,27 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
             EXPECT_EQ(arquivo.Numero("select count(*) from VEND_ARQUIVOS where NVENDA = " + sn), arquivos)
                 << "o arquivo mensal";
         }
-        // Every card payment of an issued sale is a confirmed charge.
-        for (const auto& t : local.Linhas("select p.VENTP_ID, t.W1_AI_ID, t.W1_CONFIRMADO from VENTP p left join VENTEF t on"
-                                          " t.W1_VENTP_ID = p.VENTP_ID where p.S6_ACIONA_TEF = 'S' and p.NVENDA = " +
+        // Every card payment of an issued sale is a confirmed charge, and
+        // cancelled with the card program when the sale was cancelled.
+        for (const auto& t : local.Linhas("select p.VENTP_ID, t.W1_AI_ID, t.W1_CONFIRMADO, t.W1_CANCELADO from VENTP p"
+                                          " left join VENTEF t on t.W1_VENTP_ID = p.VENTP_ID where p.S6_ACIONA_TEF = 'S'"
+                                          " and p.NVENDA = " +
                                           sn)
                                  .Rows) {
             EXPECT_FALSE(t[1].IsNull()) << "pagamento TEF " << t[0].AsString() << " sem transação";
             if (t[1].IsNull()) continue;
-            // Confirmed: at 60, or at 30 when its receipts were printed
-            // after the confirmation (the SiTef client's order).
             const int estado = t[1].AsInteger();
-            EXPECT_TRUE(estado == 60 || estado == 30) << "pagamento TEF " << t[0].AsString() << " em " << estado;
             EXPECT_EQ(Trim(t[2].AsString()), "S") << "pagamento TEF " << t[0].AsString() << " não confirmado";
+            if (cancelada) {
+                EXPECT_EQ(estado, 90) << "pagamento TEF " << t[0].AsString() << " da venda cancelada";
+                EXPECT_EQ(t[3].IsNull() ? "" : Trim(t[3].AsString()), "S")
+                    << "pagamento TEF " << t[0].AsString() << " da venda cancelada continua cobrado";
+                cartoesDeVendasCanceladas.insert(Trim(t[0].AsString()));
+            } else {
+                // Confirmed: at 60, or at 30 when its receipts were printed
+                // after the confirmation (the SiTef client's order).
+                EXPECT_TRUE(estado == 60 || estado == 30) << "pagamento TEF " << t[0].AsString() << " em " << estado;
+            }
             cartoesDeVendasEmitidas.insert(Trim(t[0].AsString()));
         }
     }
@@ -134,6 +144,8 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
         if (t.Estado == TTransacaoSimulada::tsConfirmada) {
             EXPECT_EQ(cartoesDeVendasEmitidas.count(Trim(t.Identificacao)), 1u) << "cobrança sem a sua venda emitida";
         }
+        EXPECT_EQ(t.Cancelada, cartoesDeVendasCanceladas.count(Trim(t.Identificacao)) == 1)
+            << (t.Cancelada ? "cobrança cancelada de venda válida" : "cobrança de venda cancelada não cancelada");
     }
     for (const std::string& ventp : cartoesDeVendasEmitidas) {
         bool cobrada = false;

@@ -6,7 +6,10 @@
 //   - the payment road with store credit and one or two card payments, per
 //     card client, stopped at each of its points;
 //   - the cancellation of a posted sale on the cancellation screen, stopped
-//     at each of its points;
+//     at each of its points, and with a card sale, per card client, at the
+//     points after its local commit;
+//   - a card sale stopped inside its card exchange and started again with
+//     the card program down, then with it back;
 //   - a stop inside the start-up itself (its settlement and the recovery of
 //     the pending sales) after a stop of the road, then a second start;
 //   - thirty stops at random moments of runs of sales paid in cash, by card
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -99,10 +103,34 @@ std::vector<std::string> Pontos(const std::vector<std::string>& pAcao, int pClie
     // A card exchange that failed on the way ends the road early (the
     // message shown, the sale left unpaid), and the points it never reached
     // would be passed over as beyond its end.
-    if (sim) {
+    if (sim && pAcao.size() > 2) {
         EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), std::stoi(pAcao.at(2))) << r.Texto;
     }
     return r.Nomes;
+}
+
+// The point of a road by its name (1-based; 0 when the road has none).
+int Ponto(const std::vector<std::string>& pPontos, const std::string& pNome)
+{
+    for (size_t i = 0; i < pPontos.size(); ++i)
+        if (pPontos[i] == pNome) return int(i) + 1;
+    return 0;
+}
+
+// The card requests of an operation the card program received.
+int Pedidos(const TSimuladorTEF& pSim, const std::string& pOperacao)
+{
+    int n = 0;
+    for (const TRequisicaoTEF& r : pSim.Requisicoes()) n += r.Operacao == pOperacao;
+    return n;
+}
+
+// How many times a text occurs in another.
+int Ocorrencias(const std::string& pTexto, const std::string& pParte)
+{
+    int n = 0;
+    for (size_t i = pTexto.find(pParte); i != std::string::npos; i = pTexto.find(pParte, i + 1)) ++n;
+    return n;
 }
 
 // Stops the road at point k, then starts again (stopped at point j of the
@@ -185,6 +213,133 @@ TEST_P(LiquidacaoCancelamentoTest, StoppedAtThisPointTheCancellationReachesItsSa
 }
 
 INSTANTIATE_TEST_SUITE_P(Pontos, LiquidacaoCancelamentoTest, ::testing::Range(1, kMaxPassos));
+
+// The same road with a card sale, per card client, stopped at the points
+// after the commit that cancelled it locally: the restart cancels the card
+// charge, with one cancellation request.
+using TCasoCancelamentoCartao = std::tuple<int, const char*>;  // card client, point
+
+class LiquidacaoCancelamentoCartaoTest : public ::testing::TestWithParam<TCasoCancelamentoCartao> {};
+
+TEST_P(LiquidacaoCancelamentoCartaoTest, StoppedAfterTheLocalCancellationTheRestartCancelsTheCardChargeOnce)
+{
+    if (Driver().empty()) GTEST_SKIP() << "driver not built";
+    ASSERT_TRUE(TInstalacoes::Uma().Pronta()) << TInstalacoes::Uma().Erro;
+    const auto [cliente, nome] = GetParam();
+    const std::string c = std::to_string(cliente);
+    static std::map<int, std::vector<std::string>> pontos;
+    if (!pontos.count(cliente)) pontos[cliente] = Pontos({"cancelamento", c}, cliente, "cancelamento-cartao-inteira-" + c);
+    const int k = Ponto(pontos[cliente], nome);
+    ASSERT_GT(k, 0) << nome << " is not a point of the road";
+    SCOPED_TRACE(std::string("parado em ") + nome);
+
+    std::string n = nome;
+    for (char& ch : n)
+        if (ch == '.') ch = '_';
+    const std::string pasta = TInstalacoes::Uma().Copia("cancelamento-cartao-" + c + "-" + n);
+    auto sim = ProgramaDeCartao(pasta, cliente);
+    TResultadoPiloto p = RodarPiloto({Driver(), "cancelamento", pasta, c}, k);
+    ASSERT_TRUE(p.Parado) << p.Texto;
+    EXPECT_EQ(Pedidos(*sim, "CNC"), 0) << "stopped before the card step";
+    TResultadoPiloto r = RodarPiloto({Driver(), "recuperar-pagamento", pasta, c}, 0);
+    sim->Finalizar();
+    ASSERT_EQ(r.Saida, 0) << r.Texto;
+    EXPECT_EQ(Pedidos(*sim, "CNC"), 1) << r.Texto;
+    TBanco local(pasta + "LOCAL.FDB");
+    EXPECT_EQ(local.Numero("select count(*) from VENTEF where W1_CANCELADO = 'S'"), 1);
+    const TLivroTEF livro = sim->Livro();
+    ConferirVendas(pasta, &livro);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pontos, LiquidacaoCancelamentoCartaoTest,
+                         ::testing::Combine(::testing::Values(kSiTef, kPayGo),
+                                            ::testing::Values("cancelamento.confirmado", "estorno.retaguarda.confirmado",
+                                                              "cancelamento.xml.gravado", "cancelamento.pdf.gravado")),
+                         [](const auto& i) {
+                             std::string n = std::get<1>(i.param);
+                             for (char& ch : n)
+                                 if (ch == '.') ch = '_';
+                             return std::string(std::get<0>(i.param) == kPayGo ? "PayGo_" : "SiTef_") + n;
+                         });
+
+// ------------------------------ the card program down at the restart
+
+// A card sale stopped inside its card exchange, then started again while
+// the card program does not answer: the start goes on (the settlement of
+// everything else, the cashier told once), a cash sale is made and settled;
+// with the card program back the next start settles the card transaction,
+// and the card sale after it goes through.
+using TCasoCartaoParado = std::tuple<int, const char*>;  // card client, point
+
+class LiquidacaoCartaoParadoTest : public ::testing::TestWithParam<TCasoCartaoParado> {};
+
+TEST_P(LiquidacaoCartaoParadoTest, TheStartGoesOnWithoutTheCardProgramAndSettlesItLater)
+{
+    if (Driver().empty()) GTEST_SKIP() << "driver not built";
+    ASSERT_TRUE(TInstalacoes::Uma().Pronta()) << TInstalacoes::Uma().Erro;
+    const auto [cliente, nome] = GetParam();
+    const std::string c = std::to_string(cliente);
+    static std::map<int, std::vector<std::string>> pontos;
+    if (!pontos.count(cliente))
+        pontos[cliente] = Pontos({"pagamento", c, "1"}, cliente, "cartao-parado-inteira-" + c);
+    const int k = Ponto(pontos[cliente], nome);
+    ASSERT_GT(k, 0) << nome << " is not a point of the road";
+    SCOPED_TRACE(std::string("parado em ") + nome);
+
+    std::string n = nome;
+    for (char& ch : n)
+        if (ch == '.') ch = '_';
+    const std::string pasta = TInstalacoes::Uma().Copia("cartao-parado-" + c + "-" + n);
+    auto sim = ProgramaDeCartao(pasta, cliente);
+    TResultadoPiloto p = RodarPiloto({Driver(), "pagamento", pasta, c, "1"}, k);
+    ASSERT_TRUE(p.Parado) << p.Texto;
+    const size_t antes = sim->Requisicoes().size();
+
+    // The card program is down at the restart.
+    sim->Parar(true);
+    setenv("KIVO_TEF_PARADO", "1", 1);
+    TResultadoPiloto r = RodarPiloto({Driver(), "recuperar-pagamento", pasta, c}, 0);
+    TResultadoPiloto dinheiro = RodarPiloto({Driver(), "pagamento", pasta, c, "0"}, 0);
+    unsetenv("KIVO_TEF_PARADO");
+    ASSERT_EQ(r.Saida, 0) << r.Texto;
+    EXPECT_EQ(Ocorrencias(r.Texto, "AVISO As transações TEF pendentes não puderam ser concluídas: TEF Não está ativo"), 1)
+        << r.Texto;
+    ASSERT_EQ(dinheiro.Saida, 0) << dinheiro.Texto;
+    EXPECT_NE(dinheiro.Texto.find("STATUS 50"), std::string::npos) << "the cash sale is issued and printed\n"
+                                                                    << dinheiro.Texto;
+    EXPECT_EQ(sim->Requisicoes().size(), antes) << "nothing reached the stopped card program";
+    {
+        TBanco local(pasta + "LOCAL.FDB");
+        EXPECT_GT(local.Numero("select count(*) from VENTEF where W1_CONFIRMADO = 'N'"), 0)
+            << "the card transaction waits for the card program";
+    }
+
+    // The card program is back: the next start settles the card
+    // transaction, then a card sale goes through; the start after it posts
+    // what the road leaves unposted.
+    sim->Parar(false);
+    TResultadoPiloto cartao = RodarPiloto({Driver(), "pagamento", pasta, c, "1"}, 0);
+    TResultadoPiloto fim = RodarPiloto({Driver(), "recuperar-pagamento", pasta, c}, 0);
+    sim->Finalizar();
+    ASSERT_EQ(cartao.Saida, 0) << cartao.Texto;
+    EXPECT_NE(cartao.Texto.find("STATUS 50"), std::string::npos) << cartao.Texto;
+    ASSERT_EQ(fim.Saida, 0) << fim.Texto;
+    const TLivroTEF livro = sim->Livro();
+    EXPECT_EQ(livro.Quantas(TTransacaoSimulada::tsPendente), 0);
+    ConferirVendas(pasta, &livro);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pontos, LiquidacaoCartaoParadoTest,
+                         ::testing::Values(TCasoCartaoParado{kSiTef, "tef.registrada"},
+                                           TCasoCartaoParado{kSiTef, "tef.confirmacao.iniciada"},
+                                           TCasoCartaoParado{kPayGo, "tef.registrada"},
+                                           TCasoCartaoParado{kPayGo, "tef.comprovantes.aceitos"}),
+                         [](const auto& i) {
+                             std::string n = std::get<1>(i.param);
+                             for (char& ch : n)
+                                 if (ch == '.') ch = '_';
+                             return std::string(std::get<0>(i.param) == kPayGo ? "PayGo_" : "SiTef_") + n;
+                         });
 
 // ------------------------------------- a stop inside the start itself
 

@@ -26,6 +26,8 @@
 #include "devices/tef/uTEF_NTK_PayGo_Discado.h"
 #include "platform/ui/uApplicationErrors.h"
 #include "sale/uBLLVenda.h"
+#include "sale/uConclusaoVenda.h"
+#include "sale/uLiquidacaoVendas.h"
 #include "tests/screens/uCancelarVendaRoteiro.h"
 #include "screens/sales/uControllerCancelarVenda.h"
 #include "persistence/uDMConexao.h"
@@ -626,6 +628,42 @@ TEST_P(CancelarVendaCartoes, AFailingReceiptPrinterStillCancelsTheCardsAndPosts)
     EXPECT_EQ(Mensagens("Venda Cancelada com sucesso!"), 0);
     EXPECT_EQ(Livro(), "2 cartões, 2 cancelados");
     EXPECT_EQ(Situacao(n), "90;*;| pagamentos *;|*;| estornos 2 creditos 0 destino *;|");
+}
+
+// The card step is owed from the commit that cancels the sale: left owed
+// while the card program does not answer, finished by the next start (once),
+// which tells the cashier what it cancelled.
+TEST_P(CancelarVendaCartoes, TheCardStepIsOwedFromTheCancellationAndTheNextStartFinishesIt)
+{
+    const int n = VendaComDoisCartoes();
+    sim->Parar(true);
+    CancelarPelaTela(n);
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_NE(Erros()[0].find("Cancelamento dos pagamentos TEF: "), std::string::npos) << Erros()[0];
+    EXPECT_NE(Erros()[0].find("TEF Não está ativo"), std::string::npos) << Erros()[0];
+    EXPECT_EQ(Livro(), "2 cartões, 0 cancelados");
+    EXPECT_TRUE(EtapaDevida(&db.Local(), n, EtapaConclusao::CartoesCancelamento));
+    EXPECT_EQ(Situacao(n), "90;*;| pagamentos *;|*;| estornos 2 creditos 0 destino *;|") << "posted all the same";
+
+    sim->Parar(false);
+    auto proxy = std::make_unique<TTEFProxy>(&db.Local(), &db.BackOffice());
+    TServicosConclusao servicos;
+    servicos.Cartoes = proxy.get();
+    servicos.Impressora = impressoraProxy.get();
+    auto liquidar = [&] {
+        TLiquidacaoVendas l(&db.Local(), &db.BackOffice(), servicos);
+        l.Executar();
+        return l.TextoAvisos();
+    };
+    const std::string avisos = liquidar();
+    EXPECT_NE(avisos.find("A venda " + IntToStr(n) + " cancelada teve os pagamentos TEF cancelados agora:"),
+              std::string::npos)
+        << avisos;
+    EXPECT_EQ(Livro(), "2 cartões, 2 cancelados");
+    EXPECT_FALSE(EtapaDevida(&db.Local(), n, EtapaConclusao::CartoesCancelamento));
+    const int cancelamentos = Cancelamentos();
+    EXPECT_EQ(liquidar().find("TEF"), std::string::npos);
+    EXPECT_EQ(Cancelamentos(), cancelamentos) << "nothing sent again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Clientes, CancelarVendaCartoes, ::testing::Values(1, 3),

@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "persistence/uAppTerminate.h"
+#include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
 #include "shell/uGarbageCollector.h"
 #include "devices/uGerenciadorDeHardware.h"
+#include "devices/tef/uTEF_Helpers.h"
 #include "sale/uIDispositivos.h"
 #include "sat/uISat.h"
 #include "shell/uInstalacao.h"
@@ -271,6 +273,53 @@ TEST_F(TInicializacaoTest, StepFailingAfterTheLoginStopsTheSequenceAndTheMenuRef
     EXPECT_EQ(caixas->Caixas[1].titulo, "ATENÇÃO");
     EXPECT_NE(caixas->Caixas[1].texto.find("a empresa emitente"), std::string::npos) << caixas->Caixas[1].texto;
     EXPECT_EQ(sat, nullptr) << "the devices come after the company";
+}
+
+// A card transaction an earlier run left pending, and the card program not
+// running: the start goes on to its end (the card proxy and the printer
+// proxy made, the settlement run), the cashier reads it once, and the sale
+// screen opens; the transaction stays pending.
+TEST_F(TInicializacaoTest, ACardProgramThatDoesNotAnswerStopsNothingAndIsToldOnce)
+{
+    TTempFolder tef;
+    ForceDirectories(tef.Path() + "req");
+    ForceDirectories(tef.Path() + "resp");
+    Sql("ZIRADODU.FDB", "UPDATE CAIXAPDV SET H4_V9_ID = 1, H4_TEF_PASTA_REQ = '" + tef.Path() +
+                            "req', H4_TEF_PASTA_RESP = '" + tef.Path() + "resp'");
+    Sql("LOCAL.FDB", "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_NSU, W1_FINALIZACAO, W1_VALOR_TOTAL, W1_IMPRESSO,"
+                     " W1_CONFIRMADO, W1_CANCELADO, W1_AI_ID) VALUES (1, 999, '000123', 'FIN-1', 20, 'N', 'N', 'N', 20)");
+    // Nobody waits the card program's real seconds here.
+    TTEF_Helpers::SetPausa([](int) {});
+    bool vendaAberta = false;
+    RegistrarEntradaMenu(acTelaVenda, [&] { vendaAberta = true; });
+    bool completa = false, proxies = false;
+    int pendentes = -1;
+    const int codigo = Rodar([&](TfMenu* menu) {
+        completa = menu->Controller().InicializacaoCompleta();
+        proxies = TEFProxy && impressoraProxy;
+        ICommandPtr cmd = DMConexao->GetLocalSatConnection()->CreateCommand();
+        cmd->SetCommandText("SELECT COUNT(*) FROM VENTEF WHERE W1_CONFIRMADO = 'N'");
+        pendentes = cmd->ExecuteReader().Rows[0][0].AsInteger();
+        SendKey(menu, Qt::Key_F4);
+        SendKey(menu, Qt::Key_Escape);
+    });
+    TTEF_Helpers::SetPausa(nullptr);
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(completa);
+    EXPECT_TRUE(proxies);
+    EXPECT_TRUE(vendaAberta);
+    int avisos = 0;
+    for (const auto& c : caixas->Caixas) {
+        if (c.texto.find("TEF Não está ativo") == std::string::npos) {
+            ADD_FAILURE() << c.titulo << ": " << c.texto;
+            continue;
+        }
+        ++avisos;
+        EXPECT_EQ(c.titulo, "ATENÇÃO");
+        EXPECT_NE(c.texto.find("As transações TEF pendentes não puderam ser concluídas"), std::string::npos) << c.texto;
+    }
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(pendentes, 1) << "the transaction stays pending";
 }
 
 // ---- devices that fail at start-up

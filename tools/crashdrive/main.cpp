@@ -4,7 +4,7 @@
 // kivo-crash-driver cartao|recuperar-cartao <folder> <card client>
 // kivo-crash-driver pagamento <folder> <card client, 0 none> [card payments]
 // kivo-crash-driver recuperar-pagamento <folder> <card client, 0 none> [anunciar]
-// kivo-crash-driver cancelamento <folder>
+// kivo-crash-driver cancelamento <folder> [card client]
 // kivo-crash-driver misto <folder> <card client, 0 none> <sales>
 // kivo-crash-driver preparar-nfce <folder>
 // kivo-crash-driver nfce <folder> normal|contingencia|copia|reemissao|refazer
@@ -47,7 +47,8 @@ int main(int argc, char** argv)
             Roteiro::PercorrerPagamento(argv[2], std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 1);
         else if (acao == "recuperar-pagamento" && (argc == 4 || argc == 5))
             Roteiro::RecuperarPagamento(argv[2], std::atoi(argv[3]), argc == 5 && std::strcmp(argv[4], "anunciar") == 0);
-        else if (acao == "cancelamento" && argc == 3) Roteiro::PercorrerCancelamento(argv[2]);
+        else if (acao == "cancelamento" && (argc == 3 || argc == 4))
+            Roteiro::PercorrerCancelamento(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
         else if (acao == "misto" && argc == 5) Roteiro::VenderMisto(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
         else if (acao == "preparar-nfce") Roteiro::PrepararNFCe(argv[2]);
         else if (acao == "nfce" && argc == 4) Roteiro::PercorrerNFCe(argv[2], argv[3]);

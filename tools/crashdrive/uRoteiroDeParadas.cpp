@@ -295,8 +295,10 @@ struct TSessaoCartao {
 void UsarRelogioDoCartao(const std::string& pPastaReq, const std::string& pPastaResp)
 {
     const std::string req = TTEF_Helpers::PastaTEF(pPastaReq), resp = TTEF_Helpers::PastaTEF(pPastaResp);
-    TTEF_Helpers::SetPausa([req, resp](int ms) {
+    const bool parado = std::getenv("KIVO_TEF_PARADO") != nullptr;
+    TTEF_Helpers::SetPausa([req, resp, parado](int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / 20)));
+        if (parado) return;
         const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!ListFolder(req).empty() && TTEF_Helpers::LocalizaArquivo(resp, TTEF_Helpers::ArquivoStatus).empty() &&
                std::chrono::steady_clock::now() < limite)

@@ -72,7 +72,9 @@ void RecuperarCartao(const std::string& pPasta, int pCliente);
 // shortened looks for the acknowledgement. So the clock stands still, a
 // minute at most, while the request folder holds anything and the reply
 // folder no acknowledgement: the simulator empties the request folder only
-// once the acknowledgement due at once is written.
+// once the acknowledgement due at once is written. With KIVO_TEF_PARADO
+// set the card program is known to be stopped and the clock never stands
+// still.
 void UsarRelogioDoCartao(const std::string& pPastaReq, const std::string& pPastaResp);
 
 // The payment road: a sale of the credit customer paid with store credit
@@ -81,10 +83,12 @@ void UsarRelogioDoCartao(const std::string& pPastaReq, const std::string& pPasta
 // its screen scripted: issued, finished, archived, drawer, printing, card
 // step and credit debit.
 void PercorrerPagamento(const std::string& pPasta, int pCliente, int pCartoes = 1);
-// The cancellation road: a sale paid with store credit and cash, issued and
-// posted, then cancelled on the cancellation screen (scripted): the device,
-// the reversing movements and refunds, its documents, the posting.
-void PercorrerCancelamento(const std::string& pPasta);
+// The cancellation road: a sale paid with store credit and cash (pCliente
+// 0) or by card through the client pCliente, issued and posted, then
+// cancelled on the cancellation screen (scripted): the device, the
+// reversing movements and refunds, its documents, the card charge, the
+// posting.
+void PercorrerCancelamento(const std::string& pPasta, int pCliente = 0);
 // pVendas sales one after the other, paid in cash, by card, with store
 // credit and cash, and with two cards, in turn (cards through pCliente; 0:
 // cash instead), each posted.

@@ -217,19 +217,20 @@ void PercorrerPagamento(const std::string& pPasta, int pCliente, int pCartoes)
     std::printf("STATUS %d\n", v->STCOD);
 }
 
-void PercorrerCancelamento(const std::string& pPasta)
+void PercorrerCancelamento(const std::string& pPasta, int pCliente)
 {
-    TTerminal terminal(pPasta, 0);
+    TTerminal terminal(pPasta, pCliente);
     // The cancellation screen's card-payment proxy, on a terminal without a
     // card program.
-    TEF = std::make_shared<TTEFNulo>();
+    if (pCliente == 0) TEF = std::make_shared<TTEFNulo>();
+    else TEFProxy = std::make_shared<TTEFProxy>(Local(), Retaguarda());
     TBLLVenda bll(Local(), Retaguarda());
     TOperadorAusente operador;
     std::unique_ptr<TVenda> v;
     {
         TSatProxy proxy(&bll, &operador);
         v = NovaVendaDoCliente(bll, kClienteComCredito);
-        Pagar(bll, proxy, *v, 0, 0, true);
+        Pagar(bll, proxy, *v, pCliente, 1, true);
         bll.EnviaVendaZIRADodu(v.get());
     }
     SetObservadorPontosDeParada(Anunciar);

@@ -250,9 +250,13 @@ TEST_F(TEFPendentesSiTef, PaymentWithoutRecordHasItsReplyUndoneBeforeItIsRemoved
         TTestDatabases::Exec(db.Local(), "DELETE FROM VENTEF WHERE W1_VENTP_ID = " + IntToStr(id));
         sim->Parar(c.programaParado);
 
-        const std::string erro = OutcomeOf([&] { NovoProxy(); });
+        // A card program that does not answer stops nothing: the reason is
+        // kept for the next card operation.
+        std::unique_ptr<TTEFProxy> proxy;
+        EXPECT_EQ(OutcomeOf([&] { proxy = NovoProxy(); }), "<no exception>");
         sim->Parar(false);
-        EXPECT_EQ(erro, c.programaParado ? "TEF Não está ativo" : "<no exception>");
+        ASSERT_TRUE(proxy);
+        EXPECT_EQ(proxy->Pendencia(), c.programaParado ? "TEF Não está ativo" : "");
         auto lida = bll->LoadVenda(v->NVENDA);
         EXPECT_EQ(lida->Pagamentos.Count(), c.pagamentoFica ? 1 : 0);
         EXPECT_EQ(sim->Livro().Procura("CRT", IntToStr(id))->Estado, c.livro);
@@ -263,5 +267,63 @@ TEST_F(TEFPendentesSiTef, PaymentWithoutRecordHasItsReplyUndoneBeforeItIsRemoved
     EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), 0);
     EXPECT_TRUE(sim->Livro().Falhas.empty());
 }
+
+// The card program down when the proxy is made (after a power cut it may
+// come up after the terminal): the proxy is made all the same and keeps the
+// transaction pending with the card program's message; card payments are
+// refused with it, nothing reaching the card program, until it answers;
+// then the next card payment settles the pending transaction first, once.
+class TEFPendentesProgramaParado : public TTEFSiTefTest, public ::testing::WithParamInterface<int> {
+protected:
+    int Programa() const override { return GetParam(); }
+};
+
+TEST_P(TEFPendentesProgramaParado, TheNextCardPaymentSettlesWhatTheStartCouldNot)
+{
+    auto a = NovaVenda();
+    TPagamento* pa = PagamentoCartao(*a, 51.80);
+    const int idA = pa->VenTP_ID;
+    NovoProxy()->AdicionaPagamento(a.get(), pa);
+    // Issued before the stop: its charge is to be confirmed.
+    Status(*a, StatusVenda::Impressa);
+    Jornal(*a, TEnvio::Sucesso);
+    const size_t pedidos = sim->Requisicoes().size();
+
+    sim->Parar(true);
+    std::unique_ptr<TTEFProxy> proxy;
+    EXPECT_EQ(OutcomeOf([&] { proxy = NovoProxy(); }), "<no exception>");
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->Pendencia(), "TEF Não está ativo");
+    EXPECT_FALSE(Registro(idA)->W1_CONFIRMADO) << "kept pending";
+
+    auto b = NovaVenda();
+    TPagamento* pb = PagamentoCartao(*b, 20);
+    EXPECT_EQ(MessageOf([&] { proxy->AdicionaPagamento(b.get(), pb); }), "TEF Não está ativo");
+    EXPECT_EQ(MessageOf([&] { proxy->AdicionaPagamento(b.get(), pb); }), "TEF Não está ativo") << "until it answers";
+    EXPECT_FALSE(Registro(pb));
+    const auto lidaB = bll->LoadVenda(b->NVENDA);
+    for (const TPagamento* x : lidaB->Pagamentos)
+        EXPECT_FALSE(x->S6_Aciona_TEF) << "the payment never went to the card program";
+    sim->Parar(false);
+    for (size_t i = pedidos; i < sim->Requisicoes().size(); ++i)
+        EXPECT_NE(sim->Requisicoes()[i].Operacao, "CRT") << "no card sale asked meanwhile";
+
+    dialogos->Caixas.clear();
+    proxy->AdicionaPagamento(b.get(), pb);
+    EXPECT_EQ(proxy->Pendencia(), "");
+    EXPECT_EQ(Registro(idA)->W1_AI_ID, 60);
+    EXPECT_TRUE(Registro(idA)->W1_CONFIRMADO);
+    ASSERT_TRUE(Registro(pb));
+    int confirmacoes = 0;
+    for (const auto& r : sim->Requisicoes()) confirmacoes += r.Operacao == "CNF" && r.Identificacao == IntToStr(idA);
+    EXPECT_EQ(confirmacoes, 1);
+    const TLivroTEF livro = sim->Livro();
+    EXPECT_EQ(livro.Procura("CRT", IntToStr(idA))->Estado, C);
+    EXPECT_EQ(livro.Procura("CRT", IntToStr(pb->VenTP_ID))->Estado, P) << "the new one waits for its sale";
+    EXPECT_TRUE(livro.Falhas.empty()) << livro.Falhas.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clientes, TEFPendentesProgramaParado, ::testing::Values(1, 3),
+                         [](const auto& i) { return std::string(i.param == 3 ? "PayGo" : "SiTef"); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/uIniFiles.h"
+#include "sale/uConclusaoVenda.h"
 #include "tests/devices/tef/uTEFSiTefFixture.h"
 
 namespace {
@@ -177,9 +178,9 @@ TEST_F(TEFPayGo, RefusedSaleRemovesThePaymentAndKeepsNoReply)
 }
 
 // The program keeps one transaction unconfirmed: the sale's first one is
-// confirmed before the second request is written (marked 40 while it is:
-// being confirmed whatever becomes of the sale), and the sale can then only
-// be concluded.
+// confirmed before the second request is written (at 50 while it is, the
+// sale owing that confirmation: being confirmed whatever becomes of the
+// sale), and the sale can then only be concluded.
 TEST_F(TEFPayGo, SecondCardPaymentConfirmsTheFirstBeforeItsRequest)
 {
     auto proxy = NovoProxy();
@@ -194,8 +195,9 @@ TEST_F(TEFPayGo, SecondCardPaymentConfirmsTheFirstBeforeItsRequest)
     std::vector<std::string> ordem;
     for (const auto& r : sim->Requisicoes()) ordem.push_back(r.Operacao + " " + r.Identificacao);
     EXPECT_EQ(ordem, (std::vector<std::string>{"CRT " + IntToStr(idA), "CNF " + IntToStr(idA), "CRT " + IntToStr(idB)}));
-    EXPECT_EQ(Historico(idA), "10 40 60");
+    EXPECT_EQ(Historico(idA), "10 50 60");
     EXPECT_TRUE(Registro(idA)->W1_CONFIRMADO);
+    EXPECT_FALSE(EtapaDevida(&db.Local(), v->NVENDA, EtapaConclusao::CartaoAnterior)) << "done once confirmed";
     EXPECT_TRUE(Guardada(idA)) << "its receipt still prints with the sale's";
     EXPECT_EQ(MessageOf([&] { proxy->NaoConfirmaPagamentos(v.get(), nullptr); }),
               "Já existe pagamentos confirmados.\rConclua a venda!");
@@ -209,30 +211,68 @@ TEST_F(TEFPayGo, SecondCardPaymentConfirmsTheFirstBeforeItsRequest)
     EXPECT_TRUE(sim->Livro().Falhas.empty());
 }
 
-// Stopped after the first card's confirmation went to the card program and
-// before it was recorded, with the sale never issued: the next start
-// confirms it again (the card program may hold it confirmed) instead of
-// undoing a charge that can no longer be undone; the sale keeps it.
+// Stopped while the first card was being confirmed, with the sale never
+// issued: the next start confirms it again (the card program may hold it
+// confirmed) instead of undoing a charge that can no longer be undone, and
+// the sale keeps it. The mark is 50 with the sale owing that confirmation,
+// or 40 as an older version left it; a 50 the sale does not owe is an undo
+// under way, and stays one.
 TEST_F(TEFPayGo, AnEarlierCardStoppedWhileBeingConfirmedIsConfirmedAtTheNextStart)
 {
-    auto v = NovaVenda();
-    TPagamento* a = PagamentoCartao(*v, 20);
-    const int idA = a->VenTP_ID;
-    NovoProxy()->AdicionaPagamento(v.get(), a);
-    // The stop: the confirmation reached the card program, the record is
-    // still at 40 and not confirmed.
-    TEF->ConfirmaPagamento(Registro(idA).get());
-    ASSERT_EQ(sim->Livro().Procura("CRT", IntToStr(idA))->Estado, C);
-    TTestDatabases::Exec(db.Local(), "UPDATE VENTEF SET W1_AI_ID = 40, W1_CONFIRMADO = 'N' WHERE W1_VENTP_ID = " +
-                                         IntToStr(idA) + ";");
+    struct TCaso {
+        const char* nome;
+        int status;
+        bool devida;          // the sale owes the earlier card's confirmation
+        bool enviada;         // the confirmation reached the card program
+        bool confirmada;      // what the next start makes of it
+    };
+    const TCaso casos[] = {
+        {"Em50DevidaAntesDoEnvio", 50, true, false, true},
+        {"Em50DevidaDepoisDoEnvio", 50, true, true, true},
+        {"Em40DeUmaVersaoAnterior", 40, false, false, true},
+        {"Em40DeUmaVersaoAnteriorDepoisDoEnvio", 40, false, true, true},
+        {"Em50SemEtapaEhDesfeita", 50, false, false, false},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto v = NovaVenda();
+        TPagamento* a = PagamentoCartao(*v, 20);
+        const int idA = a->VenTP_ID;
+        NovoProxy()->AdicionaPagamento(v.get(), a);
+        if (c.enviada) TEF->ConfirmaPagamento(Registro(idA).get());
+        TTestDatabases::Exec(db.Local(), "UPDATE VENTEF SET W1_AI_ID = " + IntToStr(c.status) +
+                                             ", W1_CONFIRMADO = 'N' WHERE W1_VENTP_ID = " + IntToStr(idA) + ";");
+        if (c.devida) {
+            const int t = db.Local().StarTransaction();
+            RegistrarEtapaDevida(&db.Local(), *v, EtapaConclusao::CartaoAnterior);
+            db.Local().Commit(t);
+        }
+        const size_t pedidos = sim->Requisicoes().size();
 
-    NovoProxy();
-    EXPECT_EQ(Registro(idA)->W1_AI_ID, 60);
-    EXPECT_TRUE(Registro(idA)->W1_CONFIRMADO);
-    EXPECT_EQ(sim->Livro().Procura("CRT", IntToStr(idA))->Estado, C);
-    EXPECT_TRUE(sim->Livro().Falhas.empty()) << sim->Livro().Falhas.front();
-    EXPECT_TRUE(Pedidos("NCN").empty()) << "never undone";
-    EXPECT_EQ(bll->LoadVenda(v->NVENDA)->Pagamentos.Count(), 1) << "the payment stays with its charge";
+        NovoProxy();
+        auto t = Registro(idA);
+        const TLivroTEF ledger = sim->Livro();
+        const TTransacaoSimulada* livro = ledger.Procura("CRT", IntToStr(idA));
+        ASSERT_TRUE(livro);
+        if (c.confirmada) {
+            ASSERT_TRUE(t);
+            EXPECT_EQ(t->W1_AI_ID, 60);
+            EXPECT_TRUE(t->W1_CONFIRMADO);
+            EXPECT_EQ(livro->Estado, C);
+            EXPECT_EQ(bll->LoadVenda(v->NVENDA)->Pagamentos.Count(), 1) << "the payment stays with its charge";
+        } else {
+            EXPECT_EQ(livro->Estado, D);
+        }
+        std::vector<std::string> enviados;
+        for (size_t i = pedidos; i < sim->Requisicoes().size(); ++i) enviados.push_back(sim->Requisicoes()[i].Operacao);
+        EXPECT_EQ(enviados, std::vector<std::string>{c.confirmada ? "CNF" : "NCN"});
+        EXPECT_TRUE(sim->Livro().Falhas.empty()) << sim->Livro().Falhas.front();
+        EXPECT_FALSE(EtapaDevida(&db.Local(), v->NVENDA, EtapaConclusao::CartaoAnterior));
+        // Settled: the next start sends nothing more.
+        const size_t depois = sim->Requisicoes().size();
+        NovoProxy();
+        EXPECT_EQ(sim->Requisicoes().size(), depois);
+    }
 }
 
 // Copies by 737-000, printed on the recording printer before the
