@@ -151,6 +151,7 @@ bool TBaseBLL::Save(TBaseData* ABaseData)
             return result;
         } catch (const std::exception& e) {
             ponto.Desfazer();
+            if (dynamic_cast<const ETabelaDeControle*>(&e)) throw;
             throw Exception("erro ao salvar objeto [" + ABaseData->ClassName() + "] -> " + ErrorText(e));
         }
     }
@@ -162,6 +163,7 @@ bool TBaseBLL::Save(TBaseData* ABaseData)
         return result;
     } catch (const std::exception& e) {
         SafeRollback(FConn, id);
+        if (dynamic_cast<const ETabelaDeControle*>(&e)) throw;
         throw Exception("erro ao salvar objeto [" + ABaseData->ClassName() + "] -> " + ErrorText(e));
     }
 }
@@ -186,6 +188,9 @@ bool TBaseBLL::SaveNoTransaction(TBaseData* ABaseData)
     if (!v.getValido()) throw Exception(v.getErrorMensages());
     try {
         return TFactorySQL::Save(ABaseData, FConn, "", 0);
+    } catch (const ETabelaDeControle&) {
+        // Its message already says what to check.
+        throw;
     } catch (const std::exception& e) {
         throw Exception("Erro código 2 -> " + ErrorText(e));
     }

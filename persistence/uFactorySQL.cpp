@@ -1168,18 +1168,92 @@ void TFactorySQL::EnsureControle(TDBConnection* pConn) { EnsureControleTable(pCo
 
 namespace {
 
+// What of the key table the database holds (committed): whether it is
+// there, and its columns.
+struct TTabelaControle {
+    bool Existe = false;
+    std::set<std::string> Colunas;
+};
+
+const char* const kColunasControle[] = {"CONTABELA", "CONCAMPO", "CONVALOR", "CONMAXVALOR"};
+
+TTabelaControle LerTabelaControle(TDBConnection* pConn)
+{
+    TTabelaControle t;
+    ICommandPtr cmd = pConn->CreateCommand();
+    cmd->SetCommandText("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'CONTROLE'");
+    TDataPacket r = cmd->ExecuteReader();
+    t.Existe = !r.Rows.empty() && r.Rows[0][0].AsInteger() > 0;
+    if (!t.Existe) return t;
+    cmd->SetCommandText("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CONTROLE'");
+    for (const auto& row : cmd->ExecuteReader().Rows) t.Colunas.insert(UpperCase(row[0].AsString()));
+    return t;
+}
+
+std::string ColunasQueFaltam(const TTabelaControle& t)
+{
+    std::string faltam;
+    for (const char* c : kColunasControle)
+        if (!t.Colunas.count(c)) faltam += (faltam.empty() ? "" : ", ") + std::string(c);
+    return faltam;
+}
+
+// One piece of DDL in a transaction of its own.
+void ExecutarDDL(TDBConnection* pConn, const std::string& sql)
+{
+    const int id = pConn->StarTransaction();
+    try {
+        RunCommand(pConn, sql);
+        pConn->Commit(id);
+    } catch (...) {
+        try { pConn->Rollback(id); } catch (...) {}
+        throw;
+    }
+}
+
+// Every column the counters use answers: the table is whole.
+bool ControleInteira(TDBConnection* pConn)
+{
+    return ProbeRuns("Select first 0 CONTABELA, CONCAMPO, CONVALOR, CONMAXVALOR from CONTROLE where 1=2", pConn);
+}
+
 void EnsureControleTable(TDBConnection* pConn)
 {
-    if (TFactorySQL::TableExists("CONTROLE", pConn)) return;
-    int id = pConn->StarTransaction();
+    if (ControleInteira(pConn)) return;
+    // Missing, or left half-made (by a creation cut short, or by hand): the
+    // table is made in one transaction; a half-made one holding no counter
+    // is dropped first, one holding counters is left for someone to look at.
     try {
-        RunCommand(pConn, kCreateControle);
-        pConn->Commit(id);
+        const TTabelaControle t = LerTabelaControle(pConn);
+        if (t.Existe) {
+            const std::string faltam = ColunasQueFaltam(t);
+            // Whole after all: what the probe met is the draw's to report.
+            if (faltam.empty()) return;
+            ICommandPtr cmd = pConn->CreateCommand();
+            cmd->SetCommandText("select count(*) from CONTROLE");
+            TDataPacket r = cmd->ExecuteReader();
+            if (!r.Rows.empty() && r.Rows[0][0].AsInteger() > 0)
+                throw ETabelaDeControle(
+                    std::string("Erro ao criar tabela de controle de códigos: ") + kCR +
+                    "A tabela CONTROLE do banco de dados existe sem as colunas " + faltam +
+                    " e já guarda valores de chaves. Verifique-a com o suporte: ela deve ter as colunas CONTABELA, "
+                    "CONCAMPO, CONVALOR e CONMAXVALOR, com a chave primária em CONTABELA e CONCAMPO.");
+            ExecutarDDL(pConn, "DROP TABLE CONTROLE");
+        }
+        ExecutarDDL(pConn, kCreateControle);
+    } catch (const ETabelaDeControle&) {
+        throw;
     } catch (const std::exception& e) {
-        try { pConn->Rollback(id); } catch (...) {}
-        // Another terminal may have created it a moment before us.
-        if (TFactorySQL::TableExists("CONTROLE", pConn)) return;
-        throw Exception(std::string("Erro ao criar tabela de controle de códigos: ") + kCR + ErrorText(e));
+        // Another terminal may have made it a moment before us.
+        try {
+            if (ControleInteira(pConn)) return;
+        } catch (...) {
+        }
+        throw ETabelaDeControle(
+            std::string("Erro ao criar tabela de controle de códigos: ") + kCR +
+            "Não foi possível criar a tabela de chaves CONTROLE no banco de dados. Verifique se o banco está "
+            "acessível, se o usuário do banco pode criar tabelas e se outro terminal não a está criando neste "
+            "momento; ela é criada de novo na próxima tentativa." + kCR + "Erro do banco de dados: " + ErrorText(e));
     }
 }
 

@@ -22,6 +22,13 @@
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
 
+// The key table CONTROLE could not be made whole: the message says what to
+// check, and the layers above pass it on as it is.
+class ETabelaDeControle : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class TFactorySQL {
 public:
     // Firebird refuses IN lists longer than this; longer key lists are split.

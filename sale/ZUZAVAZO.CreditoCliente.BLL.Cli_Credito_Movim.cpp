@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
 #include "platform/uDateUtils.h"
 #include "shell/uFuncoesUteis.h"
 
@@ -132,6 +133,8 @@ void TCli_Credito_MovimBll::Movimento(double pValor, const std::string& pDescric
             }
         }
         if (dynamic_cast<const ESaldoInsuficiente*>(&e)) throw Exception(e.what());
+        // The key table's own message says what to check.
+        if (dynamic_cast<const ETabelaDeControle*>(&e)) throw Exception(e.what());
         throw Exception(std::string("CCM001: ") + e.what());
     }
 }

@@ -783,9 +783,12 @@ void TBLLVenda::ValidarValorMaximoVenda(const TVenda* pVenda)
                         FormatFloat(kMascaraValor, ValorMaximoVenda) + "]");
 }
 
-void TBLLVenda::FinalizarVenda(TVenda* pVenda)
+void TBLLVenda::FinalizarVenda(TVenda* pVenda, std::optional<int> pCarteiraCredito)
 {
     if (pVenda->STCOD < StatusVenda::Pago) throw Exception("Informe o pagamento para finalizar a digitação");
+    // Known before anything is written: a wallet that cannot be read leaves
+    // the sale as it was.
+    const int carteiraCredito = pCarteiraCredito ? *pCarteiraCredito : CarteiraCreditoDoTerminal();
     Totalizar(pVenda);
     if (Centavos(pVenda->GetFaltaReceber()) > 0) throw Exception("Valor do pagamento diferente do total da venda");
     ValidarValorMaximoVenda(pVenda);
@@ -801,7 +804,6 @@ void TBLLVenda::FinalizarVenda(TVenda* pVenda)
     // Owed from the same commit: a program stopped before they run finds
     // them at its next start.
     RegistrarEtapaDevida(FConnectionLocalSat, *pVenda, EtapaConclusao::Arquivos);
-    const int carteiraCredito = CarteiraCreditoDoTerminal();
     for (const TPagamento* pag : pVenda->Pagamentos)
         if (carteiraCredito != 0 && pag->CARCOD == carteiraCredito) {
             RegistrarEtapaDevida(FConnectionLocalSat, *pVenda, EtapaConclusao::Credito);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,11 @@ public:
     bool TemComprovantesTEF(TVenda* pVenda);
     // Writes inside the caller's local transaction, with the steps the
     // issued sale then owes (its documents, its store-credit debits;
-    // uConclusaoVenda.h).
-    void FinalizarVenda(TVenda* pVenda);
+    // uConclusaoVenda.h). pCarteiraCredito: the credit wallet as the payment
+    // screen knew it when it took the payments; unset, it is read now, and a
+    // read that fails raises (nothing is written) rather than leave a credit
+    // payment without its debit.
+    void FinalizarVenda(TVenda* pVenda, std::optional<int> pCarteiraCredito = std::nullopt);
     // The total within the maximum sale value (parameter 106), with the
     // finishing's refusal; checked before the fiscal document is issued.
     static void ValidarValorMaximoVenda(const TVenda* pVenda);

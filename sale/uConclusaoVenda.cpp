@@ -8,6 +8,7 @@
 #include "sale/uBLLVendaArquivo.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
+#include "persistence/uFactorySQL.h"
 #include "platform/uEncoding.h"
 #include "shell/uFuncoesUteis.h"
 #include "sale/uIDispositivos.h"
@@ -177,10 +178,19 @@ int CarteiraCreditoDoTerminal()
 {
     if (!parametros) return 0;
     try {
-        return parametros->GetInteger(307);
-    } catch (const std::exception&) {
-        // Without the parameter no payment can be taken on store credit.
-        return 0;
+        // A back office without the parameter takes no store credit (the
+        // payment screen does not even open there); one that cannot be
+        // read, or holds something that is not a wallet, says nothing.
+        std::unique_ptr<TParametro> p = TFactorySQL::Load<TParametro>(307, parametros->GetConnection());
+        if (!p || p->ID <= 0) return 0;
+        const std::string& valor = p->Valor;
+        int carteira = 0;
+        if (!valor.empty() && !TryStrToInt(valor, carteira))
+            throw Exception("Parametro código 307 com conteúdo inválido --> " + p->Valor);
+        return carteira;
+    } catch (const std::exception& e) {
+        throw Exception(std::string("Não foi possível ler a carteira de crédito do cliente (parâmetro 307): ") +
+                        e.what());
     }
 }
 
@@ -232,11 +242,16 @@ bool ArquivarCancelamento(TBLLVenda& pBLL, const TVenda& pVenda, const TDocument
 }
 
 bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVenda& pVenda,
-                    std::vector<std::string>& pFalhas)
+                    std::vector<std::string>& pFalhas, const TDebitoCredito& pComo,
+                    std::optional<double>* pSaldoNegativo)
 {
     const std::string log = LogDaVenda(pVenda);
-    const int carteira = CarteiraCreditoDoTerminal();
+    int carteira = 0;
+    // Not knowing the wallet is not "no credit payment": the step stays.
+    if (!PassoDaConclusao(pFalhas, log, [&] { carteira = pComo.Carteira ? *pComo.Carteira : CarteiraCreditoDoTerminal(); }))
+        return false;
     bool ok = true;
+    bool debitou = false;
     if (carteira != 0) {
         int jaDebitados = -1;
         int indice = 0;
@@ -248,10 +263,28 @@ bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVen
                      // customer twice.
                      if (jaDebitados < 0) jaDebitados = DebitosGravados(pBLL.ConnectionZIRADodu(), pVenda);
                      if (este < jaDebitados) return;
-                     pCredito.Debito(FM(pag->VALOR, 2), DescricaoDebito(pVenda), pVenda.CODCLIE, true, true);
+                     pCredito.Debito(FM(pag->VALOR, 2), DescricaoDebito(pVenda), pVenda.CODCLIE, pComo.VerificarSaldo,
+                                     true);
+                     debitou = true;
                      PontoDeParada("pagamento.credito.debitado");
                  }) &&
                  ok;
+        }
+    }
+    if (debitou && !pComo.VerificarSaldo) {
+        // Written whatever the balance: the goods have left. A balance that
+        // went below zero is what the back office must hear about.
+        try {
+            const double saldo = pCredito.Saldo(pVenda.CODCLIE);
+            if (Centavos(saldo) < 0) {
+                GravaLogTXT(log + "crédito do cliente " + IntToStr(pVenda.CODCLIE) +
+                            " debitado sem saldo suficiente; o saldo do cliente ficou negativo: " +
+                            FormatFloat("###,##0.00", saldo));
+                if (pSaldoNegativo) *pSaldoNegativo = saldo;
+            }
+        } catch (const std::exception& e) {
+            // The debit is written; only the notice is lost.
+            GravaLogTXT(log + "saldo do cliente não conferido após o débito: " + e.what());
         }
     }
     if (ok)
@@ -440,7 +473,11 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
     }
 
     // Store credit.
-    if (p.BLLCredito) DebitarCredito(bll, *p.BLLCredito, venda, falhas);
+    if (p.BLLCredito) {
+        TDebitoCredito como;
+        como.Carteira = p.CarteiraCredito;
+        DebitarCredito(bll, *p.BLLCredito, venda, falhas, como);
+    }
 
     // The posting, for the callers that post themselves.
     if (p.Postar && caixaPDV && caixaPDV->TRANSMITIR_VENDA && venda.STCOD >= StatusVenda::Emitida &&

@@ -191,13 +191,31 @@ bool ArquivarEmissao(TBLLVenda& pBLL, const TVenda& pVenda, const TDocumentoFisc
 // The same for the cancellation's XML and PDF.
 bool ArquivarCancelamento(TBLLVenda& pBLL, const TVenda& pVenda, const TDocumentoFiscal& pDocumento,
                           const TServicosConclusao& pServicos, std::vector<std::string>& pFalhas);
-// The store-credit wallet (parameter 307); 0 when the terminal has none.
+// The store-credit wallet (parameter 307), read now; 0 when the terminal
+// takes no store credit. A read that fails raises "Não foi possível ler a
+// carteira de crédito do cliente (parâmetro 307): " + the cause: it never
+// means "no credit wallet", or a credit payment would go without its debit.
 int CarteiraCreditoDoTerminal();
-// The store-credit debit of each payment on the credit wallet (parameter
-// 307), "Venda <n> cx <terminal>", each once: a debit already written for
-// the sale is not written again. Then the step is done. True when done.
+
+// How a sale's store credit is debited.
+struct TDebitoCredito {
+    // The credit wallet as the payment screen knew it when it took the
+    // payments; unset: read now (CarteiraCreditoDoTerminal), and a failed
+    // read keeps the step owed with its reason.
+    std::optional<int> Carteira;
+    // The balance check is the payment screen's: it passed when the credit
+    // payment was taken. A debit owed since (the settlement) is written
+    // even when the balance went below it meanwhile.
+    bool VerificarSaldo = true;
+};
+// The store-credit debit of each payment on the credit wallet, "Venda <n>
+// cx <terminal>", each once: a debit already written for the sale is not
+// written again. Then the step is done. True when done. pSaldoNegativo
+// (when given) is set when a debit left the customer's balance below zero,
+// with the balance read after it.
 bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVenda& pVenda,
-                    std::vector<std::string>& pFalhas);
+                    std::vector<std::string>& pFalhas, const TDebitoCredito& pComo = {},
+                    std::optional<double>* pSaldoNegativo = nullptr);
 
 // The card charges of a cancelled sale still standing (neither cancelled
 // nor undone), as the operator reads them: "NSU <nsu> de R$ <value>".
@@ -261,6 +279,9 @@ struct TVendaEmitida {
     bool Arquivar = false;
     TBLLVenda* BLLVenda = nullptr;
     TCli_Credito_MovimBll* BLLCredito = nullptr;
+    // The credit wallet the payment screen read when it took the payments
+    // (unset: read at the debit).
+    std::optional<int> CarteiraCredito;
     // The device's serial as the terminal read it ("0": no fiscal device).
     std::string NumeroDeSerieSAT;
     bool Postar = false;

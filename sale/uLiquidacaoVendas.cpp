@@ -295,7 +295,19 @@ void TLiquidacaoVendas::CumprirEtapasDaVenda(int n)
             Registrar(n, "documentos do cancelamento gravados", false);
     if (EtapaDevida(FLocal, n, EtapaConclusao::Credito)) {
         TCli_Credito_MovimBll credito(FRetaguarda, usuarioLogado ? usuarioLogado->USUNAME : std::string());
-        if (DebitarCredito(*FBLLVenda, credito, *venda, falhas)) Registrar(n, "crédito do cliente debitado", false);
+        // The balance was checked when the payment was taken; what the
+        // customer spent since does not undo a sale whose goods have left.
+        TDebitoCredito como;
+        como.VerificarSaldo = false;
+        std::optional<double> negativo;
+        if (DebitarCredito(*FBLLVenda, credito, *venda, falhas, como, &negativo))
+            Registrar(n, "crédito do cliente debitado", false);
+        if (negativo)
+            Registrar(n,
+                      "A venda " + IntToStr(n) + " teve o crédito do cliente " + IntToStr(venda->CODCLIE) +
+                          " debitado ao iniciar o sistema e o saldo do cliente ficou negativo (R$ " +
+                          FormatFloat("###,##0.00", *negativo) + ").",
+                      true);
     }
     if (EtapaDevida(FLocal, n, EtapaConclusao::CartoesCancelamento)) {
         std::vector<std::string> cancelados;

@@ -22,7 +22,9 @@
 //   5. valid sales the road shows cancelled get the cancellation applied
 //      (state, reversing movements, refunds owed), once;
 //   6. every owed step (uConclusaoVenda.h) runs: documents, the month's
-//      archive, store-credit debits, the card charges of cancelled sales;
+//      archive, store-credit debits (written even when the customer spent
+//      the balance since the payment screen checked it; a balance left
+//      below zero is told), the card charges of cancelled sales;
 //   7. the sales settled here are posted (the posting job tries again
 //      later when the back office is out of reach).
 //

@@ -360,6 +360,9 @@ void TControllerPagamento::FinalizarPagamento()
     emitida.Documento = &documento;
     emitida.BLLVenda = FBLLVenda;
     emitida.BLLCredito = FBLLCredito.get();
+    // The wallet this screen checked the balance on: the debit owed is known
+    // without reading the back office again.
+    emitida.CarteiraCredito = FCarteiraCredito;
     emitida.NumeroDeSerieSAT = FNumeroDeSerieSAT;
     // The sale screen posts the sale once this screen has closed.
     emitida.Postar = false;
@@ -385,7 +388,7 @@ std::unique_ptr<TCFe> TControllerPagamento::EmitirEFinalizar(std::string& sXML)
         else cfe = FSatProxy->EnviarDadosVenda(*FVenda, sXML);
         PontoDeParada("pagamento.emitida");
         try {
-            FBLLVenda->FinalizarVenda(FVenda);
+            FBLLVenda->FinalizarVenda(FVenda, FCarteiraCredito);
         } catch (const std::exception& e) {
             throw Exception(std::string("Erro ao finalizar venda") + sLineBreak + e.what());
         }

@@ -236,4 +236,54 @@ TEST(ServidorReiniciado, EveryBreakCostsOneMessageAndEverySaleIsPostedOnce)
     EXPECT_EQ(arq.Numero("select count(*) from VEND_ARQUIVOS where NCAIXA = 1"), kVendas);
 }
 
+// A sale paid partly with store credit, its back office's server killed
+// once the device has signed (before the finishing) and down until the
+// road has ended: the finishing knows the credit wallet from the payment
+// screen and leaves the debit owed; the restart, with the server back,
+// debits the customer once and nothing stays owed.
+TEST(ServidorReiniciado, ACreditDebitMetByADeadServerIsMadeOnceAtTheRestart)
+{
+    std::string motivo;
+    if (!TRetaguardaNoServidor::Disponivel(motivo)) GTEST_SKIP() << motivo;
+    std::signal(SIGPIPE, SIG_IGN);
+    TRetaguardaNoServidor retaguarda;
+    const std::string pasta = retaguarda.NovaInstalacao("caixa");
+    const TProcessResult r = retaguarda.Configurar(retaguarda.Argumentos(pasta, 1));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    bool morto = false;
+    const TResultadoPiloto p = RodarPiloto(
+        {TestPath("KIVO_CRASH_DRIVER"), "pagamento", pasta, "0"},
+        [&](int, const std::string& nome) {
+            if (nome == "pagamento.emitida") {
+                retaguarda.Servidor().Matar();
+                morto = true;
+            } else if (nome == "fim" && morto) {
+                retaguarda.Servidor().Iniciar();
+                morto = false;
+            }
+        },
+        300);
+    if (morto) retaguarda.Servidor().Iniciar();
+    ASSERT_EQ(p.Saida, 0) << p.Texto;
+    ASSERT_NE(p.Texto.find("STATUS 50"), std::string::npos) << p.Texto;
+    {
+        TBanco local(pasta + "LOCAL.FDB");
+        EXPECT_EQ(local.Numero("select count(*) from VEND_CONCLUSAO where ETAPA = 'CREDITO'"), 1) << p.Texto;
+    }
+
+    const TResultadoPiloto q = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-pagamento", pasta, "0"}, 0, 300);
+    ASSERT_EQ(q.Saida, 0) << q.Texto;
+    {
+        TBanco ret(retaguarda.Conexao());
+        EXPECT_EQ(ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = 2"), 1)
+            << q.Texto;
+        EXPECT_NEAR(ret.Numero("select CLICREDITO from CADCLI where CLICOD = 2"), 90, 1e-6);
+        EXPECT_EQ(ret.Numero("select count(*) from VEND where NCAIXA = 1"), 1);
+    }
+    TBanco depois(pasta + "LOCAL.FDB");
+    EXPECT_EQ(depois.Numero("select count(*) from VEND_CONCLUSAO"), 0);
+    EXPECT_EQ(depois.Numero("select count(*) from VEND where STCOD >= 90"), 1);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include "persistence/uBLL.h"
 #include "persistence/uDBCommand.h"
 #include "tests/persistence/uFactoryModels.h"
 #include "persistence/uFactorySQL.h"
@@ -355,6 +356,88 @@ TEST_F(FactorySQLTest, AKeyDrawnReadsOnlyItsOwnCounterHoweverManyCountersThereAr
              "', 'ID', 1, 0)");
     EXPECT_EQ(lidasPorChave(), poucas);
     EXPECT_LE(poucas, 2) << "the counter's row, read and then moved";
+}
+
+// A key table left half-made (a creation cut short, a table made by hand)
+// is made whole at the next key: one holding no counter is dropped and made
+// again. The key then drawn follows the greatest key, and the table has
+// every column and its primary key.
+TEST_F(FactorySQLTest, AHalfMadeCounterTableIsMadeWholeAtTheNextKey)
+{
+    const struct {
+        const char* nome;
+        const char* ddl;
+    } casos[] = {
+        {"one column", "CREATE TABLE CONTROLE (CONTABELA VARCHAR(50) NOT NULL)"},
+        {"no value columns", "CREATE TABLE CONTROLE (CONTABELA VARCHAR(50) NOT NULL, CONCAMPO VARCHAR(50) NOT NULL)"},
+        {"no maximum", "CREATE TABLE CONTROLE (CONTABELA VARCHAR(50) NOT NULL, CONCAMPO VARCHAR(50) NOT NULL,"
+                       " CONVALOR BIGINT NOT NULL)"},
+    };
+    Exec("insert into FT_CLIENTE (CLI_ID, NOME) values (6, 'seis')");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (TFactorySQL::TableExists("CONTROLE", &conn())) Exec("DROP TABLE CONTROLE");
+        Exec(c.ddl);
+        EXPECT_EQ(TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn()), 7);
+        EXPECT_EQ(TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn()), 8);
+        EXPECT_EQ(Scalar(conn(), "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CONTROLE'"), "4");
+        EXPECT_EQ(Scalar(conn(), "select count(*) from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = 'CONTROLE'"
+                                 " and RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                  "1");
+        EXPECT_EQ(conn().TransactionCount(), 0);
+    }
+}
+
+// What cannot be made whole reaches the cashier as one message that says
+// what to check, with the database's text below it, through the layers that
+// save (no "Erro código 2 -> ..." in front): a half-made table that already
+// holds counters is left as it is; a creation another attachment holds (a
+// terminal killed while it created the table, until the server lets go of
+// it) fails, and the next key after it lets go creates the table.
+TEST_F(FactorySQLTest, ACounterTableThatCannotBeMadeWholeSaysWhatToCheck)
+{
+    const std::string inicio = "Erro ao criar tabela de controle de códigos: \r";
+    auto mensagem = [&] {
+        TBaseBLL bll(&TFtCliente::ClassInfo(), &conn(), "teste");
+        TFtCliente cli;
+        cli.NOME = "novo";
+        const int t = conn().StarTransaction();
+        std::string erro;
+        try {
+            bll.SaveNoTransaction(&cli);
+            ADD_FAILURE() << "saved";
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        conn().Rollback(t);
+        return erro;
+    };
+
+    Exec("CREATE TABLE CONTROLE (CONTABELA VARCHAR(50) NOT NULL, CONCAMPO VARCHAR(50) NOT NULL)");
+    Exec("insert into CONTROLE values ('FT_CLIENTE', 'CLI_ID')");
+    std::string erro = mensagem();
+    EXPECT_EQ(erro.rfind(inicio + "A tabela CONTROLE do banco de dados existe sem as colunas CONVALOR, CONMAXVALOR", 0), 0u)
+        << erro;
+    EXPECT_NE(erro.find("Verifique-a"), std::string::npos) << erro;
+    EXPECT_EQ(Scalar(conn(), "select count(*) from CONTROLE"), "1") << "kept for someone to look at";
+    Exec("DROP TABLE CONTROLE");
+
+    auto other = db.NewConnection(TTestDatabases::dbLocal);
+    conn().getConnection()->Settings().LockTimeout = 1;
+    const int criando = other->StarTransaction();
+    TTestDatabases::Exec(*other, "CREATE TABLE CONTROLE (CONTABELA VARCHAR(50) NOT NULL, CONCAMPO VARCHAR(50) NOT NULL,"
+                                 " CONVALOR BIGINT NOT NULL, CONMAXVALOR BIGINT NOT NULL)");
+    erro = mensagem();
+    EXPECT_EQ(erro.rfind(inicio + "Não foi possível criar a tabela de chaves CONTROLE no banco de dados. Verifique", 0),
+              0u)
+        << erro;
+    EXPECT_NE(erro.find("\rErro do banco de dados: "), std::string::npos) << erro;
+    EXPECT_EQ(erro.find("Erro código 2"), std::string::npos) << erro;
+    other->Rollback(criando);
+    other->Close();
+
+    EXPECT_EQ(TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn()), 1);
+    EXPECT_EQ(conn().TransactionCount(), 0);
 }
 
 TEST_F(FactorySQLTest, CounterLimitAndExplicitKeys)

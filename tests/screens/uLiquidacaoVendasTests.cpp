@@ -178,6 +178,96 @@ TEST_F(LiquidacaoVendas, TheStoreCreditOfAnIssuedSaleIsDebitedOnce)
     }
 }
 
+// The credit wallet is what the payment screen knew when it took the
+// payments: the finishing records the debit owed without reading it again.
+// A settlement that cannot read the wallet (here the parameter holds no
+// number; the harness kills the back office's server for the same road)
+// keeps the debit owed and says why, until a start that reads it debits
+// once.
+TEST_F(LiquidacaoVendas, AnOwedDebitWaitsWithItsReasonWhileTheCreditWalletCannotBeRead)
+{
+    auto v = Assinada(15);
+    const int n = v->NVENDA;
+    TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = 'nove' WHERE M6_ID = 307;");
+    // As the payment screen finishes the sale it issued.
+    {
+        TEstradaFiscalSat estrada(*bll);
+        const int t = db.Local().StarTransaction();
+        ASSERT_TRUE(estrada.Emissao(*v, true));
+        bll->FinalizarVenda(v.get(), 9);
+        db.Local().Commit(t);
+    }
+    ASSERT_EQ(Da("select count(*) from VEND_CONCLUSAO where ETAPA = 'CREDITO' and NVENDA = ", n), 1);
+
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        const std::vector<std::string> avisos = Liquidar();
+        EXPECT_TRUE(Contem(avisos, "Não foi possível ler a carteira de crédito do cliente (parâmetro 307)"))
+            << ::testing::PrintToString(avisos);
+        EXPECT_EQ(Debitos(n), 0);
+        EXPECT_EQ(Da("select count(*) from VEND_CONCLUSAO where ETAPA = 'CREDITO' and NVENDA = ", n), 1);
+    }
+
+    TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '9' WHERE M6_ID = 307;");
+    EXPECT_EQ(Liquidar(), std::vector<std::string>{});
+    Liquidar();
+    EXPECT_EQ(Debitos(n), 1);
+    EXPECT_NEAR(Saldo(), 25, 0.001);
+    EXPECT_EQ(Devidas(n), 0);
+}
+
+// A signed sale left pending is not finished while the credit wallet
+// cannot be read (finished without it, its credit payment would never be
+// debited): it stays pending, the cashier is told why, and the start that
+// reads the wallet finishes it and debits once.
+TEST_F(LiquidacaoVendas, APendingSignedSaleWaitsWhileTheCreditWalletCannotBeRead)
+{
+    auto v = Assinada(15);
+    const int n = v->NVENDA;
+    TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = 'nove' WHERE M6_ID = 307;");
+    const std::vector<std::string> avisos = Liquidar();
+    EXPECT_TRUE(Contem(avisos, "A finalização da venda " + std::to_string(n) +
+                                   " não foi possível: Não foi possível ler a carteira de crédito do cliente "
+                                   "(parâmetro 307)"))
+        << ::testing::PrintToString(avisos);
+    EXPECT_EQ(Estado(n), "25;P;0;|");
+    EXPECT_EQ(Movimentos(n), 0);
+    EXPECT_EQ(Devidas(n), 0);
+
+    TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '9' WHERE M6_ID = 307;");
+    Liquidar();
+    EXPECT_EQ(Estado(n), "90;V;1;|");
+    EXPECT_EQ(Debitos(n), 1);
+    EXPECT_NEAR(Saldo(), 25, 0.001);
+    EXPECT_EQ(Devidas(n), 0);
+}
+
+// The balance check belongs to the payment screen, where it passed: a debit
+// owed since is written when the customer spent the balance meanwhile (at
+// another terminal), the balance goes below zero and the cashier is told
+// once; no step is left, and a later start does nothing more.
+TEST_F(LiquidacaoVendas, AnOwedDebitIsWrittenWhenTheBalanceWasSpentMeanwhileAndToldOnce)
+{
+    auto v = Assinada(15);
+    FinalizarSemConcluir(*bll, *v);
+    const int n = v->NVENDA;
+    TTestDatabases::Exec(db.BackOffice(), "UPDATE CADCLI SET CLICREDITO = 5 WHERE CLICOD = 1;");
+
+    const std::vector<std::string> avisos = Liquidar();
+    int negativos = 0;
+    for (const std::string& a : avisos)
+        if (a.find("o saldo do cliente ficou negativo") != std::string::npos) ++negativos;
+    EXPECT_EQ(negativos, 1) << ::testing::PrintToString(avisos);
+    EXPECT_TRUE(Contem(avisos, "A venda " + std::to_string(n) + " teve o crédito do cliente 1 debitado"));
+    EXPECT_TRUE(Contem(avisos, "(R$ -10,00)"));
+    EXPECT_EQ(Debitos(n), 1);
+    EXPECT_NEAR(Saldo(), -10, 0.001);
+    EXPECT_EQ(Devidas(n), 0);
+
+    EXPECT_EQ(Liquidar(), std::vector<std::string>{});
+    EXPECT_EQ(Debitos(n), 1);
+    EXPECT_NEAR(Saldo(), -10, 0.001);
+}
+
 // A sale the device signed whose finishing never committed (held, or
 // stopped right after the send) is finished without a new send: its
 // movement once, its documents, its credit, the posting, and the cashier is
