@@ -3,6 +3,12 @@
 # edit here.
 
 set(KIVO_TEST_SHARDS 4 CACHE STRING "GoogleTest shards per test program")
+# The test programs compile their sources a few at a time in one object
+# (each batch one compiler run): most of a test source's compile time is
+# spent on the headers it shares with its neighbours (GoogleTest, Qt, the
+# layers under test). A batch holds sources up to this many bytes; a larger
+# source is a batch of its own. 0 compiles every source on its own.
+set(KIVO_TEST_BATCH_BYTES 120000 CACHE STRING "Bytes of test sources compiled in one object (0: one object per source)")
 set(KIVO_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
 
 # kivo_library(name DIRS folder... [EXCLUDE subfolder...] DEPS ... [QT])
@@ -51,7 +57,7 @@ function(kivo_offscreen_screen var tamanho)
 endfunction()
 
 # kivo_test(name DIR dir DEPS libs... [LEAKS] [SCREEN WxH] [ALSO_SCREEN WxH FILTER pattern]
-#           [SHARDS n] [COST seconds])
+#           [SHARDS n] [COST seconds] [SEPARATE])
 # LEAKS keeps LeakSanitizer on; test processes that load the embedded
 # Firebird engine or Qt run without it (LeakSanitizer dies at their exit).
 # SCREEN runs the screens on an offscreen screen of that size (a checkout
@@ -62,12 +68,15 @@ endfunction()
 # the longest entries first.
 # ASAN adds AddressSanitizer options for a program whose processes are
 # many and short (a smaller quarantine, shorter allocation stacks).
+# SEPARATE compiles each source of the program on its own instead of in
+# batches (kivo_test_batches), for a folder whose sources share their
+# file-scope names.
 # PARTS label=filter ... runs the program as one entry per GoogleTest
 # filter (named <name>.<label>) and one more for every test no filter names
 # (<name>.resto), instead of shards: the tests of one fixture stay in one
 # process and pay for its set-up once.
 function(kivo_test name)
-  cmake_parse_arguments(K "LEAKS" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST;ASAN" "DEPS;PARTS" ${ARGN})
+  cmake_parse_arguments(K "LEAKS;SEPARATE" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST;ASAN" "DEPS;PARTS" ${ARGN})
   if(NOT K_SHARDS)
     set(K_SHARDS ${KIVO_TEST_SHARDS})
   endif()
@@ -78,7 +87,14 @@ function(kivo_test name)
   if(NOT cpps)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  if(K_SEPARATE)
+    set(lotes ${cpps})
+  else()
+    kivo_test_batches(${name} "${cpps}" lotes)
+  endif()
+  set(hs ${srcs})
+  list(FILTER hs EXCLUDE REGEX "\\.cpp$")
+  add_executable(${name} ${lotes} ${hs})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${K_DEPS} kivo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
@@ -131,6 +147,71 @@ function(kivo_test name)
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.${K_ALSO_SCREEN} PROPERTIES ENVIRONMENT "${env2};${outra}" TIMEOUT 1200)
   endif()
+endfunction()
+
+# kivo_test_batches(name cpps var): the sources of a test program as batch
+# sources written into the build folder (each including a few of them), in
+# the order of their paths. A batch names its sources from the source root,
+# as every include line does, so that it is the same file in every clone and
+# ccache shares its object; it is rewritten only when its list changes, so
+# a new test source recompiles its own batch and those after it, not the
+# program. Sources in a batch share one translation unit: names at file
+# scope (also in an unnamed namespace) must not clash with a neighbour's; a
+# source that cannot help it carries the comment "This source is compiled
+# on its own" with the reason, and is.
+function(kivo_test_batches name cpps var)
+  if(NOT KIVO_TEST_BATCH_BYTES OR KIVO_TEST_BATCH_BYTES LESS_EQUAL 0)
+    set(${var} ${cpps} PARENT_SCOPE)
+    return()
+  endif()
+  list(SORT cpps)
+  set(pasta ${CMAKE_BINARY_DIR}/lotes/${name})
+  set(grupos "")
+  set(corpo "")
+  set(bytes 0)
+  set(sozinhos "")
+  foreach(f ${cpps})
+    # A source whose file-scope names cannot share a unit with others (a
+    # fixture in an unnamed namespace whose tests are outside it, a header
+    # whose names clash with a neighbour's) says so in a comment and is
+    # compiled on its own.
+    file(STRINGS ${f} sozinho REGEX "is compiled on its own" LIMIT_COUNT 1)
+    if(sozinho)
+      list(APPEND sozinhos ${f})
+      continue()
+    endif()
+    file(SIZE ${f} tamanho)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+    math(EXPR junto "${bytes} + ${tamanho}")
+    # A source that would overflow the batch starts the next one.
+    if(bytes GREATER 0 AND junto GREATER KIVO_TEST_BATCH_BYTES)
+      list(APPEND grupos "${corpo}")
+      set(corpo "")
+      set(junto ${tamanho})
+    endif()
+    string(APPEND corpo "#include \"${rel}\"\n")
+    set(bytes ${junto})
+  endforeach()
+  list(APPEND grupos "${corpo}")
+  set(lotes "")
+  set(escritos "")
+  set(n 0)
+  foreach(corpo IN LISTS grupos)
+    set(arquivo ${pasta}/lote${n}.cpp)
+    file(CONFIGURE OUTPUT ${arquivo} CONTENT "// Written by the build (kivo_test_batches).\n${corpo}" @ONLY)
+    list(APPEND lotes ${arquivo})
+    list(APPEND escritos lote${n}.cpp)
+    math(EXPR n "${n} + 1")
+  endforeach()
+  # Batches left over from a longer list would only confuse a reader.
+  file(GLOB velhos ${pasta}/lote*.cpp)
+  foreach(v ${velhos})
+    get_filename_component(b ${v} NAME)
+    if(NOT b IN_LIST escritos)
+      file(REMOVE ${v})
+    endif()
+  endforeach()
+  set(${var} ${lotes} ${sozinhos} PARENT_SCOPE)
 endfunction()
 
 # One entry of a program split in PARTS: the tests of one filter (the

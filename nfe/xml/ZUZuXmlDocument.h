@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <libxml/tree.h>
+// After tree.h: dict.h takes xmlChar from the headers tree.h includes.
 #include <libxml/dict.h>
 
 // Appends an element as libxml2 saves it to UTF-8 text with empty elements

@@ -211,7 +211,7 @@ void TDataSetModel::DataSetChanged()
     if (FGravando && linhas == FLinhas) {
         // The grid's own edit: the open editor must survive, so only the
         // values are repainted.
-        if (FLinhas > 0 && FColunas > 0) emit dataChanged(index(0, 0), index(FLinhas - 1, FColunas - 1));
+        if (FLinhas > 0 && FColunas > 0) Q_EMIT dataChanged(index(0, 0), index(FLinhas - 1, FColunas - 1));
         return;
     }
     if (FGravando) {

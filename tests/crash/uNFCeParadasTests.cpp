@@ -55,7 +55,9 @@ const char* const kEstradas[] = {"normal", "contingencia", "copia", "reemissao",
 // stopped program), the installation pointed at it. The copy road's
 // authority keeps its answers past the send's time-out.
 struct TAutoridade {
-    TAutoridade(const std::string& pPasta, const std::string& pEstrada)
+    // pDados: the data folder of an authority to go on from (what it held),
+    // empty for a new one.
+    TAutoridade(const std::string& pPasta, const std::string& pEstrada, const std::string& pDados = {}) : sefaz(pDados)
     {
         const std::string pfx = pPasta + "empresa.pfx";
         WriteFileBytes(pfx, TPKITeste::Instancia().Empresa().Pfx);
@@ -91,12 +93,28 @@ protected:
         delete pastas;
         pastas = nullptr;
     }
-    static std::string Copia(const std::string& nome)
+    static std::string Copia(const std::string& nome, const std::string& origem = modelo)
     {
         const std::string destino = pastas->File(nome) + "/";
-        fs::copy(modelo, destino, fs::copy_options::recursive);
+        fs::copy(origem, destino, fs::copy_options::recursive);
         EscreverIniDemo(destino);
         return destino;
+    }
+    // Whether a file of pCopia names pOrigem, the folder it was copied
+    // from (a run on the copy would reach back into it), besides the two
+    // settings files a copy writes for itself (the program's and the
+    // authority's).
+    static bool CitaAOrigem(const std::string& pCopia, const std::string& pOrigem)
+    {
+        std::string caminho = pOrigem;
+        while (!caminho.empty() && caminho.back() == '/') caminho.pop_back();
+        for (const auto& e : fs::recursive_directory_iterator(pCopia)) {
+            if (!e.is_regular_file()) continue;
+            const std::string nome = e.path().filename().string();
+            if (nome == "KIVOSat.ini" || nome == "sefaz.ini") continue;
+            if (ReadFileBytes(e.path().string()).find(caminho) != std::string::npos) return true;
+        }
+        return false;
     }
 
     static std::string Texto(TBanco& b, const std::string& sql)
@@ -267,6 +285,7 @@ public:
     {
         if (!Preparar()) return;
         indices = new std::map<std::string, int>();
+        bases = new std::map<std::string, std::string>();
         pontosLiquidacao = new std::map<std::string, std::vector<std::string>>();
         for (const TCasoLiquidacao& c : kCasosLiquidacao) {
             // Where the road stops, then the settlement's points after it.
@@ -282,6 +301,15 @@ public:
             TAutoridade outra(parada, c.estrada);
             ASSERT_TRUE(RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", parada, c.estrada}, k).Parado);
             outra.Normalizar();
+            // What the stop left (the installation and what the authority
+            // holds), before any start touches it: every stop of the case
+            // starts from a copy of it instead of walking the road to the
+            // same point again. Kept only when nothing in it names its own
+            // folder, so that a copy stands on its own.
+            const std::string base = pastas->File(std::string("liquidacao-base-") + c.nome) + "/";
+            fs::copy(parada, base, fs::copy_options::recursive);
+            fs::copy(outra.sefaz.PastaDados(), base + "sefaz-dados", fs::copy_options::recursive);
+            if (!CitaAOrigem(base, parada)) (*bases)[c.nome] = base;
             TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), c.inicio, parada}, 0);
             ASSERT_EQ(f.Saida, 0) << f.Texto;
             ASSERT_LT(int(f.Nomes.size()), kMaxPassosLiquidacao) << "raise kMaxPassosLiquidacao";
@@ -295,6 +323,8 @@ public:
     {
         delete indices;
         indices = nullptr;
+        delete bases;
+        bases = nullptr;
         delete pontosLiquidacao;
         pontosLiquidacao = nullptr;
         Desfazer();
@@ -302,10 +332,14 @@ public:
 
 protected:
     static std::map<std::string, int>* indices;
+    // Per case: the installation as the road's stop left it, with the
+    // authority's data in "sefaz-dados" (absent: each stop walks the road).
+    static std::map<std::string, std::string>* bases;
     static std::map<std::string, std::vector<std::string>>* pontosLiquidacao;
 };
 
 std::map<std::string, int>* NFCeLiquidacaoParadas::indices = nullptr;
+std::map<std::string, std::string>* NFCeLiquidacaoParadas::bases = nullptr;
 std::map<std::string, std::vector<std::string>>* NFCeLiquidacaoParadas::pontosLiquidacao = nullptr;
 
 TEST_P(NFCeLiquidacaoParadas, StoppedAgainAtStartUpTheNextStartStillSettlesEveryNote)
@@ -319,16 +353,31 @@ TEST_P(NFCeLiquidacaoParadas, StoppedAgainAtStartUpTheNextStartStillSettlesEvery
     if (k > int(pontos.size())) GTEST_SKIP() << "the settlement has " << pontos.size() << " points";
     SCOPED_TRACE(std::string(c.nome) + " em " + c.ponto + ", início parado em " + std::to_string(k) + " " +
                  pontos[size_t(k - 1)]);
-    const std::string pasta = Copia(std::string("liquidacao-") + c.nome + std::to_string(k));
-    TAutoridade autoridade(pasta, c.estrada);
-    TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, c.estrada}, (*indices)[c.nome]);
-    ASSERT_TRUE(p.Parado) << p.Texto;
-    autoridade.Normalizar();
+    const std::string nome = std::string("liquidacao-") + c.nome + std::to_string(k);
+    const auto base = bases->find(c.nome);
+    std::string pasta;
+    std::unique_ptr<TAutoridade> autoridade;
+    TResultadoPiloto p;
+    if (base != bases->end()) {
+        // The road stopped where the case stops it, as the suite's set-up
+        // left it: the installation and the authority's data copied.
+        pasta = Copia(nome, base->second);
+        const std::string dados = pastas->File(nome + "-sefaz");
+        fs::copy(pasta + "sefaz-dados", dados, fs::copy_options::recursive);
+        fs::remove_all(pasta + "sefaz-dados");
+        autoridade = std::make_unique<TAutoridade>(pasta, c.estrada, dados);
+    } else {
+        pasta = Copia(nome);
+        autoridade = std::make_unique<TAutoridade>(pasta, c.estrada);
+        p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, c.estrada}, (*indices)[c.nome]);
+        ASSERT_TRUE(p.Parado) << p.Texto;
+    }
+    autoridade->Normalizar();
     TResultadoPiloto q = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), c.inicio, pasta}, k);
     ASSERT_TRUE(q.Parado) << q.Texto;
     TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
     ASSERT_EQ(r.Saida, 0) << r.Texto;
-    Conferir(pasta, autoridade, r.Texto);
+    Conferir(pasta, *autoridade, r.Texto);
     if (::testing::Test::HasFailure()) ADD_FAILURE() << p.Texto << q.Texto << r.Texto;
 }
 

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: it reaches the terminal configuration, whose stock kinds share their names with the NF-e's issue types.
 // The non-fiscal printouts as printed, whole, against files kept under
 // tests/devices/golden/ (KIVO_UPDATE_GOLDEN=1 rewrites them): the sale
 // receipt of a terminal without fiscal device, the credit vouchers, the

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // The connection module on real embedded databases: the INI file with its
 // scrambled credentials, the cached and fresh connections, the destination
 // that falls back to the back office, and start-up failures.

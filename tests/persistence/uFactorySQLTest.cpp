@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // The SQL factory on a real embedded database: loading and saving a parent
 // with its children and a related record, the empty-value rules, deleting,
 // lists and the key counter, including two attachments competing for it.

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // Copies between mapped records and in-memory datasets, and the utilities
 // that ask the database: server date and time, generators.
 

@@ -6,72 +6,72 @@
 
 namespace {
 
-struct FormatCase {
+struct FloatFormatCase {
     const char* mask;
     double value;
     const char* expected;
 };
 
-class FormatFloatTest : public ::testing::TestWithParam<FormatCase> {};
+class FormatFloatTest : public ::testing::TestWithParam<FloatFormatCase> {};
 
 TEST_P(FormatFloatTest, WritesTheMaskWithBrazilianSeparators)
 {
-    const FormatCase& c = GetParam();
+    const FloatFormatCase& c = GetParam();
     EXPECT_EQ(FormatFloat(c.mask, c.value), c.expected) << "mask " << c.mask << " value " << c.value;
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, FormatFloatTest, ::testing::Values(
-    FormatCase{"0", 1234, "1234"},
-    FormatCase{"0", 1.5, "2"},
-    FormatCase{"0", -1.5, "-2"},
-    FormatCase{"0", 2.5, "3"},
-    FormatCase{"0", 0.4, "0"},
-    FormatCase{"0", -0.4, "0"},               // rounds to zero: no minus sign
-    FormatCase{"0.00", 2.675, "2,68"},        // the decimal form is rounded, not the binary 2.67499...
-    FormatCase{"0.00", -1.005, "-1,01"},
-    FormatCase{"0.00", 1.005, "1,01"},
-    FormatCase{"0.00", 0, "0,00"},
-    FormatCase{"0.00", -0.001, "0,00"},
-    FormatCase{"0.00", 0.125, "0,13"},
-    FormatCase{"0.000", 1.0005, "1,001"},
-    FormatCase{"0.000", 2.5, "2,500"},
-    FormatCase{"0.0000", 3.14159265, "3,1416"},
-    FormatCase{"0.0000", 0.00005, "0,0001"},
-    FormatCase{"###,###,##0.00", 1234567.891, "1.234.567,89"},
-    FormatCase{"###,###,##0.00", 0.5, "0,50"},
-    FormatCase{"###,###,##0.00", -1234.5, "-1.234,50"},
-    FormatCase{"###,###,##0.00", 123, "123,00"},
-    FormatCase{"###,##0.00", 999999.999, "1.000.000,00"},   // carry into a new group
-    FormatCase{"###,##0.00", 1000, "1.000,00"},
-    FormatCase{"#,##0.00", 1e9, "1.000.000.000,00"},
-    FormatCase{"#,##0.00", 123456789012.345, "123.456.789.012,35"},
-    FormatCase{"#,##0.00", 1e20, "100.000.000.000.000.000.000,00"},
-    FormatCase{"00000", 42, "00042"},
-    FormatCase{"00000", 1234567, "1234567"},
-    FormatCase{"00000", -42, "-00042"},
-    FormatCase{"0.##", 2.5, "2,5"},
-    FormatCase{"0.##", 2, "2"},
-    FormatCase{"0.##", 2.999, "3"},
-    FormatCase{"0.##", 0.001, "0"},
-    FormatCase{"#.##", 0, ""},
-    FormatCase{"#.##", 0.5, ",5"},
-    FormatCase{".00", 12.5, "12,50"},
-    FormatCase{"#,##0.00;(#,##0.00)", -1234, "(1.234,00)"},
-    FormatCase{"#,##0.00;(#,##0.00)", 1234, "1.234,00"},
-    FormatCase{"#,##0.00;;Zero", 0, "Zero"},
-    FormatCase{"#,##0.00;;Zero", 0.001, "Zero"},
-    FormatCase{"#,##0.00;;Zero", -5, "-5,00"},
-    FormatCase{"0.000E+00", 1234, "1,234E+03"},
-    FormatCase{"0.000E+00", 0.5, "5,000E-01"},
-    FormatCase{"0.000E+00", -1234, "-1,234E+03"},
-    FormatCase{"#.###E-0", 1234, "1,234E3"},
-    FormatCase{"#.###E-0", 0.5, "5E-1"},
-    FormatCase{"#.###E-0", 0, "0E0"},
-    FormatCase{"R$ #,##0.00", 5, "R$ 5,00"},
-    FormatCase{"R$ #,##0.00", -5, "-R$ 5,00"},
-    FormatCase{"0.00' kg'", 1.5, "1,50 kg"},
-    FormatCase{"\"#\"0", 7, "#7"},
-    FormatCase{"", 2.5, "2,5"}));
+    FloatFormatCase{"0", 1234, "1234"},
+    FloatFormatCase{"0", 1.5, "2"},
+    FloatFormatCase{"0", -1.5, "-2"},
+    FloatFormatCase{"0", 2.5, "3"},
+    FloatFormatCase{"0", 0.4, "0"},
+    FloatFormatCase{"0", -0.4, "0"},               // rounds to zero: no minus sign
+    FloatFormatCase{"0.00", 2.675, "2,68"},        // the decimal form is rounded, not the binary 2.67499...
+    FloatFormatCase{"0.00", -1.005, "-1,01"},
+    FloatFormatCase{"0.00", 1.005, "1,01"},
+    FloatFormatCase{"0.00", 0, "0,00"},
+    FloatFormatCase{"0.00", -0.001, "0,00"},
+    FloatFormatCase{"0.00", 0.125, "0,13"},
+    FloatFormatCase{"0.000", 1.0005, "1,001"},
+    FloatFormatCase{"0.000", 2.5, "2,500"},
+    FloatFormatCase{"0.0000", 3.14159265, "3,1416"},
+    FloatFormatCase{"0.0000", 0.00005, "0,0001"},
+    FloatFormatCase{"###,###,##0.00", 1234567.891, "1.234.567,89"},
+    FloatFormatCase{"###,###,##0.00", 0.5, "0,50"},
+    FloatFormatCase{"###,###,##0.00", -1234.5, "-1.234,50"},
+    FloatFormatCase{"###,###,##0.00", 123, "123,00"},
+    FloatFormatCase{"###,##0.00", 999999.999, "1.000.000,00"},   // carry into a new group
+    FloatFormatCase{"###,##0.00", 1000, "1.000,00"},
+    FloatFormatCase{"#,##0.00", 1e9, "1.000.000.000,00"},
+    FloatFormatCase{"#,##0.00", 123456789012.345, "123.456.789.012,35"},
+    FloatFormatCase{"#,##0.00", 1e20, "100.000.000.000.000.000.000,00"},
+    FloatFormatCase{"00000", 42, "00042"},
+    FloatFormatCase{"00000", 1234567, "1234567"},
+    FloatFormatCase{"00000", -42, "-00042"},
+    FloatFormatCase{"0.##", 2.5, "2,5"},
+    FloatFormatCase{"0.##", 2, "2"},
+    FloatFormatCase{"0.##", 2.999, "3"},
+    FloatFormatCase{"0.##", 0.001, "0"},
+    FloatFormatCase{"#.##", 0, ""},
+    FloatFormatCase{"#.##", 0.5, ",5"},
+    FloatFormatCase{".00", 12.5, "12,50"},
+    FloatFormatCase{"#,##0.00;(#,##0.00)", -1234, "(1.234,00)"},
+    FloatFormatCase{"#,##0.00;(#,##0.00)", 1234, "1.234,00"},
+    FloatFormatCase{"#,##0.00;;Zero", 0, "Zero"},
+    FloatFormatCase{"#,##0.00;;Zero", 0.001, "Zero"},
+    FloatFormatCase{"#,##0.00;;Zero", -5, "-5,00"},
+    FloatFormatCase{"0.000E+00", 1234, "1,234E+03"},
+    FloatFormatCase{"0.000E+00", 0.5, "5,000E-01"},
+    FloatFormatCase{"0.000E+00", -1234, "-1,234E+03"},
+    FloatFormatCase{"#.###E-0", 1234, "1,234E3"},
+    FloatFormatCase{"#.###E-0", 0.5, "5E-1"},
+    FloatFormatCase{"#.###E-0", 0, "0E0"},
+    FloatFormatCase{"R$ #,##0.00", 5, "R$ 5,00"},
+    FloatFormatCase{"R$ #,##0.00", -5, "-R$ 5,00"},
+    FloatFormatCase{"0.00' kg'", 1.5, "1,50 kg"},
+    FloatFormatCase{"\"#\"0", 7, "#7"},
+    FloatFormatCase{"", 2.5, "2,5"}));
 
 TEST(FormatFloat, FollowsTheGivenSettings)
 {

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Scalar(TDBConnection& conn, const std::string& sql)
+std::string ScalarTef(TDBConnection& conn, const std::string& sql)
 {
     ICommandPtr cmd = conn.CreateCommand();
     cmd->SetCommandText(sql);
@@ -68,9 +68,9 @@ TEST_F(VenTefTest, SaveGivesAKeyAndLoadReadsEveryValueBack)
 
     // Zero values of the null-if-zero columns are stored as NULL.
     const std::string where = " FROM VENTEF WHERE W1_ID = " + std::to_string(tef.W1_ID);
-    EXPECT_EQ(Scalar(db.Local(), "SELECT W1_PRE_DATADO" + where), "<null>");
-    EXPECT_EQ(Scalar(db.Local(), "SELECT W1_TIPO_PARCEMAENTO" + where), "<null>");
-    EXPECT_EQ(Scalar(db.Local(), "SELECT W1_CONFIRMADO" + where), "N");
+    EXPECT_EQ(ScalarTef(db.Local(), "SELECT W1_PRE_DATADO" + where), "<null>");
+    EXPECT_EQ(ScalarTef(db.Local(), "SELECT W1_TIPO_PARCEMAENTO" + where), "<null>");
+    EXPECT_EQ(ScalarTef(db.Local(), "SELECT W1_CONFIRMADO" + where), "N");
 
     std::unique_ptr<TVenTef> lido = bll.LoadFromVenTp_Id(42);
     ASSERT_TRUE(lido);
@@ -122,7 +122,7 @@ TEST_F(VenTefTest, CustomerAndWalletRoundTrip)
     cli.CLINOME = "Consumidor Açaí";
     cli.CliTab = "2";
     ASSERT_TRUE(clientes.Save(&cli));
-    EXPECT_EQ(Scalar(db.BackOffice(), "SELECT CLICGC FROM CADCLI WHERE CLICOD = 15"), "<null>");
+    EXPECT_EQ(ScalarTef(db.BackOffice(), "SELECT CLICGC FROM CADCLI WHERE CLICOD = 15"), "<null>");
     std::unique_ptr<TBaseData> c = clientes.Load(15);
     auto* lidoCli = dynamic_cast<TCliente*>(c.get());
     ASSERT_NE(lidoCli, nullptr);
@@ -144,8 +144,8 @@ TEST_F(VenTefTest, CustomerAndWalletRoundTrip)
     car.D6_ESCOLHER_PARCELAS = true;
     car.PERTXADM = 2.5;
     ASSERT_TRUE(carteiras.Save(&car));
-    EXPECT_EQ(Scalar(db.BackOffice(), "SELECT D6_ZU_ID FROM CADCAR WHERE CARCOD = 4"), "<null>");
-    EXPECT_EQ(Scalar(db.BackOffice(), "SELECT CUPVINCULADO FROM CADCAR WHERE CARCOD = 4"), "N");
+    EXPECT_EQ(ScalarTef(db.BackOffice(), "SELECT D6_ZU_ID FROM CADCAR WHERE CARCOD = 4"), "<null>");
+    EXPECT_EQ(ScalarTef(db.BackOffice(), "SELECT CUPVINCULADO FROM CADCAR WHERE CARCOD = 4"), "N");
     std::unique_ptr<TBaseData> w = carteiras.Load(4);
     auto* lidaCar = dynamic_cast<TCarteira*>(w.get());
     ASSERT_NE(lidaCar, nullptr);

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // The CF-e cancellation document: the request the terminal sends, the
 // cancellation CF-e the device returns, and both trees against the SAT simulator.
 

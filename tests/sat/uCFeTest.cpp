@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // The CF-e sale document: the groups a new tree holds, the payment method
 // texts, the filling from an NFC-e and the XML the tree writes and reads.
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-const std::string kSimulador = TestPath("SATSIM_LIBRARY");
+const std::string kBibliotecaDrivers = TestPath("SATSIM_LIBRARY");
 
 struct TDriver {
     const char* nome;
@@ -47,13 +47,13 @@ class SatDriverProxyTest : public TSatProxyTerminal, public ::testing::WithParam
 protected:
     void SetUp() override
     {
-        if (kSimulador.empty()) GTEST_SKIP() << "simulator library not built";
+        if (kBibliotecaDrivers.empty()) GTEST_SKIP() << "simulator library not built";
         TSatProxyTerminal::SetUp();
         WriteFileBytes(estado.File("satsim.ini"), "[SAT]\nPastaEstado=" + estado.Path() + "\nChavePrivada=" +
                                                       Chaves().File("chave.pem") + "\nCertificado=" +
                                                       Chaves().File("certificado.pem") + "\n");
         setenv("SATSIM_CONFIG", estado.File("satsim.ini").c_str(), 1);
-        sat = GetParam().cria(kSimulador);
+        sat = GetParam().cria(kBibliotecaDrivers);
     }
     void TearDown() override
     {

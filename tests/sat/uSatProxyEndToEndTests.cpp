@@ -26,7 +26,7 @@
 
 namespace {
 
-const std::string kSimulador = TestPath("SATSIM_LIBRARY");
+const std::string kBibliotecaPontaAPonta = TestPath("SATSIM_LIBRARY");
 
 enum class TDispositivo { Nulo, Emulador, Padrao };
 
@@ -34,7 +34,7 @@ class SatProxyEndToEndTest : public TSatProxyTerminal, public ::testing::WithPar
 protected:
     void SetUp() override
     {
-        if (GetParam() != TDispositivo::Nulo && kSimulador.empty()) GTEST_SKIP() << "simulator library not built";
+        if (GetParam() != TDispositivo::Nulo && kBibliotecaPontaAPonta.empty()) GTEST_SKIP() << "simulator library not built";
         TSatProxyTerminal::SetUp();
         TTestDatabases::Exec(db.Destination(),
                              "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, CONTROLAFTROCO, SITREG) "
@@ -46,11 +46,11 @@ protected:
             break;
         case TDispositivo::Emulador:
             ConfigurarSimulador();
-            sat = std::make_shared<TSatEmuladorOffLine>(kSimulador);
+            sat = std::make_shared<TSatEmuladorOffLine>(kBibliotecaPontaAPonta);
             break;
         case TDispositivo::Padrao:
             ConfigurarSimulador();
-            sat = std::make_shared<TSatPadrao>(kSimulador);
+            sat = std::make_shared<TSatPadrao>(kBibliotecaPontaAPonta);
             break;
         }
     }

@@ -136,12 +136,12 @@ INSTANTIATE_TEST_SUITE_P(Versoes, SatProxyLayoutTest,
 
 // ------------------------------------------------------------ communication test
 
-struct TCasoConsulta {
+struct TCasoConsultaProxy {
     const char* resposta;
     const char* falha;
 };
 
-class SatProxyComunicacaoTest : public SatProxyTest, public ::testing::WithParamInterface<TCasoConsulta> {};
+class SatProxyComunicacaoTest : public SatProxyTest, public ::testing::WithParamInterface<TCasoConsultaProxy> {};
 
 TEST_P(SatProxyComunicacaoTest, RetriesEveryTwoSecondsWithTheKeyboardReleasedWhileAsking)
 {
@@ -165,10 +165,10 @@ TEST_P(SatProxyComunicacaoTest, RetriesEveryTwoSecondsWithTheKeyboardReleasedWhi
 
 INSTANTIATE_TEST_SUITE_P(
     Falhas, SatProxyComunicacaoTest,
-    ::testing::Values(TCasoConsulta{"", "Erro retornado pelo equipamento SAT: -> "},
-                      TCasoConsulta{"porta fechada", "Erro retornado pelo equipamento SAT: -> porta fechada"},
-                      TCasoConsulta{"erro|Biblioteca sem resposta", "Biblioteca sem resposta"},
-                      TCasoConsulta{"4|08098|SAT em processamento. Tente novamente.||",
+    ::testing::Values(TCasoConsultaProxy{"", "Erro retornado pelo equipamento SAT: -> "},
+                      TCasoConsultaProxy{"porta fechada", "Erro retornado pelo equipamento SAT: -> porta fechada"},
+                      TCasoConsultaProxy{"erro|Biblioteca sem resposta", "Biblioteca sem resposta"},
+                      TCasoConsultaProxy{"4|08098|SAT em processamento. Tente novamente.||",
                                     "SAT em processamento. Tente novamente."}));
 
 TEST_F(SatProxyTest, CancelOnTheFailureBoxStopsTheSaleBeforeAnythingIsSent)

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // The XML serializer over small model classes of our own that carry every
 // marker: writing, reading, round trips, formatting, failures, validation.
 

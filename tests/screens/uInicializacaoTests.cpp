@@ -328,18 +328,18 @@ std::shared_ptr<IImpressora> ImpressoraQuebrada() { throw Exception("Porta da im
 std::shared_ptr<ISat> SatQuebrado() { throw Exception("DLL Sat.dll não localizada"); }
 std::shared_ptr<IBalanca> BalancaQuebrada() { throw Exception("Informe a porta de comunicação com a balança"); }
 
-struct TCasoDispositivo {
+struct TCasoDispositivoNaInicializacao {
     const char* nome;
     std::vector<TModalResult> impressora, sat, balanca;  // answers, when that device fails
     std::vector<std::string> perguntas;                  // captions asked, in order
     bool entra;
 };
 
-class TDispositivosTest : public TProgramaDemoTest, public ::testing::WithParamInterface<TCasoDispositivo> {};
+class TDispositivosTest : public TProgramaDemoTest, public ::testing::WithParamInterface<TCasoDispositivoNaInicializacao> {};
 
 TEST_P(TDispositivosTest, EachFailingDeviceIsAskedInOrderAndNoEndsTheStartUp)
 {
-    const TCasoDispositivo& caso = GetParam();
+    const TCasoDispositivoNaInicializacao& caso = GetParam();
     // The demo terminal: printer 0, the emulator SAT (2), scale 0.
     if (!caso.impressora.empty()) TGerenciadorDeHardware::RegistrarImpressora(0, ImpressoraQuebrada);
     if (!caso.sat.empty()) TGerenciadorDeHardware::RegistrarSat(2, SatQuebrado);
@@ -369,11 +369,11 @@ TEST_P(TDispositivosTest, EachFailingDeviceIsAskedInOrderAndNoEndsTheStartUp)
 INSTANTIATE_TEST_SUITE_P(
     Casos, TDispositivosTest,
     ::testing::Values(
-        TCasoDispositivo{"TodosFalhamSimATodos", {mrYes}, {mrYes}, {mrYes},
+        TCasoDispositivoNaInicializacao{"TodosFalhamSimATodos", {mrYes}, {mrYes}, {mrYes},
                          {"Impressora com erro", "SAT com erro", "Balança com erro"}, true},
-        TCasoDispositivo{"NaoAImpressoraParaAntesDoSat", {mrNo}, {mrYes}, {mrYes}, {"Impressora com erro"}, false},
-        TCasoDispositivo{"NaoAoSat", {}, {mrNo}, {mrYes}, {"SAT com erro"}, false},
-        TCasoDispositivo{"NaoABalanca", {}, {}, {mrNo}, {"Balança com erro"}, false}),
+        TCasoDispositivoNaInicializacao{"NaoAImpressoraParaAntesDoSat", {mrNo}, {mrYes}, {mrYes}, {"Impressora com erro"}, false},
+        TCasoDispositivoNaInicializacao{"NaoAoSat", {}, {mrNo}, {mrYes}, {"SAT com erro"}, false},
+        TCasoDispositivoNaInicializacao{"NaoABalanca", {}, {}, {mrNo}, {"Balança com erro"}, false}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 // Yes to the printer question: the start-up goes on with the null printer.

@@ -64,7 +64,7 @@ private:
     TDialogosOperador FReal;
 };
 
-void Digitar(QLineEdit* box, const char* texto, int tecla = Qt::Key_Return)
+void DigitarNaRecuperacao(QLineEdit* box, const char* texto, int tecla = Qt::Key_Return)
 {
     TypeText(box, QString::fromUtf8(texto));
     if (tecla) SendKey(box, tecla);
@@ -108,7 +108,7 @@ void PagarEmDinheiro(TfViewVenda3* tela)
         auto* p = qobject_cast<TfViewPagamento3*>(m);
         ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
         ProcessEvents();
-        Digitar(p->edtValor, "50");
+        DigitarNaRecuperacao(p->edtValor, "50");
         ProcessEvents(50);
         SendKey(p->btnConfirmar, Qt::Key_Return);
     });
@@ -142,7 +142,7 @@ TEST_F(RecuperarVendaDemo, ASalePrintedAndReprintedThenAHeldSaleTakenUpFromTheJo
 
             // A sale paid, confirmed and printed; F2 prints it again after
             // the supervisor's password.
-            Digitar(tela->edtComando, "7891000100103");
+            DigitarNaRecuperacao(tela->edtComando, "7891000100103");
             PagarEmDinheiro(tela);
             WhenModal([&](QWidget* m) {
                 auto* login = qobject_cast<TfViewLogin*>(m);
@@ -160,7 +160,7 @@ TEST_F(RecuperarVendaDemo, ASalePrintedAndReprintedThenAHeldSaleTakenUpFromTheJo
             Sql("LOCAL.FDB", "CREATE EXCEPTION E_DISCO_CHEIO 'disco cheio'");
             Sql("LOCAL.FDB", "CREATE TRIGGER DISCO_CHEIO FOR CAIXA_MOVIMENTO BEFORE INSERT AS "
                              "BEGIN EXCEPTION E_DISCO_CHEIO; END");
-            Digitar(tela->edtComando, "7891000300305");
+            DigitarNaRecuperacao(tela->edtComando, "7891000300305");
             PagarEmDinheiro(tela);
             displayRetida = tela->lblDisplayPrincipal->text().toStdString();
             Sql("LOCAL.FDB", "DROP TRIGGER DISCO_CHEIO");

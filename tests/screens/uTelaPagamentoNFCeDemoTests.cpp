@@ -73,7 +73,7 @@ protected:
     std::shared_ptr<TCaixasComJanela> janela = std::make_shared<TCaixasComJanela>();
 };
 
-void Digitar(QLineEdit* box, const char* texto, int tecla = Qt::Key_Return)
+void DigitarNoPagamentoNFCe(QLineEdit* box, const char* texto, int tecla = Qt::Key_Return)
 {
     TypeText(box, QString::fromUtf8(texto));
     if (tecla) SendKey(box, tecla);
@@ -103,13 +103,13 @@ TEST_F(TelaPagamentoNFCeDemo, A12002FailureThenYesIssuesTheCopyInContingency)
             auto* tela = qobject_cast<TfViewVenda3*>(modal);
             ASSERT_NE(tela, nullptr) << modal->windowTitle().toStdString();
             ProcessEvents();
-            Digitar(tela->edtComando, "7891000100103");  // 24,90
-            Digitar(tela->edtComando, "7891000300305");  // 17,98
+            DigitarNoPagamentoNFCe(tela->edtComando, "7891000100103");  // 24,90
+            DigitarNoPagamentoNFCe(tela->edtComando, "7891000300305");  // 17,98
             WhenModal([&](QWidget* m) {
                 auto* p = qobject_cast<TfViewPagamento3*>(m);
                 ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
                 ProcessEvents();
-                Digitar(p->edtValor, "50");
+                DigitarNoPagamentoNFCe(p->edtValor, "50");
                 ProcessEvents(50);
                 ASSERT_TRUE(p->btnConfirmar->hasFocus()) << "nothing left: the focus on Confirma";
                 SendKey(p->btnConfirmar, Qt::Key_Return);

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // Items and quantities typed or scanned into the real sale screen: product
 // and pack barcodes, scale labels of every width and kind, each step of the
 // price chain, weighing on the scale simulator, and the quantity rules.

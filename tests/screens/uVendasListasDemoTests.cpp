@@ -24,7 +24,7 @@ namespace {
 
 class VendasListasDemo : public TProgramaDemoTest {};
 
-void Digitar(TfViewVenda3* tela, const char* texto)
+void DigitarNaLista(TfViewVenda3* tela, const char* texto)
 {
     TypeText(tela->edtComando, QString::fromUtf8(texto));
     SendKey(tela->edtComando, Qt::Key_Return);
@@ -83,9 +83,9 @@ TEST_F(VendasListasDemo, HeldSalesTakenUpAndDeletedThenTheFinishedSaleReprinted)
             tela->resize(1280, 720);
             ProcessEvents();
 
-            Digitar(tela, "7891000100103");
+            DigitarNaLista(tela, "7891000100103");
             Reter(tela, "VOLTA DEPOIS DO ALMOCO");
-            Digitar(tela, "7891000300305");
+            DigitarNaLista(tela, "7891000300305");
             Reter(tela, "DESISTIU");
 
             // F12: the list; the second sale deleted with a reason, the

@@ -218,7 +218,7 @@ TEST_F(BuscaRapida, SearchEditListNeedsEnoughCharactersAndLeavingWithoutKeyEmpti
     TypeText(edit->Edit(), "Cam");
     TfListSearch* l = edit->ListSearch();
     ASSERT_TRUE(l && l->isVisible());
-    emit l->Grid->cellDoubleClicked(0, 1);
+    Q_EMIT l->Grid->cellDoubleClicked(0, 1);
     EXPECT_EQ(edit->KeyValue(), Variant(7));
     EXPECT_EQ(edit->Text(), "Campinas");
     SendKey(edit->Edit(), Qt::Key_Delete);

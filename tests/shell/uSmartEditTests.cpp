@@ -22,7 +22,7 @@
 
 namespace {
 
-class TDialogosGravados : public IOperatorDialogs {
+class TDialogosDoCampo : public IOperatorDialogs {
 public:
     std::vector<std::string> mensagens;
     TModalResult MessageBox(const std::string& text, const std::string&, TMsgDlgType, TMsgDlgButtons,
@@ -39,7 +39,7 @@ protected:
     std::unique_ptr<TForm> form;
     TSmartEdit* edit = nullptr;
     QLineEdit* outro = nullptr;
-    std::shared_ptr<TDialogosGravados> dialogos = std::make_shared<TDialogosGravados>();
+    std::shared_ptr<TDialogosDoCampo> dialogos = std::make_shared<TDialogosDoCampo>();
 
     void SetUp() override
     {
@@ -216,7 +216,7 @@ TEST_F(SmartEdit, CalendarPopupWritesTheChosenDate)
     EXPECT_TRUE(cal->isVisible());
     EXPECT_FALSE(edit->SecondButton()->isEnabled());
     EXPECT_EQ(cal->Calendario->selectedDate(), QDate(2026, 3, 5));
-    emit cal->Calendario->activated(QDate(2026, 4, 21));
+    Q_EMIT cal->Calendario->activated(QDate(2026, 4, 21));
     EXPECT_EQ(edit->Text(), "21/04/2026");
     EXPECT_FALSE(cal->isVisible());
     EXPECT_TRUE(edit->SecondButton()->isEnabled());

@@ -64,7 +64,7 @@ struct TMake {
     std::function<std::shared_ptr<IImpressora>()> criar;
 };
 
-const TMake kMakes[] = {
+const TMake kMarcasNaInicializacao[] = {
     {"TImpressoraBematechMP4200TH", "MP2032.so", "DLL MP2032.DLL não localizada", "MP2032-sem-Le_Status_Gaveta.so",
      "Erro ao carregar função Le_Status_Gaveta da DLL MP2032.DLL",
      [] { return std::make_shared<TImpressoraBematechMP4200TH>(); }},
@@ -109,7 +109,7 @@ TEST_F(ImpressorasInicializacao, EveryModelNumberGivesItsMakesDriver)
 
 TEST_F(ImpressorasInicializacao, EachLibraryIsFoundByItsDefaultNameOrByThePathSetForTheClass)
 {
-    for (const TMake& m : kMakes) {
+    for (const TMake& m : kMarcasNaInicializacao) {
         SCOPED_TRACE(m.classe);
         // Nothing set and nothing in the program folder.
         pasta.WriteIni("");
@@ -134,7 +134,7 @@ TEST_F(ImpressorasInicializacao, EachLibraryIsFoundByItsDefaultNameOrByThePathSe
 
 TEST_F(ImpressorasInicializacao, ALibraryLackingAFunctionRefusesItsDriver)
 {
-    for (const TMake& m : kMakes) {
+    for (const TMake& m : kMarcasNaInicializacao) {
         SCOPED_TRACE(m.classe);
         Bibliotecas({{m.classe, Variante(m.variante)}});
         EsperaErro([&] { m.criar(); }, m.semFuncao);

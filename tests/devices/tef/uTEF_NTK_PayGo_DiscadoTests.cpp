@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its one-letter names of the card transaction's states are its neighbours' too.
 // The PayGo client against the card-program simulator on real embedded
 // databases: amounts in cents and the automation's identity in the
 // requests, the record an approved reply gives, approvals that cannot be

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // The owning list: every item it holds is freed exactly once, by the list.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // The HTTPS transport against the tax-authority simulator: what goes on the
 // wire, and the WinHTTP numbers and message of every kind of failure.
 

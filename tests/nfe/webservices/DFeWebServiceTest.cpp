@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // The web-service frame with the exchange replaced by the component's
 // transmit event: envelope, declaration, result extraction, files.
 

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // Sending NFC-e for authorisation and consulting them, against the
 // tax-authority simulator over HTTPS with the company certificate.
 

@@ -1,3 +1,4 @@
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
 // The authority stamps its receipt with its own UTC offset. Whatever that
 // offset and the terminal's zone, each reader keeps the receipt as the
 // terminal's clock shows that instant, and each writer of the protocol

@@ -337,7 +337,7 @@ std::string Det(const std::string& prod, const std::string& imposto = "", const 
            resto + "</det>";
 }
 
-const TCasoLeitura kCasos[] = {
+const TCasoLeitura kCasosLeitura[] = {
     // identification and parties
     {"cNF_zero_is_kept_as_minus_two", Documento("<ide><cNF>00000000</cNF></ide>"),
      [](const TNFe& n) { EXPECT_EQ(n.Ide.cNF, -2); }},
@@ -631,7 +631,7 @@ const TCasoLeitura kCasos[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, NFeReaderGroups, ::testing::ValuesIn(kCasos),
+INSTANTIATE_TEST_SUITE_P(Casos, NFeReaderGroups, ::testing::ValuesIn(kCasosLeitura),
                          [](const ::testing::TestParamInfo<TCasoLeitura>& i) { return std::string(i.param.nome); });
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_P(IBSCBSTest, WritesTheGroupOfTheCST)
 const std::string k000 = std::string("<IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib>") + kGrupoZerado + "</IBSCBS>";
 const std::string k550NFe = std::string("<IBSCBS><CST>550</CST><cClassTrib>000001</cClassTrib>") + kGrupoZerado + "</IBSCBS>";
 
-const TCasoGrupo kCasos[] = {
+const TCasoGrupo kCasosIBSCBS[] = {
     {"CST000EveryRateAndAmountEvenZero", [](TNotaTeste& n) { G(n).CST = cst000; }, k000.c_str()},
     {"NoClassificationNoGroup", [](TNotaTeste& n) {
          G(n).CST = cst000;
@@ -113,7 +113,7 @@ const TCasoGrupo kCasos[] = {
      "<tpCredPresIBSZFM>2</tpCredPresIBSZFM><vCredPresIBSZFM>0.00</vCredPresIBSZFM></gCredPresIBSZFM></IBSCBS>"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, IBSCBSTest, ::testing::ValuesIn(kCasos), NomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(Casos, IBSCBSTest, ::testing::ValuesIn(kCasosIBSCBS), NomeDoCaso);
 
 TEST(IBSCBSTot, OnlyAfterAnItemWroteItsGroup)
 {

@@ -21,7 +21,7 @@ TEST_P(ICMSTest, WritesTheChildAndItsRows)
 
 TICMS& Icms(TNotaTeste& n) { return n.Item().Imposto.ICMS; }
 
-const TCasoGrupo kCasos[] = {
+const TCasoGrupo kCasosICMS[] = {
     {"CST00RatesWithFourDecimalsAndRequiredZero",
      [](TNotaTeste& n) {
          Icms(n).CST = cst00;
@@ -244,6 +244,6 @@ const TCasoGrupo kCasos[] = {
      "<vICMS>0.00</vICMS></ICMS00></ICMS>"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, ICMSTest, ::testing::ValuesIn(kCasos), NomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(Casos, ICMSTest, ::testing::ValuesIn(kCasosICMS), NomeDoCaso);
 
 }  // namespace

@@ -35,9 +35,9 @@
 
 namespace {
 
-const std::string kSimulador = TestPath("SATSIM_LIBRARY");
+const std::string kBibliotecaSat = TestPath("SATSIM_LIBRARY");
 
-class TCaixas : public IOperatorDialogs {
+class TCaixasDaTela : public IOperatorDialogs {
 public:
     std::vector<std::string> textos;
     TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType, TMsgDlgButtons,
@@ -84,14 +84,14 @@ protected:
             sat = std::make_shared<TSatNulo>();
             return;
         }
-        if (kSimulador.empty()) GTEST_SKIP() << "simulator library not built";
+        if (kBibliotecaSat.empty()) GTEST_SKIP() << "simulator library not built";
         WriteFileBytes(estado.File("satsim.ini"), "[SAT]\nPastaEstado=" + estado.Path() + "\n");
         setenv("SATSIM_CONFIG", estado.File("satsim.ini").c_str(), 1);
-        sat = std::make_shared<TSatPadrao>(kSimulador);
+        sat = std::make_shared<TSatPadrao>(kBibliotecaSat);
     }
     std::string Nome() const { return GetParam() == dtNulo ? "Nulo" : "Simulador"; }
 
-    std::shared_ptr<TCaixas> caixas = std::make_shared<TCaixas>();
+    std::shared_ptr<TCaixasDaTela> caixas = std::make_shared<TCaixasDaTela>();
     TTempFolder estado;
 };
 
@@ -292,7 +292,7 @@ protected:
         SetOperatorDialogs(nullptr);
         TQtTest::TearDown();
     }
-    std::shared_ptr<TCaixas> caixas = std::make_shared<TCaixas>();
+    std::shared_ptr<TCaixasDaTela> caixas = std::make_shared<TCaixasDaTela>();
     TTempFolder origem, destino;
 };
 
