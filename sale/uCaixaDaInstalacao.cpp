@@ -114,8 +114,8 @@ std::string VerificarCaixaDaInstalacao(TDBConnection* pRetaguarda, int pNrCaixa,
         "O caixa número " + std::to_string(pNrCaixa) + " (" + caixa.Identificacao +
         ") está registrado na retaguarda para outra instalação: " + caixa.Instalacao + ".\rEsta instalação é " +
         pIdentidade +
-        ".\rUma venda deste caixa que tomar o mesmo número de uma venda daquela instalação não será enviada ao"
-        " KIVO-Corp. Peça ao técnico que configure este terminal com outro número de caixa (kivo-terminal-setup).";
+        ".\rAs vendas deste caixa com o mesmo número de uma venda daquela instalação não serão enviadas ao KIVO-Corp."
+        " Peça ao técnico que configure este terminal com outro número de caixa (kivo-terminal-setup).";
     GravaLogTXT(aviso);
     return aviso;
 }
