@@ -8,7 +8,9 @@
 #   lib/kivosat/      the libraries the drivers load by path: the SAT
 #                     simulator and the stand-ins of the printer and scale
 #                     makers' libraries
-#   share/doc/kivosat/ README and the simulators' notes
+#   share/doc/kivosat/ README, the simulators' notes, the copyright file
+#                     and the changelog
+#   share/man/man1/   the manual pages of the commands
 
 set(KIVO_BIN bin)
 set(KIVO_DADOS share/kivosat)
@@ -31,6 +33,31 @@ install(TARGETS satsim p05 impressorasim_MP2032 impressorasim_DarumaFramework im
         LIBRARY DESTINATION ${KIVO_BIBLIOTECAS})
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${KIVO_DOC})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${KIVO_DOC})
+# What Debian's checker reports of the package and why it stays so.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME kivosat)
+
+# The changelog and the manual pages go compressed, as Debian keeps them
+# (gzip -9n: no name nor time stamp inside, so the same sources give the
+# same files).
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+set(KIVO_COMPRIMIDOS)
+function(kivo_comprimir origem destino)
+  add_custom_command(OUTPUT ${destino}
+                     COMMAND sh -c "gzip -9n -c '${origem}' > '${destino}'"
+                     DEPENDS ${origem} VERBATIM)
+  set(KIVO_COMPRIMIDOS ${KIVO_COMPRIMIDOS} ${destino} PARENT_SCOPE)
+endfunction()
+kivo_comprimir(${CMAKE_BINARY_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${KIVO_DOC})
+file(GLOB KIVO_MANUAIS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/man/*.1)
+foreach(manual ${KIVO_MANUAIS})
+  get_filename_component(nome ${manual} NAME)
+  kivo_comprimir(${manual} ${CMAKE_BINARY_DIR}/packaging/man/${nome}.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/man/${nome}.gz DESTINATION share/man/man1)
+endforeach()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/man)
+add_custom_target(kivo_documentos_comprimidos ALL DEPENDS ${KIVO_COMPRIMIDOS})
 foreach(sim satsim sefazsim tefsim balancasim impressorasim)
   install(FILES ${CMAKE_SOURCE_DIR}/tools/${sim}/README.md DESTINATION ${KIVO_DOC} RENAME ${sim}.md)
 endforeach()
@@ -44,12 +71,16 @@ set(CPACK_PACKAGE_NAME kivosat)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "KIVOSat")
 set(CPACK_PACKAGE_CONTACT "KIVOSat <suporte@kivosat.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Frente de caixa KIVOSat: vendas, CF-e SAT e NFC-e, cartões, caixa")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "frente de caixa para o varejo com CF-e SAT e NFC-e")
+# One string (a CMake list would reach the control file with its ";"), in
+# lines Debian shows as they are: under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Programa de frente de caixa para o varejo: vendas com pagamentos em carteiras da retaguarda, o cupom\n"
-    "fiscal de cada venda (CF-e por um equipamento SAT ou NFC-e), comprovantes, arquivo fiscal, controle\n"
-    "de caixa e envio à retaguarda Firebird. Traz a instalação de demonstração e os simuladores do SAT,\n"
-    "da SEFAZ e do programa de cartões.")
+    "Programa de frente de caixa para o varejo: vendas com pagamentos em\n\
+carteiras da retaguarda, o cupom fiscal de cada venda (CF-e por um\n\
+equipamento SAT ou NFC-e), comprovantes, arquivo fiscal, controle de\n\
+caixa e envio à retaguarda Firebird. Traz a instalação de demonstração,\n\
+a configuração dos caixas e os simuladores do SAT, da SEFAZ e do\n\
+programa de cartões.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -6,6 +6,7 @@
 #include "sale/uBLLCaixaMovimento.h"
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLVendaArquivo.h"
+#include "sale/uCaixaDaInstalacao.h"
 #include "sale/uCI_Impostos.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
@@ -108,6 +109,9 @@ std::unique_ptr<TVenda> TBLLVenda::NovaVenda(int pCliCod)
     venda->SITREG = "P";
     venda->NOPERADORCX = usuarioLogado ? usuarioLogado->USUNRO : 0;
     venda->Desconto_Previsto_No_Fechamento = 0;
+    // Numbers the back office already holds under this terminal's number
+    // are passed over: a posting never replaces another installation's sale.
+    venda->NVENDA = NumeroDaNovaVenda(FConnectionLocalSat, FConnectionZIRADoduDestino, venda->NCAIXA);
     if (!Save(venda.get())) throw EAbort();
     return venda;
 }

@@ -480,8 +480,20 @@ TDBConnection& TBLLVendaArquivo::ConexaoArquivosDoMes(TDateTime pDataVenda)
     if (FConnArquivos) {
         const IConnectionParameterPtr aberta = FConnArquivos->Parameter();
         if (aberta && aberta->Host() == par->Host() && aberta->DataBase() == par->DataBase() &&
-            aberta->User() == par->User() && aberta->Password() == par->Password())
-            return *FConnArquivos;
+            aberta->User() == par->User() && aberta->Password() == par->Password()) {
+            // Kept since the last posting, it may have been broken by a
+            // server restart that the other connections have already
+            // reported: it is asked first and made again when broken, so
+            // the restart costs the cashier no second failure here.
+            try {
+                ICommandPtr cmd = FConnArquivos->CreateCommand();
+                cmd->SetCommandText("select 1 from RDB$DATABASE");
+                cmd->ExecuteReader();
+                return *FConnArquivos;
+            } catch (const std::exception& e) {
+                GravaLogTXT("A conexão com o arquivo mensal " + par->DataBase() + " foi refeita: " + e.what());
+            }
+        }
         FecharConexaoArquivos();
     }
     FConnArquivos = GetConnectionArquivos(pDataVenda);

@@ -1,10 +1,12 @@
 #include "sale/uCaixaDaInstalacao.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
+#include "persistence/uFactorySQL.h"
 #include "shell/uFuncoesUteis.h"
 #include "platform/uSysUtils.h"
 
@@ -40,6 +42,14 @@ bool TemColuna(const TDataPacket& p, const std::string& pColuna)
     for (const auto& c : p.Columns)
         if (SameText(c.Name, pColuna)) return true;
     return false;
+}
+
+int Maior(TDBConnection* pConn, const std::string& pSql)
+{
+    ICommandPtr cmd = pConn->CreateCommand();
+    cmd->SetCommandText(pSql);
+    const TDataPacket p = cmd->ExecuteReader();
+    return p.Rows.empty() || p.Rows[0][0].IsNull() ? 0 : p.Rows[0][0].AsInteger();
 }
 
 std::string DescricaoDoDono(const TVendaNaRetaguarda& pNoDestino)
@@ -145,4 +155,86 @@ std::string MensagemVendaDeOutraInstalacao(int pNVenda, int pNCaixa, const TVend
     return "A venda " + venda + " não foi enviada ao KIVO-Corp: a retaguarda já tem a venda " + venda +
            " enviada por outra instalação (" + DescricaoDoDono(pNoDestino) + ") e não a substitui. Esta instalação é " +
            pIdentidade + ". Confira o número deste caixa (kivo-terminal-setup).";
+}
+
+int MaiorVendaDoCaixa(TDBConnection* pRetaguarda, int pNCaixa)
+{
+    return Maior(pRetaguarda, "select max(NVENDA) from VEND where NCAIXA = " + std::to_string(pNCaixa));
+}
+
+int MaiorVendaDoCaixaNoArquivo(TDBConnection* pArquivo, int pNCaixa)
+{
+    return Maior(pArquivo, "select max(NVENDA) from VEND_ARQUIVOS where NCAIXA = " + std::to_string(pNCaixa));
+}
+
+int NumerarVendasDepoisDe(TDBConnection* pLocal, int pUltima)
+{
+    // A counter row missing (a new local database) is made from the value
+    // given: it must not fall behind the sales the terminal already holds,
+    // abandoned ones included, which keep their numbers.
+    const int ultima = std::max({pUltima, Maior(pLocal, "select max(NVENDA) from VEND"),
+                                 Maior(pLocal, "select max(NVENDA) from VEND_ABORT")});
+    TFactorySQL::SetID("VEND", "NVENDA", ultima, pLocal);
+    return Maior(pLocal, "select CONVALOR from CONTROLE where CONTABELA = 'VEND' and CONCAMPO = 'NVENDA'") + 1;
+}
+
+int NumeroDaNovaVenda(TDBConnection* pLocal, TDBConnection* pDestino, int pNCaixa)
+{
+    int numero = int(TFactorySQL::GetID("VEND", "NVENDA", pLocal));
+    if (!pDestino || pNCaixa <= 0) return numero;
+    // A few rounds at most: each one moves the numbering past everything
+    // the back office held when it was read.
+    for (int rodada = 0; rodada < 5; ++rodada) {
+        TVendaNaRetaguarda noDestino;
+        {
+            TLeituraAgrupada leitura(pDestino);
+            noDestino = LerVendaNaRetaguarda(pDestino, numero, pNCaixa);
+        }
+        if (!noDestino.Existe) return numero;
+        const int maior = MaiorVendaDoCaixa(pDestino, pNCaixa);
+        GravaLogTXT("A venda " + std::to_string(numero) + " do caixa " + std::to_string(pNCaixa) +
+                    " já está na retaguarda (" + DescricaoDoDono(noDestino) + "): as vendas deste caixa passam a ser"
+                    " numeradas depois da " + std::to_string(maior) + ".");
+        NumerarVendasDepoisDe(pLocal, maior);
+        numero = int(TFactorySQL::GetID("VEND", "NVENDA", pLocal));
+    }
+    return numero;
+}
+
+std::vector<TVendaRecusada> VendasRecusadasPelaRetaguarda(TDBConnection* pLocal, TDBConnection* pDestino,
+                                                          const std::string& pIdentidade)
+{
+    ICommandPtr cmd = pLocal->CreateCommand();
+    cmd->SetCommandText("select NVENDA, NCAIXA, CHAVE_ACESSO from VEND where coalesce(STATUS_ENVIADO, 0) <> 1 and"
+                        " STCOD >= 40 and STCOD < 95 and (C2_NFCE_AMBIENTE is null or C2_NFCE_AMBIENTE = 1)"
+                        " order by NVENDA");
+    const TDataPacket pendentes = cmd->ExecuteReader();
+    std::vector<TVendaRecusada> recusadas;
+    if (pendentes.Rows.empty()) return recusadas;
+    TLeituraAgrupada leitura(pDestino);
+    for (const auto& r : pendentes.Rows) {
+        TVendaRecusada v;
+        v.NVenda = r[0].AsInteger();
+        v.NCaixa = r[1].IsNull() ? 0 : r[1].AsInteger();
+        v.NoDestino = LerVendaNaRetaguarda(pDestino, v.NVenda, v.NCaixa);
+        if (!MesmaVenda(v.NoDestino, r[2].IsNull() ? "" : r[2].AsString(), pIdentidade)) recusadas.push_back(v);
+    }
+    return recusadas;
+}
+
+std::string MensagemVendasRecusadas(const std::vector<TVendaRecusada>& pVendas, const std::string& pIdentidade)
+{
+    if (pVendas.empty()) return "";
+    std::string s = pVendas.size() == 1 ? "Uma venda deste caixa não pode ser enviada ao KIVO-Corp"
+                                        : std::to_string(pVendas.size()) +
+                                              " vendas deste caixa não podem ser enviadas ao KIVO-Corp";
+    s += ": a retaguarda já tem, com os mesmos números, vendas enviadas por outra instalação, que não são"
+         " substituídas.";
+    for (const TVendaRecusada& v : pVendas)
+        s += "\r- venda " + std::to_string(v.NVenda) + " do caixa " + std::to_string(v.NCaixa) + " (na retaguarda: " +
+             DescricaoDoDono(v.NoDestino) + ")";
+    s += "\rEsta instalação é " + pIdentidade +
+         ". Enquanto for assim, ficam pendentes neste caixa e fora das contas da loja: chame o técnico"
+         " (kivo-terminal-setup --verificar lista cada uma).";
+    return s;
 }

@@ -12,6 +12,7 @@
 // posted sale is recognised by its fiscal key alone.
 
 #include <string>
+#include <vector>
 
 #include "shell/uInstalacao.h"
 
@@ -61,3 +62,34 @@ bool MesmaVenda(const TVendaNaRetaguarda& pNoDestino, const std::string& pChaveA
 // "A venda N do caixa C não foi enviada ..." naming both installations.
 std::string MensagemVendaDeOutraInstalacao(int pNVenda, int pNCaixa, const TVendaNaRetaguarda& pNoDestino,
                                            const std::string& pIdentidade);
+
+// The highest sale number the back office's sales table holds under a
+// terminal number (0 when none). Raises when the table cannot be read.
+int MaiorVendaDoCaixa(TDBConnection* pRetaguarda, int pNCaixa);
+// The same in a monthly archive database (its VEND_ARQUIVOS).
+int MaiorVendaDoCaixaNoArquivo(TDBConnection* pArquivo, int pNCaixa);
+
+// Puts the terminal's sale numbering past pUltima (and past every sale the
+// local database holds): the next sale opened takes at least pUltima + 1.
+// Answers the number the next sale takes.
+int NumerarVendasDepoisDe(TDBConnection* pLocal, int pUltima);
+
+// The number a new sale of terminal pNCaixa takes: the next one of the
+// terminal's numbering, past any number the back office already holds under
+// this terminal number (another installation with the same number posted
+// it, or this one's local database is younger than its postings). Raises
+// when the back office cannot be read, as opening a sale would.
+int NumeroDaNovaVenda(TDBConnection* pLocal, TDBConnection* pDestino, int pNCaixa);
+
+// A sale of this terminal waiting to be posted whose numbers the back
+// office holds for another installation's sale: the posting refuses it for
+// as long as that stays so.
+struct TVendaRecusada {
+    int NVenda = 0;
+    int NCaixa = 0;
+    TVendaNaRetaguarda NoDestino;
+};
+std::vector<TVendaRecusada> VendasRecusadasPelaRetaguarda(TDBConnection* pLocal, TDBConnection* pDestino,
+                                                          const std::string& pIdentidade);
+// One message listing them ("" for none), shown at every start.
+std::string MensagemVendasRecusadas(const std::vector<TVendaRecusada>& pVendas, const std::string& pIdentidade);

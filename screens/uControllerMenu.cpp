@@ -232,6 +232,26 @@ void TControllerMenu::Sequencia()
     FEtapa = "vendas interrompidas";
     LiquidarVendas();
 
+    FEtapa = "vendas recusadas pela retaguarda";
+    {
+        // Sales the back office holds under these numbers for another
+        // installation never reach the shop's books by themselves: the
+        // cashier hears of them at every start until a technician acts.
+        std::string aviso;
+        try {
+            const std::string identidade = IdentidadeDaInstalacao();
+            aviso = MensagemVendasRecusadas(
+                VendasRecusadasPelaRetaguarda(Local(), DMConexao->GetZIRADoduDestinoConnection(), identidade),
+                identidade);
+        } catch (const std::exception& e) {
+            aviso = std::string("Não foi possível conferir as vendas pendentes de envio na retaguarda: ") + e.what();
+        }
+        if (!aviso.empty()) {
+            GravaLogTXT(aviso);
+            ShowMessageBox(aviso, "ATENÇÃO", mtWarning, mbOK, mbOK);
+        }
+    }
+
     FEtapa = "barra de situação";
     configuracao->notityObserves();
     if (auto* proxy = ProxyImpressora()) {

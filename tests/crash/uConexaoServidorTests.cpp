@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
 #include "platform/db/uSqlConnection.h"
+#include "platform/uIniFiles.h"
 #include "sale/uBLLVendaArquivo.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
@@ -20,6 +24,7 @@
 #include "tests/crash/uServidorFirebird.h"
 #include "tests/crash/uPilotoDeParadas.h"
 #include "tests/crash/uTerminalNoServidor.h"
+#include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
 
 namespace {
@@ -184,6 +189,42 @@ TEST_F(ConexaoServidor, ARefusedArchiveAccountIsNamedWithItsSetting)
     EXPECT_NE(erro.find("\rO servidor do banco de dados recusou o usuário \"SYSDBA\" ou a senha"), std::string::npos)
         << erro;
     EXPECT_NE(erro.find("Your user name and password are not defined"), std::string::npos) << erro;
+}
+
+// The month's archive connection a terminal keeps between postings: a
+// server restarted since the last posting (which the back office's
+// connection already reported at the next item) costs the next posting no
+// failure: the kept attachment is found broken and made again.
+TEST_F(ConexaoServidor, TheKeptArchiveConnectionIsMadeAgainAfterARestart)
+{
+    TTempFolder pasta;
+    ForceDirectories(servidor->Pasta() + "DBArquivos");
+    {
+        const uint16_t chave = CipherSettings().IniStartKey;
+        TMemIniFile ini(pasta.File("KIVOSat.ini"));
+        ini.WriteString("ZIRADODU", "SERVIDOR", servidor->Host());
+        ini.WriteString("ZIRADODU", "DATABASE", servidor->Pasta() + "TESTE.FDB");
+        ini.WriteString("DBARQUIVOS", "USUARIO", EncryptIni("SYSDBA", chave));
+        ini.WriteString("DBARQUIVOS", "SENHA", EncryptIni("masterkey", chave));
+        ini.UpdateFile();
+    }
+    SetProgramFolder(pasta.Path());
+    TTestDatabases db;
+    TBLLVendaArquivo arquivo(&db.Local(), &db.BackOffice());
+    auto guardadas = [&] {
+        ICommandPtr cmd = arquivo.ConexaoArquivosDoMes(Date()).CreateCommand();
+        cmd->SetCommandText("select count(*) from VEND_ARQUIVOS");
+        return cmd->ExecuteReader().Rows.at(0).at(0).AsInteger();
+    };
+    EXPECT_EQ(guardadas(), 0);
+    TDBConnection* mantida = &arquivo.ConexaoArquivosDoMes(Date());
+    EXPECT_EQ(&arquivo.ConexaoArquivosDoMes(Date()), mantida) << "kept while the server answers";
+    for (int reinicio = 1; reinicio <= 2; ++reinicio) {
+        SCOPED_TRACE("restart " + std::to_string(reinicio));
+        Reiniciar();
+        EXPECT_NO_THROW(EXPECT_EQ(guardadas(), 0));
+    }
+    SetProgramFolder("");
 }
 
 // A terminal selling while its back office's server is killed and started

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/uProcess.h"
 #include "tests/crash/uPilotoDeParadas.h"
 #include "tests/support/uTestSupport.h"
 #include "shell/uTravaInstancia.h"
@@ -105,5 +106,36 @@ INSTANTIATE_TEST_SUITE_P(Sinais, TerminoPorSinalTest, ::testing::Values(SIGTERM,
                          [](const ::testing::TestParamInfo<int>& i) {
                              return std::string(i.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
+
+
+// Without a screen for its windows the program says in Portuguese what is
+// missing and ends, before Qt would abort with a message in English.
+TEST(ProgramaSemTela, SaysWhatIsMissingAndEnds)
+{
+    if (TestPath("KIVO_PROGRAMA").empty()) GTEST_SKIP() << "not built";
+    TTempFolder pasta;
+    struct TCaso {
+        std::vector<std::string> ambiente;
+        std::string esperado;
+    };
+    const std::vector<TCaso> casos = {
+        {{"-u", "QT_QPA_PLATFORM"}, "KIVOSat: não há tela para as janelas do programa: nem DISPLAY nem WAYLAND_DISPLAY"
+                                    " está definido."},
+        {{"QT_QPA_PLATFORM=xcb"}, "KIVOSat: QT_QPA_PLATFORM=xcb pede uma tela X, mas DISPLAY não está definido."},
+        {{"QT_QPA_PLATFORM=wayland"},
+         "KIVOSat: QT_QPA_PLATFORM=wayland pede uma tela Wayland, mas WAYLAND_DISPLAY não está definido."},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.esperado);
+        std::vector<std::string> argv = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+        argv.insert(argv.end(), caso.ambiente.begin(), caso.ambiente.end());
+        for (const std::string& a : {TestPath("KIVO_PROGRAMA"), std::string("--folder"), pasta.Path()})
+            argv.push_back(a);
+        const TProcessResult r = RunProcess(argv, "", std::chrono::minutes(1));
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find(caso.esperado), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(pasta.Path() + "EM_USO.TXT")) << "it ends before it starts";
+    }
+}
 
 }  // namespace

@@ -35,7 +35,15 @@ const std::vector<std::string> kArquivos = {
     "share/kivosat/sql/local/500_vend.sql", "share/kivosat/sql/backoffice/300_caixapdv.sql",
     "share/kivosat/ZUZuNFeServicos.suplemento.ini", "lib/kivosat/libsatsim.so",
     "lib/kivosat/MP2032.so",                "lib/kivosat/P05.so",
-    "share/doc/kivosat/README.md"};
+    "share/doc/kivosat/README.md", "share/doc/kivosat/copyright", "share/doc/kivosat/changelog.gz"};
+
+// The manual page of every command, compressed.
+std::vector<std::string> Manuais()
+{
+    std::vector<std::string> m;
+    for (const std::string& p : kProgramas) m.push_back("share/man/man1/" + p.substr(4) + ".1.gz");
+    return m;
+}
 
 std::string Binarios()
 {
@@ -72,6 +80,7 @@ TEST(Instalacao, PutsTheProgramTemplatesToolsAndSimulatorsInTheirPlaces)
         EXPECT_TRUE(st.st_mode & S_IXUSR) << p << " is not executable";
     }
     for (const std::string& f : kArquivos) EXPECT_TRUE(FileExists(prefixo + "/" + f)) << f;
+    for (const std::string& f : Manuais()) EXPECT_TRUE(FileExists(prefixo + "/" + f)) << f;
     // Test programs, benchmarks and the crash driver stay in the build tree.
     for (const auto& e : fs::directory_iterator(prefixo + "/bin")) {
         const std::string nome = e.path().filename().string();
@@ -123,6 +132,28 @@ TEST(PacoteDebian, HoldsTheProgramTemplatesAndToolsAndDeclaresWhatTheyNeed)
     ASSERT_EQ(lista.exitCode, 0) << lista.output;
     for (const std::string& p : kProgramas) EXPECT_NE(lista.output.find("./usr/" + p + "\n"), std::string::npos) << p;
     for (const std::string& f : kArquivos) EXPECT_NE(lista.output.find("./usr/" + f + "\n"), std::string::npos) << f;
+    for (const std::string& f : Manuais()) EXPECT_NE(lista.output.find("./usr/" + f + "\n"), std::string::npos) << f;
+
+    // The description's lines are text as Debian shows them: a summary,
+    // then lines of at most 80 columns, none carrying a list separator.
+    const TProcessResult descricao = RunProcess({"dpkg-deb", "-f", deb, "Description"}, "", std::chrono::minutes(1));
+    ASSERT_EQ(descricao.exitCode, 0) << descricao.output;
+    EXPECT_EQ(descricao.output.rfind("frente de caixa para o varejo", 0), 0u) << descricao.output;
+    size_t inicio = 0, linhas = 0;
+    for (size_t fim; (fim = descricao.output.find('\n', inicio)) != std::string::npos; inicio = fim + 1, ++linhas) {
+        const std::string linha = descricao.output.substr(inicio, fim - inicio);
+        EXPECT_EQ(linha.find(';'), std::string::npos) << linha;
+        size_t colunas = 0;
+        for (unsigned char c : linha) colunas += (c & 0xC0) != 0x80;
+        EXPECT_LE(colunas, 80u) << linha;
+    }
+    EXPECT_GE(linhas, 3u) << descricao.output;
+
+    // Debian's checker finds no error in it.
+    if (NoCaminho("lintian")) {
+        const TProcessResult lint = RunProcess({"lintian", "--no-tag-display-limit", deb}, "", std::chrono::minutes(10));
+        EXPECT_EQ(lint.output.find("E: "), std::string::npos) << lint.output;
+    }
 
     const TProcessResult depende = RunProcess({"dpkg-deb", "-f", deb, "Depends"}, "", std::chrono::minutes(1));
     ASSERT_EQ(depende.exitCode, 0) << depende.output;

@@ -106,11 +106,19 @@ banco="$root/data/KIVO.FDB"
 install -o "$(id -un)" -g "$(id -gn)" -m 660 "$work/modelo/ZIRADODU.FDB" "$banco"
 install -d -o "$(id -un)" -g "$(id -gn)" -m 770 "$root/data/DBArquivos"
 
-passo "5. Each terminal pointed at the server with its own number"
+passo "5. Each terminal made from nothing, pointed at the server with its own number"
 for n in 1 2; do
-  "$KIVO_DEMO_SETUP" "$work/caixa$n"
+  "$KIVO_TERMINAL_SETUP" --criar "$work/caixa$n" --servidor "$servidor" --porta "$porta" \
+    --banco "$banco" --caixa "$n" --senha-arquivo "$senha" | tee "$work/criar$n.txt"
+  grep -q "^Instalação criada em $work/caixa$n.$" "$work/criar$n.txt" || falha "terminal $n: not made"
+  # The test bench's SAT device: the simulator of the model installation,
+  # given a serial of this terminal's own by the set-up run again (which
+  # asks nothing).
+  cp "$work/modelo/libsatsim.so" "$work/modelo/satsim.ini" "$work/caixa$n/"
+  mkdir -p "$work/caixa$n/sat"
   "$KIVO_TERMINAL_SETUP" --pasta "$work/caixa$n" --servidor "$servidor" --porta "$porta" \
-    --banco "$banco" --caixa "$n" --senha-arquivo "$senha"
+    --banco "$banco" --caixa "$n" --senha-arquivo "$senha" < /dev/null > "$work/de-novo$n.txt" 2>&1 \
+    || { cat "$work/de-novo$n.txt"; falha "terminal $n: set-up run again"; }
 done
 # The same number again is refused without the technician's word.
 if "$KIVO_TERMINAL_SETUP" --pasta "$work/caixa2" --servidor "$servidor" --porta "$porta" \

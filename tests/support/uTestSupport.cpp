@@ -1,4 +1,5 @@
 #include "tests/support/uTestSupport.h"
+#include "tests/support/uTabelasPublicas.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,12 +78,25 @@ std::string SharedDir()
 std::string FaltamDadosOficiais()
 {
     const std::string pasta = SharedDir();
-    for (const char* arquivo : {"schemas/nfe/PL_010_V1.30/nfe_v4.00.xsd", "schemas/nfe/PL_010_V1.30/enviNFe_v4.00.xsd",
-                                "data/sefaz/cstat.json", "data/sefaz/wsnfe_4.00_mod65.xml"}) {
+    for (const char* arquivo : {"schemas/nfe/PL_010_V1.30/nfe_v4.00.xsd", "schemas/nfe/PL_010_V1.30/enviNFe_v4.00.xsd"}) {
         std::error_code ec;
         if (!fs::is_regular_file(pasta + arquivo, ec))
             return "official schemas not found: no " + pasta + arquivo +
-                   " (set KIVO_SHARED_DIR to the folder holding schemas/nfe/PL_010_V1.30 and data/sefaz)";
+                   " (set KIVO_SHARED_DIR to the folder holding schemas/nfe/PL_010_V1.30)";
+    }
+    return {};
+}
+
+std::string FaltamTabelasPublicas()
+{
+    const std::string pasta = SharedDir();
+    for (const char* arquivo : {"data/sefaz/cstat.json", "data/sefaz/autorizadores.json",
+                                "data/sefaz/uri_consulta_nfce.json", "data/sefaz/wsnfe_4.00_mod55.xml",
+                                "data/sefaz/wsnfe_4.00_mod65.xml"}) {
+        std::error_code ec;
+        if (!fs::is_regular_file(pasta + arquivo, ec))
+            return "public tables not found: no " + pasta + arquivo +
+                   " (set KIVO_SHARED_DIR to the folder holding data/sefaz)";
     }
     return {};
 }

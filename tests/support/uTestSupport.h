@@ -27,9 +27,9 @@ std::string SourceDir();
 // The folder with the official schemas and tables: KIVO_SHARED_DIR when
 // set, otherwise ../shared beside the source tree. It may not exist.
 std::string SharedDir();
-// Why the official schema package (schemas/nfe/PL_010_V1.30) and the
-// authorities' tables (data/sefaz) under SharedDir() cannot be used, or
-// empty when they are there. Tests that need them skip with this reason.
+// Why the official schema package (schemas/nfe/PL_010_V1.30) under
+// SharedDir() cannot be used, or empty when it is there. Tests that need it
+// skip with this reason (the public tables: uTabelasPublicas.h).
 std::string FaltamDadosOficiais();
 // Skips the running test (from its body or its fixture's SetUp) when the
 // official schemas and tables are not there; the reason names the folder.

@@ -1,6 +1,7 @@
 // kivo-terminal-setup: points a terminal's installation at the back office
 // on a Firebird server and gives it its terminal number (see
-// uConfiguracaoTerminal.h); --verificar reports its state.
+// uConfiguracaoTerminal.h); --criar makes the installation first, from
+// nothing; --verificar reports its state.
 
 #include <fcntl.h>
 #include <termios.h>
@@ -135,7 +136,10 @@ int main(int argc, char** argv)
         if (!opcoes.UsuarioArquivos.empty())
             opcoes.SenhaArquivos = Senha(terminal, opcoes.ArquivoSenhaArquivos, "--senha-arquivos-arquivo",
                                          "Senha do usuário " + opcoes.UsuarioArquivos + " dos arquivos mensais: ");
-        ConfigurarTerminal(opcoes, operador);
+        if (opcoes.Criar)
+            CriarInstalacao(opcoes, operador);
+        else
+            ConfigurarTerminal(opcoes, operador);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kivo-terminal-setup: %s\n", Linhas(e.what()).c_str());
         return 1;

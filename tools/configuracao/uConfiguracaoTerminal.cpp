@@ -1,10 +1,18 @@
 #include "tools/configuracao/uConfiguracaoTerminal.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "platform/db/uSqlConnection.h"
+#include "platform/db/uSqlScript.h"
 #include "sale/uBLLVendaArquivo.h"
 #include "sale/uCaixaDaInstalacao.h"
 #include "persistence/uCipherSettings.h"
@@ -168,9 +176,12 @@ void GravarCaixa(TDBConnection& pRetaguarda, const TOpcoesTerminal& pOpcoes, con
         }
         std::string identificacao = pOpcoes.Identificacao;
         if (identificacao.empty() && !pCaixa.Existe) identificacao = "CAIXA " + FormatFloat("00", pOpcoes.Caixa);
+        std::string equipamentos;
+        if (pOpcoes.ModeloSat >= 0) equipamentos += ", MODELO_SAT = " + std::to_string(pOpcoes.ModeloSat);
+        if (pOpcoes.Impressora >= 0) equipamentos += ", IMPRESSORA = " + std::to_string(pOpcoes.Impressora);
         ICommandPtr cmd = pRetaguarda.CreateCommand();
         cmd->SetCommandText(std::string("update CAIXAPDV set ") + kColunaInstalacaoDoCaixa + " = :INSTALACAO" +
-                            (identificacao.empty() ? "" : ", IDENTIFICACAO = :IDENTIFICACAO") +
+                            (identificacao.empty() ? "" : ", IDENTIFICACAO = :IDENTIFICACAO") + equipamentos +
                             " where NRCAIXA = " + nr);
         cmd->Params().ParamByName("INSTALACAO").SetAsString(pIdentidade);
         if (!identificacao.empty()) cmd->Params().ParamByName("IDENTIFICACAO").SetAsString(identificacao);
@@ -208,9 +219,10 @@ TVerificacao Verificar(const TOpcoesTerminal& pOpcoes, const TMemIniFile& pIni, 
     } else if (!v.Caixa.Instalacao.empty() && !MesmaInstalacao(v.Caixa.Instalacao, v.Identidade)) {
         pOperador.Informar("O caixa " + std::to_string(pOpcoes.Caixa) + " (" + v.Caixa.Identificacao +
                            ") já está em uso pela instalação " + v.Caixa.Instalacao + ".");
-        pOperador.Informar("Duas instalações com o mesmo número de caixa numeram as vendas da mesma forma: as"
-                           " vendas desta que tiverem o número de uma venda daquela não serão enviadas ao KIVO-Corp"
-                           " (ficam pendentes), e esta instalação será avisada disso a cada início.");
+        pOperador.Informar("Duas instalações com o mesmo número de caixa dividem a mesma numeração de vendas: cada"
+                           " venda aberta toma um número que a retaguarda ainda não tem, mas duas vendas abertas ao"
+                           " mesmo tempo nas duas podem tomar o mesmo; a que chegar depois não será enviada ao"
+                           " KIVO-Corp (fica pendente e é mostrada a cada início).");
         if (!pOpcoes.Assumir &&
             !pOperador.Confirmar("Usar o caixa " + std::to_string(pOpcoes.Caixa) + " nesta instalação mesmo assim?"))
             throw Exception("Nada foi alterado: escolha outro número de caixa.");
@@ -228,6 +240,9 @@ std::string UsoDaConfiguracao()
            "                         [--usuario <usuário>] [--senha-arquivo <arquivo>]\n"
            "                         [--usuario-arquivos <usuário>] [--senha-arquivos-arquivo <arquivo>]\n"
            "                         [--assumir]\n"
+           "       kivo-terminal-setup --criar <pasta nova> --servidor <endereço> --banco <arquivo> --caixa <número>\n"
+           "                         [--sat <modelo do SAT>] [--impressora <modelo da impressora>]\n"
+           "                         [as demais opções acima]\n"
            "       kivo-terminal-setup --verificar --pasta <pasta da instalação>\n"
            "A senha é pedida sem eco no terminal, ou lida da primeira linha do arquivo dado; nunca da linha de"
            " comando.\n";
@@ -236,8 +251,9 @@ std::string UsoDaConfiguracao()
 TOpcoesTerminal LerOpcoesTerminal(const std::vector<std::string>& pArgumentos)
 {
     TOpcoesTerminal o;
-    std::string caixa, porta, modelo;
-    bool temCaixa = false, temPorta = false, temModelo = false;
+    std::string caixa, porta, modelo, criar, sat, impressora;
+    bool temCaixa = false, temPorta = false, temModelo = false, temCriar = false, temSat = false,
+         temImpressora = false;
     for (size_t i = 0; i < pArgumentos.size(); ++i) {
         std::string nome = pArgumentos[i], valor;
         bool temValor = false;
@@ -254,6 +270,10 @@ TOpcoesTerminal LerOpcoesTerminal(const std::vector<std::string>& pArgumentos)
             continue;
         }
         std::string* alvo = nome == "--pasta"                    ? &o.Pasta
+                            : nome == "--criar"                  ? &criar
+                            : nome == "--sat"                    ? &sat
+                            : nome == "--impressora"             ? &impressora
+                            : nome == "--scripts"                ? &o.PastaSql
                             : nome == "--servidor"               ? &o.Servidor
                             : nome == "--banco"                  ? &o.Banco
                             : nome == "--usuario"                ? &o.Usuario
@@ -274,7 +294,22 @@ TOpcoesTerminal LerOpcoesTerminal(const std::vector<std::string>& pArgumentos)
         temCaixa = temCaixa || alvo == &caixa;
         temPorta = temPorta || alvo == &porta;
         temModelo = temModelo || alvo == &modelo;
+        temCriar = temCriar || alvo == &criar;
+        temSat = temSat || alvo == &sat;
+        temImpressora = temImpressora || alvo == &impressora;
     }
+    if (temCriar) {
+        if (!o.Pasta.empty() || o.Verificar)
+            throw Exception("--criar já diz a pasta da nova instalação: não use --pasta nem --verificar com ele");
+        if (Trim(criar).empty()) throw Exception("Informe a pasta da nova instalação (--criar <pasta>)");
+        o.Pasta = criar;
+        o.Criar = true;
+    } else if (temSat || temImpressora || !o.PastaSql.empty()) {
+        throw Exception("--sat, --impressora e --scripts valem só com --criar: o equipamento de um caixa já instalado"
+                        " é mudado no cadastro do caixa (KIVO-Corp)");
+    }
+    if (temSat) o.ModeloSat = Numero(sat, 0, 99, "Modelo do SAT");
+    if (temImpressora) o.Impressora = Numero(impressora, 0, 99, "Modelo da impressora");
     if (o.Pasta.empty()) throw Exception("Informe a pasta da instalação do caixa (--pasta)");
     if (o.Verificar) return o;
     if (Trim(o.Servidor).empty()) throw Exception("Informe o endereço do servidor Firebird (--servidor)");
@@ -364,6 +399,15 @@ void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& p
     const std::string senhaArquivos = contaPropria ? pOpcoes.SenhaArquivos : pOpcoes.Senha;
     auto contaArquivos = Parametros(servidor, pOpcoes.Banco, usuarioArquivos, senhaArquivos);
     if (contaPropria) TConexao(*contaArquivos, "com a conta dos arquivos mensais");
+    // The sales already posted under this number, by this installation or
+    // by one that had it before: the terminal numbers its sales past them.
+    int ultimaVenda = 0;
+    const auto semVendasAnteriores = [&](const std::string& pOnde, const std::exception& e) {
+        return Exception("Não foi possível ler as vendas já enviadas pelo caixa " + std::to_string(pOpcoes.Caixa) +
+                         " (" + pOnde + "), que dizem a partir de que número este caixa numera as suas:\r" +
+                         e.what() + "\rNada foi alterado: confira a conta do servidor e a retaguarda e rode o"
+                         " kivo-terminal-setup de novo.");
+    };
     {
         // The monthly archive is made now if this month's is not there yet:
         // the first posting would make it anyway, and a missing folder or
@@ -376,6 +420,11 @@ void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& p
             throw Exception("Não foi possível abrir o arquivo mensal dos documentos fiscais com a conta \"" +
                             usuarioArquivos + "\":\r" + e.what());
         }
+        try {
+            ultimaVenda = MaiorVendaDoCaixaNoArquivo(arquivo.get(), pOpcoes.Caixa);
+        } catch (const std::exception& e) {
+            throw semVendasAnteriores("arquivo mensal " + TBLLVendaArquivo::ArquivoMensalDe(Date(), pOpcoes.Banco), e);
+        }
         arquivo->Close();
         pOperador.Informar("Arquivo mensal: " + TBLLVendaArquivo::ArquivoMensalDe(Date(), pOpcoes.Banco) +
                            " (em ordem)");
@@ -387,6 +436,14 @@ void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& p
             destino = std::make_unique<TConexao>(*parDestino, "ao banco de destino das vendas ([ZIRADODU_DESTINO])");
     }
     const TVerificacao v = Verificar(pOpcoes, ini, retaguarda, pOperador);
+    for (TConexao* vendas : {&retaguarda, destino.get()}) {
+        if (!vendas) continue;
+        try {
+            ultimaVenda = std::max(ultimaVenda, MaiorVendaDoCaixa(vendas->Db.get(), pOpcoes.Caixa));
+        } catch (const std::exception& e) {
+            throw semVendasAnteriores(vendas->Banco, e);
+        }
+    }
 
     // ---- writes, the INI file last but one.
     if (PrepararRetaguardaParaInstalacoes(retaguarda.Db.get()))
@@ -402,6 +459,13 @@ void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& p
                                " mesma série.");
     }
     PontoDeParada("configuracao.retaguarda");
+
+    const int proximaVenda = NumerarVendasDepoisDe(local.Db.get(), ultimaVenda);
+    pOperador.Informar("A próxima venda deste caixa terá o número " + std::to_string(proximaVenda) +
+                       (ultimaVenda > 0 ? " (a última enviada com o número do caixa " + std::to_string(pOpcoes.Caixa) +
+                                              " é a " + std::to_string(ultimaVenda) + ")."
+                                        : "."));
+    PontoDeParada("configuracao.numeracao");
 
     const std::string iniSimulador = pasta + "satsim.ini";
     if (FileExists(iniSimulador)) {
@@ -433,7 +497,7 @@ void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& p
     PontoDeParada("configuracao.local");
     pOperador.Informar("Instalação: " + v.Identidade);
     pOperador.Informar("Caixa " + std::to_string(pOpcoes.Caixa) + " configurado em " +
-                       ExcludeTrailingPathDelimiter(pasta) + ".");
+                       ExcludeTrailingPathDelimiter(pOpcoes.PastaFinal.empty() ? pasta : pOpcoes.PastaFinal) + ".");
 }
 
 bool VerificarTerminal(const std::string& pPasta, IConfiguracaoOperador& pOperador)
@@ -502,7 +566,173 @@ bool VerificarTerminal(const std::string& pPasta, IConfiguracaoOperador& pOperad
     const int naRetaguarda = cmd->ExecuteReader().Rows.at(0).at(0).AsInteger();
     pOperador.Informar("Vendas desta instalação na retaguarda: " + std::to_string(naRetaguarda));
     pOperador.Informar("Vendas pendentes de envio: " + std::to_string(pendentes));
+    const std::vector<TVendaRecusada> recusadas = VendasRecusadasPelaRetaguarda(local.Db.get(), &vendas, identidade);
+    if (!recusadas.empty()) {
+        pOperador.Informar(MensagemVendasRecusadas(recusadas, identidade));
+        pronto = false;
+    }
     pOperador.Informar(pronto ? "Caixa pronto para vender e enviar as vendas."
                               : "O caixa ainda não está pronto: veja acima.");
     return pronto;
+}
+
+namespace {
+
+std::string Erro(int pNumero) { return std::strerror(pNumero); }
+
+void CriarPasta(const fs::path& pPasta)
+{
+    std::error_code erro;
+    fs::create_directories(pPasta, erro);
+    if (erro || !fs::is_directory(pPasta))
+        throw Exception("Não foi possível criar a pasta " + pPasta.string() + ": " +
+                        (erro ? erro.message() : std::string("um arquivo tem esse nome")));
+}
+
+// The new installation's folder: missing, or an empty folder.
+void ConferirPastaNova(const fs::path& pDestino)
+{
+    std::error_code erro;
+    const fs::file_status st = fs::status(pDestino, erro);
+    if (!fs::exists(st)) return;
+    if (!fs::is_directory(st))
+        throw Exception(pDestino.string() + " é um arquivo, não uma pasta: informe em --criar uma pasta nova.");
+    if (fs::exists(pDestino / "KIVOSat.ini"))
+        throw Exception("Já existe uma instalação do KIVOSat em " + pDestino.string() +
+                        ": para apontá-la para a retaguarda use kivo-terminal-setup --pasta " + pDestino.string() +
+                        "; nada foi alterado.");
+    if (!fs::is_empty(pDestino, erro))
+        throw Exception("A pasta " + pDestino.string() +
+                        " já existe e não está vazia: informe em --criar uma pasta nova ou vazia.");
+}
+
+// The DDL scripts beside the command: "<prefix>/share/kivosat/sql" of the
+// prefix its folder belongs to ("<prefix>/bin/" installed,
+// "<build>/tools/configuracao/" in the build tree).
+std::string PastaDosScripts()
+{
+    const fs::path executavel = fs::path(ExcludeTrailingPathDelimiter(ExecutableFolder()));
+    const fs::path relativo = fs::path("share") / "kivosat" / "sql";
+    for (const fs::path& l : {executavel.parent_path() / relativo, executavel.parent_path().parent_path() / relativo})
+        if (fs::is_directory(l / "local")) return l.string();
+    return (executavel.parent_path() / relativo).string();
+}
+
+}  // namespace
+
+void CriarInstalacao(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOperador)
+{
+    fs::path destino = fs::absolute(pOpcoes.Pasta).lexically_normal();
+    if (destino.filename().empty()) destino = destino.parent_path();
+    ConferirPastaNova(destino);
+    const std::string scripts = pOpcoes.PastaSql.empty() ? PastaDosScripts() : pOpcoes.PastaSql;
+    if (!fs::is_directory(fs::path(scripts) / "local") || !fs::is_directory(fs::path(scripts) / "common"))
+        throw Exception("Scripts do banco local não encontrados em " + scripts +
+                        " (pastas common e local): informe a pasta com --scripts.");
+
+    // The back office first: its company names the shop, and a server that
+    // does not answer stops everything before a file is made.
+    std::string identidade;
+    {
+        TConexao retaguarda(*Parametros(Servidor(pOpcoes.Servidor, pOpcoes.Porta), pOpcoes.Banco, pOpcoes.Usuario,
+                                        pOpcoes.Senha),
+                            "à retaguarda");
+        ICommandPtr cmd = retaguarda.Db->CreateCommand();
+        cmd->SetCommandText("select first 1 EMPNOME, EMPCGC from CADEMP order by EMPCOD");
+        const TDataPacket empresa = cmd->ExecuteReader();
+        if (empresa.Rows.empty())
+            throw Exception("A retaguarda " + retaguarda.Banco +
+                            " não tem empresa cadastrada (CADEMP): cadastre-a no KIVO-Corp antes de criar o caixa.");
+        pOperador.Informar("Empresa: " + Trim(empresa.Rows[0][0].AsString()) + " (CNPJ " +
+                           Trim(empresa.Rows[0][1].IsNull() ? std::string() : empresa.Rows[0][1].AsString()) + ")");
+        // The identity is the new folder's. A creation stopped after it
+        // wrote the terminal row left the row held by an identity made for
+        // this folder: it is taken again rather than refused as another's.
+        SetProgramFolder(IncludeTrailingPathDelimiter(destino.string()));
+        const TCaixaNaRetaguarda caixa = LerCaixaNaRetaguarda(retaguarda.Db.get(), pOpcoes.Caixa);
+        identidade = IdentidadeDestaPasta(caixa.Instalacao) ? caixa.Instalacao : NovaIdentidadeDaInstalacao();
+    }
+
+    // Built beside its final place, under a name of its own that carries
+    // the maker's process id: what a creation stopped half-way left there
+    // (its maker no longer running) is removed first.
+    CriarPasta(destino.parent_path());
+    const std::string prefixoObra = "." + destino.filename().string() + ".criando-";
+    {
+        std::error_code erro;
+        for (const auto& e : fs::directory_iterator(destino.parent_path(), erro)) {
+            const std::string nome = e.path().filename().string();
+            if (nome.rfind(prefixoObra, 0) != 0) continue;
+            const int pid = std::atoi(nome.c_str() + prefixoObra.size());
+            if (pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH) {
+                std::error_code ignorado;
+                fs::remove_all(e.path(), ignorado);
+            }
+        }
+    }
+    std::string obra =
+        (destino.parent_path() / (prefixoObra + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (!mkdtemp(obra.data())) {
+        const int e = errno;
+        if (e == EACCES || e == EPERM || e == EROFS)
+            throw Exception("Sem permissão para gravar em " + destino.parent_path().string() +
+                            ": escolha uma pasta em que este usuário possa gravar.");
+        throw Exception("Não foi possível criar a instalação em " + destino.parent_path().string() + ": " + Erro(e));
+    }
+    try {
+        const fs::path pastaObra(obra);
+        const std::string localObra = (pastaObra / "LOCAL.FDB").string();
+        {
+            // The embedded engine checks no account; the INI file still
+            // carries one, scrambled, as the program reads it.
+            TSQLConnectionSettings s;
+            s.Database = localObra;
+            s.UserName = "SYSDBA";
+            s.Password = "masterkey";
+            TSQLConnection::CreateDatabase(s, 8192, "WIN1252", true);
+            TSQLConnection c(s);
+            c.Open();
+            RunSqlFolder(c, scripts + "/common");
+            RunSqlFolder(c, scripts + "/local");
+            c.Close();
+        }
+        for (const char* p : {"XMLs", "PDFs", "Ultima_NFCe", "Schemas"}) CriarPasta(pastaObra / p);
+        // The program writes its log only into a file that is there.
+        WriteFileBytes((pastaObra / "KIVOSat.Log").string(), "");
+        {
+            const uint16_t chave = CipherSettings().IniStartKey;
+            TMemIniFile ini((pastaObra / "KIVOSat.ini").string());
+            ini.WriteString("LOCALDB", "USUARIO", EncryptIni("SYSDBA", chave));
+            ini.WriteString("LOCALDB", "SENHA", EncryptIni("masterkey", chave));
+            ini.WriteString("LOCALDB", "SERVIDOR", "");
+            ini.WriteString("LOCALDB", "DATABASE", localObra);
+            ini.WriteString("ZIRADODU_DESTINO", "DATABASE", "");
+            ini.WriteString(kSecaoInstalacao, "IDENTIDADE", identidade);
+            ini.UpdateFile();
+            fs::permissions(pastaObra / "KIVOSat.ini", fs::perms::owner_read | fs::perms::owner_write);
+        }
+        PontoDeParada("criacao.montada");
+
+        TOpcoesTerminal opcoes = pOpcoes;
+        opcoes.Pasta = obra;
+        opcoes.PastaFinal = destino.string();
+        ConfigurarTerminal(opcoes, pOperador);
+        {
+            TMemIniFile ini((pastaObra / "KIVOSat.ini").string());
+            ini.WriteString("LOCALDB", "DATABASE", (destino / "LOCAL.FDB").string());
+            ini.UpdateFile();
+        }
+        std::remove((pastaObra / "EM_USO.TXT").c_str());
+        PontoDeParada("criacao.configurada");
+        // Into place at once: an empty folder of that name is replaced.
+        if (std::rename(obra.c_str(), destino.c_str()) != 0) {
+            const int e = errno;
+            throw Exception("Não foi possível mover a instalação para " + destino.string() + ": " + Erro(e));
+        }
+    } catch (...) {
+        std::error_code erro;
+        fs::remove_all(obra, erro);
+        throw;
+    }
+    pOperador.Informar("Instalação criada em " + destino.string() + ".");
 }

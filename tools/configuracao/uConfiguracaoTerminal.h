@@ -6,11 +6,14 @@
 //
 // Everything is checked before anything is written: the folder, the local
 // database (closed by the program), the back office and the archive account
-// on the server, the archive folder, and who holds the terminal number (a
+// on the server, the archive folder, who holds the terminal number (a
 // number held by another installation is taken only when the technician
-// confirms). Then, in this order: the back office gets the columns that
-// tell installations apart and the terminal row (copied from a model row
-// when new) held by this installation; a demo installation's SAT simulator
+// confirms), and the highest sale number posted under it (back office and
+// this month's archive). Then, in this order: the back office gets the
+// columns that tell installations apart and the terminal row (copied from a
+// model row when new) held by this installation; the terminal numbers its
+// sales past those already posted under its number (a terminal replaced
+// never posts over the old one's sales); a demo installation's SAT simulator
 // gets a serial of this terminal's own; "KIVOSat.ini" is replaced whole
 // (the set-up's last word: until then the terminal works as before); the
 // local configuration takes the number (a start finishes this when the
@@ -54,6 +57,19 @@ struct TOpcoesTerminal {
     std::string ArquivoSenhaArquivos;
     // --verificar: reports the terminal's state instead of setting it up.
     bool Verificar = false;
+    // --criar <folder>: makes the installation in Pasta from nothing, then
+    // sets it up. ModeloSat and Impressora (-1: the model row's) are the
+    // terminal row's fiscal device (MODELO_SAT) and receipt printer
+    // (IMPRESSORA) when the row is made or held by this installation.
+    bool Criar = false;
+    int ModeloSat = -1;
+    int Impressora = -1;
+    // The DDL scripts of the local database (empty: beside the command,
+    // share/kivosat/sql of its prefix).
+    std::string PastaSql;
+    // Set by CriarInstalacao: the folder the installation being built will
+    // be moved to, named in the set-up's messages.
+    std::string PastaFinal;
 };
 
 // The command's arguments (without the program's name). Raises with the
@@ -67,6 +83,15 @@ std::string LerSenhaDoArquivo(const std::string& pArquivo);
 // Raises with the message to show; nothing is written before every check
 // passed.
 void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOperador);
+
+// Makes a shop's installation in pOpcoes.Pasta from nothing: "KIVOSat.ini",
+// the local database from the DDL scripts, the folders the program writes
+// and its log file, then the set-up above on the back office given (whose
+// company it names). The folder must be missing or empty. Everything is
+// built in a folder beside it and moved into place at the end: the
+// installation is there whole or not at all. Raises with the message to
+// show.
+void CriarInstalacao(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOperador);
 
 // The state of the terminal in the folder: its installation, number and
 // row, the back office and the monthly archive reached with the INI file's

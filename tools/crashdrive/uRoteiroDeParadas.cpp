@@ -164,6 +164,13 @@ void Iniciar(const std::string& pPasta)
         TBLLCadEmp bll(Local(), DMConexao->GetZIRADoduDestinoConnection());
         emitente = bll.GetCadEmp();
     }
+    const std::string recusadas = MensagemVendasRecusadas(
+        VendasRecusadasPelaRetaguarda(Local(), DMConexao->GetZIRADoduDestinoConnection(), IdentidadeDaInstalacao()),
+        IdentidadeDaInstalacao());
+    if (!recusadas.empty()) {
+        std::printf("AVISO %s\n", recusadas.c_str());
+        std::fflush(stdout);
+    }
     DMTBs = new TDMTBs(Retaguarda());
     DMTBs->DataModuleCreate();
     MenssagensDoSistema = std::make_shared<TStringList>();
@@ -459,7 +466,10 @@ void Configurar(const std::vector<std::string>& pArgumentos)
     opcoes.Senha = LerSenhaDoArquivo(opcoes.ArquivoSenha);
     if (!opcoes.UsuarioArquivos.empty()) opcoes.SenhaArquivos = LerSenhaDoArquivo(opcoes.ArquivoSenhaArquivos);
     SetObservadorPontosDeParada(Anunciar);
-    ConfigurarTerminal(opcoes, operador);
+    if (opcoes.Criar)
+        CriarInstalacao(opcoes, operador);
+    else
+        ConfigurarTerminal(opcoes, operador);
     SetObservadorPontosDeParada(nullptr);
 }
 

@@ -6,11 +6,12 @@
 #include "platform/uFiles.h"
 #include "tools/tabelacstat/uGeradorTabelaCStat.h"
 #include "tools/sefazsim/uTabelaCStat.h"
+#include "tests/support/uTabelasPublicas.h"
 #include "tests/support/uTestSupport.h"
 
 TEST(TabelaCStat, TheBuiltInTableIsTheOneTheToolMakesFromTheAuthoritiesTable)
 {
-    REQUIRE_OFFICIAL_DATA();
+    REQUIRE_PUBLIC_TABLES();
     const auto tabela = LerTabelaCStat(ReadFileBytes(SharedDir() + "data/sefaz/cstat.json"));
     EXPECT_EQ(TabelaCStatComoFonte(tabela), ReadFileBytes(SourceDir() + "tools/sefazsim/uTabelaCStat.cpp"))
         << "run kivo-tabela-cstat <cstat.json> tools/sefazsim/uTabelaCStat.cpp";

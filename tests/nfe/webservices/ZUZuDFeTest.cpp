@@ -10,6 +10,7 @@
 #include "tests/support/nfe/uPKITeste.h"
 #include "platform/uSysUtils.h"
 #include "tools/tabelaservicos/uTabelaServicos.h"
+#include "tests/support/uTabelasPublicas.h"
 #include "tests/support/uTestSupport.h"
 
 namespace {
@@ -204,14 +205,14 @@ TEST_F(DFeComponente, GravarWritesIntoTheSaveFolder)
 
 TEST(TabelaServicos, TheToolReproducesTheBuiltInTable)
 {
-    REQUIRE_OFFICIAL_DATA();
+    REQUIRE_PUBLIC_TABLES();
     const std::string tabela = GerarTabelaServicos(SharedDir() + "data/sefaz", TestPath("KIVO_SUPLEMENTO_SERVICOS"));
     EXPECT_EQ(tabela, LerRecursoRCDATA("ZUZuNFeServicos"));
 }
 
 TEST(TabelaServicos, DataLackingAStatesVoidingAddressFailsNamingTheKey)
 {
-    REQUIRE_OFFICIAL_DATA();
+    REQUIRE_PUBLIC_TABLES();
     TTempFolder pasta;
     for (const char* f : {"autorizadores.json", "uri_consulta_nfce.json", "wsnfe_4.00_mod55.xml"})
         WriteFileBytes(pasta.File(f), ReadFileBytes(SharedDir() + "data/sefaz/" + f));
