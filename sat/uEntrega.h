@@ -1,5 +1,7 @@
 #pragma once
-// Delivery address.
+// Delivery address. The complement is optional and, when given, at least one
+// character long: a delivery without one leaves the element out, since a
+// device refuses it empty.
 
 #include <memory>
 #include <string>

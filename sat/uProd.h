@@ -1,5 +1,7 @@
 #pragma once
-// Product of one CF-e item.
+// Product of one CF-e item. The NCM code is optional and, when given, of two
+// or eight digits: a product without one leaves the element out, since a
+// device refuses it empty.
 
 #include <memory>
 #include <string>

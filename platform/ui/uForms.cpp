@@ -1,6 +1,13 @@
 #include "platform/ui/uForms.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QToolTip>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -84,6 +91,64 @@ bool TForm::PressionarBotaoDaTecla(int key)
     return false;
 }
 
+namespace {
+
+// What Enter walks through: the controls that take typed values.
+bool EhCaixa(QWidget* w)
+{
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) return true;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return !e->isReadOnly();
+    return qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+}
+
+bool Alcancavel(QWidget* w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+}  // namespace
+
+void TForm::SetEnterMudaDeCaixa(QAbstractButton* botaoPadrao)
+{
+    FEnterMudaDeCaixa = true;
+    FBotaoPadrao = botaoPadrao;
+}
+
+bool TForm::ProximaCaixa()
+{
+    QWidget* atual = focusWidget();
+    if (!atual || !EhCaixa(atual)) return false;
+    // A combo box's own line edit stands for the combo box.
+    if (auto* combo = qobject_cast<QComboBox*>(atual->parentWidget())) atual = combo;
+    // The boxes in tab order, from the form's first control: the chain is a
+    // ring, and the last box leads to the default button, not round again.
+    std::vector<QWidget*> caixas;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->window() != this || !Alcancavel(w) || !EhCaixa(w)) continue;
+        if (qobject_cast<QComboBox*>(w->parentWidget())) continue;
+        caixas.push_back(w);
+    }
+    const auto pos = std::find(caixas.begin(), caixas.end(), atual);
+    if (pos != caixas.end() && pos + 1 != caixas.end()) {
+        QWidget* proxima = *(pos + 1);
+        proxima->setFocus(Qt::TabFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(proxima)) e->selectAll();
+        return true;
+    }
+    if (FBotaoPadrao && Alcancavel(FBotaoPadrao)) {
+        FBotaoPadrao->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void TForm::SoDigitos(QLineEdit* caixa)
+{
+    if (!caixa) return;
+    caixa->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), caixa));
+    FCaixasDigitos.emplace_back(caixa);
+}
+
 TModalResult TForm::ShowModal()
 {
     FModalResult = mrNone;
@@ -164,6 +229,18 @@ bool TForm::PreviewKey(QKeyEvent* event, QWidget* target)
     FormKeyPress(ch);
     if (ch.isNull())
         return true;
+    if (ch == '\r' && FEnterMudaDeCaixa && ProximaCaixa())
+        return true;
+    if (ch.isPrint() && !ch.isDigit() && mods != Qt::ControlModifier && mods != Qt::AltModifier) {
+        for (const QPointer<QLineEdit>& caixa : FCaixasDigitos)
+            if (caixa && caixa == target) {
+                ++FTeclasRecusadas;
+                QApplication::beep();
+                QToolTip::showText(caixa->mapToGlobal(QPoint(0, caixa->height())),
+                                   QString::fromUtf8("Somente números"), caixa);
+                return true;
+            }
+    }
     if (ch == typed)
         return false;
     // The form changed the character: the control gets the new one.

@@ -15,6 +15,7 @@
 
 class QAbstractButton;
 class QKeyEvent;
+class QLineEdit;
 
 class TForm : public QDialog {
     Q_OBJECT
@@ -39,6 +40,20 @@ public:
     void TeclaDoBotao(QAbstractButton* botao, int key);
     // Presses the button of the key; true when there was one to press.
     bool PressionarBotaoDaTecla(int key);
+
+    // A dialog filled by keys: Enter in a box (edit, list, check box) that
+    // the form's handlers leave alone moves to the next box in tab order,
+    // and from the last box to the default button, which a further Enter
+    // presses. A focused button takes Enter itself.
+    void SetEnterMudaDeCaixa(QAbstractButton* botaoPadrao);
+    // Moves as Enter does from the focused box; true when the focus moved.
+    bool ProximaCaixa();
+    // The box takes digits only and refuses any other character aloud: a
+    // beep and the notice "Somente números" beside it, never a key dropped
+    // without a sign.
+    void SoDigitos(QLineEdit* caixa);
+    // How many characters the digits-only boxes refused (the notice's count).
+    int TeclasRecusadas() const { return FTeclasRecusadas; }
 
     // Handlers a controller hooks. A key handler consumes the key by setting
     // it to 0; a character handler may also change the character. Enter comes
@@ -82,5 +97,9 @@ private:
     bool FTelaCheia = false;
     std::vector<std::pair<int, QPointer<QAbstractButton>>> FTeclasBotoes;
     bool FInPreview = false;
+    bool FEnterMudaDeCaixa = false;
+    QPointer<QAbstractButton> FBotaoPadrao;
+    std::vector<QPointer<QLineEdit>> FCaixasDigitos;
+    int FTeclasRecusadas = 0;
     TModalResult FModalResult = mrNone;
 };

@@ -35,8 +35,8 @@ TfViewAberturaCaixaControle::TfViewAberturaCaixaControle(IControllerAberturaCaix
     lbIdentificacao = TelaCaixa::Valor(this, "lbIdentificacao");
     edtFundoTroco = TelaCaixa::EditValor(this, "edtFundoTroco", "###,##0.00");
 
-    pngConfirmar = TelaCaixa::Botao(this, "pngConfirmar", "Confirmar");
-    btnCancelar = TelaCaixa::Botao(this, "btnCancelar", "Cancelar");
+    pngConfirmar = TelaCaixa::Botao(this, "pngConfirmar", "Confirmar (Enter)");
+    btnCancelar = TelaCaixa::Botao(this, "btnCancelar", "Cancelar (Esc)");
     // Outside the tab order: Enter walks from the fund to "Confirmar".
     btnCancelar->setFocusPolicy(Qt::ClickFocus);
 

@@ -67,7 +67,7 @@ TfViewFechamentoCaixaControle::TfViewFechamentoCaixaControle(IControllerFechamen
 
     edtValorProximo = TelaCaixa::EditValor(this, "edtValorProximo", "###,##0.00");
     BitBtn1 = TelaCaixa::Botao(this, "BitBtn1", "Cancelar");
-    btnConfirmar = TelaCaixa::Botao(this, "btnConfirmar", "Confirmar");
+    btnConfirmar = TelaCaixa::Botao(this, "btnConfirmar", "Confirmar (Enter)");
 
     auto* topo = new QGridLayout;
     topo->addWidget(TelaCaixa::Rotulo(this, "Controle de abertura:"), 0, 0);

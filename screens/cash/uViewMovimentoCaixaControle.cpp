@@ -45,8 +45,8 @@ TfViewMovimentoCaixaControle::TfViewMovimentoCaixaControle(const TEstilo& estilo
     edtOBS->setTabChangesFocus(true);
     edtOBS->setMaximumHeight(80);
 
-    btnConfirmar = TelaCaixa::Botao(this, "btnConfirmar", "Confirmar");
-    btnCancelarMovimento = TelaCaixa::Botao(this, estilo.cancelar, "Cancelar");
+    btnConfirmar = TelaCaixa::Botao(this, "btnConfirmar", "Confirmar (Enter)");
+    btnCancelarMovimento = TelaCaixa::Botao(this, estilo.cancelar, "Cancelar (Esc)");
 
     auto* topo = new QGridLayout;
     topo->addWidget(TelaCaixa::Rotulo(this, "Controle de abertura:"), 0, 0);

@@ -121,6 +121,7 @@ TfViewNFCeContingencia::TfViewNFCeContingencia(IControllerNFCeContingencia& cont
     auto* grupo = new QButtonGroup(rgTipoEmissao);
     grupo->addButton(rbNormal, 0);
     grupo->addButton(rbContingencia, 1);
+    btnFechar = Botao(this, "btnFechar", "Fechar", "", QStyle::SP_DialogCloseButton);
     auto* lr = new QHBoxLayout(rgTipoEmissao);
     lr->addWidget(rbNormal);
     lr->addWidget(rbContingencia);
@@ -137,11 +138,19 @@ TfViewNFCeContingencia::TfViewNFCeContingencia(IControllerNFCeContingencia& cont
     baixo->addWidget(btnEnviarSefaz);
     baixo->addWidget(pngRefazerXML);
     baixo->addWidget(btnRefazerXMLNovoNumero);
+    baixo->addWidget(btnFechar);
     raiz->addLayout(baixo);
     resize(1050, 560);
     TeclaDoBotao(btnEnviarSefaz, Qt::Key_F2);
     TeclaDoBotao(pngRefazerXML, Qt::Key_F3);
     TeclaDoBotao(btnRefazerXMLNovoNumero, Qt::Key_F4);
+    // The emission type by keys too; a key on the type already chosen acts
+    // as a click on it would.
+    TeclaDoBotao(rbNormal, Qt::Key_F5);
+    TeclaDoBotao(rbContingencia, Qt::Key_F6);
+    // Escape is taken by the form first (below); the caption shows it.
+    btnFechar->setText(btnFechar->text() + " (Esc)");
+    connect(btnFechar, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 
     DBGrid1->OnCellClick = [this](const TColumn& c) {
         if (c.FieldName == "SELECIONADO") Protegido([&] { AlternarSelecao(); });

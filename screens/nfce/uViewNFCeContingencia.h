@@ -50,6 +50,7 @@ public:
     QPushButton* btnEnviarSefaz;
     QPushButton* pngRefazerXML;
     QPushButton* btnRefazerXMLNovoNumero;
+    QPushButton* btnFechar;
     QGroupBox* rgTipoEmissao;
     QRadioButton* rbNormal;
     QRadioButton* rbContingencia;

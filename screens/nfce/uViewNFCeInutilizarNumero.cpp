@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "nfce/uBLLNFCe.h"
@@ -19,17 +18,19 @@ TfViewNFCe_InutilizarNumero::TfViewNFCe_InutilizarNumero(QWidget* parent) : TFor
 {
     setObjectName("fViewNFCe_InutilizarNumero");
     setWindowTitle(QString::fromUtf8("Inutilizar Número de NFCe"));
-    auto* digitos = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
     edtInicial = new QLineEdit(this);
     edtInicial->setObjectName("edtInicial");
-    edtInicial->setValidator(digitos);
+    SoDigitos(edtInicial);
     edtFinal = new QLineEdit(this);
     edtFinal->setObjectName("edtFinal");
-    edtFinal->setValidator(digitos);
+    SoDigitos(edtFinal);
     edtJustificativa = new QLineEdit(this);
     edtJustificativa->setObjectName("edtJustificativa");
-    btnOK = new QPushButton("OK", this);
+    // Enter walks the boxes and stops on OK: a voided range cannot be
+    // undone, so it is pressed by an Enter of its own.
+    btnOK = new QPushButton("OK (Enter)", this);
     btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
     BitBtn2 = new QPushButton("Cancelar", this);
     BitBtn2->setObjectName("BitBtn2");
 
@@ -49,6 +50,7 @@ TfViewNFCe_InutilizarNumero::TfViewNFCe_InutilizarNumero(QWidget* parent) : TFor
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     TeclaDoBotao(BitBtn2, Qt::Key_Escape);
+    SetEnterMudaDeCaixa(btnOK);
 }
 
 void TfViewNFCe_InutilizarNumero::btnOKClick()

@@ -82,12 +82,14 @@ TfViewBuscaPedido::TfViewBuscaPedido(IControllerBuscaPedido& controller, QWidget
     DBGrid1->SetCampoDestaque("ERRO");
     DBGrid1->SetDataSet(FItens.get());
 
-    btnConfirmar = new QPushButton("Confirmar", this);
+    // Enter walks to "Confirmar" and presses it; Escape and F5 act from
+    // anywhere on the form.
+    btnConfirmar = new QPushButton("Confirmar (Enter)", this);
     btnConfirmar->setObjectName("btnConfirmar");
     btnConfirmar->setEnabled(false);
-    btnCancelar = new QPushButton("Cancelar", this);
+    btnCancelar = new QPushButton("Cancelar (Esc)", this);
     btnCancelar->setObjectName("btnCancelar");
-    btnAtualizar = new QPushButton("Atualizar", this);
+    btnAtualizar = new QPushButton("Atualizar (F5)", this);
     btnAtualizar->setObjectName("btnAtualizar");
     btnAtualizar->setToolTip("Atualizar pedido");
     for (QPushButton* b : {btnConfirmar, btnCancelar, btnAtualizar}) {

@@ -137,10 +137,10 @@ TfViewBuscaPedidoV2::TfViewBuscaPedidoV2(IControllerBuscaPedidoV2& controller, T
     lblF4 = new QLabel("F4 - Marca/Desmarca", this);
     lblF6 = new QLabel("F6 - Marcar Tudo", this);
     lblF7 = new QLabel("F7 - Desmarcar Tudo", this);
-    btnAvancar = new QPushButton("Avançar", this);
+    btnAvancar = new QPushButton(QString::fromUtf8("Avançar (Enter)"), this);
     btnAvancar->setObjectName("btnAvancar");
     btnAvancar->setEnabled(false);
-    btnCancelar = new QPushButton("Voltar", this);
+    btnCancelar = new QPushButton("Voltar (Esc)", this);
     btnCancelar->setObjectName("btnCancelar");
     for (QPushButton* b : {btnAvancar, btnCancelar}) {
         b->setAutoDefault(true);

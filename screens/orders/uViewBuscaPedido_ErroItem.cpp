@@ -29,7 +29,7 @@ TfViewBuscaPedido_ErroItem::TfViewBuscaPedido_ErroItem(const TClientDataSet& pIt
     lblDica = new QLabel(
         "*Após corrigir o erro no sistema, volte a tela anterior e aperte F5 para atualizar o pedido.", this);
     lblDica->setWordWrap(true);
-    btnFechar = new QPushButton("&Fechar", this);
+    btnFechar = new QPushButton("&Fechar (Esc)", this);
     btnFechar->setObjectName("btnFechar");
     btnFechar->setAutoDefault(true);
 

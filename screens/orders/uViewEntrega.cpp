@@ -63,7 +63,7 @@ TfViewEntrega::TfViewEntrega(IControllerEntrega& controller, QWidget* parent)
         if (GetCidCod() == 0) lbUF->clear();
     };
 
-    btnConfirmar = new QPushButton("Confirma", this);
+    btnConfirmar = new QPushButton("Confirma (Enter)", this);
     btnConfirmar->setObjectName("btnConfirmar");
     btnCancelar = new QPushButton("Voltar (Esc)", this);
     btnCancelar->setObjectName("btnCancelar");

@@ -95,7 +95,7 @@ TfViewEscolheVendaRapida2::TfViewEscolheVendaRapida2(IControllerBuscaVendaRapida
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTotal->setMinimumWidth(140);
 
-    btnConfirmar = new QPushButton("Confirmar", this);
+    btnConfirmar = new QPushButton("Confirmar (Enter)", this);
     btnConfirmar->setObjectName("btnConfirmar");
     btnConfirmar->setEnabled(false);
     btnFechar = new QPushButton("Cancelar (ESC)", this);

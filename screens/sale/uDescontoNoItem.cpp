@@ -49,9 +49,9 @@ TfDescontoNoItem::TfDescontoNoItem(TVenda* pVenda, TBLLVenda* pBLL, QWidget* par
     linhaDesconto->addWidget(lblRS);
     linhaDesconto->addWidget(edtValor, 1);
 
-    btnCancelar = new QPushButton("Cancelar", this);
+    btnCancelar = new QPushButton("Cancelar (Esc)", this);
     btnCancelar->setObjectName("btnCancelar");
-    btnConfirmar = new QPushButton("Confirmar", this);
+    btnConfirmar = new QPushButton("Confirmar (Enter)", this);
     btnConfirmar->setObjectName("btnConfirmar");
     // Enter on a focused button presses it; no button is pressed by an
     // Enter typed in a box.

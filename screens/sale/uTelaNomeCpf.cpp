@@ -1,6 +1,7 @@
 #include "screens/sale/uTelaNomeCpf.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "shell/uFuncoesUteis.h"
@@ -46,6 +47,14 @@ void TfTelaNomeCpf::FormKeyPress(QChar& key)
     if (key == '\r') {
         key = QChar();
         if (!ValidaCpfCgc(edtCLICGC->Text())) throw Exception("CPF/CNPJ Inválido");
+        // From the document to the name, then closed: a name typed after the
+        // document's Enter belongs to this dialog, not to the sale screen
+        // behind it, where its letters would run as commands.
+        if (edtCLICGC->Edit()->hasFocus()) {
+            edtCLINOME->SetFocus();
+            edtCLINOME->SelectAll();
+            return;
+        }
         OK = true;
         wCANCLOSE = true;
         SetModalResult(mrOk);

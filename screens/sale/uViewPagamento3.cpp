@@ -1,6 +1,7 @@
 #include "screens/sale/uViewPagamento3.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,6 +108,9 @@ TfViewPagamento3::TfViewPagamento3(IControllerPagamento& pController, TVenda* pV
         QLabel* l = Rotulo("0,00", this, 14, true);
         l->setObjectName(nome);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The largest amount the terminal sells always shows whole: the
+        // captions beside give way.
+        l->setMinimumWidth(QFontMetrics(l->font()).horizontalAdvance(QStringLiteral("999.999,99")) + 4);
         return l;
     };
     lbValorMercadoria = valor("lbValorMercadoria");
@@ -133,7 +137,7 @@ TfViewPagamento3::TfViewPagamento3(IControllerPagamento& pController, TVenda* pV
     lblContingencia->setObjectName("lblContingencia");
     lblContingencia->hide();
 
-    btnConfirmar = new QPushButton("Confirma", this);
+    btnConfirmar = new QPushButton("Confirma (Enter)", this);
     btnConfirmar->setObjectName("btnConfirmar");
     btnConfirmar->setAutoDefault(false);
     btnConfirmar->setMinimumHeight(40);
@@ -433,9 +437,28 @@ void TfViewPagamento3::EnterNoValor()
         return;
     }
     const double valor = StrToFloat(texto);
-    FController.AdicionaPagamento(CarteiraAtual(), valor);
+    const int pagamentos = FVenda ? FVenda->Pagamentos.Count() : 0;
+    // A payment not taken (a card declined, a card program that did not
+    // answer, any failure): the box proposes what is left, selected, so that
+    // neither Enter nor a digit repeats or edits the amount that failed.
+    auto proporFalta = [this] {
+        TrazerParaFrente();
+        edtValor->setFocus();
+        edtValor->setText(QString::fromStdString(FormatFloat("0.00", FVenda ? FVenda->GetFaltaReceber() : 0)));
+        edtValor->selectAll();
+    };
+    try {
+        FController.AdicionaPagamento(CarteiraAtual(), valor);
+    } catch (...) {
+        proporFalta();
+        throw;
+    }
     TrazerParaFrente();
     edtValor->clear();
+    if (FVenda && FVenda->Pagamentos.Count() <= pagamentos && Centavos(FVenda->GetFaltaReceber()) != 0) {
+        proporFalta();
+        return;
+    }
     if (FVenda && Centavos(FVenda->GetFaltaReceber()) == 0 && btnConfirmar->isEnabled()) btnConfirmar->setFocus();
 }
 

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,6 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 #include "shell/uAvisoTarefas.h"
@@ -46,6 +49,11 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string PadEsq(const std::string& s, int n) { return Formatar(s, n, false, ' ', true); }
 std::string PadDir(const std::string& s, int n) { return Formatar(s, n, true, ' ', true); }
+// An amount padded to its column but never cut: a total of 999.999,99 in a
+// column of nine would read 99.999,99. A longer amount pushes the line on
+// (the coupon wraps it) instead.
+std::string ValorEsq(const std::string& s, int n) { return PadEsq(s, std::max(n, int(s.size()))); }
+std::string ValorDir(const std::string& s, int n) { return PadDir(s, std::max(n, int(s.size()))); }
 
 QLineEdit* Visor(QWidget* pai, const char* nome)
 {
@@ -59,6 +67,23 @@ QLineEdit* Visor(QWidget* pai, const char* nome)
     f.setBold(true);
     e->setFont(f);
     return e;
+}
+
+// An amount box never narrower than the largest amount the terminal sells
+// ("999.999,99") in its own font: what shares its row gives way instead, so
+// that no first digit is ever cut.
+void LarguraDoMaiorValor(QLineEdit* e)
+{
+    const QFontMetrics fm(e->font());
+    const QMargins t = e->textMargins(), c = e->contentsMargins();
+    // The line edit's own inner margin and a cursor's width.
+    const int texto = fm.horizontalAdvance(QStringLiteral("999.999,99")) + 2 * 2 + 2 + t.left() + t.right() +
+                      c.left() + c.right();
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QSize s = e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto, fm.height()), e);
+    e->setMinimumWidth(s.width());
 }
 
 QLabel* Rotulo(QWidget* pai, const char* texto)
@@ -167,6 +192,10 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
     }
     lblDisplayPrincipal->setAlignment(Qt::AlignCenter);
     lblDisplayPrincipal->setMinimumHeight(70);
+    // A long product name wraps inside the display: its width is the
+    // column's, never the text's.
+    lblDisplayPrincipal->setWordWrap(true);
+    lblDisplayPrincipal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblDisplayPrincipal->setStyleSheet("color: white; background: #1f3b5a; border-radius: 6px;");
     esquerda->addWidget(lblDisplayPrincipal);
 
@@ -203,6 +232,8 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
     lblUnidade->setObjectName("lblUnidade");
     edtVLUnitarioItem = Visor(this, "edtVLUnitarioItem");
     edtValorTotalItem = Visor(this, "edtValorTotalItem");
+    LarguraDoMaiorValor(edtVLUnitarioItem);
+    LarguraDoMaiorValor(edtValorTotalItem);
     grade->addWidget(edtQTD, 1, 0);
     grade->addWidget(lblUnidade, 1, 1);
     grade->addWidget(edtVLUnitarioItem, 1, 2);
@@ -215,6 +246,10 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
     lblDicaComando->setObjectName("lblDicaComando");
     esquerda->addWidget(lblDicaComando);
 
+    // The consumer's document on a row of its own, above the total's: on a
+    // narrow screen both stay whole.
+    auto* linhaCpf = new QHBoxLayout();
+    esquerda->addLayout(linhaCpf);
     auto* linhaTotal = new QHBoxLayout();
     esquerda->addLayout(linhaTotal);
     logoNfPaulista = new QLabel("CPF/CNPJ na nota", this);
@@ -225,9 +260,10 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
     lbCpfTitulo->setObjectName("lbCpfTitulo");
     lbcpf = Rotulo(this, "");
     lbcpf->setObjectName("lbcpf");
-    linhaTotal->addWidget(logoNfPaulista);
-    linhaTotal->addWidget(lbCpfTitulo);
-    linhaTotal->addWidget(lbcpf);
+    linhaCpf->addWidget(logoNfPaulista);
+    linhaCpf->addWidget(lbCpfTitulo);
+    linhaCpf->addWidget(lbcpf);
+    linhaCpf->addStretch(1);
     linhaTotal->addStretch(1);
     linhaTotal->addWidget(Rotulo(this, "Total da venda"));
     edtTotalVenda = Visor(this, "edtTotalVenda");
@@ -236,6 +272,7 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
         f.setPixelSize(36);
         edtTotalVenda->setFont(f);
     }
+    LarguraDoMaiorValor(edtTotalVenda);
     linhaTotal->addWidget(edtTotalVenda);
 
     // Right: the coupon.
@@ -315,6 +352,7 @@ TfViewVenda3::TfViewVenda3(IControllerVenda& pController, QWidget* parent) : TFo
     AvisoTarefas().RegisterObserver(this);
     UpdateAvisoTarefas();
     memCupom->viewport()->installEventFilter(this);
+    lblDisplayPrincipal->installEventFilter(this);
     FormCreate();
     edtComando->setFocus();
 }
@@ -340,6 +378,7 @@ void TfViewVenda3::UpdateAvisoTarefas()
 bool TfViewVenda3::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == memCupom->viewport() && event->type() == QEvent::Resize) AjustarFonteCupom();
+    if (watched == lblDisplayPrincipal && event->type() == QEvent::Resize) MostrarDisplay();
     return TForm::eventFilter(watched, event);
 }
 
@@ -395,7 +434,8 @@ void TfViewVenda3::LimparTela()
     lblUnidade->clear();
     lblDicaComando->clear();
     logoNfPaulista->setVisible(false);
-    lblDisplayPrincipal->setText(QString::fromUtf8("D I S P O N Í V E L"));
+    FTextoDisplay = QString::fromUtf8("D I S P O N Í V E L");
+    MostrarDisplay();
     lblDicaComando->setText("Selecione o produto ou informe a quantidade");
     edtQTD->clear();
     edtVLUnitarioItem->clear();
@@ -430,7 +470,29 @@ void TfViewVenda3::SetValorTotalItem(double pValor)
     edtValorTotalItem->setText(q(FormatFloat("###,###,##0.00", pValor)));
 }
 
-void TfViewVenda3::setDisplayPrincipal(const std::string& pValor) { lblDisplayPrincipal->setText(q(pValor)); }
+void TfViewVenda3::setDisplayPrincipal(const std::string& pValor)
+{
+    FTextoDisplay = q(pValor);
+    MostrarDisplay();
+}
+
+void TfViewVenda3::MostrarDisplay()
+{
+    QLabel* d = lblDisplayPrincipal;
+    const int largura = d->contentsRect().width();
+    const QFontMetrics fm(d->font());
+    bool cabe = true;
+    for (const QString& palavra : FTextoDisplay.split(' ', Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(palavra) > largura) {
+            cabe = false;
+            break;
+        }
+    // Until the screen is up its width means nothing: the text stays whole.
+    const QString texto = cabe || !d->isVisible() || largura <= 0
+                              ? FTextoDisplay
+                              : fm.elidedText(FTextoDisplay, Qt::ElideRight, largura);
+    if (d->text() != texto) d->setText(texto);
+}
 
 void TfViewVenda3::SetDicaComando(const std::string& pDica) { lblDicaComando->setText(q(pDica)); }
 
@@ -499,10 +561,10 @@ bool MesmoNumero(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0
 void LinhasDoItem(const TVendaItem& i, QStringList& linhas)
 {
     linhas << q(FormatFloat("00", i.SEQ) + " " + i.CODBARRA + " [" + Copy(i.DESCR, 1, 29) + "]");
-    linhas << q("     " + PadEsq(FormatFloat("#,##0.####", i.QTDE), 9) + " " + i.UNVENDA + " X " +
-                PadDir(FormatFloat("##,##0.00", i.VALORUNI), 9) + " - " +
-                PadDir(FormatFloat("##,##0.00", i.C3_VDESC), 9) + " = " +
-                PadEsq(FormatFloat("###,##0.00", i.TOTALITEM - i.C3_VDESC), 9));
+    linhas << q("     " + ValorEsq(FormatFloat("#,##0.####", i.QTDE), 9) + " " + i.UNVENDA + " X " +
+                ValorDir(FormatFloat("##,##0.00", i.VALORUNI), 9) + " - " +
+                ValorDir(FormatFloat("##,##0.00", i.C3_VDESC), 9) + " = " +
+                ValorEsq(FormatFloat("###,##0.00", i.TOTALITEM - i.C3_VDESC), 9));
     if (i.SITREG == "*") {
         linhas << q(PadEsq("**ITEM CANCELADO R$ " + FormatFloat("###,##0.00", i.TOTALITEM) + "- ", 48));
         linhas << QString();

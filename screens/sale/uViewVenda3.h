@@ -111,6 +111,10 @@ private:
     void MontarArvore();
     void Relogio();
     void AjustarFonteCupom();
+    // The display's text wrapped at its width, or shortened with an ellipsis
+    // when a word is wider than the display.
+    void MostrarDisplay();
+    QString FTextoDisplay;
 
     IControllerVenda& FController;
     TVenda* FVenda = nullptr;

@@ -80,7 +80,7 @@ TfViewCancelarVenda::TfViewCancelarVenda(IControllerCancelarVenda& controller, Q
     lblPergunta->setFont(pergunta);
     lblPergunta->setAlignment(Qt::AlignCenter);
 
-    btnConfirmar = new QPushButton("Confimar", this);
+    btnConfirmar = new QPushButton("Confimar (Enter)", this);
     btnConfirmar->setObjectName("btnConfirmar");
     btnCancelar = new QPushButton("Voltar (Esc)", this);
     btnCancelar->setObjectName("btnCancelar");

@@ -78,12 +78,14 @@ TfEditParametro::TfEditParametro(TParametro& pParametro, QWidget* parent) : TFor
     lblDescricaoValor->setFont(negrito);
     lblValor = new QLabel("Valor", this);
 
-    btnOK = new QPushButton("OK", this);
+    btnOK = new QPushButton("OK (Enter)", this);
     btnOK->setObjectName("btnOK");
-    btnCancelar = new QPushButton("Cancelar", this);
+    btnCancelar = new QPushButton("Cancelar (Esc)", this);
     btnCancelar->setObjectName("btnCancelar");
-    btnOK->setAutoDefault(false);
-    btnCancelar->setAutoDefault(false);
+    // Enter walks from the value to OK, and a focused button takes Enter.
+    btnOK->setAutoDefault(true);
+    btnCancelar->setAutoDefault(true);
+    SetEnterMudaDeCaixa(btnOK);
 
     FAreaValor = new QHBoxLayout;
     FLimites = new QVBoxLayout;

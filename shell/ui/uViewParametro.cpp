@@ -59,6 +59,9 @@ TfViewParametro::TfViewParametro(TParametro& pParametro, QWidget* parent) : TFor
     btnAlterar->setObjectName("btnAlterar");
     btnLog->setAutoDefault(false);
     btnAlterar->setAutoDefault(false);
+    // The whole browser by keys: the arrows choose, the keys act.
+    TeclaDoBotao(btnLog, Qt::Key_F2);
+    TeclaDoBotao(btnAlterar, Qt::Key_F3);
 
     auto* direita = new QVBoxLayout;
     direita->addWidget(grdParametros);

@@ -85,6 +85,8 @@ TfViewParametroLog::TfViewParametroLog(int pIDParametro, TParametro& pParametro,
 
     connect(btnBuscar, &QPushButton::clicked, this, [this] { Protegido([this] { Buscar(); }); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    TeclaDoBotao(btnBuscar, Qt::Key_F2);
+    TeclaDoBotao(btnFechar, Qt::Key_Escape);
 }
 
 TfViewParametroLog::~TfViewParametroLog() = default;

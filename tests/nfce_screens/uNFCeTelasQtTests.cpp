@@ -152,14 +152,20 @@ TEST_F(NFCeTelasQt, TheMenuOpensItsScreensAndEscapeComesBack)
 
 // The NFC-e menu on the checkout monitor by keys alone: F2, F4 and F3 open
 // its screens over it, each inside the screen, Escape brings the operator
-// back, and Escape leaves the menu.
+// back, and Escape leaves the menu. The voiding dialog is filled by keys:
+// a letter in a number box is refused aloud, Enter walks the boxes and
+// stops on OK, and a further Enter voids the number at the authority.
 TEST_F(NFCeTelasQt, PercursoTecladoEveryScreenOfTheMenuByKeys)
 {
+    REQUIRE_OFFICIAL_DATA();
     EmitidaEmContingencia();
     Pendente(false);
     TVigiaJanelas vigia;
     std::vector<std::string> telas;
     bool fechou = false;
+    std::string inicial, final_, justificativa, foco;
+    int recusadas = -1;
+    bool okAntesDoUltimoEnter = false;
     {
         TfMenuNFCe menu(nullptr, Login(kSupervisor));
         auto ver = [&](QWidget* t, const char* nome) {
@@ -170,7 +176,7 @@ TEST_F(NFCeTelasQt, PercursoTecladoEveryScreenOfTheMenuByKeys)
         };
         WhenModal([&](QWidget* m) {
             ver(m, "percurso-nfce-menu");
-            for (int tecla : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F3}) {
+            for (int tecla : {Qt::Key_F2, Qt::Key_F4}) {
                 WhenModal([&](QWidget* t) {
                     ver(t, "percurso-nfce-tela");
                     SendKey(nullptr, Qt::Key_Escape);
@@ -178,6 +184,28 @@ TEST_F(NFCeTelasQt, PercursoTecladoEveryScreenOfTheMenuByKeys)
                 SendKey(nullptr, tecla);
                 ProcessEvents(20);
             }
+            WhenModal([&](QWidget* t) {
+                auto* d = qobject_cast<TfViewNFCe_InutilizarNumero*>(t);
+                ASSERT_NE(d, nullptr) << t->windowTitle().toStdString();
+                ver(t, "percurso-nfce-tela");
+                TypeText(nullptr, "5x");
+                SendKey(nullptr, Qt::Key_Return);
+                TypeText(nullptr, "5");
+                SendKey(nullptr, Qt::Key_Return);
+                TypeText(nullptr, "NUMERACAO PULADA POR FALHA");
+                SendKey(nullptr, Qt::Key_Return);
+                inicial = d->edtInicial->text().toStdString();
+                final_ = d->edtFinal->text().toStdString();
+                justificativa = d->edtJustificativa->text().toStdString();
+                recusadas = d->TeclasRecusadas();
+                okAntesDoUltimoEnter = d->isVisible() && d->btnOK->hasFocus();
+                SaveScreenshot(t, "percurso-nfce-inutilizar-" + TamanhoDaTela());
+                SendKey(nullptr, Qt::Key_Return);
+                ProcessEvents(20);
+                if (d->isVisible()) SendKey(nullptr, Qt::Key_Escape);
+            });
+            SendKey(nullptr, Qt::Key_F3);
+            ProcessEvents(20);
             SendKey(nullptr, Qt::Key_Escape);
             fechou = !m->isVisible();
         });
@@ -188,7 +216,13 @@ TEST_F(NFCeTelasQt, PercursoTecladoEveryScreenOfTheMenuByKeys)
                                                "Inutilizar Número de NFCe"}));
     EXPECT_EQ(vigia.Fora, std::vector<std::string>{});
     EXPECT_EQ(vigia.Ingleses, std::vector<std::string>{});
-    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{});
+    EXPECT_EQ(inicial, "5");
+    EXPECT_EQ(final_, "5");
+    EXPECT_EQ(justificativa, "NUMERACAO PULADA POR FALHA");
+    EXPECT_EQ(recusadas, 1) << "the letter in the number box was refused aloud";
+    EXPECT_TRUE(okAntesDoUltimoEnter) << "the walk ends on OK, which voids only on an Enter of its own";
+    EXPECT_EQ(dialogos->caixas, std::vector<std::string>{"Sucesso!|Números inutilizados com sucesso!"});
+    EXPECT_EQ(Linhas("SELECT COUNT(*) FROM NFCE_INUTILIZACAO", TTestDatabases::dbBackOffice), "1;|");
 }
 
 // ------------------------------------------------------- contingency view

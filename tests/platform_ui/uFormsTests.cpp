@@ -4,7 +4,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -162,6 +165,83 @@ TEST_F(KeyPreview, EscapeAndEnterDoNotCloseTheFormByThemselves)
         form.SetModalResult(mrYes);
     });
     EXPECT_EQ(form.ShowModal(), mrYes);
+}
+
+// A dialog filled by keys: Enter walks the boxes in tab order, skipping
+// what cannot take the focus, and ends on the default button, which a
+// further Enter presses; the form's own handlers still see Enter first.
+TEST_F(KeyPreview, EnterWalksTheBoxesAndEndsOnTheDefaultButton)
+{
+    TForm form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* numero = new QLineEdit(&form);
+    auto* oculta = new QLineEdit(&form);
+    auto* desligada = new QLineEdit(&form);
+    auto* lista = new QComboBox(&form);
+    auto* marca = new QCheckBox("Todos", &form);
+    auto* leitura = new QLineEdit(&form);
+    auto* texto = new QLineEdit(&form);
+    auto* cancelar = new QPushButton("Cancelar", &form);
+    auto* ok = new QPushButton("OK", &form);
+    for (QWidget* w : std::initializer_list<QWidget*>{numero, oculta, desligada, lista, marca, leitura, texto, cancelar, ok})
+        layout->addWidget(w);
+    lista->addItems({"um", "dois"});
+    oculta->hide();
+    desligada->setEnabled(false);
+    leitura->setReadOnly(true);
+    form.SetEnterMudaDeCaixa(ok);
+    int oks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+    ShowAndActivate(&form);
+    numero->setFocus();
+    texto->setText("antigo");
+
+    std::vector<QWidget*> focos;
+    QString selecionado;
+    for (int i = 0; i < 4; ++i) {
+        SendKey(nullptr, Qt::Key_Return);
+        focos.push_back(QApplication::focusWidget());
+        if (focos.back() == texto) selecionado = texto->selectedText();
+    }
+    EXPECT_EQ(focos, (std::vector<QWidget*>{lista, marca, texto, ok}));
+    EXPECT_EQ(selecionado, "antigo") << "a box reached by Enter is selected, as by Tab";
+    EXPECT_EQ(oks, 0) << "the walk stops on the button";
+    SendKey(nullptr, Qt::Key_Return);
+    EXPECT_EQ(oks, 1) << "the focused default button takes Enter";
+
+    // A handler that takes Enter keeps it.
+    numero->setFocus();
+    form.OnKeyPress = [](QChar& c) {
+        if (c == '\r') c = QChar();
+    };
+    SendKey(nullptr, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), numero);
+}
+
+// A digits-only box refuses any other character aloud and counts it; digits,
+// editing keys and the walk are untouched.
+TEST_F(KeyPreview, ADigitsOnlyBoxRefusesOtherCharactersVisibly)
+{
+    TForm form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* numero = new QLineEdit(&form);
+    auto* texto = new QLineEdit(&form);
+    layout->addWidget(numero);
+    layout->addWidget(texto);
+    form.SoDigitos(numero);
+    form.SetEnterMudaDeCaixa(nullptr);
+    ShowAndActivate(&form);
+    numero->setFocus();
+    TypeText(nullptr, "1a2 -");
+    EXPECT_EQ(numero->text(), "12");
+    EXPECT_EQ(form.TeclasRecusadas(), 3);
+    EXPECT_EQ(QToolTip::text().toStdString(), "Somente números");
+    SendKey(nullptr, Qt::Key_Backspace);
+    EXPECT_EQ(numero->text(), "1");
+    SendKey(nullptr, Qt::Key_Return);
+    TypeText(nullptr, "ab");
+    EXPECT_EQ(texto->text(), "ab") << "other boxes take letters";
+    EXPECT_EQ(form.TeclasRecusadas(), 3);
 }
 
 class ModalForm : public TQtTest {};

@@ -292,12 +292,23 @@ TEST(TCFeXML, NewTreeWritesOnlyTheUnmarkedFields)
     TCFe cfe;
     cfe.infCFe->det.Add();
     const std::string corpo = Corpo(GerarCFe(cfe));
-    EXPECT_NE(corpo.find("<det nItem=\"0\"><prod><cProd/><xProd/><NCM/><CFOP>0</CFOP><uCom/>"
+    // An optional element that a device refuses empty (the product's NCM)
+    // is left out; the required ones are written even when empty.
+    EXPECT_NE(corpo.find("<det nItem=\"0\"><prod><cProd/><xProd/><CFOP>0</CFOP><uCom/>"
                          "<qCom>0.0000</qCom><vUnCom>0.00</vUnCom><indRegra/><vDesc>0.00</vDesc>"
                          "<vOutro>0.00</vOutro></prod><imposto><vItem12741>0.00</vItem12741>"
                          "<PIS/><COFINS/></imposto></det>"),
               std::string::npos)
         << corpo;
+
+    // A delivery without a complement: every other element of the group,
+    // the complement only when there is one.
+    TCFe entrega;
+    entrega.infCFe->entrega = std::make_unique<CFe::TEntrega>();
+    EXPECT_NE(Corpo(GerarCFe(entrega)).find("<entrega><xLgr/><nro/><xBairro/><xMun/><UF/></entrega>"),
+              std::string::npos);
+    entrega.infCFe->entrega->xCpl = "FUNDOS";
+    EXPECT_NE(Corpo(GerarCFe(entrega)).find("<nro/><xCpl>FUNDOS</xCpl><xBairro/>"), std::string::npos);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "sat/uSatEmuladorOffLine.h"
 #include "sat/uSatNulo.h"
 #include "sat/uSatPadrao.h"
+#include "shell/uDMPesquisas.h"
 #include "tests/sat/uSatProxyTestFixture.h"
 
 namespace {
@@ -181,6 +182,47 @@ TEST_P(SatProxyEndToEndTest, RollingBackTheCallersTransactionKeepsTheReplyAndThe
     outro.TrataRetornoEnviaDadosVenda(*denovo, resposta, xml);
     Local()->Commit(t);
     EXPECT_EQ(Linhas("SELECT STCOD FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA)), "40;|");
+}
+
+// A delivery to an address without a complement, of a product without an
+// NCM code: the device takes the sale (it refuses those elements empty) and
+// the coupon it returns carries the address.
+TEST_P(SatProxyEndToEndTest, ADeliveryWithoutComplementOfAProductWithoutNcmIsIssued)
+{
+    TTestDatabases::Exec(db.BackOffice(), "INSERT INTO CADCID (CIDCOD, CIDNOME, CIDIBGE, UF) "
+                                          "VALUES (3509502, 'CAMPINAS', 3509502, 'SP');");
+    TDMPesquisas pesquisas(BackOffice());
+    pesquisas.DataModuleCreate();
+    DMPesquisas = &pesquisas;
+    struct TSemPesquisas {
+        ~TSemPesquisas() { DMPesquisas = nullptr; }
+    } semPesquisas;
+
+    AbrirCaixa();
+    std::unique_ptr<TVenda> v = VendaPaga();
+    v->ENTREGA_LOGRADOURO = "RUA DAS FLORES";
+    v->ENTREGA_NUMERO = "100";
+    v->ENTREGA_COMPLEMENTO = "";
+    v->ENTREGA_BAIRRO = "CENTRO";
+    v->ENTREGA_CIDCOD = 3509502;
+    v->ENTREGA_UF = "SP";
+    v->Itens[0]->C3_NCM = "";
+
+    TSatProxy proxy(bll.get(), &operador);
+    std::string xml;
+    std::unique_ptr<TCFe> cfe;
+    ASSERT_NO_THROW(cfe = Emitir(proxy, *v, xml));
+    ASSERT_TRUE(cfe);
+    EXPECT_TRUE(operador.Eventos.empty());
+    EXPECT_EQ(Linhas("SELECT STCOD FROM VEND WHERE NVENDA = " + IntToStr(v->NVENDA)), "40;|");
+    if (Nulo()) return;
+    ASSERT_TRUE(cfe->infCFe->entrega);
+    EXPECT_EQ(cfe->infCFe->entrega->xLgr, "RUA DAS FLORES");
+    EXPECT_EQ(cfe->infCFe->entrega->xMun, "CAMPINAS");
+    EXPECT_EQ(cfe->infCFe->entrega->xCpl, "");
+    const std::string pedido = Linhas("SELECT REQUISICAO FROM SATLOG WHERE FUNCAO = 'EnviarDadosVenda'");
+    EXPECT_EQ(pedido.find("xCpl"), std::string::npos) << pedido;
+    EXPECT_EQ(pedido.find("NCM"), std::string::npos) << pedido;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispositivos, SatProxyEndToEndTest,

@@ -534,6 +534,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "06010", "det[1]/imposto/COFINS ausente"},
         TRefusedSale{"NoRatingFlag", Replace(InputXml(), "<indRatISSQN>S</indRatISSQN>", ""), "06010",
                      "emit/indRatISSQN ausente"},
+        TRefusedSale{"EmptyDeliveryComplement",
+                     Replace(InputXml(), "</dest>",
+                             "</dest><entrega><xLgr>RUA A</xLgr><nro>1</nro><xCpl/><xBairro>CENTRO</xBairro>"
+                             "<xMun>SAO PAULO</xMun><UF>SP</UF></entrega>"),
+                     "06010", "entrega/xCpl vazio"},
         TRefusedSale{"EmptyMunicipalRegistration", Replace(InputXml(), "</IE>", "</IE><IM/>"), "06010", "emit/IM vazio"},
         TRefusedSale{"CPFAndCNPJ", Replace(InputXml(), "<CPF>12345678909</CPF>",
                                            "<CNPJ>11222333000181</CNPJ><CPF>12345678909</CPF>"),

@@ -331,7 +331,7 @@ TEST_F(CancelarVenda, ShowsTheSaleByNumberOrAccessKeyAndRefusesWhatFindsNone)
     EXPECT_TRUE(telaAberta);
     EXPECT_EQ(titulo, "Cancelamento de venda");
     EXPECT_EQ(pergunta, "Confirma o cancelamento da venda?");
-    EXPECT_EQ(botoes, "Confimar/Voltar (Esc)");
+    EXPECT_EQ(botoes, "Confimar (Enter)/Voltar (Esc)");
     EXPECT_EQ(CancelamentosNoJornal(n), 0);
     EXPECT_TRUE(caixas->Caixas.empty()) << caixas->Caixas.front().texto;
 }

@@ -354,4 +354,54 @@ TEST_F(TPassoAPassoCartaoTest, ACardIsDeclinedChargedConfirmedPrintedAndAChargeG
         EXPECT_NE(log.find(l), std::string::npos) << l << "\n" << log;
 }
 
+// The card program not running: the card payment waits for its answer,
+// the cashier is told, and the value box holds what is left to pay,
+// selected, so that Enter proposes no amount that failed and a digit types
+// a new one; the sale is then paid in cash.
+TEST_F(TPassoAPassoCartaoTest, ACardWithoutAnswerLeavesWhatIsLeftSelectedAndCashPaysIt)
+{
+    std::string carteira, valor, selecionado, falta, pagamentos, cartoes, vendas;
+    bool focoNoValor = false, confirmou = false;
+    EXPECT_EQ(Rodar([&](TfMenu* menu) {
+                  AbrirCaixaPeloTeclado(menu, "100,00");
+                  // "C": the credit card, a part of the total typed.
+                  VenderPeloTeclado(menu, {"7891000100103"}, Qt::Key_C, "C", [&](TfViewPagamento3* p) {
+                      carteira = CarteiraAtual(p);
+                      Digitar(p->edtValor, "5,52");
+                      ProcessEvents(50);
+                      valor = p->edtValor->text().toStdString();
+                      selecionado = p->edtValor->selectedText().toStdString();
+                      falta = p->lbFaltaPagar->text().toStdString();
+                      focoNoValor = p->edtValor->hasFocus();
+                      pagamentos = p->memPagamentos->toPlainText().toStdString();
+                      // The cash wallet, last of the list by the arrows;
+                      // Enter takes what is proposed.
+                      SendKey(p->edtValor, Qt::Key_Down);
+                      SendKey(p->edtValor, Qt::Key_Down);
+                      Digitar(p->edtValor, "");
+                      ProcessEvents(50);
+                      if (p->btnConfirmar->hasFocus()) SendKey(p->btnConfirmar, Qt::Key_Return);
+                      confirmou = !p->isVisible();
+                      if (!confirmou) SendKey(p->edtValor, Qt::Key_Escape);
+                  });
+                  cartoes = Linhas("select count(*) from VENTEF");
+                  vendas = Linhas("select STCOD, VALTOTAL from VEND");
+                  SendKey(menu, Qt::Key_Escape);
+              }),
+              0);
+    EXPECT_EQ(carteira, "CARTAO DE CREDITO");
+    EXPECT_TRUE(confirmou) << "the cash pays what the card did not";
+    EXPECT_EQ(cartoes, "0;|");
+    EXPECT_EQ(vendas, "90;24,9;|") << "issued and posted";
+    EXPECT_EQ(valor, "24,90") << "what is left, not the amount that failed";
+    EXPECT_EQ(selecionado, valor);
+    EXPECT_EQ(falta, "24,90");
+    EXPECT_TRUE(focoNoValor);
+    EXPECT_EQ(pagamentos, "") << "no payment without the card program's answer";
+    std::vector<std::string> caixasVistas;
+    for (const auto& c : caixas->Caixas) caixasVistas.push_back(c.titulo + ": " + c.texto);
+    EXPECT_NE(std::find(caixasVistas.begin(), caixasVistas.end(), "..:ERRO:..: TEF Não está ativo"), caixasVistas.end())
+        << ::testing::PrintToString(caixasVistas);
+}
+
 }  // namespace

@@ -38,6 +38,10 @@
 #include "screens/sale/uViewPendente.h"
 #include "screens/sale/uViewVenda3.h"
 #include "screens/sale/uViewVendaEfetuada.h"
+#include "screens/sale/uTelaNomeCpf.h"
+#include "screens/sale/uViewCancelarItem.h"
+#include "shell/ui/uSmartEdit.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
 #include "tests/support/ui/uVigiaJanelas.h"
 
 namespace {
@@ -69,6 +73,19 @@ void ConferirCupom(TfViewVenda3* tela, const std::string& quando)
     for (const QString& linha : m->toPlainText().split('\n'))
         EXPECT_LE(fm.horizontalAdvance(linha), largura) << linha.toStdString();
     EXPECT_NE(m->toPlainText().indexOf(" =     24,90"), -1) << m->toPlainText().toStdString();
+}
+
+// The largest amount the terminal sells fits the box whole, beside what
+// shares its row.
+void ConferirValorInteiro(QWidget* caixa, const std::string& quando)
+{
+    SCOPED_TRACE(quando);
+    const int texto = QFontMetrics(caixa->font()).horizontalAdvance(QStringLiteral("999.999,99"));
+    EXPECT_GE(caixa->contentsRect().width() - 4, texto) << caixa->objectName().toStdString() << " is "
+                                                         << caixa->width() << " px wide";
+    if (auto* e = qobject_cast<QLineEdit*>(caixa)) {
+        EXPECT_GE(caixa->contentsRect().width() - 4, QFontMetrics(e->font()).horizontalAdvance(e->text()));
+    }
 }
 
 class PercursoTeclado : public TProgramaDemoTest {
@@ -311,6 +328,124 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
     // The sale was paid, issued, cancelled and posted as cancelled.
     EXPECT_EQ(estadoVenda, "90;*;|");
     EXPECT_EQ(situacaoCaixa, "F;|");
+}
+
+// A sale with a consumer's document and name, a product with a name of 60
+// characters and that item cancelled, paid in cash: every dialog filled by
+// keys, Enter between its boxes. The total, the item's values and the
+// document show whole at every step, and the big display's text never
+// moves the columns nor shrinks the coupon.
+TEST_F(PercursoTeclado, ADocumentALongNameAndACancelledItemKeepTheSaleScreenWhole)
+{
+    const std::string longo = "CAFE TORRADO E MOIDO EXTRA FORTE TIPO EXPORTACAO PACOTE 500G";
+    ASSERT_EQ(longo.size(), 60u);
+    // A back office whose names are longer than the coupon's line.
+    Sql("ZIRADODU.FDB", "ALTER TABLE CADPRO ALTER COLUMN PRONOME TYPE VARCHAR(60)");
+    Sql("LOCAL.FDB", "ALTER TABLE VENPR ALTER COLUMN DESCR TYPE VARCHAR(60)");
+    Sql("ZIRADODU.FDB", "UPDATE CADPRO SET PRONOME = '" + longo + "' WHERE PROORI = '7891000300305'");
+    auto gravadora = std::make_shared<TImpressoraGravadora>();
+    std::string documento, display, venda, itens;
+    int larguraCupom = 0, fonteCupom = 0;
+    std::vector<std::string> larguras;
+    EXPECT_EQ(Rodar([&](TfMenu* menu) {
+                  impressora = gravadora;
+                  AbrirCaixaDemo();
+                  Tela([&](QWidget* modal) {
+                      auto* tela = qobject_cast<TfViewVenda3*>(modal);
+                      ASSERT_NE(tela, nullptr) << modal->windowTitle().toStdString();
+                      // "v" (in F1's list): the quick-sale copy asks first;
+                      // No leaves the screen free.
+                      Letra('v');
+                      ProcessEvents(20);
+                      DigitarEnter("7891000100103");
+                      ProcessEvents(20);
+                      larguraCupom = tela->memCupom->width();
+                      fonteCupom = tela->memCupom->font().pixelSize();
+                      auto colunas = [&](const std::string& quando) {
+                          SCOPED_TRACE(quando);
+                          EXPECT_EQ(tela->memCupom->width(), larguraCupom) << "the coupon's column moved";
+                          EXPECT_EQ(tela->memCupom->font().pixelSize(), fonteCupom);
+                          QLabel* d = tela->lblDisplayPrincipal;
+                          EXPECT_LE(d->heightForWidth(d->width()), d->height()) << "the display shows its text whole";
+                          for (QWidget* caixa : {static_cast<QWidget*>(tela->edtTotalVenda), 
+                                                 static_cast<QWidget*>(tela->edtValorTotalItem),
+                                                 static_cast<QWidget*>(tela->edtVLUnitarioItem)})
+                              ConferirValorInteiro(caixa, quando);
+                          EXPECT_GE(tela->lbcpf->width(), tela->lbcpf->sizeHint().width()) << "the document whole";
+                      };
+
+                      // F9: the document, Enter, the name, Enter.
+                      Modal([&](QWidget* m) {
+                          auto* cpf = qobject_cast<TfTelaNomeCpf*>(m);
+                          ASSERT_NE(cpf, nullptr) << m->windowTitle().toStdString();
+                          Ver(m, "percurso-nome-cpf");
+                          DigitarEnter("12345678909");
+                          DigitarEnter("maria da silva");
+                      });
+                      SendKey(nullptr, Qt::Key_F9);
+                      ProcessEvents(20);
+                      documento = tela->lbCpfTitulo->text().toStdString() + " " + tela->lbcpf->text().toStdString();
+                      colunas("com CPF");
+                      Ver(tela, "venda-cpf");
+                      SaveScreenshot(tela, "venda-cpf-" + TamanhoDaTela());
+
+                      DigitarEnter("7891000300305");
+                      ProcessEvents(20);
+                      colunas("nome longo");
+                      SaveScreenshot(tela, "venda-nome-longo-" + TamanhoDaTela());
+
+                      // "f": the item's number, Enter, after the supervisor.
+                      ComoSupervisor([&](QWidget* m) {
+                          auto* lista = qobject_cast<TfViewCancelarItem*>(m);
+                          ASSERT_NE(lista, nullptr) << m->windowTitle().toStdString();
+                          Ver(m, "percurso-cancelar-item");
+                          DigitarEnter("2");
+                      });
+                      Letra('f');
+                      ProcessEvents(20);
+                      display = tela->lblDisplayPrincipal->text().toStdString();
+                      colunas("item cancelado");
+                      SaveScreenshot(tela, "venda-item-cancelado-" + TamanhoDaTela());
+                      ConferirCupom(tela, "item cancelado");
+
+                      // "d": cash, the amount proposed and taken, Enter on
+                      // "Confirma".
+                      Modal([&](QWidget* m) {
+                          auto* p = qobject_cast<TfViewPagamento3*>(m);
+                          ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
+                          Ver(p, "percurso-pagamento-cpf");
+                          for (QWidget* l : {static_cast<QWidget*>(p->lbValorTotal), 
+                                             static_cast<QWidget*>(p->lbFaltaPagar)})
+                              ConferirValorInteiro(l, "pagamento");
+                          SendKey(nullptr, Qt::Key_Return);
+                          SendKey(nullptr, Qt::Key_Return);
+                          ProcessEvents(20);
+                          ConferirValorInteiro(p->lbTroco, "troco");
+                          SendKey(nullptr, Qt::Key_Return);
+                      });
+                      Letra('d');
+                      ProcessEvents(50);
+                      venda = TTestDatabases::Linhas(*DMConexao->GetLocalSatConnection(),
+                                                     "select C2_CPF_CNPJ_PAULISTA, NOMENFPAULISTA, VALTOTAL, SITREG "
+                                                     "from VEND");
+                      itens = TTestDatabases::Linhas(*DMConexao->GetLocalSatConnection(),
+                                                     "select SEQ, DESCR, SITREG from VENPR order by SEQ");
+                      SendKey(nullptr, Qt::Key_Escape);
+                  });
+                  SendKey(menu, Qt::Key_F4);
+                  SendKey(menu, Qt::Key_Escape);
+              }),
+              0);
+    for (const auto& c : caixas->Caixas)
+        if (c.titulo == "..:ERRO:.." || c.titulo == "ERRO") ADD_FAILURE() << c.titulo << ": " << c.texto;
+    EXPECT_EQ(vigia.Fora, std::vector<std::string>{});
+    ASSERT_FALSE(caixas->Caixas.empty());
+    EXPECT_EQ(caixas->Caixas[0].titulo + "|" + caixas->Caixas[0].texto,
+              "Atenção|Cancelar a última venda efetuada e gerar uma cópia no módulo de venda rápida ?");
+    EXPECT_EQ(documento, "CPF 123.456.789-09");
+    EXPECT_EQ(display, "Item cancelado --> " + longo);
+    EXPECT_EQ(venda, "12345678909;MARIA DA SILVA;24,9;V;|");
+    EXPECT_EQ(itens, "1;ARROZ TIPO 1 5KG;null;|2;" + longo + ";*;|");
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ struct TCasoDocumento {
     bool aceito;
 };
 
+// Enter on the document checks it and moves to the name; Enter on the name
+// confirms. A wrong document keeps the dialog on it.
 TEST_F(TelaNomeCpf, EnterAcceptsOnlyAnEmptyDocumentOrValidCheckDigitsOfElevenOrFourteen)
 {
     const TCasoDocumento casos[] = {
@@ -49,24 +51,30 @@ TEST_F(TelaNomeCpf, EnterAcceptsOnlyAnEmptyDocumentOrValidCheckDigitsOfElevenOrF
     for (const auto& c : casos) {
         caixas->Caixas.clear();
         TfTelaNomeCpf tela;
-        bool abertaDepoisDoEnter = false, escapeFechou = false;
+        bool abertaDepoisDoEnter = false, noNome = false, escapeFechou = false;
         WhenModal([&](QWidget*) {
             ShowAndActivate(&tela);
             TypeText(tela.edtCLICGC->Edit(), QString::fromUtf8(c.documento));
             SendKey(tela.edtCLICGC->Edit(), Qt::Key_Return);
             abertaDepoisDoEnter = tela.isVisible();
-            if (abertaDepoisDoEnter) {
+            noNome = tela.edtCLINOME->Edit()->hasFocus();
+            if (noNome) {
+                TypeText(nullptr, "ana");
+                SendKey(nullptr, Qt::Key_Return);
+            } else if (abertaDepoisDoEnter) {
                 SendKey(tela.edtCLICGC->Edit(), Qt::Key_Escape);
                 escapeFechou = !tela.isVisible();
             }
         });
         const TModalResult r = tela.ShowModal();
         EXPECT_EQ(tela.OK, c.aceito) << c.documento;
-        EXPECT_EQ(abertaDepoisDoEnter, !c.aceito) << c.documento;
+        EXPECT_TRUE(abertaDepoisDoEnter) << c.documento;
+        EXPECT_EQ(noNome, c.aceito) << c.documento;
         EXPECT_EQ(r, c.aceito ? mrOk : mrCancel) << c.documento;
         if (c.aceito) {
             EXPECT_TRUE(caixas->Caixas.empty()) << c.documento;
             EXPECT_EQ(tela.edtCLICGC->Text(), c.documento) << "kept as typed, punctuation included";
+            EXPECT_EQ(tela.edtCLINOME->Text(), "ANA");
         } else {
             EXPECT_TRUE(escapeFechou) << c.documento;
             ASSERT_EQ(caixas->Caixas.size(), 1u) << c.documento;

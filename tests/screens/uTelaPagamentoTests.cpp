@@ -509,36 +509,54 @@ TEST_F(TelaPagamento, EscapeGivesThePaymentUp)
 }
 
 // Card payments per client: approved ones keep their payment and show the
-// card notice; refused ones leave no payment.
+// card notice; refused ones, and a card program that never answers, leave
+// no payment and the value box holding what is left, selected, so that
+// neither Enter nor a digit resends or edits the amount that failed.
 TEST_F(TelaPagamento, CardPaymentsApprovedAndRefusedPerClient)
 {
     struct TCaso {
         const char* nome;
         int cliente;
         bool aprovar;
+        bool semResposta;
     };
-    const TCaso casos[] = {{"SiTef approved", 1, true}, {"SiTef refused", 1, false}, {"PayGo approved", 3, true},
-                           {"PayGo refused", 3, false}, {"dedicated link refuses", 2, false}};
+    const TCaso casos[] = {{"SiTef approved", 1, true, false}, {"SiTef refused", 1, false, false},
+                           {"SiTef no answer", 1, false, true},  {"PayGo approved", 3, true, false},
+                           {"PayGo refused", 3, false, false},   {"dedicated link refuses", 2, false, false}};
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
         CartaoCliente(c.cliente);
         if (c.cliente == 1) sim->Roteiro("CRT", c.aprovar ? RoteiroSiTef::Aprovada() : RoteiroSiTef::Recusada());
         if (c.cliente == 3) sim->Roteiro("CRT", c.aprovar ? RoteiroPayGo::Aprovada() : RoteiroPayGo::Recusada());
+        if (c.semResposta) sim->Parar(true);
+        caixas->Caixas.clear();
         Pagar({kArroz}, 'C', [&](TfViewPagamento3& p) {
             ASSERT_EQ(Carteira(p), "CARTAO");
             EXPECT_FALSE(p.lbAlertaTEF->isVisible());
+            // An amount of the cashier's, below the whole.
+            p.edtValor->setText("5,50");
             SendKey(p.edtValor, Qt::Key_Return);
             EXPECT_TRUE(p.isActiveWindow()) << "back in front after the card program";
             EXPECT_EQ(Linhas(p).size(), c.aprovar ? 1u : 0u);
             EXPECT_EQ(p.lbAlertaTEF->isVisible(), c.aprovar);
-            EXPECT_EQ(p.btnConfirmar->isEnabled(), c.aprovar);
+            EXPECT_FALSE(p.btnConfirmar->isEnabled());
             EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENTEF"), c.aprovar ? 1 : 0);
             EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENTP"), c.aprovar ? 1 : 0);
             if (c.aprovar) {
                 EXPECT_EQ(Conta("SELECT MAX(W1_AI_ID) FROM VENTEF"), 10);
+                EXPECT_EQ(p.edtValor->text().toStdString(), "") << "a payment taken empties the box";
+            } else {
+                EXPECT_TRUE(p.edtValor->hasFocus());
+                EXPECT_EQ(p.edtValor->text(), p.lbFaltaPagar->text());
+                EXPECT_EQ(p.edtValor->selectedText(), p.edtValor->text());
             }
         });
-        if (c.cliente != 2) {
+        if (c.semResposta) {
+            bool avisado = false;
+            for (const auto& cx : caixas->Caixas) avisado = avisado || cx.texto == "TEF Não está ativo";
+            EXPECT_TRUE(avisado) << "the cashier is told the card program did not answer";
+            sim->Parar(false);
+        } else if (c.cliente != 2) {
             EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsDesfeita), c.aprovar ? 1 : 0)
                 << "an approved charge is undone when the payment is given up";
         }

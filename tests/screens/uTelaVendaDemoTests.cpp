@@ -74,6 +74,7 @@ TEST_F(TelaVendaDemo, AFirstSaleByKeyboardWithACancelledItemAndAHold)
                 ASSERT_NE(cpf, nullptr) << m->windowTitle().toStdString();
                 TypeText(cpf->edtCLICGC->Edit(), "12345678909");
                 SendKey(cpf->edtCLICGC->Edit(), Qt::Key_Return);
+                SendKey(nullptr, Qt::Key_Return);
             });
             SendKey(tela->edtComando, Qt::Key_F9);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include "tests/screens/uDialogosVendaFixture.h"
 #include "shell/uFuncoesUteis.h"
 #include "screens/sale/uViewVenda3.h"
+#include "tests/support/ui/uVigiaJanelas.h"
 #include "shell/uVariaveisGlobais.h"
 
 namespace {
@@ -190,6 +192,74 @@ TEST_F(ViewVenda3, TheConsumerDocumentShowsAsCPFOrCNPJByItsLength)
         EXPECT_EQ(!tela.logoNfPaulista->isHidden(), c.logo);
     }
     tela.SetVenda(nullptr);
+}
+
+// On the checkout monitor the sale's total, the item's price and total keep
+// room for the largest amount the terminal sells whatever shares their rows
+// (a CPF, a CNPJ, none), the coupon's line shows those amounts whole, and the
+// display's text, however long the product's name or cancelled, never widens
+// its column nor shrinks the coupon.
+TEST_F(ViewVenda3, AmountsStayWholeAndTheDisplayNeverMovesTheColumns)
+{
+    struct TCaso {
+        const char* nome;
+        const char* documento;
+        std::string descricao;
+        bool cancelar;
+    };
+    const std::string longo(60, 'M');
+    const std::string palavras = "CAFE TORRADO E MOIDO EXTRA FORTE TIPO EXPORTACAO PACOTE 500G";
+    const TCaso casos[] = {
+        {"CPF, short name", "12345678909", "CHICLETE", false},
+        {"CNPJ, long name", "11222333000181", palavras, false},
+        {"CPF, long name cancelled", "12345678909", palavras, true},
+        {"none, 60 letters without a space", "", longo, true},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TTestDatabases::Exec(db.BackOffice(), "UPDATE CADPRO SET PRONOME = 'ARROZ' WHERE PROCOD = 1;");
+        std::unique_ptr<TVenda> v = Venda({1, 1});
+        TfViewVenda3 tela(controller);
+        tela.LimparTela();
+        tela.SetVenda(v.get());
+        ShowAndActivate(&tela);
+        v->notityObserves();
+        ProcessEvents(20);
+        const int larguraCupom = tela.memCupom->width();
+        const int fonte = tela.memCupom->font().pixelSize();
+        const int larguraDisplay = tela.lblDisplayPrincipal->width();
+
+        v->C2_CPF_CNPJ_PAULISTA = c.documento;
+        v->UltimoItem->DESCR = c.descricao;
+        if (c.cancelar) v->UltimoItem->SITREG = "*";
+        v->VALTOTAL = 999999.99;
+        v->UltimoItem->VALORUNI = 999999.99;
+        v->UltimoItem->TOTALITEM = 999999.99;
+        v->notityObserves();
+        ProcessEvents(20);
+        SaveScreenshot(&tela, std::string("venda-valores-") + (c.cancelar ? "cancelado-" : "") + TamanhoDaTela());
+
+        EXPECT_EQ(tela.edtTotalVenda->text().toStdString(), "999.999,99");
+        for (QLineEdit* e : {tela.edtTotalVenda, tela.edtValorTotalItem, tela.edtVLUnitarioItem})
+            EXPECT_GE(e->contentsRect().width() - 4, QFontMetrics(e->font()).horizontalAdvance(e->text()))
+                << e->objectName().toStdString() << " is " << e->width() << " px wide";
+        EXPECT_GE(tela.lbcpf->width(), tela.lbcpf->sizeHint().width());
+        EXPECT_EQ(tela.memCupom->width(), larguraCupom);
+        EXPECT_EQ(tela.memCupom->font().pixelSize(), fonte);
+        EXPECT_EQ(tela.lblDisplayPrincipal->width(), larguraDisplay);
+        QLabel* d = tela.lblDisplayPrincipal;
+        if (c.descricao != longo) {
+            EXPECT_LE(d->heightForWidth(d->width()), d->height()) << "the display shows the name whole";
+            EXPECT_NE(d->text().indexOf(QString::fromStdString(c.descricao)), -1);
+        } else {
+            // A word wider than the display: shortened with an ellipsis.
+            EXPECT_TRUE(d->text().endsWith(QChar(0x2026))) << d->text().toStdString();
+            EXPECT_LE(QFontMetrics(d->font()).horizontalAdvance(d->text()), d->contentsRect().width());
+        }
+        // The coupon shows the amounts whole too.
+        EXPECT_NE(Cupom(tela).find("1 UN X 999.999,99 - 0,00      = 999.999,99"), std::string::npos) << Cupom(tela);
+        tela.SetVenda(nullptr);
+    }
 }
 
 TEST_F(ViewVenda3, CouponColoursComeFromTheTerminalRowOrFallBack)

@@ -261,6 +261,51 @@ const TCasoEditor CasosEditor[] = {
      }, "$004080FF"},
 };
 
+// The browser by keys alone: F3 opens the editor of the current parameter,
+// where Enter walks from the value to "OK (Enter)" and a further Enter saves;
+// F2 opens the history and Escape closes it.
+TEST_F(TelasParametro, TheBrowserAndTheEditorByKeys)
+{
+    TfViewParametro v(parametros);
+    EXPECT_EQ(v.btnLog->text().toStdString(), "Visualizar log de alterações (F2)");
+    EXPECT_EQ(v.btnAlterar->text().toStdString(), "Alterar (F3)");
+    v.tvCategorias->setCurrentItem(No(v.tvCategorias, "Abertura"));
+    int linha = -1;
+    for (int r = 0; r < v.grdParametros->rowCount(); ++r)
+        if (Celula(v.grdParametros, r, 0) == "9") linha = r;
+    ASSERT_GE(linha, 0);
+    v.grdParametros->setCurrentCell(linha, 0);
+    ShowAndActivate(&v);
+    bool okComFoco = false;
+    std::string botoes;
+    WhenModal([&](QWidget* m) {
+        auto* e = dynamic_cast<TfEditParametroFileName*>(m);
+        ASSERT_NE(e, nullptr);
+        botoes = e->btnOK->text().toStdString() + "|" + e->btnCancelar->text().toStdString();
+        e->edtValor->setFocus();
+        e->edtValor->selectAll();
+        TypeText(nullptr, "teclado.png");
+        SendKey(nullptr, Qt::Key_Return);
+        okComFoco = e->focusWidget() == e->btnOK;
+        SendKey(nullptr, Qt::Key_Return);
+    });
+    SendKey(v.grdParametros, Qt::Key_F3);
+    EXPECT_EQ(botoes, "OK (Enter)|Cancelar (Esc)");
+    EXPECT_TRUE(okComFoco) << "Enter in the value moves to OK";
+    EXPECT_EQ(Celula(v.grdParametros, v.grdParametros->currentRow(), 2), "teclado.png");
+
+    bool logAberto = false, logFechou = false;
+    WhenModal([&](QWidget* m) {
+        logAberto = dynamic_cast<TfViewParametroLog*>(m) != nullptr;
+        SendKey(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Escape);
+        logFechou = !m->isVisible();
+    });
+    SendKey(v.grdParametros, Qt::Key_F2);
+    EXPECT_TRUE(logAberto);
+    EXPECT_TRUE(logFechou);
+    EXPECT_TRUE(caixas->caixas.empty());
+}
+
 TEST_F(TelasParametro, EachEditorShowsTheValueAndStoresWhatWasEdited)
 {
     for (const TCasoEditor& c : CasosEditor) {

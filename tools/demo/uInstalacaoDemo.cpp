@@ -169,7 +169,8 @@ void SemearRetaguarda(const std::string& caminho)
              " 'S', 'A', 'PRONOME', 0, 'N', 0, 'N', 'S', 2, 0, 1, 1, 1, 'N')",
              {Variant(std::string(CodigoAtivacaoDemo))});
 
-    // The parameters the start-up and the terminal configuration read.
+    // The parameters the start-up, the terminal configuration and the sale
+    // screen's keys read.
     Executar(c, "INSERT INTO PARAMETRO_CATEGORIA (M4_ID, M4_DESCRICAO) VALUES (1, 'PDV')");
     Executar(c, "INSERT INTO PARAMETRO_SUBCATEGORIA (M5_ID, M5_M4_ID, M5_DESCRICAO) VALUES (1, 1, 'Geral')");
     struct TParametroDemo {
@@ -192,6 +193,8 @@ void SemearRetaguarda(const std::string& caminho)
         {106, "Valor máximo de uma venda", 3, "10000"},
         {125, "Pasta da ferramenta de comissões da retaguarda", 8, ""},
         {171, "Quantidade máxima de um item", 3, "999"},
+        // No QR code on the non-fiscal receipts (reprints, orders).
+        {210, "QR code no comprovante não fiscal", 1, "N"},
         {215, "Pedido fechado disponível no PDV", 1, "N"},
         {291, "Cupom do pedido com CPF do cliente", 1, "N"},
         // The seller's limit holds; a discount above it is refused.
@@ -201,6 +204,9 @@ void SemearRetaguarda(const std::string& caminho)
         {307, "Carteira do crédito de cliente", 4, "0"},
         {319, "Excluir ICMS da base do PIS/COFINS", 1, "N"},
         {320, "Modo da taxa de administração", 4, "0"},
+        // "V" on the sale screen copies the last sale into a quick sale
+        // after the operator's Yes.
+        {349, "Cópia da última venda em venda rápida (1 pergunta, 2 supervisor)", 4, "1"},
     };
     for (const auto& p : parametros)
         Executar(c,
