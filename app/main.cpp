@@ -1,13 +1,15 @@
+#include "platform/uFiles.h"
+#include "platform/uSinaisTermino.h"
+#include "platform/ui/uApplication.h"
+
+#include "shell/ui/uDialogosOperador.h"
+
+#include "screens/uPrograma.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "platform/ui/uApplication.h"
-#include "shell/ui/uDialogosOperador.h"
-#include "platform/uFiles.h"
-#include "screens/uPrograma.h"
-#include "platform/uSinaisTermino.h"
 
 namespace {
 

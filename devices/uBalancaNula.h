@@ -2,8 +2,9 @@
 // The scale of a terminal without one: the sale screen knows it by the model
 // text "Sem balança" and never asks it for a weight.
 
-#include <string>
 #include "sale/uIDispositivos.h"
+
+#include <string>
 
 class TBalancaNula : public IBalanca {
 public:

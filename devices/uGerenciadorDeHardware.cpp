@@ -1,22 +1,16 @@
 #include "devices/uGerenciadorDeHardware.h"
 
-#include <map>
-#include <string>
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
 
 #include "persistence/uAppTerminate.h"
-#include "devices/uBalancaNula.h"
-#include "platform/uDialogs.h"
-#include "sat/uISat.h"
-#include "devices/printer/uImpressoraNula.h"
-#include "sale/uModelCaixaPDV.h"
-#include "platform/uSysUtils.h"
-#include "devices/tef/uTEFClientSiTefDedicado.h"
-#include "devices/tef/uTEFClientSiTefDiscado.h"
-#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
-#include "devices/tef/uTEFNulo.h"
+
 #include "shell/uTeclado.h"
 #include "shell/uVariaveisGlobais.h"
 
+#include "sale/uModelCaixaPDV.h"
+
+#include "sat/uISat.h"
 #include "sat/uSatBematechRB1000FI.h"
 #include "sat/uSatBematechRB1000FI_v2.h"
 #include "sat/uSatDimep.h"
@@ -29,9 +23,6 @@
 #include "sat/uSatPadrao.h"
 #include "sat/uSatTanca.h"
 
-#include "devices/scale/uBalancaMagna.h"
-#include "devices/scale/uBalancaToledoPrix.h"
-
 #include "devices/printer/uImpressoraBematechMP100STH.h"
 #include "devices/printer/uImpressoraBematechMP2000TH.h"
 #include "devices/printer/uImpressoraBematechMP2500TH.h"
@@ -42,9 +33,20 @@
 #include "devices/printer/uImpressoraElgin_i7.h"
 #include "devices/printer/uImpressoraElgin_i7_Estatica.h"
 #include "devices/printer/uImpressoraEpsonTM_T20.h"
-#include "devices/printer/uImpressora_E1.h"
 #include "devices/printer/uImpressoraFastReport.h"
 #include "devices/printer/uImpressoraFastReportBobina8cm.h"
+#include "devices/printer/uImpressoraNula.h"
+#include "devices/printer/uImpressora_E1.h"
+#include "devices/scale/uBalancaMagna.h"
+#include "devices/scale/uBalancaToledoPrix.h"
+#include "devices/tef/uTEFClientSiTefDedicado.h"
+#include "devices/tef/uTEFClientSiTefDiscado.h"
+#include "devices/tef/uTEFNulo.h"
+#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
+#include "devices/uBalancaNula.h"
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -112,8 +114,8 @@ T Criador(const std::map<int, T>& tabela, int modelo)
 // The question asked when a driver could not be created; true when the
 // operator goes on without the device. No asks the program to end and stops
 // the start-up right here, so that no later device is started.
-bool EntrarSemODispositivo(const std::string& primeiraLinha, const std::string& erro,
-                           const std::string& pergunta, const std::string& titulo)
+bool EntrarSemODispositivo(const std::string& primeiraLinha, const std::string& erro, const std::string& pergunta,
+                           const std::string& titulo)
 {
     const std::string texto = primeiraLinha + "\r" + erro + "\r\r" + pergunta;
     if (ShowMessageBox(texto, titulo, mtError, mbYesNo, mbYes) == mrYes) return true;

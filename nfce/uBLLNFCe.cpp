@@ -1,19 +1,24 @@
 #include "nfce/uBLLNFCe.h"
 
-#include "nfe/webservices/ZUZuNFe.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLVendaArquivo.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
 #include "persistence/uFactorySQL.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaNfce.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
+
 #include "nfce/uTransacaoNFCe.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
 
 namespace {
 
@@ -72,7 +77,8 @@ TBLLVenda& TBLLNFCe::BLLVenda()
 
 TBLLVendaArquivo& TBLLNFCe::BLLVendaArquivo()
 {
-    if (!FBLLVendaArquivo) FBLLVendaArquivo = std::make_unique<TBLLVendaArquivo>(FConnectionLocalSat, FConnectionZIRADodu);
+    if (!FBLLVendaArquivo)
+        FBLLVendaArquivo = std::make_unique<TBLLVendaArquivo>(FConnectionLocalSat, FConnectionZIRADodu);
     return *FBLLVendaArquivo;
 }
 
@@ -216,8 +222,7 @@ void TBLLNFCe::AtualizarParametrosNFCe_CaixaPDV()
     const int caixa = NumeroDoCaixa();
     TDBConnection& conn = Exigir(FConnectionZIRADodu);
     ICommandPtr cmd = conn.CreateCommand();
-    cmd->SetCommandText(
-        "Select H4_NFCE_AMBIENTE, H4_NFCE_NNF, H4_NFCE_SERIE From CAIXAPDV WHERE NRCAIXA = :NRCAIXA");
+    cmd->SetCommandText("Select H4_NFCE_AMBIENTE, H4_NFCE_NNF, H4_NFCE_SERIE From CAIXAPDV WHERE NRCAIXA = :NRCAIXA");
     cmd->Params().ParamByName("NRCAIXA").SetAsInteger(caixa);
     const OleVariant dados = cmd->ExecuteReader();
     if (dados.Rows.empty()) return;

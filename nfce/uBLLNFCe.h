@@ -11,13 +11,14 @@
 // CADEMP_CONTADOR), the log on the local one. The in-memory terminal row
 // (caixaPDV) is kept in step with the back-office row.
 
+#include "sale/uModelVendaArquivo.h"
+
+#include "sat/uIContingenciaNFCe.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sat/uIContingenciaNFCe.h"
-#include "sale/uModelVendaArquivo.h"
 
 class TDBConnection;
 class TVenda;

@@ -8,26 +8,31 @@
 // first, then the stored note and the state in one local transaction, so
 // that a stop on the way is settled again at the next start.
 
+#include "platform/uEncoding.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uFuncoesUteis.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uConclusaoVenda.h"
+#include "sale/uModelVenda.h"
+#include "sale/uVendaCopiaContingencia.h"
+
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uTransacaoNFCe.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfce/uBLLNFCe.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uConclusaoVenda.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "persistence/uFactorySQL.h"
-#include "platform/uEncoding.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelVenda.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
-#include "nfce/uTransacaoNFCe.h"
-#include "sale/uVendaCopiaContingencia.h"
 
 namespace {
 
@@ -113,7 +118,8 @@ void TBLLNFCe::ConferirNumerosReservados(const TRegistroAcerto& pRegistrar)
             cmd->SetCommandText("SELECT H4_NFCE_NNF, H4_NFCE_SERIE FROM CAIXAPDV WHERE NRCAIXA = :NRCAIXA");
             cmd->Params().ParamByName("NRCAIXA").SetAsInteger(caixa);
             const OleVariant dados = cmd->ExecuteReader();
-            if (dados.Rows.empty()) throw Exception("o caixa " + IntToStr(caixa) + " não está cadastrado na retaguarda");
+            if (dados.Rows.empty())
+                throw Exception("o caixa " + IntToStr(caixa) + " não está cadastrado na retaguarda");
             c.ultimo = dados.Rows[0][0].IsNull() ? 0 : dados.Rows[0][0].AsInteger();
             c.serie = dados.Rows[0][1].IsNull() ? 0 : dados.Rows[0][1].AsInteger();
         } catch (const std::exception& e) {
@@ -138,12 +144,13 @@ void TBLLNFCe::ConferirNumerosReservados(const TRegistroAcerto& pRegistrar)
             // The sale the number was drawn for first (by its key), then any.
             const bool comVenda =
                 (r.nvenda > 0 &&
-                 existe("SELECT 1 FROM VEND WHERE NVENDA = :NVENDA AND C2_NFCE_SERIE = :SERIE AND NRCUPFISCAL = :NUMERO",
-                        r, true)) ||
+                 existe(
+                     "SELECT 1 FROM VEND WHERE NVENDA = :NVENDA AND C2_NFCE_SERIE = :SERIE AND NRCUPFISCAL = :NUMERO",
+                     r, true)) ||
                 existe("SELECT FIRST 1 1 FROM VEND WHERE C2_NFCE_SERIE = :SERIE AND NRCUPFISCAL = :NUMERO", r, false);
             const bool pulado =
-                !comVenda && existe("SELECT FIRST 1 1 FROM NFCE_NUMERO_PULADO WHERE SERIE = :SERIE AND NUMERO = :NUMERO",
-                                    r, false);
+                !comVenda &&
+                existe("SELECT FIRST 1 1 FROM NFCE_NUMERO_PULADO WHERE SERIE = :SERIE AND NUMERO = :NUMERO", r, false);
             std::string texto;
             bool avisar = false;
             if (comVenda || pulado) {
@@ -154,11 +161,11 @@ void TBLLNFCe::ConferirNumerosReservados(const TRegistroAcerto& pRegistrar)
                     // Whether the counter moved is known only to the back
                     // office: the number stays reserved until it answers.
                     t.Rollback();
-                    pRegistrar(r.nvenda,
-                               "Os números de NFC-e reservados pelo caixa " + IntToStr(r.caixa) +
-                                   " não puderam ser conferidos com a retaguarda e ficam para o próximo início: " +
-                                   c.falha,
-                               true);
+                    pRegistrar(
+                        r.nvenda,
+                        "Os números de NFC-e reservados pelo caixa " + IntToStr(r.caixa) +
+                            " não puderam ser conferidos com a retaguarda e ficam para o próximo início: " + c.falha,
+                        true);
                     continue;
                 }
                 // A series the terminal no longer counts cannot tell: the
@@ -174,9 +181,10 @@ void TBLLNFCe::ConferirNumerosReservados(const TRegistroAcerto& pRegistrar)
                     ins->Params().ParamByName("NUMERO").SetAsInteger(r.numero);
                     ins->Params().ParamByName("SERIE").SetAsInteger(r.serie);
                     ins->ExecuteCommand();
-                    texto = "O " + numero + " foi tirado do contador do caixa antes de uma interrupção e nenhuma "
-                                            "venda o tem: inutilize-o pela tela de inutilização de números do menu "
-                                            "da NFC-e";
+                    texto = "O " + numero +
+                            " foi tirado do contador do caixa antes de uma interrupção e nenhuma "
+                            "venda o tem: inutilize-o pela tela de inutilização de números do menu "
+                            "da NFC-e";
                     avisar = true;
                 } else {
                     texto = "O " + numero + " não chegou a ser tirado do contador do caixa: segue livre";
@@ -199,9 +207,8 @@ void TBLLNFCe::AcertarPendentes(const TRegistroAcerto& pRegistrar)
         // A contingency copy's first row after every other: its note is
         // withdrawn only in favour of an authorised copy, which the copy's
         // own settlement may have just recorded.
-        cmd->SetCommandText(
-            "SELECT NVENDA FROM VEND WHERE STCOD = 35 ORDER BY "
-            "IIF(Coalesce(C2_NVENDA_COPIA_CONTINGENCIA, 0) > 0, 1, 0), NVENDA");
+        cmd->SetCommandText("SELECT NVENDA FROM VEND WHERE STCOD = 35 ORDER BY "
+                            "IIF(Coalesce(C2_NVENDA_COPIA_CONTINGENCIA, 0) > 0, 1, 0), NVENDA");
         for (const auto& linha : cmd->ExecuteReader().Rows) pendentes.push_back(linha[0].AsInteger());
     } catch (const std::exception& e) {
         pRegistrar(0, std::string("Não foi possível ler as NFC-e pendentes: ") + e.what(), true);
@@ -279,7 +286,8 @@ void TBLLNFCe::AcertarPendente(int nvenda, const TRegistroAcerto& pRegistrar)
         pRegistrar(nvenda, texto, true);
         return;
     }
-    pRegistrar(nvenda, Nota(*venda) + " com a situação " + situacao + " na Sefaz: verifique-a na tela de NFC-e pendentes",
+    pRegistrar(nvenda,
+               Nota(*venda) + " com a situação " + situacao + " na Sefaz: verifique-a na tela de NFC-e pendentes",
                true);
 }
 
@@ -320,12 +328,14 @@ void TBLLNFCe::InutilizarAntigosDevidos(const TRegistroAcerto& pRegistrar)
                 pRegistrar(nvenda, TextoSefazAguardada(), true);
                 continue;
             }
-            const std::string numero = "número " + IntToStr(antigo) + " da NFC-e substituída da venda " + IntToStr(nvenda);
+            const std::string numero =
+                "número " + IntToStr(antigo) + " da NFC-e substituída da venda " + IntToStr(nvenda);
             if (InutilizarAntigo(*venda, antigo, SerieDaContingencia(*venda, antigo)))
                 pRegistrar(nvenda, numero + " inutilizado", false);
             else
-                pRegistrar(nvenda, "O " + numero + " não pôde ser inutilizado: " +
-                                       UltimoEnvio(nvenda, venda->NRCUPFISCAL, venda->C2_NFCE_SERIE),
+                pRegistrar(nvenda,
+                           "O " + numero + " não pôde ser inutilizado: " +
+                               UltimoEnvio(nvenda, venda->NRCUPFISCAL, venda->C2_NFCE_SERIE),
                            true);
         } catch (const std::exception& e) {
             pRegistrar(nvenda, std::string("Inutilização do número antigo não concluída: ") + e.what(), true);

@@ -10,34 +10,40 @@
 // it once. A failure on the way leaves the sale at 35 for the next
 // consultation.
 
-#include <memory>
-#include <string>
-
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfce/uBLLNFCe.h"
-#include "shell/uBase64.h"
 #include "platform/uBase64Codec.h"
-#include "sat/uBLLSatLog.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "sale/uConclusaoVenda.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelVendaArquivo.h"
-#include "nfe/webservices/pcnEventoNFe.h"
-#include "sat/uISat.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelVenda.h"
 #include "platform/uPontosDeParada.h"
 #include "platform/uSysUtils.h"
-#include "nfce/uTransacaoNFCe.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
+#include "shell/uBase64.h"
+#include "shell/uFuncoesUteis.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uConclusaoVenda.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaArquivo.h"
 #include "sale/uVendaCopiaContingencia.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uISat.h"
+
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uTransacaoNFCe.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/webservices/pcnEventoNFe.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -154,7 +160,8 @@ NotaFiscal& TBLLNFCe::CarregarNotaAssinadaPendente(const TVenda& pVenda, const s
     if (!notas.LoadFromString(NotaAssinadaPendente(pVenda, chave), false) || notas.Count() != 1)
         throw Exception("Nota assinada da chave " + chave + " ilegível");
     NotaFiscal& nota = notas[0];
-    if (SomenteNumero(nota.NFe().infNFe.ID) != chave) throw Exception("Nota assinada da chave " + chave + " não confere");
+    if (SomenteNumero(nota.NFe().infNFe.ID) != chave)
+        throw Exception("Nota assinada da chave " + chave + " não confere");
     // A kept note changed since it was signed is not the note the authority
     // holds: recorded as the sale's it would archive another document.
     if (!nota.VerificarAssinatura())
@@ -375,8 +382,7 @@ void TBLLNFCe::JornalizarNota(const TVenda& pVenda, const std::string& xml, cons
     const int sessao = NovoNumeroSessaoSat();
     const std::string resposta = IntToStr(sessao) + "|06000|0000|||" + IntToStr(lote) + "|" +
                                  Base64EncodeString(Utf8ToAnsi(xml)) + "|" + FormatDateTime("yyyymmddhhnnss", Now()) +
-                                 "|" + (autorizada ? chave : "") + "|" + Texto2(n.Total.ICMSTot.vNF.ToDouble()) +
-                                 "|||";
+                                 "|" + (autorizada ? chave : "") + "|" + Texto2(n.Total.ICMSTot.vNF.ToDouble()) + "|||";
     TBLLSatLog journal(FConnectionLocalSat, FConnectionZIRADodu);
     std::unique_ptr<TSatLog> req = journal.Requisita_EnviarDadosVenda(pVenda, "", sessao, "");
     journal.Responde_EnviarDadosVenda(*req, resposta);

@@ -7,36 +7,43 @@
 // writes it, and only the proxy's read-back and the transmitted flag go
 // into the re-issue's transaction afterwards.
 
-#include <exception>
-#include <functional>
-#include <memory>
-#include <string>
-
-#include "nfe/webservices/ZUZuNFe.h"
-#include "devices/printing/uIDMFastReport.h"
-#include "nfce/uBLLNFCe.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "sat/uCFe.h"
-#include "sale/uConclusaoVenda.h"
-#include "sat/uTotal.h"
-#include "sat/uInfCFe.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
 #include "persistence/uFactorySQL.h"
+
 #include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uConclusaoVenda.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
-#include "platform/uPontosDeParada.h"
-#include "nfce/uSatNFCe.h"
+
+#include "sat/uCFe.h"
+#include "sat/uInfCFe.h"
 #include "sat/uSatProxy.h"
-#include "platform/uSysUtils.h"
+#include "sat/uTotal.h"
+
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uSatNFCe.h"
 #include "nfce/uTransacaoNFCe.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+
+#include "devices/printing/uIDMFastReport.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -230,8 +237,9 @@ std::string TBLLNFCe::Inutilizar(int serie, int numeroInicial, int numeroFinal, 
     if (!emitente) throw Exception("Emitente não carregado");
     TZUZuNFe& nfe = ZUZuNFe();
     const int ano = YearOf(FConnectionZIRADodu->getCurrentDate());
-    PedirASefaz(
-        [&] { nfe.WebServices().Inutiliza(emitente->EMPCGC, justificativa, ano, 65, serie, numeroInicial, numeroFinal); });
+    PedirASefaz([&] {
+        nfe.WebServices().Inutiliza(emitente->EMPCGC, justificativa, ano, 65, serie, numeroInicial, numeroFinal);
+    });
     return nfe.WebServices().Inutilizacao().Protocolo;
 }
 
@@ -274,8 +282,7 @@ void TBLLNFCe::InserirInutilizacao(int nvenda, int serie, int numero, const std:
         ":CRIADOEM)");
     cmd->Params().ParamByName("ID").SetAsLargeInt(id);
     cmd->Params().ParamByName("NCAIXA").SetAsInteger(NumeroDoCaixa());
-    if (nvenda > 0)
-        cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
+    if (nvenda > 0) cmd->Params().ParamByName("NVENDA").SetAsInteger(nvenda);
     else
         cmd->Params().ParamByName("NVENDA").Clear();
     cmd->Params().ParamByName("SERIE").SetAsInteger(serie);
@@ -326,8 +333,7 @@ void TBLLNFCe::EnviarContingencia(int nvenda)
         }
         RegistrarEnviada(*venda, nota, lote);
     } catch (const std::exception& e) {
-        if (venda)
-            RegistrarFalha(*venda, lote, venda->NRCUPFISCAL, venda->C2_NFCE_SERIE, e.what());
+        if (venda) RegistrarFalha(*venda, lote, venda->NRCUPFISCAL, venda->C2_NFCE_SERIE, e.what());
         else
             RegistrarFalha(*VendaDoLog(nvenda), lote, 0, 0, e.what());
         return;
@@ -440,9 +446,10 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
         int NRCUPFISCAL, C2_NFCE_SERIE, C2_NFCE_LOTE, C2_NRCUPFISCAL_CONTINGENCIA, STATUS_ENVIADO;
         std::string CHAVE_ACESSO, C2_NFCE_INFO_ADICIONAL;
         TDateTime DTVENDA, HRVENDA;
-    } antes{venda->NRCUPFISCAL, venda->C2_NFCE_SERIE, venda->C2_NFCE_LOTE,
-            venda->C2_NRCUPFISCAL_CONTINGENCIA, venda->STATUS_ENVIADO, venda->CHAVE_ACESSO,
-            venda->C2_NFCE_INFO_ADICIONAL, venda->DTVENDA, venda->HRVENDA};
+    } antes{
+        venda->NRCUPFISCAL,    venda->C2_NFCE_SERIE, venda->C2_NFCE_LOTE,           venda->C2_NRCUPFISCAL_CONTINGENCIA,
+        venda->STATUS_ENVIADO, venda->CHAVE_ACESSO,  venda->C2_NFCE_INFO_ADICIONAL, venda->DTVENDA,
+        venda->HRVENDA};
     const int numeroAntigo = antes.NRCUPFISCAL;
     const int serieAntiga = antes.C2_NFCE_SERIE;
     const std::string chaveAntiga = antes.CHAVE_ACESSO;
@@ -517,10 +524,11 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
 
     if (!erro.empty()) {
         // The number drawn for the new note, if the issuer got that far.
-        const int numeroNovo =
-            venda->NRCUPFISCAL > 0 ? venda->NRCUPFISCAL
+        const int numeroNovo = venda->NRCUPFISCAL > 0
+                                   ? venda->NRCUPFISCAL
                                    : (caixaPDV && caixaPDV->H4_NFCE_NNF != ultimoAntes ? caixaPDV->H4_NFCE_NNF : 0);
-        const int serieNova = venda->C2_NFCE_SERIE > 0 ? venda->C2_NFCE_SERIE : (caixaPDV ? caixaPDV->H4_NFCE_SERIE : 0);
+        const int serieNova =
+            venda->C2_NFCE_SERIE > 0 ? venda->C2_NFCE_SERIE : (caixaPDV ? caixaPDV->H4_NFCE_SERIE : 0);
         // The authority may hold the new note (no answer, a connection lost
         // after the request went, or a failure after the issuer's send
         // stood): the sale stays at status 35 under the new number for the
@@ -531,8 +539,8 @@ void TBLLNFCe::NovoXMLEnviar(int nvenda)
         } catch (const std::exception&) {
             envio = "SUCESSO";
         }
-        const bool incerto = numeroNovo > 0 && (SemRespostaDaSefaz(erro) || SemRespostaDaSefaz(envio) ||
-                                                envio.rfind("SUCESSO", 0) == 0);
+        const bool incerto =
+            numeroNovo > 0 && (SemRespostaDaSefaz(erro) || SemRespostaDaSefaz(envio) || envio.rfind("SUCESSO", 0) == 0);
         if (incerto) {
             RegistrarFalha(*venda, 0, numeroNovo, serieNova, erro);
             return;

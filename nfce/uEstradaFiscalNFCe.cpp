@@ -1,11 +1,13 @@
 #include "nfce/uEstradaFiscalNFCe.h"
 
-#include <string>
-
-#include "nfce/uBLLNFCe.h"
-#include "sale/uLiquidacaoVendas.h"
 #include "platform/uPontosDeParada.h"
 #include "platform/uSysUtils.h"
+
+#include "sale/uLiquidacaoVendas.h"
+
+#include "nfce/uBLLNFCe.h"
+
+#include <string>
 
 TEstradaFiscalNFCe::TEstradaFiscalNFCe(TBLLVenda& pBLLVenda, TSatProxy* pProxy, TBLLNFCe& pNFCe)
     : TEstradaFiscalSat(pBLLVenda, pProxy), FNFCe(pNFCe)

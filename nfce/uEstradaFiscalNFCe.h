@@ -12,10 +12,11 @@
 // are settled by the authority's consultation. Once the authority is found
 // out of reach, the steps after that need it wait for the next start.
 
-#include <memory>
+#include "sat/uEstradaFiscalSat.h"
 
 #include "nfce/uBLLNFCe.h"
-#include "sat/uEstradaFiscalSat.h"
+
+#include <memory>
 
 class TEstradaFiscalNFCe : public TEstradaFiscalSat {
 public:

@@ -1,31 +1,37 @@
 #include "nfce/uSatNFCe.h"
 
-#include <exception>
-
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfce/uBLLNFCe.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "shell/uBase64.h"
-#include "sat/uCFe.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "persistence/uDMConexao.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
-#include "shell/ui/uKivoSatUtils.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelVenda.h"
-#include "shell/uParametro.h"
 #include "platform/uPontosDeParada.h"
 #include "platform/uSleep.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uBase64.h"
+#include "shell/uParametro.h"
 #include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uKivoSatUtils.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
 #include "sale/uVendaCopiaContingencia.h"
+
+#include "sat/uCFe.h"
 #include "sat/uXMLUtils.h"
+
+#include "nfce/uBLLNFCe.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+
+#include <exception>
 
 namespace {
 
@@ -163,8 +169,8 @@ std::unique_ptr<TZUZuNFe> TSatNFCe::GetZUZuNFe()
     c.Geral().SetSSLHttpLib(httpWinHttp);
     c.Geral().SetSSLXmlSignLib(xsLibXml2);
     if (emitente) {
-        c.Geral().SetIdCSC(IntToStr(producao ? emitente->E4_NFCE_PRODUCAO_ID_TOKEN
-                                              : emitente->E4_NFCE_HOMOLOGACAO_ID_TOKEN));
+        c.Geral().SetIdCSC(
+            IntToStr(producao ? emitente->E4_NFCE_PRODUCAO_ID_TOKEN : emitente->E4_NFCE_HOMOLOGACAO_ID_TOKEN));
         c.Geral().SetCSC(producao ? emitente->E4_NFCE_PRODUCAO_COD_SEG : emitente->E4_NFCE_HOMOLOGACAO_COD_SEG);
     }
     c.WebServices().SetAmbiente(producao ? taProducao : taHomologacao);
@@ -176,14 +182,18 @@ std::unique_ptr<TZUZuNFe> TSatNFCe::GetZUZuNFe()
 
 std::string TSatNFCe::ArquivoCA()
 {
-    const std::string arquivo = Trim(TMemIniFile(TDMConexao::IniFileName()).ReadString("WEBSERVICES", "ARQUIVO_CA", ""));
+    const std::string arquivo =
+        Trim(TMemIniFile(TDMConexao::IniFileName()).ReadString("WEBSERVICES", "ARQUIVO_CA", ""));
     if (arquivo.empty()) return ArquivoCAPadrao;
     return arquivo[0] == PathDelim ? arquivo : ProgramFolder() + arquivo;
 }
 
 // ------------------------------------------------------------ fixed lines
 
-std::string TSatNFCe::ConsultarSAT(int numeroSessao) { return IntToStr(numeroSessao) + "|08000|SAT-CFe em operação.||"; }
+std::string TSatNFCe::ConsultarSAT(int numeroSessao)
+{
+    return IntToStr(numeroSessao) + "|08000|SAT-CFe em operação.||";
+}
 
 std::string TSatNFCe::TesteFimAFim(int numeroSessao, const std::string&, const std::string&)
 {
@@ -225,7 +235,8 @@ std::string TSatNFCe::ConsultarStatusOperacional(int numeroSessao, const std::st
         // status; the expiry then reads as the zero date.
     }
     auto dh = [](TDateTime t) { return FormatDateTime("yyyymmdd", t) + FormatDateTime("hhnnss", t); };
-    std::string s = IntToStr(numeroSessao) + "|10000||||9999|DHCP|127.127.127.100|22:d9:d0:45:17:02|255.255.000.000|"
+    std::string s = IntToStr(numeroSessao) +
+                    "|10000||||9999|DHCP|127.127.127.100|22:d9:d0:45:17:02|255.255.000.000|"
                     "127.127.127.100|127.127.127.100|127.127.127.100|CONECTADO|ALTO|1000.00|10.00|20160513141334|"
                     "00.00.03|0.06|35160511111111111111591234567890001877492943|"
                     "35160411111111111111591234567890000018042256|20160513141334|";
@@ -239,8 +250,7 @@ void TSatNFCe::AguardarSefaz(int segundos)
 {
     for (int n = segundos; n >= 0; --n) {
         const std::string texto = "Falha de comunicação, nova tentativa em " + IntToStr(n) + " segundos";
-        if (MostraEspera())
-            MostraEspera()(texto);
+        if (MostraEspera()) MostraEspera()(texto);
         else
             TKIVOSatUtils::MostraSplash(texto);
         Sleep(1000);
@@ -249,8 +259,8 @@ void TSatNFCe::AguardarSefaz(int segundos)
 
 // ------------------------------------------------------------ send
 
-std::string TSatNFCe::RespostaEnvio(int numeroSessao, const std::string& codigo, const std::string& mensagem,
-                                    int lote, NotaFiscal& nota)
+std::string TSatNFCe::RespostaEnvio(int numeroSessao, const std::string& codigo, const std::string& mensagem, int lote,
+                                    NotaFiscal& nota)
 {
     const std::string xml = Utf8ToAnsi(nota.GerarXML());
     const TNFe& nfe = nota.NFe();
@@ -360,8 +370,7 @@ NotaFiscal* TSatNFCe::ResolverDuplicidade(NotaFiscal& nota, const std::string& m
     std::string chave;
     for (size_t i = p + 6; i < mensagem.size() && chave.size() < 44; ++i) {
         const char c = mensagem[i];
-        if (c >= '0' && c <= '9')
-            chave += c;
+        if (c >= '0' && c <= '9') chave += c;
         else if (!chave.empty() || c != ' ')
             break;
     }

@@ -10,13 +10,12 @@
 //
 // Replies and the XML inside them are ANSI text (the XML is plain ASCII).
 
+#include "sat/uISatNFCe.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <cstdint>
-
-#include "sat/uISatNFCe.h"
 
 // The NF-e payment form (pcnConversaoNFe.h); declared here so that units of
 // the terminal configuration, whose enumerators clash with the NF-e
@@ -55,8 +54,8 @@ public:
     std::string ExtrairLogs(int, const std::string&) override { return {}; }
     std::string AtualizarSoftwareSAT(const std::string&) override { return {}; }
 
-    std::string EnviarDadosVendaV2(const std::string& codigoDeAtivacao, int numeroSessao,
-                                   const std::string& dadosVenda, TVenda& pVenda) override;
+    std::string EnviarDadosVendaV2(const std::string& codigoDeAtivacao, int numeroSessao, const std::string& dadosVenda,
+                                   TVenda& pVenda) override;
 
     // What the authority holds of the sale's note: "07000" with the
     // registered cancellation event, "07001" for an authorised note without

@@ -3,25 +3,30 @@
 // totals and complementary information, and the GTIN rules of the items'
 // barcodes.
 
-#include <cstdio>
-#include <exception>
-
-#include "nfe/model/ZUZuDFe.Conversao.h"
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfce/uBLLNFCe.h"
-#include "sat/uCFe.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
+
 #include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "nfce/uSatNFCe.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "sat/uCFe.h"
 #include "sat/uXMLUtils.h"
+
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uSatNFCe.h"
+
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+
+#include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -136,8 +141,8 @@ void TSatNFCe::PreencherNota(NotaFiscal& nota, const TCFe& entrada, TVenda& pVen
         ide.serie = cx.H4_NFCE_SERIE;
         ide.cNF = GerarCodigoDFe(ide.nNF);
         ide.cUF = StrToInt(IntToStr(emp.CIDIBGE).substr(0, 2));
-        ide.dEmi = refazer ? double(int64_t(pVenda.DTVENDA)) + (pVenda.HRVENDA - double(int64_t(pVenda.HRVENDA)))
-                           : Now();
+        ide.dEmi =
+            refazer ? double(int64_t(pVenda.DTVENDA)) + (pVenda.HRVENDA - double(int64_t(pVenda.HRVENDA))) : Now();
         ide.dSaiEnt = ide.dEmi;
         ide.hSaiEnt = ide.dEmi;
         ide.tpNF = tnSaida;
@@ -175,12 +180,11 @@ void TSatNFCe::PreencherNota(NotaFiscal& nota, const TCFe& entrada, TVenda& pVen
         emit.EnderEmit.cPais = 1058;
         emit.EnderEmit.xPais = "BRASIL";
         emit.IEST = "";
-        emit.CRT = emp.E4_CRT == 1 ? crtSimplesNacional
-                                   : (emp.E4_CRT == 2 ? crtSimplesExcessoReceita : crtRegimeNormal);
+        emit.CRT =
+            emp.E4_CRT == 1 ? crtSimplesNacional : (emp.E4_CRT == 2 ? crtSimplesExcessoReceita : crtRegimeNormal);
 
         const CFe::TInfCFE& inf = *entrada.infCFe;
-        if (!Trim(inf.dest->CPF).empty())
-            nfe.Dest.CNPJCPF = Trim(inf.dest->CPF);
+        if (!Trim(inf.dest->CPF).empty()) nfe.Dest.CNPJCPF = Trim(inf.dest->CPF);
         else if (!Trim(inf.dest->CNPJ).empty())
             nfe.Dest.CNPJCPF = Trim(inf.dest->CNPJ);
         nfe.Dest.xNome = homologacao ? "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL" : inf.dest->xNome;

@@ -15,17 +15,8 @@ void ApplicationTerminate()
     if (Handler()) Handler()();
 }
 
-bool ApplicationTerminated()
-{
-    return gTerminated;
-}
+bool ApplicationTerminated() { return gTerminated; }
 
-void SetApplicationTerminateHandler(std::function<void()> handler)
-{
-    Handler() = std::move(handler);
-}
+void SetApplicationTerminateHandler(std::function<void()> handler) { Handler() = std::move(handler); }
 
-void ResetApplicationTerminated()
-{
-    gTerminated = false;
-}
+void ResetApplicationTerminated() { gTerminated = false; }

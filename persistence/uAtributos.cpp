@@ -2,10 +2,7 @@
 
 #include "platform/uSysUtils.h"
 
-std::string TableName::Name() const
-{
-    return UpperCase(FName);
-}
+std::string TableName::Name() const { return UpperCase(FName); }
 
 std::string DBFieldInfo::getFormat() const
 {

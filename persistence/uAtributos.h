@@ -5,8 +5,9 @@
 // (uBaseData.h); the SQL factory, validation, the dataset copies and the JSON
 // form read them from there.
 
-#include <string>
 #include "platform/db/uFieldTypes.h"
+
+#include <string>
 
 class TModelClass;
 // A model class as a value: its descriptor.
@@ -26,7 +27,9 @@ class TableName : public TCustomAttribute {
 public:
     TableName() = default;
     TableName(std::string pName, std::string pDisplayUser)
-        : FName(std::move(pName)), FDisplayUser(std::move(pDisplayUser)) {}
+        : FName(std::move(pName)), FDisplayUser(std::move(pDisplayUser))
+    {
+    }
 
     std::string Name() const;
     void setName(const std::string& v) { FName = v; }
@@ -42,13 +45,18 @@ private:
 class DBFieldInfo : public TCustomAttribute {
 public:
     DBFieldInfo() = default;
-    DBFieldInfo(std::string pName, std::string pDisplayUser, TFieldType pFieldType,
-                bool pRequired, int pSize, int pDecimalPlaces,
-                std::string pDefaultValue, bool pGridVisible)
-        : FName(std::move(pName)), FFieldType(pFieldType),
-          FDefaultValue(std::move(pDefaultValue)), FDecimalPlaces(pDecimalPlaces),
-          FRequired(pRequired), FSize(pSize), FDisplayUser(std::move(pDisplayUser)),
-          FGridVisible(pGridVisible) {}
+    DBFieldInfo(std::string pName, std::string pDisplayUser, TFieldType pFieldType, bool pRequired, int pSize,
+                int pDecimalPlaces, std::string pDefaultValue, bool pGridVisible)
+        : FName(std::move(pName)),
+          FFieldType(pFieldType),
+          FDefaultValue(std::move(pDefaultValue)),
+          FDecimalPlaces(pDecimalPlaces),
+          FRequired(pRequired),
+          FSize(pSize),
+          FDisplayUser(std::move(pDisplayUser)),
+          FGridVisible(pGridVisible)
+    {
+    }
 
     const std::string& Name() const { return FName; }
     void setName(const std::string& v) { FName = v; }
@@ -88,10 +96,14 @@ public:
     using TClassGetter = const TModelClass& (*)();
 
     DBRelationInfo() = default;
-    DBRelationInfo(TRelationships pRelationType, TClassGetter TypeClass,
-                   std::string RelationTableName, std::string RelationFieldame)
-        : FRelationType(pRelationType), FRelationTableName(std::move(RelationTableName)),
-          FT(TypeClass), FRelationFieldName(std::move(RelationFieldame)) {}
+    DBRelationInfo(TRelationships pRelationType, TClassGetter TypeClass, std::string RelationTableName,
+                   std::string RelationFieldame)
+        : FRelationType(pRelationType),
+          FRelationTableName(std::move(RelationTableName)),
+          FT(TypeClass),
+          FRelationFieldName(std::move(RelationFieldame))
+    {
+    }
 
     TRelationships RelationType() const { return FRelationType; }
     void setRelationType(TRelationships v) { FRelationType = v; }

@@ -1,12 +1,14 @@
 #include "persistence/uBLL.h"
 
-#include <set>
-#include "persistence/uDBCommand.h"
 #include "platform/uDialogs.h"
-#include "persistence/uFactorySQL.h"
 #include "platform/uFiles.h"
-#include "persistence/uJsonUtil.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
+#include "persistence/uJsonUtil.h"
+
+#include <set>
 
 namespace {
 
@@ -113,10 +115,7 @@ TBaseBLL::TBaseBLL(TClass AClass, TDBConnection* AConn, const std::string& AUsua
     }
 }
 
-TBaseBLL::~TBaseBLL()
-{
-    FConn->SetInUse(false);
-}
+TBaseBLL::~TBaseBLL() { FConn->SetInUse(false); }
 
 // --------------------------------------------------------------- save, load, delete
 
@@ -225,10 +224,7 @@ bool TBaseBLL::Delete(int64_t AKeyID)
     }
 }
 
-bool TBaseBLL::DeleteNoTransaction(int64_t AKeyID)
-{
-    return TFactorySQL::Delete(FClass, AKeyID, FConn);
-}
+bool TBaseBLL::DeleteNoTransaction(int64_t AKeyID) { return TFactorySQL::Delete(FClass, AKeyID, FConn); }
 
 std::unique_ptr<TBaseData> TBaseBLL::Copy(int64_t AKeyID)
 {
@@ -420,9 +416,8 @@ bool TBaseBLL::FindPush(const std::string& TableName, const std::vector<std::str
         } else if (first == '@') {
             int n = StrToInt(entry.substr(1, 2));
             column = entry.size() > 3 ? entry.substr(3) : "";
-            cond = param + " BETWEEN Left(" + column + "||" + QuotedStr(StringOfChar('0', n)) + ", " +
-                   IntToStr(n) + ") AND LEFT(" + column + "||" + QuotedStr(StringOfChar('9', n)) + ", " +
-                   IntToStr(n) + ")";
+            cond = param + " BETWEEN Left(" + column + "||" + QuotedStr(StringOfChar('0', n)) + ", " + IntToStr(n) +
+                   ") AND LEFT(" + column + "||" + QuotedStr(StringOfChar('9', n)) + ", " + IntToStr(n) + ")";
             if (!ordering.empty()) ordering += ", ";
             ordering += column + " DESC ";
         } else {
@@ -450,8 +445,10 @@ bool TBaseBLL::FindPush(const std::string& TableName, const std::vector<std::str
         char first = Fields[i].empty() ? '\0' : Fields[i][0];
         std::string v = Values[i];
         if (first == '%') v = "%" + v + "%";
-        else if (first == '/') v = "%" + v;
-        else if (first == '\\') v = v + "%";
+        else if (first == '/')
+            v = "%" + v;
+        else if (first == '\\')
+            v = v + "%";
         cmd->Params().ParamByName("P" + std::to_string(i)).SetAsString(v);
     }
     bool found = !cmd->ExecuteReader().Rows.empty();
@@ -632,14 +629,19 @@ void TBaseBLL::ExportarParaCSV(const std::string& FileName, const std::vector<in
             const TModelProperty& p = *props[i];
             std::string v;
             if (p.IsBoolean()) v = p.GetValue(*obj).AsBoolean() ? "-1" : "0";
-            else if (p.Kind() == tkString || p.Kind() == tkChar) v = Trim(p.GetValue(*obj).AsString());
-            else if (p.Kind() == tkInteger || p.Kind() == tkInt64) v = IntToStr(p.GetValue(*obj).AsInt64());
+            else if (p.Kind() == tkString || p.Kind() == tkChar)
+                v = Trim(p.GetValue(*obj).AsString());
+            else if (p.Kind() == tkInteger || p.Kind() == tkInt64)
+                v = IntToStr(p.GetValue(*obj).AsInt64());
             else if (p.Kind() == tkFloat) {
                 double d = p.GetValue(*obj).AsDouble();
                 if (IsDateType(p, "TDate")) v = FormatDateTime("dd/mm/yyyy", d);
-                else if (IsDateType(p, "TTime")) v = FormatDateTime("hh:nn:ss", d);
-                else if (IsDateType(p, "TDateTime")) v = FormatDateTime("dd/mm/yyyy hh:nn:ss", d);
-                else v = FloatToStr(d);
+                else if (IsDateType(p, "TTime"))
+                    v = FormatDateTime("hh:nn:ss", d);
+                else if (IsDateType(p, "TDateTime"))
+                    v = FormatDateTime("dd/mm/yyyy hh:nn:ss", d);
+                else
+                    v = FloatToStr(d);
             }
             line += (i ? ";" : "") + v;
         }
@@ -771,7 +773,8 @@ OleVariant TBaseBLL::ImportarDeCSV(const std::string& FileName, const std::strin
                 case ftLargeint: {
                     int64_t n = Trim(v).empty() ? 0 : StrToInt64(Trim(v));
                     if (p->Kind() == tkInteger) p->SetValue(*obj, Variant(int(n)));
-                    else p->SetValue(*obj, Variant(n));
+                    else
+                        p->SetValue(*obj, Variant(n));
                     break;
                 }
                 case ftBoolean: {
@@ -798,8 +801,9 @@ OleVariant TBaseBLL::ImportarDeCSV(const std::string& FileName, const std::strin
 
             // A record the operator chose not to save is not reported as imported.
             bool saved = Save(obj.get());
-            summary.Rows.push_back({Variant(int(ln)), Variant(saved ? "Importado com sucesso! " : "Registro não gravado"),
-                                    Variant(saved), Variant(acao)});
+            summary.Rows.push_back({Variant(int(ln)),
+                                    Variant(saved ? "Importado com sucesso! " : "Registro não gravado"), Variant(saved),
+                                    Variant(acao)});
         }
     } catch (...) {
         progress.Finish();

@@ -26,16 +26,18 @@
 // Questions and progress go through the operator dialogs of uDialogs.h, so
 // nothing here touches a screen.
 
+#include "platform/db/uDataPacket.h"
+#include "platform/uVariant.h"
+
+#include "persistence/uBaseData.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uValidar.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-#include "platform/db/uDataPacket.h"
-#include "persistence/uBaseData.h"
-#include "persistence/uDBConnection.h"
-#include "persistence/uValidar.h"
-#include "platform/uVariant.h"
 
 class TBaseBLL {
 public:

@@ -1,9 +1,11 @@
 #include "persistence/uBaseData.h"
 
-#include <nlohmann/json.hpp>
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
+
 #include "persistence/uJsonUtil.h"
+
+#include <nlohmann/json.hpp>
 
 // ------------------------------------------------------------------ helpers
 
@@ -14,10 +16,7 @@ void WrongClass(const TBaseData& obj, const std::string& prop)
     throw Exception("A propriedade " + prop + " não pertence à classe " + obj.ClassName());
 }
 
-void NotWritable(const std::string& prop)
-{
-    throw Exception("A propriedade " + prop + " não pode ser alterada");
-}
+void NotWritable(const std::string& prop) { throw Exception("A propriedade " + prop + " não pode ser alterada"); }
 
 int EnumOrdinal(const std::vector<std::string>& names, const Variant& v, const std::string& prop)
 {
@@ -68,10 +67,7 @@ int TModelProperty::EnumValue(const std::string& name) const
     return -1;
 }
 
-TBaseData* TModelProperty::GetObject(TBaseData& obj) const
-{
-    return FGetObject ? FGetObject(obj) : nullptr;
-}
+TBaseData* TModelProperty::GetObject(TBaseData& obj) const { return FGetObject ? FGetObject(obj) : nullptr; }
 
 const TBaseData* TModelProperty::GetObject(const TBaseData& obj) const
 {
@@ -84,10 +80,7 @@ void TModelProperty::SetObject(TBaseData& obj, std::unique_ptr<TBaseData> value)
     FSetObject(obj, std::move(value));
 }
 
-int TModelProperty::ListCount(const TBaseData& obj) const
-{
-    return FListCount ? FListCount(obj) : 0;
-}
+int TModelProperty::ListCount(const TBaseData& obj) const { return FListCount ? FListCount(obj) : 0; }
 
 TBaseData* TModelProperty::ListItem(const TBaseData& obj, int index) const
 {
@@ -146,8 +139,7 @@ const TModelProperty* TModelClass::KeyProperty() const
 
 std::unique_ptr<TBaseData> TModelClass::Create() const
 {
-    if (!FCreate)
-        throw Exception("A classe " + FClassName + " não possui construtor sem parâmetros");
+    if (!FCreate) throw Exception("A classe " + FClassName + " não possui construtor sem parâmetros");
     return FCreate();
 }
 
@@ -155,13 +147,14 @@ std::unique_ptr<TBaseData> TModelClass::Create() const
 
 const TModelClass& TBaseData::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TBaseData>("TBaseData")
-        .Computed("IDCopia", tkInteger, "Integer",
-                  [](const TBaseData& o) { return Variant(o.IDCopia()); },
-                  [](TBaseData& o, const Variant& v) { o.setIDCopia(v.AsInteger()); })
-        // The record layer's own bookkeeping: no part of any XML document.
-        .XMLIgnore()
-        .Build();
+    static const TModelClass info =
+        TModelClassBuilder<TBaseData>("TBaseData")
+            .Computed(
+                "IDCopia", tkInteger, "Integer", [](const TBaseData& o) { return Variant(o.IDCopia()); },
+                [](TBaseData& o, const Variant& v) { o.setIDCopia(v.AsInteger()); })
+            // The record layer's own bookkeeping: no part of any XML document.
+            .XMLIgnore()
+            .Build();
     return info;
 }
 
@@ -221,8 +214,10 @@ Variant JsonToVariant(const TModelProperty& p, const TJSONObject& value)
 {
     std::string text;
     if (value.is_string()) text = value.get<std::string>();
-    else if (value.is_boolean()) text = value.get<bool>() ? "True" : "False";
-    else if (value.is_number_integer()) text = value.dump();
+    else if (value.is_boolean())
+        text = value.get<bool>() ? "True" : "False";
+    else if (value.is_number_integer())
+        text = value.dump();
     switch (p.Kind()) {
     case tkInteger:
     case tkInt64:
@@ -233,8 +228,7 @@ Variant JsonToVariant(const TModelProperty& p, const TJSONObject& value)
     case tkFloat: {
         const std::string type = p.TypeName();
         const bool dated = SameText(type, "TDate") || SameText(type, "TDateTime") || SameText(type, "TTime");
-        if (value.is_number())
-            return dated ? Variant::FromDateTime(value.get<double>()) : Variant(value.get<double>());
+        if (value.is_number()) return dated ? Variant::FromDateTime(value.get<double>()) : Variant(value.get<double>());
         if (!value.is_string()) throw EConvertError("'" + value.dump() + "' is not a valid floating point value");
         std::string t = Trim(text);
         if (dated) {
@@ -256,11 +250,9 @@ Variant JsonToVariant(const TModelProperty& p, const TJSONObject& value)
         if (value.is_string()) return Variant(text);
         return Variant(value.dump());
     case tkEnumeration:
-        if (p.EnumValue(text) < 0)
-            throw EConvertError("'" + text + "' is not a valid value of " + p.Name());
+        if (p.EnumValue(text) < 0) throw EConvertError("'" + text + "' is not a valid value of " + p.Name());
         return Variant(text);
-    default:
-        return Variant::Null();
+    default: return Variant::Null();
     }
 }
 
@@ -308,8 +300,8 @@ bool TBaseData::FromJSON(const TJSONObject& AJSON)
 
 bool TBaseData::ToFile(const std::string& AFilePath) const
 {
-    WriteFileBytes(AFilePath, ToJSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-                                  sLineBreak);
+    WriteFileBytes(AFilePath,
+                   ToJSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + sLineBreak);
     return true;
 }
 

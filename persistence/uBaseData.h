@@ -23,16 +23,18 @@
 //
 // The inherited properties follow the class's own, the last one being IDCopia.
 
+#include "platform/uSysUtils.h"
+#include "platform/uVariant.h"
+
+#include "persistence/uAtributos.h"
+
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
-#include <nlohmann/json_fwd.hpp>
-#include "persistence/uAtributos.h"
-#include "platform/uSysUtils.h"
-#include "platform/uVariant.h"
 
 class TBaseData;
 using TJSONObject = nlohmann::ordered_json;
@@ -58,8 +60,7 @@ public:
     T* operator[](int index) const { return Items(index); }
     T* Items(int index) const
     {
-        if (index < 0 || index >= Count())
-            throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+        if (index < 0 || index >= Count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
         return FItems[size_t(index)].get();
     }
     T* First() const { return Items(0); }
@@ -73,8 +74,7 @@ public:
     T* Add() { return Add(std::make_unique<T>()); }
     T* Insert(int index, std::unique_ptr<T> item)
     {
-        if (index < 0 || index > Count())
-            throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+        if (index < 0 || index > Count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
         return FItems.insert(FItems.begin() + index, std::move(item))->get();
     }
     void Delete(int index)
@@ -115,10 +115,20 @@ public:
         using reference = T*;
         explicit const_iterator(Base it) : FIt(it) {}
         T* operator*() const { return FIt->get(); }
-        const_iterator& operator++() { ++FIt; return *this; }
-        const_iterator operator++(int) { auto c = *this; ++FIt; return c; }
+        const_iterator& operator++()
+        {
+            ++FIt;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            auto c = *this;
+            ++FIt;
+            return c;
+        }
         bool operator==(const const_iterator& o) const { return FIt == o.FIt; }
         bool operator!=(const const_iterator& o) const { return FIt != o.FIt; }
+
     private:
         Base FIt;
     };
@@ -191,7 +201,7 @@ public:
     // Enumerations: member names in ordinal order (Boolean: "False", "True").
     const std::vector<std::string>& EnumNames() const { return FEnumNames; }
     std::string EnumName(int ordinal) const;
-    int EnumValue(const std::string& name) const;   // -1 when no member has that name
+    int EnumValue(const std::string& name) const;  // -1 when no member has that name
 
     // Object and list properties: the class of the records they hold.
     TClass ItemClass() const { return FItemClass ? &FItemClass() : nullptr; }
@@ -210,7 +220,8 @@ public:
     void ListAppend(TBaseData& obj, std::unique_ptr<TBaseData> item) const;
 
 private:
-    template <class, class> friend class TModelClassBuilder;
+    template <class, class>
+    friend class TModelClassBuilder;
 
     std::string FName;
     TTypeKind FKind = tkUnknown;
@@ -281,7 +292,8 @@ public:
     std::unique_ptr<TBaseData> Create() const;
 
 private:
-    template <class, class> friend class TModelClassBuilder;
+    template <class, class>
+    friend class TModelClassBuilder;
     friend class TBaseData;
 
     std::string FClassName;
@@ -304,9 +316,9 @@ struct TModelLink {
     using Self = TSelf;
     using Parent = TParent;
 };
-#define KIVO_MODEL_BODY(T)                                                 \
-public:                                                                    \
-    static const TModelClass& ClassInfo();                                 \
+#define KIVO_MODEL_BODY(T)                 \
+public:                                    \
+    static const TModelClass& ClassInfo(); \
     const TModelClass& ClassType() const override { return T::ClassInfo(); }
 #define KIVO_DECLARE_MODEL_1(T) KIVO_MODEL_BODY(T)
 #define KIVO_DECLARE_MODEL_2(T, TParent) \
@@ -364,7 +376,7 @@ public:
     // factory's own bookkeeping).
     struct TFilhosGravados {
         uint64_t Carimbo = 0;
-        std::vector<int64_t> Chaves;   // ascending
+        std::vector<int64_t> Chaves;  // ascending
     };
     struct TGravacao {
         uint64_t Carimbo = 0;
@@ -375,7 +387,7 @@ public:
         std::string Bytes;
         std::vector<std::string> Textos;
         std::vector<Variant> Outros;
-        std::map<std::string, TFilhosGravados> Filhos;   // by list property
+        std::map<std::string, TFilhosGravados> Filhos;  // by list property
     };
     TGravacao& UltimaGravacao() { return FUltimaGravacao; }
     const TGravacao& UltimaGravacao() const { return FUltimaGravacao; }
@@ -467,7 +479,10 @@ public:
     // TDateTime fields, told apart by their type name as the JSON form needs.
     TModelClassBuilder& Date(const std::string& name, TDateTime T::*member) { return Dated(name, member, "TDate"); }
     TModelClassBuilder& Time(const std::string& name, TDateTime T::*member) { return Dated(name, member, "TTime"); }
-    TModelClassBuilder& DateTime(const std::string& name, TDateTime T::*member) { return Dated(name, member, "TDateTime"); }
+    TModelClassBuilder& DateTime(const std::string& name, TDateTime T::*member)
+    {
+        return Dated(name, member, "TDateTime");
+    }
 
     // A text stream held as its bytes.
     TModelClassBuilder& Stream(const std::string& name, std::string T::*member)
@@ -485,9 +500,7 @@ public:
         static_assert(std::is_enum_v<E>);
         TModelProperty& p = Add(name, tkEnumeration, typeName);
         p.FEnumNames = names;
-        p.FGetter = [member, name](const TBaseData& o) {
-            return Variant(int(model_detail::Cast<T>(o, name).*member));
-        };
+        p.FGetter = [member, name](const TBaseData& o) { return Variant(int(model_detail::Cast<T>(o, name).*member)); };
         p.FSetter = [member, name, names](TBaseData& o, const Variant& v) {
             model_detail::Cast<T>(o, name).*member = E(model_detail::EnumOrdinal(names, v, name));
         };
@@ -559,41 +572,67 @@ public:
     }
 
     // Attributes of the property declared last.
-    TModelClassBuilder& Field(std::string pName, std::string pDisplayUser, TFieldType pFieldType,
-                              bool pRequired, int pSize, int pDecimalPlaces,
-                              std::string pDefaultValue, bool pGridVisible)
+    TModelClassBuilder& Field(std::string pName, std::string pDisplayUser, TFieldType pFieldType, bool pRequired,
+                              int pSize, int pDecimalPlaces, std::string pDefaultValue, bool pGridVisible)
     {
         TModelProperty& p = Last();
         p.FHasFieldInfo = true;
-        p.FFieldInfo = DBFieldInfo(std::move(pName), std::move(pDisplayUser), pFieldType, pRequired,
-                                   pSize, pDecimalPlaces, std::move(pDefaultValue), pGridVisible);
+        p.FFieldInfo = DBFieldInfo(std::move(pName), std::move(pDisplayUser), pFieldType, pRequired, pSize,
+                                   pDecimalPlaces, std::move(pDefaultValue), pGridVisible);
         return *this;
     }
-    TModelClassBuilder& KeyField() { Last().FKeyField = true; return *this; }
-    TModelClassBuilder& ReadOnly() { Last().FReadOnly = true; return *this; }
-    TModelClassBuilder& Null_IF_Zero() { Last().FNullIfZero = true; return *this; }
+    TModelClassBuilder& KeyField()
+    {
+        Last().FKeyField = true;
+        return *this;
+    }
+    TModelClassBuilder& ReadOnly()
+    {
+        Last().FReadOnly = true;
+        return *this;
+    }
+    TModelClassBuilder& Null_IF_Zero()
+    {
+        Last().FNullIfZero = true;
+        return *this;
+    }
     // Relation to the class the list or object property holds.
     TModelClassBuilder& Relation(TRelationships pRelationType, std::string RelationTableName,
                                  std::string RelationFieldName)
     {
-        return Relation(pRelationType, Last().FItemClass, std::move(RelationTableName),
-                        std::move(RelationFieldName));
+        return Relation(pRelationType, Last().FItemClass, std::move(RelationTableName), std::move(RelationFieldName));
     }
     TModelClassBuilder& Relation(TRelationships pRelationType, DBRelationInfo::TClassGetter TypeClass,
                                  std::string RelationTableName, std::string RelationFieldName)
     {
         TModelProperty& p = Last();
         p.FHasRelation = true;
-        p.FRelation = DBRelationInfo(pRelationType, TypeClass, std::move(RelationTableName),
-                                     std::move(RelationFieldName));
+        p.FRelation =
+            DBRelationInfo(pRelationType, TypeClass, std::move(RelationTableName), std::move(RelationFieldName));
         return *this;
     }
 
     // XML markers of the property declared last (sat/uXMLUtils reads them).
-    TModelClassBuilder& XMLAttribute() { Last().FXMLAttribute = true; return *this; }
-    TModelClassBuilder& XMLIgnore() { Last().FXMLIgnore = true; return *this; }
-    TModelClassBuilder& XMLNull_IF_Zero() { Last().FXMLNullIfZero = true; return *this; }
-    TModelClassBuilder& XMLNot_Add_If_Null() { Last().FXMLNotAddIfNull = true; return *this; }
+    TModelClassBuilder& XMLAttribute()
+    {
+        Last().FXMLAttribute = true;
+        return *this;
+    }
+    TModelClassBuilder& XMLIgnore()
+    {
+        Last().FXMLIgnore = true;
+        return *this;
+    }
+    TModelClassBuilder& XMLNull_IF_Zero()
+    {
+        Last().FXMLNullIfZero = true;
+        return *this;
+    }
+    TModelClassBuilder& XMLNot_Add_If_Null()
+    {
+        Last().FXMLNotAddIfNull = true;
+        return *this;
+    }
     TModelClassBuilder& XMLFormatFloat(std::string pFormato)
     {
         TModelProperty& p = Last();
@@ -665,14 +704,13 @@ private:
     }
     TModelProperty& Last()
     {
-        if (FInfo.FProperties.empty())
-            throw Exception("Atributo sem propriedade em " + FInfo.FClassName);
+        if (FInfo.FProperties.empty()) throw Exception("Atributo sem propriedade em " + FInfo.FClassName);
         return FInfo.FProperties.back();
     }
 
     template <class M, class Conv>
-    TModelClassBuilder& Plain(const std::string& name, M T::*member, TTypeKind kind,
-                              const std::string& typeName, Conv conv)
+    TModelClassBuilder& Plain(const std::string& name, M T::*member, TTypeKind kind, const std::string& typeName,
+                              Conv conv)
     {
         TModelProperty& p = Add(name, kind, typeName);
         p.FGetter = [member, name](const TBaseData& o) { return Variant(model_detail::Cast<T>(o, name).*member); };

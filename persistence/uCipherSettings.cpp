@@ -17,7 +17,7 @@ uint16_t Read(const TMemIniFile& ini, const char* key, uint16_t def)
     return static_cast<uint16_t>(v);
 }
 
-} // namespace
+}  // namespace
 
 TCipherSettings& CipherSettings()
 {
@@ -39,7 +39,4 @@ void LoadCipherSettings(const TMemIniFile& ini)
     CipherSettings() = s;
 }
 
-void ResetCipherSettings()
-{
-    CipherSettings() = TCipherSettings();
-}
+void ResetCipherSettings() { CipherSettings() = TCipherSettings(); }

@@ -12,7 +12,7 @@ int TDBCommand::ExecuteCommand()
 {
     switch (FConn->GetDriver()) {
     case DbExpress: return FConn->getConnection()->Execute(FCommandText, FParams.ToSqlParams());
-    case InterBase: return 0;   // no database connection behind it
+    case InterBase: return 0;  // no database connection behind it
     default: throw Exception("Não implementado");
     }
 }
@@ -49,6 +49,6 @@ std::unique_ptr<TClientDataSet> TDBCommand::GetClientDataSet(TUpdateMode pUpdate
     provider->SetUpdateMode(pUpdateMode);
     provider->SetOptions(poAllowCommandText);
     cds->SetProvider(provider);
-    Fprovider = provider;   // remembered only; it lives and dies with cds
+    Fprovider = provider;  // remembered only; it lives and dies with cds
     return cds;
 }

@@ -3,13 +3,15 @@
 // or read from files) travel as ":NAME" parameters through Params(); integer
 // keys may be written into the text.
 
-#include <memory>
-#include <string>
 #include "platform/db/uClientDataSet.h"
 #include "platform/db/uDataPacket.h"
 #include "platform/db/uDataSetProvider.h"
 #include "platform/db/uParams.h"
+
 #include "persistence/uDBConnection.h"
+
+#include <memory>
+#include <string>
 
 class ICommand {
 public:

@@ -1,9 +1,11 @@
 #include "persistence/uDBConnection.h"
 
-#include <random>
-#include "persistence/uDBCommand.h"
 #include "platform/uLogTXT.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+
+#include <random>
 
 TDBConnection* TDBConnection::FSingleTonInstance = nullptr;
 
@@ -42,7 +44,7 @@ int DrawTransactionId(const std::map<int, TSQLTransaction*>& open)
     return id;
 }
 
-} // namespace
+}  // namespace
 
 TDBConnection::TDBConnection(TDriver ADriver, IConnectionParameterPtr AParameters)
     : FDriver(ADriver), FParameter(std::move(AParameters))
@@ -55,13 +57,12 @@ TDBConnection::TDBConnection(TDriver ADriver, IConnectionParameterPtr AParameter
             case tbNull: throw Exception(kConfigureTipo);
             case tbFirebird: BuildFirebird(); break;
             case tbFirebirdDevart: throw Exception("Tipo de base de dados sem suporte");
-            default:
-                RaiseWrapperFailure(FailurePrefixOf(kind), "Driver não disponível nesta plataforma");
+            default: RaiseWrapperFailure(FailurePrefixOf(kind), "Driver não disponível nesta plataforma");
             }
             break;
         }
         case FireDacDriver: throw Exception("Não implementado");
-        case InterBase: break;   // builds no database connection
+        case InterBase: break;  // builds no database connection
         }
     } catch (const Exception& e) {
         throw Exception(std::string("Erro ao criar Conexao com banco de dados: ") + kCR + e.Message());
@@ -83,7 +84,10 @@ TDBConnection::~TDBConnection()
     FSQLQuery.reset();
     if (FConn && !FOwnConn) {
         for (auto& [id, tr] : ListTransactionsDBX) {
-            try { FConn->Rollback(tr); } catch (...) {}
+            try {
+                FConn->Rollback(tr);
+            } catch (...) {
+            }
         }
     }
     ListTransactionsDBX.clear();
@@ -150,8 +154,8 @@ void TDBConnection::Close()
             try {
                 FConn->Rollback(it->second);
             } catch (const Exception& e) {
-                throw Exception("Erro ao finalizar a trasação número: " + IntToStr(id) + " Com a menssagem: " +
-                                "\r\r" + e.Message());
+                throw Exception("Erro ao finalizar a trasação número: " + IntToStr(id) + " Com a menssagem: " + "\r\r" +
+                                e.Message());
             }
             ListTransactionsDBX.erase(it);
             GravaLogTXT("Transação número " + IntToStr(id) +
@@ -196,7 +200,7 @@ void TDBConnection::Commit(int pID)
     auto it = ListTransactionsDBX.find(pID);
     if (it == ListTransactionsDBX.end())
         throw Exception("Transação número " + IntToStr(pID) + " Não consta na lista de transações ativas");
-    FConn->Commit(it->second);   // a failed commit keeps its id in the table
+    FConn->Commit(it->second);  // a failed commit keeps its id in the table
     ListTransactionsDBX.erase(it);
 }
 

@@ -11,9 +11,6 @@
 // that transaction, and a record saved inside it is seen by the reads that
 // follow inside it.
 
-#include <map>
-#include <memory>
-#include <string>
 #include "platform/db/uClientDataSet.h"
 #include "platform/db/uComponent.h"
 #include "platform/db/uDataSetProvider.h"
@@ -21,11 +18,13 @@
 #include "platform/db/uSqlConnection.h"
 #include "platform/uDateUtils.h"
 
+#include <map>
+#include <memory>
+#include <string>
+
 enum TDriver { DbExpress, FireDacDriver, InterBase };
 
-enum TTypeBase {
-    tbNull, tbFirebird, tbMySQL, tbOracle, tbMSSQL, tbODBC, tbMySQLDevartDirect, tbFirebirdDevart
-};
+enum TTypeBase { tbNull, tbFirebird, tbMySQL, tbOracle, tbMSSQL, tbODBC, tbMySQLDevartDirect, tbFirebirdDevart };
 
 class IConnectionParameter {
 public:

@@ -1,11 +1,12 @@
 #include "persistence/uDMConexao.h"
 
-#include "persistence/uAppTerminate.h"
-#include "persistence/uCipherSettings.h"
 #include "platform/uDialogs.h"
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uAppTerminate.h"
+#include "persistence/uCipherSettings.h"
 
 // ----------------------------------------------------------------- settings
 
@@ -15,10 +16,7 @@ TConexaoSettings& ConexaoSettings()
     return settings;
 }
 
-void ResetConexaoSettings()
-{
-    ConexaoSettings() = TConexaoSettings();
-}
+void ResetConexaoSettings() { ConexaoSettings() = TConexaoSettings(); }
 
 // ---------------------------------------------------------------- scrambler
 
@@ -98,8 +96,7 @@ std::string DecryptIni(const std::string& S, uint16_t Key)
     std::string out;
     for (size_t i = 0; i + 1 < s.size(); i += 2) {
         const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-        if (hi < 0 || lo < 0)
-            throw EConvertError("'$" + s.substr(i, 2) + "' is not a valid integer value");
+        if (hi < 0 || lo < 0) throw EConvertError("'$" + s.substr(i, 2) + "' is not a valid integer value");
         const unsigned a = unsigned(hi * 16 + lo);
         AppendLatin1(out, (a ^ (Key >> 8)) & 0xFF);
         Key = NextKey(Key, a);
@@ -134,15 +131,9 @@ void FreeDMConexao()
     OwnedModule().reset();
 }
 
-TDMConexao::TDMConexao(TComponent* AOwner) : TDataModule(AOwner)
-{
-    SetName("DMConexao");
-}
+TDMConexao::TDMConexao(TComponent* AOwner) : TDataModule(AOwner) { SetName("DMConexao"); }
 
-TDMConexao::~TDMConexao()
-{
-    FConnCorpDestino = nullptr;
-}
+TDMConexao::~TDMConexao() { FConnCorpDestino = nullptr; }
 
 void TDMConexao::DataModuleCreate()
 {
@@ -163,10 +154,7 @@ void TDMConexao::DataModuleCreate()
     attempt([this] { GetZIRADoduConnection(); });
 }
 
-std::string TDMConexao::IniFileName()
-{
-    return ProgramFolder() + "KIVOSat.ini";
-}
+std::string TDMConexao::IniFileName() { return ProgramFolder() + "KIVOSat.ini"; }
 
 std::shared_ptr<TDBConnectionParameter> TDMConexao::ReadParameters(const std::string& section)
 {
@@ -216,15 +204,9 @@ TDBConnection* TDMConexao::GetZIRADoduDestinoConnection()
     return FConnCorpDestino;
 }
 
-std::unique_ptr<TDBConnection> TDMConexao::CreateNewConnectionLocalSat()
-{
-    return CreateConnection("LOCALDB");
-}
+std::unique_ptr<TDBConnection> TDMConexao::CreateNewConnectionLocalSat() { return CreateConnection("LOCALDB"); }
 
-std::unique_ptr<TDBConnection> TDMConexao::CreateNewConnectionZiraDodu()
-{
-    return CreateConnection("ZIRADODU");
-}
+std::unique_ptr<TDBConnection> TDMConexao::CreateNewConnectionZiraDodu() { return CreateConnection("ZIRADODU"); }
 
 std::unique_ptr<TDBConnection> TDMConexao::CreateNewConnectionZiraDoduDestino()
 {

@@ -8,11 +8,13 @@
 // the keys USUARIO and SENHA (scrambled, see EncryptIni), SERVIDOR and
 // DATABASE. The Firebird database string is SERVIDOR + ":" + DATABASE.
 
+#include "platform/db/uComponent.h"
+
+#include "persistence/uDBConnection.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "platform/db/uComponent.h"
-#include "persistence/uDBConnection.h"
 
 // Credentials used when a section has no USUARIO or SENHA key. A site whose
 // server uses other ones writes them into the INI file, or the program entry

@@ -1,21 +1,23 @@
-#include <optional>
 #include "persistence/uFactorySQL.h"
 
+#include "platform/db/uDataSetProvider.h"
+#include "platform/db/uSQLDataSet.h"
+#include "platform/db/uSqlConnection.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uRegistroCDS.h"
+
 #include <algorithm>
-#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
-#include <unordered_map>
 #include <thread>
-#include "platform/db/uDataSetProvider.h"
-#include "platform/db/uSQLDataSet.h"
-#include "platform/db/uSqlConnection.h"
-#include "persistence/uRegistroCDS.h"
-#include "platform/uSysUtils.h"
+#include <unordered_map>
 
 namespace {
 
@@ -424,10 +426,7 @@ int64_t DrawKeysOfNewRecord(TBaseData& obj, const std::string& T, const std::str
 
 // ---------------------------------------------------------------- descriptors
 
-std::unique_ptr<TBaseData> TFactorySQL::CreateObj(TClass AClass)
-{
-    return AClass->Create();
-}
+std::unique_ptr<TBaseData> TFactorySQL::CreateObj(TClass AClass) { return AClass->Create(); }
 
 std::string TFactorySQL::getTableName(TClass AClass)
 {
@@ -456,7 +455,8 @@ void TFactorySQL::setKeyValue(TBaseData& pBaseData, int64_t pNewKeyValue)
     if (p.Kind() == tkInteger && (pNewKeyValue > INT_MAX || pNewKeyValue < INT_MIN))
         throw Exception(LimitMessage(getTableName(pBaseData), getKeyFieldName(pBaseData)));
     if (p.Kind() == tkInteger) p.SetValue(pBaseData, Variant(int(pNewKeyValue)));
-    else p.SetValue(pBaseData, Variant(pNewKeyValue));
+    else
+        p.SetValue(pBaseData, Variant(pNewKeyValue));
 }
 
 const TModelProperty& TFactorySQL::getPropertyKey(TClass AClass)
@@ -539,8 +539,7 @@ void EscreverNoCampo(TField& f, const TModelProperty& prop, const TBaseData& obj
     }
     if (prop.Kind() == tkEnumeration) {
         const int ord = prop.GetValue(obj).AsInteger();
-        if (prop.IsBoolean() && ft == ftBoolean)
-            f.SetAsString(prop.GetValue(obj).AsBoolean() ? "S" : "N");
+        if (prop.IsBoolean() && ft == ftBoolean) f.SetAsString(prop.GetValue(obj).AsBoolean() ? "S" : "N");
         else if (ft == ftBoolean)
             f.SetAsString(ord != 0 ? "S" : "N");
         else if (ft == ftFixedChar || ft == ftWideString)
@@ -575,8 +574,8 @@ void EscreverNoCampo(TField& f, const TModelProperty& prop, const TBaseData& obj
 // the save writes would receive the value the row holds. Anything the save
 // would do otherwise (a related record still to be saved, a column missing,
 // a value that reads back in another form) answers false.
-bool GravariaAMesmaLinha(TClientDataSet& cds, const TBaseData& obj, const TPlanoDeGravacao& plano,
-                         const std::string& K, const std::string& campoFK, int64_t fk)
+bool GravariaAMesmaLinha(TClientDataSet& cds, const TBaseData& obj, const TPlanoDeGravacao& plano, const std::string& K,
+                         const std::string& campoFK, int64_t fk)
 {
     std::vector<Variant> antes;
     antes.reserve(size_t(cds.FieldCount()));
@@ -659,13 +658,11 @@ void TFactorySQL::LoadRelations(TBaseData& obj, TDBConnection* pConn)
         switch (ri->RelationType()) {
         case tr1N:
         case tr11:
-            cds->SetCommandText("Select *  From " + t.RT + " Where " + ri->RelationFieldName() + " = " +
-                                IntToStr(key));
+            cds->SetCommandText("Select *  From " + t.RT + " Where " + ri->RelationFieldName() + " = " + IntToStr(key));
             break;
         case trNN:
-            cds->SetCommandText(" Select B.* From " + ri->RelationTableName() + " A " + " Join " + t.RT +
-                                " B on A." + t.RK + " = " + "B." + t.RK + " Where A." + K + " = " +
-                                IntToStr(key));
+            cds->SetCommandText(" Select B.* From " + ri->RelationTableName() + " A " + " Join " + t.RT + " B on A." +
+                                t.RK + " = " + "B." + t.RK + " Where A." + K + " = " + IntToStr(key));
             break;
         }
         cds->Open();
@@ -685,8 +682,7 @@ void TFactorySQL::LoadRelations(TBaseData& obj, TDBConnection* pConn)
             // transaction of the connection is open, whose writes this read
             // does not see.
             TSQLConnection* sql = pConn->getConnection();
-            const bool conhecer =
-                ri->RelationType() == tr1N && sql && key > 0 && sql->OpenTransactionCount() <= 1;
+            const bool conhecer = ri->RelationType() == tr1N && sql && key > 0 && sql->OpenTransactionCount() <= 1;
             const std::string tabela = UpperCase(t.RT);
             std::vector<int64_t> chaves;
             for (cds->First(); !cds->Eof(); cds->Next()) {
@@ -728,15 +724,15 @@ void AtribuirChaveDoPai(TBaseData& obj, const TModelClass& cls, const std::strin
         const DBFieldInfo* fi = prop.FieldInfo();
         if (!fi || !SameText(fi->Name(), campo) || prop.IsList() || prop.IsObject() || !prop.IsWritable()) continue;
         if (prop.Kind() == tkInteger && chave <= INT_MAX) prop.SetValue(obj, Variant(int(chave)));
-        else if (prop.Kind() == tkInt64) prop.SetValue(obj, Variant(chave));
+        else if (prop.Kind() == tkInt64)
+            prop.SetValue(obj, Variant(chave));
         return;
     }
 }
 
 }  // namespace
 
-bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::string& pFieldNameFK,
-                       int64_t pFKValue)
+bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::string& pFieldNameFK, int64_t pFKValue)
 {
     if (!pBaseData) throw Exception("objeto não instanciado!");
     TBaseData& obj = *pBaseData;
@@ -775,7 +771,8 @@ bool TFactorySQL::Save(TBaseData* pBaseData, TDBConnection* pConn, const std::st
         cds->SetCommandText("Select * From " + T + " where " + K + " = :KEYVALUE");
         TParam& p = cds->Params().ParamByName("KEYVALUE");
         if (keyProp.Kind() == tkInteger) p.SetAsInteger(int(key));
-        else p.SetAsLargeInt(key);
+        else
+            p.SetAsLargeInt(key);
         cds->Open();
 
         // A key drawn for this record is inserted, as a key drawn by its
@@ -880,8 +877,8 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
             TSQLConnection* sql = pConn->getConnection();
             const std::string tabela = UpperCase(t.RT);
             TBaseData::TFilhosGravados& gravados = obj.UltimaGravacao().Filhos[prop.Name()];
-            const bool conhecidos = sql && gravados.Carimbo != 0 &&
-                                    gravados.Carimbo == sql->CarimboDaLinha(ConjuntoDe(tabela), key);
+            const bool conhecidos =
+                sql && gravados.Carimbo != 0 && gravados.Carimbo == sql->CarimboDaLinha(ConjuntoDe(tabela), key);
             auto registrar = [&](std::vector<int64_t> chaves) {
                 if (!sql) return;
                 // Keys drawn in list order come sorted already.
@@ -948,8 +945,7 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
                 for (TBaseData* item : novos) gChavesReservadas.erase(item);
                 throw;
             }
-            if (conhecidos)
-                DeleteGone(pConn, t.RT, t.RK, relField, key, gravados.Chaves, kept);
+            if (conhecidos) DeleteGone(pConn, t.RT, t.RK, relField, key, gravados.Chaves, kept);
             else
                 DeleteOrphans(pConn, t.RT, t.RK, relField, key, kept);
             registrar(std::move(kept));
@@ -962,8 +958,8 @@ void TFactorySQL::SaveRelations(TBaseData& obj, TDBConnection* pConn, int64_t ke
                     prop.Name());
             if (relField.empty()) throw Exception(missingField);
             try {
-                DeleteRows(pConn, ri->RelationTableName(), "Delete From " + ri->RelationTableName() + " Where " + relField + " = " +
-                                      IntToStr(key));
+                DeleteRows(pConn, ri->RelationTableName(),
+                           "Delete From " + ri->RelationTableName() + " Where " + relField + " = " + IntToStr(key));
                 int n = prop.IsList() ? prop.ListCount(obj) : 0;
                 for (int i = 0; i < n; ++i) {
                     TBaseData* item = prop.ListItem(obj, i);
@@ -1071,11 +1067,9 @@ void TFactorySQL::DeleteOrphans(TDBConnection* pConn, const std::string& childTa
     cmd->SetCommandText("Select count(*) From " + childTable + " Where " + linkField + " = :VINCULO");
     cmd->Params().ParamByName("VINCULO").SetAsLargeInt(key);
     TDataPacket linked = cmd->ExecuteReader();
-    if (!linked.Rows.empty() && !linked.Rows[0].empty() && linked.Rows[0][0].AsInt64() == int64_t(keep.size()))
-        return;
+    if (!linked.Rows.empty() && !linked.Rows[0].empty() && linked.Rows[0][0].AsInt64() == int64_t(keep.size())) return;
     cmd = pConn->CreateCommand();
-    cmd->SetCommandText("Select " + childKey + " From " + childTable + " Where " + linkField + " = " +
-                        IntToStr(key));
+    cmd->SetCommandText("Select " + childKey + " From " + childTable + " Where " + linkField + " = " + IntToStr(key));
     TDataPacket rows = cmd->ExecuteReader();
     std::vector<int64_t> gone;
     for (const auto& r : rows.Rows)
@@ -1087,8 +1081,7 @@ void TFactorySQL::DeleteOrphans(TDBConnection* pConn, const std::string& childTa
 
 std::string TFactorySQL::GetDeleteCommand(TClass AClass, int64_t pKeyValue)
 {
-    return "Delete From " + getTableName(AClass) + " Where " + getKeyFieldName(AClass) + " = " +
-           IntToStr(pKeyValue);
+    return "Delete From " + getTableName(AClass) + " Where " + getKeyFieldName(AClass) + " = " + IntToStr(pKeyValue);
 }
 
 bool TFactorySQL::Delete(TClass AClass, int64_t pKeyID, TDBConnection* pConn)
@@ -1103,8 +1096,7 @@ bool TFactorySQL::Delete(TClass AClass, int64_t pKeyID, TDBConnection* pConn)
         if (ri->RelationType() == trNN)
             cmd->SetCommandText("Delete From " + ri->RelationTableName() + " Where " + K + " = " + IntToStr(pKeyID));
         else
-            cmd->SetCommandText("Delete From " + t.RT + " Where " + ri->RelationFieldName() + " = " +
-                                IntToStr(pKeyID));
+            cmd->SetCommandText("Delete From " + t.RT + " Where " + ri->RelationFieldName() + " = " + IntToStr(pKeyID));
         rows += cmd->ExecuteCommand();
     }
     cmd->SetCommandText(GetDeleteCommand(AClass, pKeyID));
@@ -1206,7 +1198,10 @@ void ExecutarDDL(TDBConnection* pConn, const std::string& sql)
         RunCommand(pConn, sql);
         pConn->Commit(id);
     } catch (...) {
-        try { pConn->Rollback(id); } catch (...) {}
+        try {
+            pConn->Rollback(id);
+        } catch (...) {
+        }
         throw;
     }
 }
@@ -1253,7 +1248,8 @@ void EnsureControleTable(TDBConnection* pConn)
             std::string("Erro ao criar tabela de controle de códigos: ") + kCR +
             "Não foi possível criar a tabela de chaves CONTROLE no banco de dados. Verifique se o banco está "
             "acessível, se o usuário do banco pode criar tabelas e se outro terminal não a está criando neste "
-            "momento; ela é criada de novo na próxima tentativa." + kCR + "Erro do banco de dados: " + ErrorText(e));
+            "momento; ela é criada de novo na próxima tentativa." +
+            kCR + "Erro do banco de dados: " + ErrorText(e));
     }
 }
 
@@ -1287,7 +1283,10 @@ int64_t CounterAttempts(const std::string& pTableName, const std::string& pField
             int64_t maxValue = row.Rows[0][1].AsInt64();
             if (isSet) {
                 if (maxValue > 0 && maxValue < pID) throw Exception(LimitMessage(pTableName, pFieldName));
-                if (current >= pID) { value = current; break; }
+                if (current >= pID) {
+                    value = current;
+                    break;
+                }
                 value = pID;
             } else {
                 value = current + quantidade;
@@ -1357,7 +1356,10 @@ void DrawKeys(std::vector<TKeyDraw>& pDraws, TDBConnection* pConn)
         for (TKeyDraw& d : pDraws) d.Last = CounterAttempts(d.Table, d.Field, d.Quantity, d.IsSet, pConn);
         pConn->Commit(id);
     } catch (const std::exception& e) {
-        try { pConn->Rollback(id); } catch (...) {}
+        try {
+            pConn->Rollback(id);
+        } catch (...) {
+        }
         throw Exception(ErrorText(e));
     }
 }
@@ -1366,8 +1368,8 @@ void DrawKeys(std::vector<TKeyDraw>& pDraws, TDBConnection* pConn)
 
 // GetID (isSet false: pID is how many keys to draw) and SetID share the
 // counter loop. A draw answers the last key drawn.
-int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
-                                 bool isSet, TDBConnection* pConn)
+int64_t TFactorySQL::CounterWork(const std::string& pTableName, const std::string& pFieldName, int64_t pID, bool isSet,
+                                 TDBConnection* pConn)
 {
     std::vector<TKeyDraw> draws{{pTableName, pFieldName, pID, isSet, 0}};
     DrawKeys(draws, pConn);
@@ -1385,8 +1387,7 @@ int64_t TFactorySQL::GetIDs(const std::string& pTableName, const std::string& pF
     return CounterWork(pTableName, pFieldName, pQuantidade, false, pConn);
 }
 
-void TFactorySQL::SetID(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
-                        TDBConnection* pConn)
+void TFactorySQL::SetID(const std::string& pTableName, const std::string& pFieldName, int64_t pID, TDBConnection* pConn)
 {
     CounterWork(pTableName, pFieldName, pID, true, pConn);
 }
@@ -1422,7 +1423,7 @@ std::string TFactorySQL::GetValueSQL(const DBFieldInfo& pDBFieldInfo, const Vari
         return mask.empty() ? text : FormatFloat(mask, pValue.AsDouble());
     }
     case ftTypedBinary: return "null";
-    default: return quoted(pValue.AsString());   // texts, quotes doubled
+    default: return quoted(pValue.AsString());  // texts, quotes doubled
     }
 }
 
@@ -1431,7 +1432,10 @@ std::string TFactorySQL::GetInsertCommand(TBaseData& pBaseData, TDBConnection* p
 {
     std::string cols, vals;
     auto add = [&](const std::string& c, const std::string& v) {
-        if (!cols.empty()) { cols += ", "; vals += ", "; }
+        if (!cols.empty()) {
+            cols += ", ";
+            vals += ", ";
+        }
         cols += c;
         vals += v;
     };
@@ -1467,17 +1471,20 @@ bool TFactorySQL::Insert(TBaseData& pBaseData, TDBConnection* pConn)
 void TFactorySQL::SetFieldDouble(TField& PField, double Value)
 {
     if (Value == 0) PField.Clear();
-    else PField.SetAsFloat(Value);
+    else
+        PField.SetAsFloat(Value);
 }
 
 void TFactorySQL::SetFieldInteger(TField& PField, int64_t Value)
 {
     if (Value == 0) PField.Clear();
-    else PField.SetAsLargeInt(Value);
+    else
+        PField.SetAsLargeInt(Value);
 }
 
 void TFactorySQL::SetFieldString(TField& PField, const std::string& Value)
 {
     if (Trim(Value).empty()) PField.Clear();
-    else PField.SetAsString(Value);
+    else
+        PField.SetAsString(Value);
 }

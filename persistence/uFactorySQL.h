@@ -12,15 +12,17 @@
 // counter: Save and Delete run in whatever transaction the caller has open,
 // so a save that fails half-way is undone by the caller's rollback.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uComponent.h"
+
+#include "persistence/uBaseData.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-#include "platform/db/uClientDataSet.h"
-#include "platform/db/uComponent.h"
-#include "persistence/uBaseData.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
 
 // The key table CONTROLE could not be made whole: the message says what to
 // check, and the layers above pass it on as it is.
@@ -70,8 +72,8 @@ public:
 
     // Inserts or updates the record and its related rows. pFieldNameFK and
     // pFKValue name the link column a parent writes into its children.
-    static bool Save(TBaseData* pBaseData, TDBConnection* pConn,
-                     const std::string& pFieldNameFK = "", int64_t pFKValue = 0);
+    static bool Save(TBaseData* pBaseData, TDBConnection* pConn, const std::string& pFieldNameFK = "",
+                     int64_t pFKValue = 0);
 
     // Saves each record (as Save does, without a link); the new ones, all
     // of one class, draw their keys together in one counter transaction,
@@ -89,8 +91,7 @@ public:
     // or those of sqlText when it is not empty. Related lists are not loaded.
     // With a dataset given, the rows are read through it and it stays open.
     static TModelList<TBaseData> LoadList(const std::vector<int64_t>& keys, TDBConnection* pConn, TClass AClass,
-                                          TClientDataSet* clientDataSet = nullptr,
-                                          const std::string& sqlText = "");
+                                          TClientDataSet* clientDataSet = nullptr, const std::string& sqlText = "");
     template <class T>
     static TModelList<T> LoadList(const std::vector<int64_t>& keys, TDBConnection* pConn,
                                   TClientDataSet* clientDataSet = nullptr, const std::string& sqlText = "")
@@ -111,8 +112,7 @@ public:
     static int64_t GetIDs(const std::string& pTableName, const std::string& pFieldName, int64_t pQuantidade,
                           TDBConnection* pConn);
     // Raises the counter to a key that was inserted explicitly.
-    static void SetID(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
-                      TDBConnection* pConn);
+    static void SetID(const std::string& pTableName, const std::string& pFieldName, int64_t pID, TDBConnection* pConn);
     // Longest time GetID/SetID keep retrying a counter row that another
     // terminal holds, in milliseconds, before they give up with their message.
     static int MaxCounterWaitMs();
@@ -120,8 +120,8 @@ public:
 
     // One INSERT of literal values with a new key; True when a row went in.
     static bool Insert(TBaseData& pBaseData, TDBConnection* pConn);
-    static std::string GetInsertCommand(TBaseData& pBaseData, TDBConnection* pConn,
-                                        const std::string& pLinkField = "", int pLinkValue = 0);
+    static std::string GetInsertCommand(TBaseData& pBaseData, TDBConnection* pConn, const std::string& pLinkField = "",
+                                        int pLinkValue = 0);
     static std::string GetValueSQL(const DBFieldInfo& pDBFieldInfo, const Variant& pValue, TDBConnection* pConn);
 
     // Null for 0 or for a text that is blank after trimming.
@@ -148,6 +148,6 @@ private:
                            const std::string& linkField, int64_t key, const std::vector<int64_t>& gone,
                            const std::vector<int64_t>& kept);
     static void EnsureControle(TDBConnection* pConn);
-    static int64_t CounterWork(const std::string& pTableName, const std::string& pFieldName, int64_t pID,
-                               bool isSet, TDBConnection* pConn);
+    static int64_t CounterWork(const std::string& pTableName, const std::string& pFieldName, int64_t pID, bool isSet,
+                               TDBConnection* pConn);
 };

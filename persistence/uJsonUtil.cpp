@@ -31,17 +31,11 @@ TJSONArray TJsonUtil::ClientDataSet_To_JSONArray(TClientDataSet& clientDataSet)
             }
             switch (f.DataType()) {
             case ftSmallint:
-            case ftInteger:
-                row[f.FieldName()] = f.AsInteger();
-                break;
+            case ftInteger: row[f.FieldName()] = f.AsInteger(); break;
             case ftFloat:
             case ftCurrency:
-            case ftBCD:
-                row[f.FieldName()] = f.AsFloat();
-                break;
-            default:
-                row[f.FieldName()] = f.AsString();
-                break;
+            case ftBCD: row[f.FieldName()] = f.AsFloat(); break;
+            default: row[f.FieldName()] = f.AsString(); break;
             }
         }
         result.push_back(std::move(row));

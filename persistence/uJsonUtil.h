@@ -3,9 +3,10 @@
 // values are nlohmann ordered objects, so pairs keep the order they were
 // added in. A "nil" result is a JSON value that is null.
 
-#include <string>
-#include <nlohmann/json.hpp>
 #include "persistence/uBaseData.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
 
 class TClientDataSet;
 

@@ -1,6 +1,7 @@
 #include "persistence/uRegistroCDS.h"
 
 #include "platform/db/uClientDataSet.h"
+
 #include "persistence/uBaseData.h"
 
 namespace {
@@ -21,7 +22,8 @@ void WriteField(TField& field, const TModelProperty& p, const DBFieldInfo& info,
         const TBaseData* related = p.GetObject(obj);
         const TModelProperty* key = related ? related->ClassType().KeyProperty() : nullptr;
         if (key) field.SetValue(key->GetValue(*related));
-        else field.Clear();
+        else
+            field.Clear();
         return;
     }
     if (p.IsList()) return;
@@ -73,33 +75,18 @@ void CDSToProperty(TClientDataSet& pCDS, TBaseData& pObj)
         case ftFixedChar:
         case ftWideString:
         case ftMemo:
-        case ftWideMemo:
-            p.SetValue(pObj, Variant(field->AsString()));
-            break;
-        case ftInteger:
-            p.SetValue(pObj, Variant(field->AsInteger()));
-            break;
-        case ftBoolean:
-            p.SetValue(pObj, Variant(field->AsString() == "S"));
-            break;
+        case ftWideMemo: p.SetValue(pObj, Variant(field->AsString())); break;
+        case ftInteger: p.SetValue(pObj, Variant(field->AsInteger())); break;
+        case ftBoolean: p.SetValue(pObj, Variant(field->AsString() == "S")); break;
         case ftFloat:
-        case ftFMTBcd:
-            p.SetValue(pObj, Variant(field->AsFloat()));
-            break;
+        case ftFMTBcd: p.SetValue(pObj, Variant(field->AsFloat())); break;
         case ftDate:
         case ftTime:
         case ftDateTime:
-        case ftTimeStamp:
-            p.SetValue(pObj, Variant::FromDateTime(field->AsDateTime()));
-            break;
-        case ftLargeint:
-            p.SetValue(pObj, Variant(field->AsLargeInt()));
-            break;
-        case ftTypedBinary:
-            p.SetValue(pObj, Variant(field->AsBytes()));
-            break;
-        default:
-            break;
+        case ftTimeStamp: p.SetValue(pObj, Variant::FromDateTime(field->AsDateTime())); break;
+        case ftLargeint: p.SetValue(pObj, Variant(field->AsLargeInt())); break;
+        case ftTypedBinary: p.SetValue(pObj, Variant(field->AsBytes())); break;
+        default: break;
         }
     }
 }

@@ -1,36 +1,39 @@
 #include "persistence/uValidar.h"
 
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uFactorySQL.h"
-#include "platform/uSysUtils.h"
 
 const TModelClass& TConfigFields::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TConfigFields>("TConfigFields")
-        .Table("CONFIG_FIELDS", "Configurações de campos")
-        .Prop("ID", &TConfigFields::ID).KeyField()
-            .Field("CONFIG_COD", "Código", ftInteger, true, 0, 0, "", true)
-        .Prop("Tabela", &TConfigFields::Tabela)
-            .Field("TABELA", "Tabela", ftString, true, 120, 0, "", true)
-        .Prop("Campo", &TConfigFields::Campo)
-            .Field("CAMPO", "Campo", ftString, true, 120, 0, "", true)
-        .Prop("Usuario", &TConfigFields::Usuario)
-            .Field("USUARIO", "Usuário", ftString, true, 100, 0, "", true)
-        .DateTime("Alteracao", &TConfigFields::Alteracao)
-            .Field("ALTERACAO", "Alteração", ftDateTime, true, 0, 0, "", true)
-        .Prop("Requerido", &TConfigFields::Requerido)
-            .Field("OBRIGATORIO", "Obrigatório", ftBoolean, true, 0, 0, "", true)
-        .Prop("ValorDefault", &TConfigFields::ValorDefault)
-            .Field("VALOR_PADRAO", "Valor padrão", ftString, false, 250, 0, "", true).Null_IF_Zero()
-        .Prop("Display", &TConfigFields::Display)
-        .Prop("Help", &TConfigFields::Help)
-        .Prop("Tamanho", &TConfigFields::Tamanho)
-        .Prop("Tipo", &TConfigFields::Tipo)
-        .Prop("DisplayTabela", &TConfigFields::DisplayTabela)
-        .Prop("RequeridoPeloSistema", &TConfigFields::RequeridoPeloSistema)
-        .Prop("isPk", &TConfigFields::isPk)
-        .Prop("Descricao", &TConfigFields::Descricao)
-        .Build();
+                                        .Table("CONFIG_FIELDS", "Configurações de campos")
+                                        .Prop("ID", &TConfigFields::ID)
+                                        .KeyField()
+                                        .Field("CONFIG_COD", "Código", ftInteger, true, 0, 0, "", true)
+                                        .Prop("Tabela", &TConfigFields::Tabela)
+                                        .Field("TABELA", "Tabela", ftString, true, 120, 0, "", true)
+                                        .Prop("Campo", &TConfigFields::Campo)
+                                        .Field("CAMPO", "Campo", ftString, true, 120, 0, "", true)
+                                        .Prop("Usuario", &TConfigFields::Usuario)
+                                        .Field("USUARIO", "Usuário", ftString, true, 100, 0, "", true)
+                                        .DateTime("Alteracao", &TConfigFields::Alteracao)
+                                        .Field("ALTERACAO", "Alteração", ftDateTime, true, 0, 0, "", true)
+                                        .Prop("Requerido", &TConfigFields::Requerido)
+                                        .Field("OBRIGATORIO", "Obrigatório", ftBoolean, true, 0, 0, "", true)
+                                        .Prop("ValorDefault", &TConfigFields::ValorDefault)
+                                        .Field("VALOR_PADRAO", "Valor padrão", ftString, false, 250, 0, "", true)
+                                        .Null_IF_Zero()
+                                        .Prop("Display", &TConfigFields::Display)
+                                        .Prop("Help", &TConfigFields::Help)
+                                        .Prop("Tamanho", &TConfigFields::Tamanho)
+                                        .Prop("Tipo", &TConfigFields::Tipo)
+                                        .Prop("DisplayTabela", &TConfigFields::DisplayTabela)
+                                        .Prop("RequeridoPeloSistema", &TConfigFields::RequeridoPeloSistema)
+                                        .Prop("isPk", &TConfigFields::isPk)
+                                        .Prop("Descricao", &TConfigFields::Descricao)
+                                        .Build();
     return info;
 }
 
@@ -94,7 +97,7 @@ std::string ValueText(const TModelProperty& prop, const TBaseData& obj)
 bool TValidacao::ConfiguredAsRequired(const std::string& column) const
 {
     for (const std::string& c : FCamposObrigatorios)
-        if (c == column) return true;   // exact, case-sensitive
+        if (c == column) return true;  // exact, case-sensitive
     return false;
 }
 

@@ -7,13 +7,15 @@
 // puts to the operator as a question, and errors, which stop the save.
 // Validation itself never raises.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uFieldTypes.h"
+
+#include "persistence/uBaseData.h"
+#include "persistence/uDBConnection.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-#include "platform/db/uClientDataSet.h"
-#include "platform/db/uFieldTypes.h"
-#include "persistence/uBaseData.h"
-#include "persistence/uDBConnection.h"
 
 enum TTipoMSG { tmAlerta, tmErro };
 
@@ -68,7 +70,7 @@ private:
     TDBConnection* FConn;
     TListaMenssagens FMenssagens;
     TClientDataSet CDSCamposObrigatorios;
-    std::vector<std::string> FCamposObrigatorios;   // its CAMPO values
+    std::vector<std::string> FCamposObrigatorios;  // its CAMPO values
 };
 
 // One row of CONFIG_FIELDS, with descriptive values taken from the mapping.

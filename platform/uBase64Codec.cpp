@@ -1,8 +1,8 @@
 #include "platform/uBase64Codec.h"
 
-#include <zlib.h>
-
 #include "platform/uSysUtils.h"
+
+#include <zlib.h>
 
 namespace {
 
@@ -40,18 +40,17 @@ bool Inflate(const std::string& bytes, int windowBits, std::string& out, size_t 
         out.append(buf, sizeof buf - zs.avail_out);
         if (limite > 0 && out.size() > limite) {
             inflateEnd(&zs);
-            throw EConvertError("Dados compactados excedem o tamanho máximo de " + std::to_string(limite) +
-                                " bytes");
+            throw EConvertError("Dados compactados excedem o tamanho máximo de " + std::to_string(limite) + " bytes");
         }
         if (rc == Z_STREAM_END) {
             if (zs.avail_in > 0 && windowBits > 15 && *zs.next_in == 0x1f) {
                 inflateReset(&zs);
                 continue;
             }
-            ok = zs.avail_in == 0 || windowBits > 15;   // trailing garbage after a gzip member is ignored
+            ok = zs.avail_in == 0 || windowBits > 15;  // trailing garbage after a gzip member is ignored
             break;
         }
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;   // truncated
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;  // truncated
         if (rc != Z_OK) break;
     }
     inflateEnd(&zs);
@@ -79,7 +78,7 @@ std::string Deflate(const std::string& bytes, int windowBits)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string EncodeBase64(const std::string& bytes)
 {
@@ -207,8 +206,7 @@ std::string PrimeiroArquivoZip(const std::string& b, size_t limite)
     const std::string comprimido = b.substr(dados, tamanho);
     if (metodo == 0) {
         if (limite > 0 && comprimido.size() > limite)
-            throw EConvertError("Dados compactados excedem o tamanho máximo de " + std::to_string(limite) +
-                                " bytes");
+            throw EConvertError("Dados compactados excedem o tamanho máximo de " + std::to_string(limite) + " bytes");
         return comprimido;
     }
     std::string out;
@@ -216,7 +214,7 @@ std::string PrimeiroArquivoZip(const std::string& b, size_t limite)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string DecompressData(const std::string& bytes, size_t maxSize)
 {

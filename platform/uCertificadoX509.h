@@ -4,7 +4,6 @@
 // certificate from its configuration text ("critical,CA:TRUE", "hash", ...).
 
 #include <openssl/types.h>
-
 #include <string>
 
 std::string PemDoCertificado(X509* pCertificado);

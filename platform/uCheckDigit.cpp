@@ -6,8 +6,7 @@ int WeightedSum(std::string_view digits, std::initializer_list<int> weights)
 {
     int sum = 0;
     auto w = weights.begin();
-    for (size_t i = 0; i < digits.size() && w != weights.end(); ++i, ++w)
-        sum += CheckDigitValue(digits[i]) * *w;
+    for (size_t i = 0; i < digits.size() && w != weights.end(); ++i, ++w) sum += CheckDigitValue(digits[i]) * *w;
     return sum;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/uClasses.h"
 
-#include <algorithm>
-
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include <algorithm>
 
 static void CheckIndex(int i, int count)
 {
@@ -51,9 +51,8 @@ int TStringList::IndexOf(const std::string& s) const
 
 void TStringList::Sort()
 {
-    std::stable_sort(FItems.begin(), FItems.end(), [](const std::string& a, const std::string& b) {
-        return AnsiUpperCase(a) < AnsiUpperCase(b);
-    });
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [](const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); });
 }
 
 std::string TStringList::Text() const
@@ -183,7 +182,8 @@ void TStringList::SetValue(const std::string& name, const std::string& value)
     }
     std::string line = name + NameValueSeparator + value;
     if (i >= 0) FItems[size_t(i)] = line;
-    else FItems.push_back(line);
+    else
+        FItems.push_back(line);
 }
 
 std::string TStringList::Names(int index) const
@@ -205,7 +205,8 @@ void TStringList::LoadFromFile(const std::string& path)
     std::string bytes = ReadFileBytes(path);
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
     // Files written by the Windows programs around us are in the ANSI code page.
-    else if (!IsValidUtf8(bytes)) bytes = AnsiToUtf8(bytes);
+    else if (!IsValidUtf8(bytes))
+        bytes = AnsiToUtf8(bytes);
     SetText(bytes);
 }
 

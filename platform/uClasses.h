@@ -7,14 +7,14 @@
 class TStringList {
 public:
     int Count() const { return int(FItems.size()); }
-    const std::string& operator[](int i) const;   // raises on a bad index
+    const std::string& operator[](int i) const;  // raises on a bad index
     std::string& operator[](int i);
     int Add(const std::string& s);
     void Insert(int index, const std::string& s);
     void Delete(int index);
     void Clear() { FItems.clear(); }
-    int IndexOf(const std::string& s) const;       // case-insensitive, -1 when absent
-    void Sort();                                   // by the upper-cased text, stable
+    int IndexOf(const std::string& s) const;  // case-insensitive, -1 when absent
+    void Sort();                              // by the upper-cased text, stable
 
     // Lines joined with "\r\n" (a trailing break after the last); setting splits
     // at "\r\n", "\n" or "\r".
@@ -37,7 +37,7 @@ public:
     std::string ValueFromIndex(int index) const;
     int IndexOfName(const std::string& name) const;
 
-    void LoadFromFile(const std::string& path);    // raises EInOutError
+    void LoadFromFile(const std::string& path);  // raises EInOutError
     void SaveToFile(const std::string& path) const;
 
     const std::vector<std::string>& Items() const { return FItems; }

@@ -6,8 +6,7 @@
 int64_t Currency::RawOfDouble(double v)
 {
     if (v == 0) return 0;
-    if (!std::isfinite(v) || std::fabs(v) >= 922337203685477.5807)
-        throw EMathError("Floating point overflow");
+    if (!std::isfinite(v) || std::fabs(v) >= 922337203685477.5807) throw EMathError("Floating point overflow");
     TDecimalDigits d = DecimalOfDouble(v);
     RoundDecimal(d, 4);
     if (d.IsZero()) return 0;
@@ -21,10 +20,7 @@ int64_t Currency::RawOfDouble(double v)
 
 void Currency::DivideByZero() { throw EMathError("Floating point division by zero"); }
 
-std::string CurrToStr(Currency c)
-{
-    return FormatDecimalGeneral(DecimalOfScaled(c.Raw(), 4), 19, FormatSettings());
-}
+std::string CurrToStr(Currency c) { return FormatDecimalGeneral(DecimalOfScaled(c.Raw(), 4), 19, FormatSettings()); }
 
 std::string FormatCurr(const std::string& mask, Currency c)
 {

@@ -20,15 +20,36 @@ public:
     // database client headers use it for 64-bit integers.
     constexpr Currency(long long v) : FRaw(int64_t(v) * Scale) {}
 
-    static constexpr Currency FromRaw(int64_t raw) { Currency c; c.FRaw = raw; return c; }
+    static constexpr Currency FromRaw(int64_t raw)
+    {
+        Currency c;
+        c.FRaw = raw;
+        return c;
+    }
     constexpr int64_t Raw() const { return FRaw; }
     double ToDouble() const { return double(FRaw) / Scale; }
     explicit operator double() const { return ToDouble(); }
 
-    Currency& operator+=(Currency o) { FRaw += o.FRaw; return *this; }
-    Currency& operator-=(Currency o) { FRaw -= o.FRaw; return *this; }
-    Currency& operator*=(Currency o) { *this = *this * o; return *this; }
-    Currency& operator/=(Currency o) { *this = *this / o; return *this; }
+    Currency& operator+=(Currency o)
+    {
+        FRaw += o.FRaw;
+        return *this;
+    }
+    Currency& operator-=(Currency o)
+    {
+        FRaw -= o.FRaw;
+        return *this;
+    }
+    Currency& operator*=(Currency o)
+    {
+        *this = *this * o;
+        return *this;
+    }
+    Currency& operator/=(Currency o)
+    {
+        *this = *this / o;
+        return *this;
+    }
 
     friend Currency operator+(Currency a, Currency b) { return FromRaw(a.FRaw + b.FRaw); }
     friend Currency operator-(Currency a, Currency b) { return FromRaw(a.FRaw - b.FRaw); }
@@ -64,6 +85,6 @@ private:
 };
 
 // Text with "." or the process-wide decimal separator, as the caller chooses.
-std::string CurrToStr(Currency c);                 // general form, process settings
+std::string CurrToStr(Currency c);  // general form, process settings
 std::string FormatCurr(const std::string& mask, Currency c);
-Currency StrToCurr(const std::string& s);           // raises EConvertError
+Currency StrToCurr(const std::string& s);  // raises EConvertError

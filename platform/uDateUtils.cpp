@@ -53,11 +53,13 @@ TStamp StampOf(TDateTime dt)
     // overflow the millisecond count: it is held at a billion days.
     constexpr double Limit = 1e9;
     if (!(dt == dt)) dt = 0;
-    else if (dt > Limit) dt = Limit;
-    else if (dt < -Limit) dt = -Limit;
+    else if (dt > Limit)
+        dt = Limit;
+    else if (dt < -Limit)
+        dt = -Limit;
     double total = std::round(dt * double(MSecsPerDay));
     int64_t t = int64_t(total);
-    int64_t day = t / MSecsPerDay;   // truncates towards zero, as the day part does
+    int64_t day = t / MSecsPerDay;  // truncates towards zero, as the day part does
     int64_t ms = t % MSecsPerDay;
     if (ms < 0) ms = -ms;
     return {day, ms};
@@ -80,7 +82,10 @@ int64_t LinearMs(TDateTime dt)
 TDateTime FromLinearMs(int64_t ms)
 {
     int64_t day = ms / MSecsPerDay, rest = ms % MSecsPerDay;
-    if (rest < 0) { rest += MSecsPerDay; --day; }
+    if (rest < 0) {
+        rest += MSecsPerDay;
+        --day;
+    }
     return DateTimeOfStamp(day, rest);
 }
 
@@ -89,20 +94,19 @@ std::optional<TDateTime> gFixedClock;
 
 const char* const ShortMonthNames[12] = {"jan", "fev", "mar", "abr", "mai", "jun",
                                          "jul", "ago", "set", "out", "nov", "dez"};
-const char* const LongMonthNames[12] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
-                                        "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char* const LongMonthNames[12] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                        "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 const char* const ShortDayNames[7] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
-const char* const LongDayNames[7] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira",
-                                     "quinta-feira", "sexta-feira", "sábado"};
+const char* const LongDayNames[7] = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                                     "quinta-feira", "sexta-feira",   "sábado"};
 
-} // namespace
+}  // namespace
 
 // ------------------------------------------------------------------ encoding
 
 bool IsValidDate(int year, int month, int day)
 {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
 int DaysInMonth(int year, int month)
@@ -128,8 +132,7 @@ TDateTime EncodeDate(int year, int month, int day)
 
 bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result)
 {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-        msec < 0 || msec > 999)
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
         return false;
     result = double(((hour * 60 + minute) * 60 + second) * 1000 + msec) / double(MSecsPerDay);
     return true;
@@ -165,19 +168,48 @@ void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& msec)
     msec = int(ms % 1000);
 }
 
-void DecodeDateTime(TDateTime dt, int& year, int& month, int& day,
-                    int& hour, int& minute, int& second, int& msec)
+void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& minute, int& second, int& msec)
 {
     DecodeDate(dt, year, month, day);
     DecodeTime(dt, hour, minute, second, msec);
 }
 
-int YearOf(TDateTime dt) { int y, m, d; DecodeDate(dt, y, m, d); return y; }
-int MonthOf(TDateTime dt) { int y, m, d; DecodeDate(dt, y, m, d); return m; }
-int DayOf(TDateTime dt) { int y, m, d; DecodeDate(dt, y, m, d); return d; }
-int HourOf(TDateTime dt) { int h, n, s, z; DecodeTime(dt, h, n, s, z); return h; }
-int MinuteOf(TDateTime dt) { int h, n, s, z; DecodeTime(dt, h, n, s, z); return n; }
-int SecondOf(TDateTime dt) { int h, n, s, z; DecodeTime(dt, h, n, s, z); return s; }
+int YearOf(TDateTime dt)
+{
+    int y, m, d;
+    DecodeDate(dt, y, m, d);
+    return y;
+}
+int MonthOf(TDateTime dt)
+{
+    int y, m, d;
+    DecodeDate(dt, y, m, d);
+    return m;
+}
+int DayOf(TDateTime dt)
+{
+    int y, m, d;
+    DecodeDate(dt, y, m, d);
+    return d;
+}
+int HourOf(TDateTime dt)
+{
+    int h, n, s, z;
+    DecodeTime(dt, h, n, s, z);
+    return h;
+}
+int MinuteOf(TDateTime dt)
+{
+    int h, n, s, z;
+    DecodeTime(dt, h, n, s, z);
+    return n;
+}
+int SecondOf(TDateTime dt)
+{
+    int h, n, s, z;
+    DecodeTime(dt, h, n, s, z);
+    return s;
+}
 
 int DayOfWeek(TDateTime dt)
 {
@@ -199,7 +231,10 @@ TDateTime IncMonth(TDateTime dt, int months)
     TStamp s = StampOf(dt);
     int64_t total = int64_t(y) * 12 + (m - 1) + months;
     int ny = int(total / 12), nm = int(total % 12) + 1;
-    if (nm <= 0) { nm += 12; --ny; }
+    if (nm <= 0) {
+        nm += 12;
+        --ny;
+    }
     int nd = std::min(d, DaysInMonth(ny, nm));
     TDateTime date = EncodeDate(ny, nm, nd);
     return DateTimeOfStamp(int64_t(date), s.msec);
@@ -247,8 +282,8 @@ TDateTime Now()
     std::time_t secs = std::time_t(ms / 1000);
     std::tm local{};
     localtime_r(&secs, &local);
-    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                          local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), int(ms % 1000));
+    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          std::min(local.tm_sec, 59), int(ms % 1000));
 }
 
 TDateTime Date() { return DateOf(Now()); }
@@ -287,8 +322,14 @@ bool UsesTwelveHours(const std::string& f)
     char quote = 0;
     for (size_t i = 0; i < f.size(); ++i) {
         char c = f[i];
-        if (quote) { if (c == quote) quote = 0; continue; }
-        if (c == '"' || c == '\'') { quote = c; continue; }
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
         if (StartsWithNoCase(f, i, "am/pm") || StartsWithNoCase(f, i, "a/p") || StartsWithNoCase(f, i, "ampm"))
             return true;
     }
@@ -319,28 +360,40 @@ void AppendFormat(std::string& out, const std::string& f, TDateTime dt, int dept
         case 'Y':
             countRun();
             if (count <= 2) AppendNumber(out, year % 100, 2);
-            else AppendNumber(out, year, 4);
+            else
+                AppendNumber(out, year, 4);
             break;
         case 'M':
             countRun();
             if (count == 1) AppendNumber(out, month, 0);
-            else if (count == 2) AppendNumber(out, month, 2);
-            else if (count == 3) out += ShortMonthNames[month - 1];
-            else out += LongMonthNames[month - 1];
+            else if (count == 2)
+                AppendNumber(out, month, 2);
+            else if (count == 3)
+                out += ShortMonthNames[month - 1];
+            else
+                out += LongMonthNames[month - 1];
             break;
         case 'D':
             countRun();
             if (count == 1) AppendNumber(out, day, 0);
-            else if (count == 2) AppendNumber(out, day, 2);
-            else if (count == 3) out += ShortDayNames[DayOfWeek(dt) - 1];
-            else if (count == 4) out += LongDayNames[DayOfWeek(dt) - 1];
-            else if (count == 5) AppendFormat(out, fs.ShortDateFormat, dt, depth + 1);
-            else AppendFormat(out, fs.LongDateFormat, dt, depth + 1);
+            else if (count == 2)
+                AppendNumber(out, day, 2);
+            else if (count == 3)
+                out += ShortDayNames[DayOfWeek(dt) - 1];
+            else if (count == 4)
+                out += LongDayNames[DayOfWeek(dt) - 1];
+            else if (count == 5)
+                AppendFormat(out, fs.ShortDateFormat, dt, depth + 1);
+            else
+                AppendFormat(out, fs.LongDateFormat, dt, depth + 1);
             break;
         case 'H': {
             countRun();
             int h = hour;
-            if (twelve) { h %= 12; if (h == 0) h = 12; }
+            if (twelve) {
+                h %= 12;
+                if (h == 0) h = 12;
+            }
             AppendNumber(out, h, count >= 2 ? 2 : 0);
             break;
         }
@@ -382,12 +435,8 @@ void AppendFormat(std::string& out, const std::string& f, TDateTime dt, int dept
                 out += starter;
             }
             break;
-        case '/':
-            out += fs.DateSeparator;
-            break;
-        case ':':
-            out += fs.TimeSeparator;
-            break;
+        case '/': out += fs.DateSeparator; break;
+        case ':': out += fs.TimeSeparator; break;
         case '"':
         case '\'': {
             size_t close = f.find(starter, i + 1);
@@ -396,15 +445,13 @@ void AppendFormat(std::string& out, const std::string& f, TDateTime dt, int dept
             count = close - i + 1;
             break;
         }
-        default:
-            out += starter;
-            break;
+        default: out += starter; break;
         }
         i += count;
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string FormatDateTime(const std::string& format, TDateTime dt)
 {
@@ -424,7 +471,10 @@ namespace {
 struct TScanner {
     const std::string& s;
     size_t pos = 0;
-    void Blanks() { while (pos < s.size() && s[pos] == ' ') ++pos; }
+    void Blanks()
+    {
+        while (pos < s.size() && s[pos] == ' ') ++pos;
+    }
     bool Number(int& value, int& digits)
     {
         Blanks();
@@ -439,10 +489,17 @@ struct TScanner {
     bool Char(char c)
     {
         Blanks();
-        if (pos < s.size() && s[pos] == c) { ++pos; return true; }
+        if (pos < s.size() && s[pos] == c) {
+            ++pos;
+            return true;
+        }
         return false;
     }
-    bool AtEnd() { Blanks(); return pos >= s.size(); }
+    bool AtEnd()
+    {
+        Blanks();
+        return pos >= s.size();
+    }
 };
 
 // Order of day, month and year in the short date format.
@@ -478,12 +535,32 @@ bool ScanDate(TScanner& sc, TDateTime& result)
     if (!hasThird) {
         y = currentYear;
         yLen = 4;
-        if (order == doMDY) { m = n1; d = n2; }
-        else if (order == doDMY) { d = n1; m = n2; }
-        else { m = n1; d = n2; }
-    } else if (order == doMDY) { m = n1; d = n2; y = n3; yLen = l3; }
-    else if (order == doDMY) { d = n1; m = n2; y = n3; yLen = l3; }
-    else { y = n1; yLen = l1; m = n2; d = n3; }
+        if (order == doMDY) {
+            m = n1;
+            d = n2;
+        } else if (order == doDMY) {
+            d = n1;
+            m = n2;
+        } else {
+            m = n1;
+            d = n2;
+        }
+    } else if (order == doMDY) {
+        m = n1;
+        d = n2;
+        y = n3;
+        yLen = l3;
+    } else if (order == doDMY) {
+        d = n1;
+        m = n2;
+        y = n3;
+        yLen = l3;
+    } else {
+        y = n1;
+        yLen = l1;
+        m = n2;
+        d = n3;
+    }
     if (yLen <= 2 && y <= 99) {
         // Two-digit years fall within the 50 years either side of today.
         int base = currentYear - 50;
@@ -506,8 +583,14 @@ bool ScanTime(TScanner& sc, TDateTime& result)
             int zl = 0;
             if (!sc.Number(z, zl)) return false;
             // ".5" is half a second
-            while (zl < 3) { z *= 10; ++zl; }
-            while (zl > 3) { z /= 10; --zl; }
+            while (zl < 3) {
+                z *= 10;
+                ++zl;
+            }
+            while (zl > 3) {
+                z /= 10;
+                --zl;
+            }
         }
     }
     sc.Blanks();
@@ -520,7 +603,7 @@ bool ScanTime(TScanner& sc, TDateTime& result)
     return TryEncodeTime(h, n, s, z, result);
 }
 
-} // namespace
+}  // namespace
 
 bool TryStrToDate(const std::string& s, TDateTime& value)
 {
@@ -545,7 +628,10 @@ bool TryStrToDateTime(const std::string& s, TDateTime& value)
     TScanner sc{s};
     TDateTime d = 0, t = 0;
     if (ScanDate(sc, d)) {
-        if (sc.AtEnd()) { value = d; return true; }
+        if (sc.AtEnd()) {
+            value = d;
+            return true;
+        }
         if (ScanTime(sc, t) && sc.AtEnd()) {
             value = d >= 0 ? d + t : d - t;
             return true;
@@ -631,11 +717,17 @@ TDateTime ISO8601ToDate(const std::string& s)
                 size_t start = ++i;
                 int frac = 0, len = 0;
                 while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-                    if (len < 3) { frac = frac * 10 + (s[i] - '0'); ++len; }
+                    if (len < 3) {
+                        frac = frac * 10 + (s[i] - '0');
+                        ++len;
+                    }
                     ++i;
                 }
                 if (i == start) return fail();
-                while (len < 3) { frac *= 10; ++len; }
+                while (len < 3) {
+                    frac *= 10;
+                    ++len;
+                }
                 ms = frac;
             }
         }

@@ -2,9 +2,10 @@
 // Day-count date-time as the system stores it: whole part = days since
 // 1899-12-30, fraction = time of day. 0 means "empty".
 
+#include "platform/uSysUtils.h"
+
 #include <optional>
 #include <string>
-#include "platform/uSysUtils.h"
 
 using TDateTime = double;
 
@@ -20,8 +21,7 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result
 bool IsValidDate(int year, int month, int day);
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& msec);
-void DecodeDateTime(TDateTime dt, int& year, int& month, int& day,
-                    int& hour, int& minute, int& second, int& msec);
+void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& minute, int& second, int& msec);
 
 int YearOf(TDateTime dt);
 int MonthOf(TDateTime dt);
@@ -29,7 +29,7 @@ int DayOf(TDateTime dt);
 int HourOf(TDateTime dt);
 int MinuteOf(TDateTime dt);
 int SecondOf(TDateTime dt);
-int DayOfWeek(TDateTime dt);   // 1 = Sunday ... 7 = Saturday
+int DayOfWeek(TDateTime dt);  // 1 = Sunday ... 7 = Saturday
 TDateTime DateOf(TDateTime dt);
 TDateTime TimeOf(TDateTime dt);
 TDateTime IncDay(TDateTime dt, int days = 1);
@@ -49,7 +49,7 @@ TDateTime EndOfTheMonth(TDateTime dt);
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
-void SetPlatformClock(std::optional<TDateTime> fixed); // nullopt = real clock
+void SetPlatformClock(std::optional<TDateTime> fixed);  // nullopt = real clock
 
 // Delphi FormatDateTime specifiers: d dd ddd dddd m mm mmm mmmm yy yyyy
 // h hh n nn s ss z zzz am/pm, "/" and ":" as the format settings' separators,

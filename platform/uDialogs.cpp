@@ -6,8 +6,8 @@ namespace {
 
 class TSilentDialogs : public IOperatorDialogs {
 public:
-    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType,
-                            TMsgDlgButtons, TMsgDlgBtn defaultButton) override
+    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType, TMsgDlgButtons,
+                            TMsgDlgBtn defaultButton) override
     {
         switch (defaultButton) {
         case mbYes: return mrYes;
@@ -41,7 +41,7 @@ std::shared_ptr<IProgress>& progressSlot()
     return p;
 }
 
-} // namespace
+}  // namespace
 
 IOperatorDialogs& OperatorDialogs() { return *dialogsSlot(); }
 
@@ -57,8 +57,8 @@ void SetOperatorProgress(std::shared_ptr<IProgress> progress)
     progressSlot() = progress ? std::move(progress) : std::make_shared<TSilentProgress>();
 }
 
-TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
-                            TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
+TModalResult ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
+                            TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
 {
     return OperatorDialogs().MessageBox(text, caption, type, buttons, defaultButton);
 }
@@ -78,8 +78,7 @@ void ShowError(const std::string& text, const std::string& caption)
     ShowMessageBox(text, caption, mtError, mbOK, mbOK);
 }
 
-TRespostaReimprimir AskSimNaoReimprimir(const std::string& text, const std::string& caption,
-                                        TMsgDlgBtn defaultButton)
+TRespostaReimprimir AskSimNaoReimprimir(const std::string& text, const std::string& caption, TMsgDlgBtn defaultButton)
 {
     switch (ShowMessageBox(text, caption, mtConfirmation, mbSimNaoReimprimir, defaultButton)) {
     case mrYes: return rrSim;

@@ -10,8 +10,13 @@ enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom }
 
 // Buttons as a set of flags.
 enum TMsgDlgBtn : unsigned {
-    mbYes = 1u << 0, mbNo = 1u << 1, mbOK = 1u << 2, mbCancel = 1u << 3,
-    mbAbort = 1u << 4, mbRetry = 1u << 5, mbIgnore = 1u << 6
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6
 };
 using TMsgDlgButtons = unsigned;
 inline constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo;
@@ -19,17 +24,15 @@ inline constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
 inline constexpr TMsgDlgButtons mbRetryCancel = mbRetry | mbCancel;
 
 // Results of a modal box or screen.
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
-                    mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 class IOperatorDialogs {
 public:
     virtual ~IOperatorDialogs() = default;
     // A modal message box; returns the button pressed (mrOk, mrYes, ...).
     // defaultButton is the button taken by Enter (one of the flags).
-    virtual TModalResult MessageBox(const std::string& text, const std::string& caption,
-                                    TMsgDlgType type, TMsgDlgButtons buttons,
-                                    TMsgDlgBtn defaultButton) = 0;
+    virtual TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
+                                    TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) = 0;
     // A question answered with a number typed on the message window's option
     // page (option -1 when nothing was typed); false when the window was
     // closed without OK. Without a window to show, nothing is typed: false.
@@ -66,8 +69,8 @@ IProgress& OperatorProgress();
 void SetOperatorProgress(std::shared_ptr<IProgress> progress);
 
 // Shorthands used all over the business code.
-TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
-                            TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton);
+TModalResult ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
+                            TMsgDlgButtons buttons, TMsgDlgBtn defaultButton);
 // Yes/No question; true for Yes.
 bool AskYesNo(const std::string& text, const std::string& caption, bool defaultYes);
 void ShowWarning(const std::string& text, const std::string& caption);
@@ -87,7 +90,6 @@ TRespostaReimprimir AskSimNaoReimprimir(const std::string& text, const std::stri
 class IOperatorTimedNotice {
 public:
     virtual ~IOperatorTimedNotice() = default;
-    virtual void TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type,
-                             int seconds) = 0;
+    virtual void TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type, int seconds) = 0;
 };
 void ShowNotice(const std::string& text, const std::string& caption, TMsgDlgType type, int seconds);

@@ -1,8 +1,8 @@
 #include "platform/uDocumentValidators.h"
 
-#include <algorithm>
-
 #include "platform/uCheckDigit.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -38,8 +38,7 @@ std::string CPFError(std::string_view cpf)
 
 std::string GTINError(std::string_view gtin)
 {
-    if (gtin.empty() || !AllDigits(gtin))
-        return "Código GTIN inválido, o código GTIN deve conter somente números.";
+    if (gtin.empty() || !AllDigits(gtin)) return "Código GTIN inválido, o código GTIN deve conter somente números.";
     const size_t n = gtin.size();
     if (n != 8 && n != 12 && n != 13 && n != 14)
         return "Código GTIN inválido, o código GTIN deve ter 8, 12, 13 ou 14 caracteres.";

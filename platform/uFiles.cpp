@@ -1,5 +1,7 @@
 #include "platform/uFiles.h"
 
+#include "platform/uSysUtils.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -10,13 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/uSysUtils.h"
-
 namespace {
 
 std::mutex gProgramMutex;
-std::string gProgramFolder;   // "" = folder of the executable
-std::string gProgramName;     // "" = real name
+std::string gProgramFolder;     // "" = folder of the executable
+std::string gProgramName;       // "" = real name
 std::string gExecutableFolder;  // "" = folder of the executable
 
 std::string ErrorText(int err)
@@ -26,7 +26,7 @@ std::string ErrorText(int err)
     return std::string(strerror_r(err, buf, sizeof buf));
 }
 
-} // namespace
+}  // namespace
 
 std::string ProgramPath()
 {
@@ -237,8 +237,7 @@ void WriteFileBytes(const std::string& path, const std::string& bytes, int mode)
     struct stat antes;
     const bool existia = stat(path.c_str(), &antes) == 0;
     static std::atomic<unsigned> serie{0};
-    const std::string temp =
-        path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serie.fetch_add(1));
+    const std::string temp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serie.fetch_add(1));
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (fd < 0) throw EInOutError("Cannot open file \"" + path + "\". " + ErrorText(errno));
     auto falha = [&](const char* what) {
@@ -320,7 +319,7 @@ void RemoveOrphanedIn(const std::string& root, const std::string& relative, bool
     for (const std::string& s : subfolders) RemoveOrphanedIn(root, s, recursive, removed);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> RemoveOrphanedWriteTemporaries(const std::string& folder, bool recursive)
 {
@@ -352,7 +351,7 @@ std::u32string Chars(const std::string& s)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool MatchesMask(const std::string& name, const std::string& mask)
 {
@@ -390,8 +389,10 @@ std::vector<TFileEntry> ListFolder(const std::string& folder, const std::string&
         if (!MatchesMask(name, mask)) continue;
         bool isDir;
         if (e->d_type == DT_DIR) isDir = true;
-        else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = DirectoryExists(PathCombine(folder, name));
-        else isDir = false;
+        else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK)
+            isDir = DirectoryExists(PathCombine(folder, name));
+        else
+            isDir = false;
         entries.push_back({name, isDir});
     }
     closedir(dir);

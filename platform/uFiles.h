@@ -10,10 +10,10 @@ inline constexpr char PathDelim = '/';
 // trailing separator: the executable's folder, unless the "--folder"
 // start-up option (or a test) points it elsewhere.
 std::string ProgramFolder();
-void SetProgramFolder(const std::string& folder); // "" = folder of the executable
+void SetProgramFolder(const std::string& folder);  // "" = folder of the executable
 // The executable's file name without its extension ("KIVOSat").
 std::string ProgramName();
-void SetProgramName(const std::string& name);     // "" = real name
+void SetProgramName(const std::string& name);  // "" = real name
 // Full path of the executable.
 std::string ProgramPath();
 // Folder of the executable with a trailing separator: where the program's
@@ -21,7 +21,7 @@ std::string ProgramPath();
 // the program inside another executable point it at the program's build
 // folder.
 std::string ExecutableFolder();
-void SetExecutableFolder(const std::string& folder); // "" = the executable's own
+void SetExecutableFolder(const std::string& folder);  // "" = the executable's own
 // The folders that may hold a file of the program's own, in the order they
 // are looked in: the executable's folder, the shared-data folder of an
 // installed program ("<prefix>/share/kivosat/" for "<prefix>/bin/"), then
@@ -34,12 +34,12 @@ std::string FindFileInFolders(const std::vector<std::string>& folders, const std
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
-bool ForceDirectories(const std::string& path);    // false on failure
+bool ForceDirectories(const std::string& path);  // false on failure
 bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
-std::string ExtractFilePath(const std::string& path);   // with trailing separator
+std::string ExtractFilePath(const std::string& path);  // with trailing separator
 std::string ExtractFileName(const std::string& path);
-std::string ExtractFileExt(const std::string& path);    // ".txt"
+std::string ExtractFileExt(const std::string& path);  // ".txt"
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExcludeTrailingPathDelimiter(const std::string& path);
@@ -74,7 +74,7 @@ void AppendFileBytes(const std::string& path, const std::string& bytes);
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 struct TFileEntry {
-    std::string name;    // without folder
+    std::string name;  // without folder
     bool isDirectory;
 };
 // Entries of a folder (without "." and ".."), in the order the file system

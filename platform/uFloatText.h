@@ -4,13 +4,14 @@
 // decimal text that reads back as the same double, so that 2.675 is rounded
 // as the operator sees it and not as its binary neighbour 2.67499999...
 
-#include <string>
 #include "platform/uSysUtils.h"
+
+#include <string>
 
 struct TDecimalDigits {
     bool negative = false;
-    std::string digits;   // no leading or trailing zeros; empty = zero
-    int exponent = 0;     // value = 0.<digits> x 10^exponent
+    std::string digits;  // no leading or trailing zeros; empty = zero
+    int exponent = 0;    // value = 0.<digits> x 10^exponent
     bool IsZero() const { return digits.empty(); }
 };
 

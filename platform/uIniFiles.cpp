@@ -1,11 +1,11 @@
 #include "platform/uIniFiles.h"
 
-#include <cstdio>
-#include <unistd.h>
-
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 static bool SameName(const std::string& a, const std::string& b)
 {
@@ -22,10 +22,11 @@ void TMemIniFile::Reload()
     try {
         bytes = ReadFileBytes(FFileName);
     } catch (const EInOutError&) {
-        return;   // an unreadable file reads as empty, like a missing one
+        return;  // an unreadable file reads as empty, like a missing one
     }
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    else if (!IsValidUtf8(bytes)) bytes = AnsiToUtf8(bytes);
+    else if (!IsValidUtf8(bytes))
+        bytes = AnsiToUtf8(bytes);
     Section* current = nullptr;
     size_t start = 0;
     while (start <= bytes.size()) {
@@ -53,7 +54,7 @@ void TMemIniFile::Reload()
         bool found = false;
         for (Entry& e : current->entries)
             if (SameName(e.key, key)) {
-                found = true;   // the first occurrence wins
+                found = true;  // the first occurrence wins
                 break;
             }
         if (!found) current->entries.push_back({key, value});

@@ -8,13 +8,13 @@
 
 class TMemIniFile {
 public:
-    explicit TMemIniFile(std::string fileName);   // missing file = empty
+    explicit TMemIniFile(std::string fileName);  // missing file = empty
     virtual ~TMemIniFile() = default;
     const std::string& FileName() const { return FFileName; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
-    bool ReadBool(const std::string& section, const std::string& key, bool def) const; // "1"/"0"
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;  // "1"/"0"
     double ReadFloat(const std::string& section, const std::string& key, double def) const;
     virtual void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
@@ -22,14 +22,19 @@ public:
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
     std::vector<std::string> ReadSections() const;
-    std::vector<std::string> ReadSection(const std::string& section) const; // key names
+    std::vector<std::string> ReadSection(const std::string& section) const;  // key names
     virtual void EraseSection(const std::string& section);
     virtual void DeleteKey(const std::string& section, const std::string& key);
-    void UpdateFile();                             // raises EInOutError
+    void UpdateFile();  // raises EInOutError
 
 protected:
-    struct Entry { std::string key, value; };
-    struct Section { std::string name; std::vector<Entry> entries; };
+    struct Entry {
+        std::string key, value;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
     std::string FFileName;
     std::vector<Section> FSections;
     Section* FindSection(const std::string& name);

@@ -1,13 +1,13 @@
 #include "platform/uLogTXT.h"
 
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ void WriteLineAndClose(int fd, const std::string& path, const std::string& line)
         }
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0)
-        throw EInOutError("Não foi possível gravar em " + path + ": " + std::strerror(errno));
+    if (::close(fd) != 0) throw EInOutError("Não foi possível gravar em " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace

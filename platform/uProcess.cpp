@@ -1,5 +1,7 @@
 #include "platform/uProcess.h"
 
+#include "platform/uSysUtils.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -10,8 +12,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "platform/uSysUtils.h"
 
 extern char** environ;
 
@@ -64,20 +64,20 @@ void ReadAvailable(int fd, TProcessResult& result, bool& eof)
             continue;
         }
         if (n == 0) eof = true;
-        else if (errno == EINTR) continue;
-        return;   // EAGAIN: nothing more for now
+        else if (errno == EINTR)
+            continue;
+        return;  // EAGAIN: nothing more for now
     }
 }
 
 int ExitCodeOf(int status) { return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-} // namespace
+}  // namespace
 
 size_t ProcessOutputLimit() { return gOutputLimit.load(); }
 void SetProcessOutputLimit(size_t bytes) { gOutputLimit.store(bytes); }
 
-TProcessResult RunProcess(const std::vector<std::string>& argv,
-                          const std::string& workDir,
+TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir,
                           std::chrono::milliseconds timeLimit)
 {
     if (argv.empty() || argv[0].empty()) CannotRun("", ENOENT);
@@ -155,7 +155,9 @@ TProcessResult RunProcess(const std::vector<std::string>& argv,
         }
         int waitMs = 50;
         if (limited) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0) {
                 kill(-pid, SIGKILL);
                 kill(pid, SIGKILL);

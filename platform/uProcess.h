@@ -27,6 +27,5 @@ void SetProcessOutputLimit(size_t bytes);
 // program's whole process group (it runs in a group of its own). When the
 // program ends, what it wrote is returned at once, even if something it left
 // running still holds the pipe.
-TProcessResult RunProcess(const std::vector<std::string>& argv,
-                          const std::string& workDir,
+TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir,
                           std::chrono::milliseconds timeLimit);

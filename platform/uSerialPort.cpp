@@ -1,5 +1,8 @@
 #include "platform/uSerialPort.h"
 
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -8,9 +11,6 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include "platform/uIniFiles.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ int Left(uint64_t deadline)
 std::string SerialSettingsText(const TSerialSettings& s)
 {
     const char parity = s.Parity == spOdd ? 'O' : s.Parity == spEven ? 'E' : 'N';
-    std::string text = std::to_string(s.BaudRate) + "," + std::to_string(s.DataBits) + "," + parity + "," +
-                       std::to_string(s.StopBits);
+    std::string text =
+        std::to_string(s.BaudRate) + "," + std::to_string(s.DataBits) + "," + parity + "," + std::to_string(s.StopBits);
     if (s.HardwareFlowControl) text += ",RTS/CTS";
     if (s.SoftwareFlowControl) text += ",XON/XOFF";
     return text;

@@ -7,20 +7,19 @@
 // The back office stores a port the Windows way ("COM3"); SerialDevicePath
 // turns such a name into a device path through a setting.
 
-#include <termios.h>
-
 #include <cstddef>
 #include <string>
+#include <termios.h>
 
 enum TSerialParity { spNone, spOdd, spEven };
 
 struct TSerialSettings {
     int BaudRate = 9600;
-    int DataBits = 8;                 // 5 to 8
+    int DataBits = 8;  // 5 to 8
     TSerialParity Parity = spNone;
-    int StopBits = 1;                 // 1 or 2
-    bool HardwareFlowControl = false; // RTS/CTS
-    bool SoftwareFlowControl = false; // XON/XOFF
+    int StopBits = 1;                  // 1 or 2
+    bool HardwareFlowControl = false;  // RTS/CTS
+    bool SoftwareFlowControl = false;  // XON/XOFF
 };
 
 // Raw mode with the settings: no echo, no line editing, no translation of

@@ -69,8 +69,10 @@ void EsperarSinaisDeTermino(std::function<void(int)> pAoReceber)
             unsigned char byte = 0;
             const ssize_t n = read(gCanal[0], &byte, 1);
             if (n == 1) aoReceber(byte);
-            else if (n < 0 && errno == EINTR) continue;
-            else if (n <= 0) return;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else if (n <= 0)
+                return;
         }
     }).detach();
     AssumirSinaisDeTermino();

@@ -1,12 +1,12 @@
 #include "platform/uStateRegistration.h"
 
+#include "platform/uCheckDigit.h"
+#include "platform/uSysUtils.h"
+
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <map>
-
-#include "platform/uCheckDigit.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -142,8 +142,7 @@ bool PR(Digits s)
 
 bool PE(Digits s)
 {
-    if (Is(s, 9))
-        return Mod11(s, {8, 7, 6, 5, 4, 3, 2}) == D(s, 8) && Mod11(s, {9, 8, 7, 6, 5, 4, 3, 2}) == D(s, 9);
+    if (Is(s, 9)) return Mod11(s, {8, 7, 6, 5, 4, 3, 2}) == D(s, 8) && Mod11(s, {9, 8, 7, 6, 5, 4, 3, 2}) == D(s, 9);
     if (Is(s, 14)) {
         // The older form: 11 minus the remainder, less 10 above 9.
         int d = 11 - WeightedSum(s, {5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3, 2}) % 11;
@@ -177,10 +176,7 @@ bool RO(Digits s)
     return false;
 }
 
-bool RR(Digits s)
-{
-    return Is(s, 9) && Starts(s, "24") && WeightedSum(s, {1, 2, 3, 4, 5, 6, 7, 8}) % 9 == D(s, 9);
-}
+bool RR(Digits s) { return Is(s, 9) && Starts(s, "24") && WeightedSum(s, {1, 2, 3, 4, 5, 6, 7, 8}) % 9 == D(s, 9); }
 
 // São Paulo: the remainder's last digit.
 bool SPDigits(Digits s12, bool rural)
@@ -223,7 +219,10 @@ const std::map<std::string, std::function<bool(Digits)>>& Rules()
         {"GO", GO},
         {"MA", [](Digits s) { return Prefixed(s, {"12"}); }},
         {"MT", MT},
-        {"MS", [](Digits s) { return Prefixed(s, {"28", "50"}); }},
+        {"MS",
+         [](Digits s) {
+             return Prefixed(s, {"28", "50"});
+         }},
         {"MG", MG},
         {"PA", [](Digits s) { return Prefixed(s, {"15"}); }},
         {"PB", NineDigitsMod11},
@@ -260,8 +259,7 @@ std::string StateRegistrationError(std::string_view ie, std::string_view uf)
     bool rural = false;
     for (size_t i = 0; i < trimmed.size(); ++i) {
         const char c = trimmed[i];
-        if (c >= '0' && c <= '9')
-            digits += c;
+        if (c >= '0' && c <= '9') digits += c;
         else if (c == 'P' && digits.empty() && !rural && state == "SP")
             rural = true;
         else if (c != '.' && c != '-' && c != '/' && c != ' ')

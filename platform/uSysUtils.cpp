@@ -1,12 +1,12 @@
 #include "platform/uSysUtils.h"
 
+#include "platform/uFloatText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
-
-#include "platform/uFloatText.h"
 
 [[noreturn]] void Abort() { throw EAbort(); }
 
@@ -21,15 +21,13 @@ TFormatSettings& FormatSettings()
 void ResetFormatSettings() { FormatSettings() = TFormatSettings(); }
 
 TDecimalSeparatorScope::TDecimalSeparatorScope(char separator)
-    : FSavedDecimal(FormatSettings().DecimalSeparator),
-      FSavedThousand(FormatSettings().ThousandSeparator)
+    : FSavedDecimal(FormatSettings().DecimalSeparator), FSavedThousand(FormatSettings().ThousandSeparator)
 {
     TFormatSettings& fs = FormatSettings();
     fs.DecimalSeparator = separator;
     // A thousands separator equal to the decimal one would make numbers
     // ambiguous: "1.234" under "." must read as one point two three four.
-    if (fs.ThousandSeparator == separator)
-        fs.ThousandSeparator = separator == '.' ? ',' : '.';
+    if (fs.ThousandSeparator == separator) fs.ThousandSeparator = separator == '.' ? ',' : '.';
 }
 
 TDecimalSeparatorScope::~TDecimalSeparatorScope()
@@ -65,7 +63,10 @@ TDecimalDigits DecimalOfDouble(double value)
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     std::string_view text(buf, size_t(res.ptr - buf));
     size_t i = 0;
-    if (text[i] == '-') { d.negative = true; ++i; }
+    if (text[i] == '-') {
+        d.negative = true;
+        ++i;
+    }
     size_t e = text.find('e');
     for (size_t k = i; k < e; ++k)
         if (text[k] != '.') d.digits += text[k];
@@ -92,7 +93,10 @@ TDecimalDigits DecimalOfScaled(int64_t raw, int scaleDigits)
 static void RoundKeeping(TDecimalDigits& d, int keep)
 {
     if (d.IsZero() || keep >= int(d.digits.size())) return;
-    if (keep < 0) { d = TDecimalDigits(); return; }
+    if (keep < 0) {
+        d = TDecimalDigits();
+        return;
+    }
     bool up = d.digits[size_t(keep)] >= '5';
     d.digits.erase(size_t(keep));
     if (up) {
@@ -117,8 +121,7 @@ double DoubleOfDecimal(const TDecimalDigits& d)
     std::string text = (d.negative ? "-0." : "0.") + d.digits + "e" + std::to_string(d.exponent);
     double v = 0;
     auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (res.ec == std::errc::result_out_of_range)
-        v = d.exponent < 0 ? 0.0 : (d.negative ? -HUGE_VAL : HUGE_VAL);
+    if (res.ec == std::errc::result_out_of_range) v = d.exponent < 0 ? 0.0 : (d.negative ? -HUGE_VAL : HUGE_VAL);
     return v;
 }
 
@@ -135,7 +138,7 @@ static std::string FractionDigits(const TDecimalDigits& d, int count)
 {
     std::string s;
     for (int k = 0; k < count; ++k) {
-        int idx = d.exponent + k;   // digit index of the k-th place after the point
+        int idx = d.exponent + k;  // digit index of the k-th place after the point
         s += (idx >= 0 && idx < int(d.digits.size())) ? d.digits[size_t(idx)] : '0';
     }
     return s;
@@ -172,7 +175,7 @@ std::string FormatDecimalGeneral(TDecimalDigits d, int precision, const TFormatS
     }
     std::string ip = IntegerDigits(d);
     out += ip.empty() ? "0" : ip;
-    int fracCount = int(d.digits.size()) - d.exponent;   // places after the point
+    int fracCount = int(d.digits.size()) - d.exponent;  // places after the point
     if (fracCount > 0) {
         out += fs.DecimalSeparator;
         out += FractionDigits(d, fracCount);
@@ -186,10 +189,10 @@ namespace {
 
 struct TMaskSection {
     std::string text;
-    int intCount = 0;        // placeholders before the point
-    int minInt = 0;          // integer digits always shown (from the first '0')
-    int fracCount = 0;       // placeholders after the point
-    int minFrac = 0;         // decimals always shown (up to the last '0')
+    int intCount = 0;   // placeholders before the point
+    int minInt = 0;     // integer digits always shown (from the first '0')
+    int fracCount = 0;  // placeholders after the point
+    int minFrac = 0;    // decimals always shown (up to the last '0')
     bool thousands = false;
     bool scientific = false;
 };
@@ -237,7 +240,7 @@ TMaskSection ScanSection(const std::string& text)
             s.thousands = true;
         } else if ((c == 'E' || c == 'e') && i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-')) {
             s.scientific = true;
-            break;   // exponent digits are handled when the section is written
+            break;  // exponent digits are handled when the section is written
         }
     }
     s.minInt = firstIntZero < 0 ? 0 : s.intCount - firstIntZero;
@@ -277,7 +280,7 @@ std::string WriteSection(const TMaskSection& sec, TDecimalDigits d, const TForma
         int fromRight = L - 1 - j;
         if (sec.thousands && fromRight > 0 && fromRight % 3 == 0) out += fs.ThousandSeparator;
     };
-    bool intDone = false;   // the digits beyond the placeholders went out
+    bool intDone = false;  // the digits beyond the placeholders went out
     auto flushExcess = [&]() {
         if (intDone) return;
         intDone = true;
@@ -313,16 +316,21 @@ std::string WriteSection(const TMaskSection& sec, TDecimalDigits d, const TForma
             }
         } else if (c == ',') {
             // grouping only, placed by the digits
-        } else if ((c == 'E' || c == 'e') && sec.scientific && i + 1 < t.size() && (t[i + 1] == '+' || t[i + 1] == '-')) {
+        } else if ((c == 'E' || c == 'e') && sec.scientific && i + 1 < t.size() &&
+                   (t[i + 1] == '+' || t[i + 1] == '-')) {
             flushExcess();
             char sign = t[i + 1];
             i += 2;
             int expDigits = 0;
-            while (i < t.size() && t[i] == '0') { ++expDigits; ++i; }
+            while (i < t.size() && t[i] == '0') {
+                ++expDigits;
+                ++i;
+            }
             --i;
             out += c;
             if (exp10 < 0) out += '-';
-            else if (sign == '+') out += '+';
+            else if (sign == '+')
+                out += '+';
             std::string e = std::to_string(exp10 < 0 ? -exp10 : exp10);
             if (int(e.size()) < expDigits) e.insert(0, size_t(expDigits - int(e.size())), '0');
             out += e;
@@ -346,7 +354,7 @@ std::string WriteSection(const TMaskSection& sec, TDecimalDigits d, const TForma
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string FormatDecimalMask(const std::string& mask, TDecimalDigits d, const TFormatSettings& fs)
 {
@@ -358,17 +366,21 @@ std::string FormatDecimalMask(const std::string& mask, TDecimalDigits d, const T
     auto usable = [&](size_t i) { return i < sections.size() && !sections[i].text.empty(); };
     size_t idx = 0;
     if (d.IsZero() && usable(2)) idx = 2;
-    else if (d.negative && usable(1)) idx = 1;
+    else if (d.negative && usable(1))
+        idx = 1;
 
     // A value that rounds to zero in its section is written as zero, without
     // a minus sign, and with the zero section when there is one.
     TDecimalDigits rounded = d;
-    if (sections[idx].scientific) RoundSignificant(rounded, std::max(sections[idx].intCount, 1) + sections[idx].fracCount);
-    else RoundDecimal(rounded, sections[idx].fracCount);
+    if (sections[idx].scientific)
+        RoundSignificant(rounded, std::max(sections[idx].intCount, 1) + sections[idx].fracCount);
+    else
+        RoundDecimal(rounded, sections[idx].fracCount);
     if (rounded.IsZero()) {
         d = TDecimalDigits();
         if (usable(2)) idx = 2;
-        else if (idx == 1) idx = 0;
+        else if (idx == 1)
+            idx = 0;
     }
     const TMaskSection& sec = sections[idx];
     bool minus = d.negative && idx == 0;
@@ -385,10 +397,7 @@ static std::string NonFinite(double value)
     return value < 0 ? "-INF" : "INF";
 }
 
-std::string FormatFloat(const std::string& mask, double value)
-{
-    return FormatFloat(mask, value, FormatSettings());
-}
+std::string FormatFloat(const std::string& mask, double value) { return FormatFloat(mask, value, FormatSettings()); }
 
 std::string FormatFloat(const std::string& mask, double value, const TFormatSettings& fs)
 {
@@ -404,10 +413,7 @@ std::string FloatToStr(double value, const TFormatSettings& fs)
     return FormatDecimalGeneral(DecimalOfDouble(value), 15, fs);
 }
 
-std::string FloatToStrFixed(double value, int decimals)
-{
-    return FloatToStrFixed(value, decimals, FormatSettings());
-}
+std::string FloatToStrFixed(double value, int decimals) { return FloatToStrFixed(value, decimals, FormatSettings()); }
 
 std::string FloatToStrFixed(double value, int decimals, const TFormatSettings& fs)
 {
@@ -452,17 +458,14 @@ bool ParseDecimal(const std::string& s, char decimalSeparator, TDecimalDigits& d
     return true;
 }
 
-static std::string InvalidFloat(const std::string& s)
-{
-    return "'" + s + "' is not a valid floating point value";
-}
+static std::string InvalidFloat(const std::string& s) { return "'" + s + "' is not a valid floating point value"; }
 
 bool TryStrToFloat(const std::string& s, double& value, const TFormatSettings& fs)
 {
     TDecimalDigits d;
     if (!ParseDecimal(s, fs.DecimalSeparator, d)) return false;
     double v = DoubleOfDecimal(d);
-    if (!std::isfinite(v)) return false;   // overflow
+    if (!std::isfinite(v)) return false;  // overflow
     value = v;
     return true;
 }
@@ -493,17 +496,25 @@ static bool ParseInt64(const std::string& s, int64_t& value)
     bool neg = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
     int base = 10;
-    if (i < n && s[i] == '$') { base = 16; ++i; }
-    else if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
+    if (i < n && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
     if (i >= n) return false;
     unsigned __int128 mag = 0;
     for (; i < n; ++i) {
         char c = s[i];
         int digit;
         if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return false;
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
         mag = mag * unsigned(base) + unsigned(digit);
         if (mag > (unsigned __int128)UINT64_MAX) return false;
     }
@@ -530,7 +541,8 @@ bool TryStrToInt(const std::string& s, int& value)
 {
     int64_t v = 0;
     if (!ParseInt64(s, v)) return false;
-    bool hex = s.find('$') != std::string::npos || s.find("0x") != std::string::npos || s.find("0X") != std::string::npos;
+    bool hex =
+        s.find('$') != std::string::npos || s.find("0x") != std::string::npos || s.find("0X") != std::string::npos;
     if (hex && v >= 0 && v <= int64_t(UINT32_MAX) && v > INT_MAX) v = int64_t(int32_t(uint32_t(v)));
     if (v < INT_MIN || v > INT_MAX) return false;
     value = int(v);
@@ -800,8 +812,7 @@ bool ContainsText(std::string_view s, std::string_view sub)
 bool StartsStr(std::string_view sub, std::string_view s) { return s.substr(0, sub.size()) == sub; }
 bool ContainsStr(std::string_view s, std::string_view sub) { return s.find(sub) != std::string_view::npos; }
 
-std::string StringReplace(std::string_view s, std::string_view oldPattern,
-                          std::string_view newPattern, int flags)
+std::string StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern, int flags)
 {
     if (oldPattern.empty()) return std::string(s);
     // Case mapping keeps byte lengths, so positions in the folded copies are

@@ -20,6 +20,7 @@ public:
     const std::string& Message() const noexcept { return FMessage; }
     void SetMessage(std::string m) { FMessage = std::move(m); }
     const char* what() const noexcept override { return FMessage.c_str(); }
+
 private:
     std::string FMessage;
 };
@@ -31,22 +32,31 @@ public:
     explicit EAbort(std::string m) : Exception(std::move(m)) {}
 };
 // A text that is not a valid number or date.
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
 // Floating-point error (division by zero, invalid operation).
-class EMathError : public Exception { using Exception::Exception; };
+class EMathError : public Exception {
+    using Exception::Exception;
+};
 // Database layer errors carry the driver's message and, when the engine
 // raised them, the engine's error codes in the order it gave them.
 class EDatabaseError : public Exception {
 public:
     using Exception::Exception;
     EDatabaseError(std::string message, std::vector<std::intptr_t> codes)
-        : Exception(std::move(message)), FCodes(std::move(codes)) {}
+        : Exception(std::move(message)), FCodes(std::move(codes))
+    {
+    }
     const std::vector<std::intptr_t>& EngineCodes() const noexcept { return FCodes; }
+
 private:
     std::vector<std::intptr_t> FCodes;
 };
 // File and I/O errors.
-class EInOutError : public Exception { using Exception::Exception; };
+class EInOutError : public Exception {
+    using Exception::Exception;
+};
 
 [[noreturn]] void Abort();
 
@@ -78,6 +88,7 @@ public:
     ~TDecimalSeparatorScope();
     TDecimalSeparatorScope(const TDecimalSeparatorScope&) = delete;
     TDecimalSeparatorScope& operator=(const TDecimalSeparatorScope&) = delete;
+
 private:
     char FSavedDecimal;
     char FSavedThousand;
@@ -139,14 +150,14 @@ std::string LeftStr(std::string_view s, int count);
 std::string RightStr(std::string_view s, int count);
 std::string StringOfChar(char c, int count);
 
-std::string Trim(std::string_view s);       // blanks and control chars (<= ' ')
+std::string Trim(std::string_view s);  // blanks and control chars (<= ' ')
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
-std::string UpperCase(std::string_view s);  // ASCII letters only
-std::string LowerCase(std::string_view s);  // ASCII letters only
-std::string AnsiUpperCase(std::string_view s); // also accented Latin-1 letters
+std::string UpperCase(std::string_view s);      // ASCII letters only
+std::string LowerCase(std::string_view s);      // ASCII letters only
+std::string AnsiUpperCase(std::string_view s);  // also accented Latin-1 letters
 std::string AnsiLowerCase(std::string_view s);
-bool SameText(std::string_view a, std::string_view b); // ASCII case-insensitive
+bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive
 int CompareText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view sub, std::string_view s);
 bool EndsText(std::string_view sub, std::string_view s);
@@ -155,8 +166,8 @@ bool StartsStr(std::string_view sub, std::string_view s);
 bool ContainsStr(std::string_view s, std::string_view sub);
 
 enum TReplaceFlag { rfReplaceAll = 1, rfIgnoreCase = 2 };
-std::string StringReplace(std::string_view s, std::string_view oldPattern,
-                          std::string_view newPattern, int flags = rfReplaceAll);
+std::string StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern,
+                          int flags = rfReplaceAll);
 std::string QuotedStr(std::string_view s);
 std::vector<std::string> SplitString(std::string_view s, char delimiter);
 

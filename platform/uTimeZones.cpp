@@ -1,17 +1,17 @@
 #include "platform/uTimeZones.h"
 
+#include "platform/uSysUtils.h"
+
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
-
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -146,7 +146,10 @@ TZone ReadZone(const std::string& name)
     zone.after = zone.offsets.empty() ? typeOffset(0) : zone.offsets.back();
     if (timeBytes == 8) {
         size_t footer = at + blockSize(c, 8);
-        (void)isut; (void)isstd; (void)leap; (void)charcnt;
+        (void)isut;
+        (void)isstd;
+        (void)leap;
+        (void)charcnt;
         if (footer < n && data[footer] == '\n') {
             const size_t end = data.find('\n', footer + 1);
             int offset = 0;

@@ -8,9 +8,9 @@
 // Times handed in and out are wall-clock times (TDateTime); a time "moved to
 // a state's zone" starts as the terminal's wall-clock time.
 
-#include <string>
-
 #include "platform/uDateUtils.h"
+
+#include <string>
 
 enum TTimeZoneModoDeteccao { tzSistema, tzPCN, tzManual };
 

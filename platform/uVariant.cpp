@@ -1,7 +1,8 @@
 #include "platform/uVariant.h"
 
-#include <cmath>
 #include "platform/uSysUtils.h"
+
+#include <cmath>
 
 std::string Variant::AsString() const
 {
@@ -31,8 +32,7 @@ int64_t Variant::AsInt64() const
     case vkFloat:
     case vkDateTime: {
         double d = std::get<double>(FValue);
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-            throw EConvertError("Valor fora do intervalo inteiro");
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) throw EConvertError("Valor fora do intervalo inteiro");
         return RoundHalfAway(d);
     }
     case vkCurrency: return RoundHalfAway(std::get<Currency>(FValue).ToDouble());
@@ -44,8 +44,7 @@ int64_t Variant::AsInt64() const
 int Variant::AsInteger() const
 {
     int64_t v = AsInt64();
-    if (v > INT32_MAX || v < INT32_MIN)
-        throw EConvertError("'" + AsString() + "' is not a valid integer value");
+    if (v > INT32_MAX || v < INT32_MIN) throw EConvertError("'" + AsString() + "' is not a valid integer value");
     return int(v);
 }
 
@@ -99,7 +98,4 @@ TDateTime Variant::AsDateTime() const
     }
 }
 
-bool operator==(const Variant& a, const Variant& b)
-{
-    return a.FKind == b.FKind && a.FValue == b.FValue;
-}
+bool operator==(const Variant& a, const Variant& b) { return a.FKind == b.FKind && a.FValue == b.FValue; }

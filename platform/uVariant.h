@@ -2,11 +2,12 @@
 // A value of any of the kinds the system moves between records, datasets and
 // statements (Delphi's Variant, reduced to what is used). Null is its own kind.
 
+#include "platform/uCurrency.h"
+#include "platform/uDateUtils.h"
+
 #include <cstdint>
 #include <string>
 #include <variant>
-#include "platform/uCurrency.h"
-#include "platform/uDateUtils.h"
 
 class Variant {
 public:
@@ -21,7 +22,13 @@ public:
     Variant(const std::string& v) : FKind(vkString), FValue(v) {}
     Variant(std::string&& v) : FKind(vkString), FValue(std::move(v)) {}
     Variant(const char* v) : FKind(vkString), FValue(std::string(v)) {}
-    static Variant FromDateTime(TDateTime d) { Variant v; v.FKind = vkDateTime; v.FValue = d; return v; }
+    static Variant FromDateTime(TDateTime d)
+    {
+        Variant v;
+        v.FKind = vkDateTime;
+        v.FValue = d;
+        return v;
+    }
     static Variant Null() { return Variant(); }
 
     Kind kind() const { return FKind; }
@@ -34,7 +41,7 @@ public:
     int AsInteger() const;
     double AsDouble() const;
     Currency AsCurrency() const;
-    bool AsBoolean() const;       // texts "S"/"N", "True"/"False", "1"/"0", "-1"
+    bool AsBoolean() const;  // texts "S"/"N", "True"/"False", "1"/"0", "-1"
     TDateTime AsDateTime() const;
 
     friend bool operator==(const Variant& a, const Variant& b);

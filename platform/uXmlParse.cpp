@@ -1,8 +1,8 @@
 #include "platform/uXmlParse.h"
 
-#include <libxml/parser.h>
-
 #include "platform/uSysUtils.h"
+
+#include <libxml/parser.h>
 
 namespace {
 
@@ -15,9 +15,9 @@ xmlDocPtr Parse(const std::string& textOrPath, bool isFile)
     TXmlErrorCapture errors;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw Exception("Out of memory");
-    xmlDocPtr doc = isFile ? xmlCtxtReadFile(ctxt, textOrPath.c_str(), nullptr, kParseOptions)
-                           : xmlCtxtReadMemory(ctxt, textOrPath.data(), int(textOrPath.size()), nullptr,
-                                               nullptr, kParseOptions);
+    xmlDocPtr doc =
+        isFile ? xmlCtxtReadFile(ctxt, textOrPath.c_str(), nullptr, kParseOptions)
+               : xmlCtxtReadMemory(ctxt, textOrPath.data(), int(textOrPath.size()), nullptr, nullptr, kParseOptions);
     const bool ok = doc && ctxt->wellFormed;
     xmlFreeParserCtxt(ctxt);
     if (!ok) {

@@ -6,10 +6,9 @@
 // libxml2's own messages are taken instead of going to the standard error;
 // the first one is the error raised.
 
-#include <string>
-
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <string>
 
 // Takes libxml2's messages of one parse or validation for as long as it
 // lives (and puts the previous handler back afterwards).

@@ -1,17 +1,15 @@
 #include "platform/uXmlSchemaCache.h"
 
-#include <sys/stat.h>
+#include "platform/uXmlParse.h"
 
 #include <atomic>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
-
-#include <libxml/tree.h>
-#include <libxml/uri.h>
-
-#include "platform/uXmlParse.h"
 
 namespace {
 
@@ -29,8 +27,8 @@ struct TFileStamp {
 
     bool operator==(const TFileStamp& o) const
     {
-        return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size &&
-               Seconds == o.Seconds && Nanoseconds == o.Nanoseconds;
+        return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size && Seconds == o.Seconds &&
+               Nanoseconds == o.Nanoseconds;
     }
 };
 

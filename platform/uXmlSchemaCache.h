@@ -12,11 +12,10 @@
 // A kept schema is only read by the validations (each one makes its own
 // validation context), so threads may validate against it at once.
 
-#include <memory>
-#include <string>
-
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
+#include <memory>
+#include <string>
 
 // One parsed schema; freed when its last user lets it go.
 class TXmlSchema {
@@ -40,8 +39,7 @@ enum class TXmlSchemaFailure { None, ParserContext, Parse };
 // reader's messages went to onError when one was given (otherwise to
 // whatever structured handler the thread has).
 std::shared_ptr<const TXmlSchema> CachedXmlSchema(const std::string& path, TXmlSchemaFailure& failure,
-                                                  xmlStructuredErrorFunc onError = nullptr,
-                                                  void* onErrorCtx = nullptr);
+                                                  xmlStructuredErrorFunc onError = nullptr, void* onErrorCtx = nullptr);
 
 // How many times a schema file has been parsed in this run (diagnostics).
 long XmlSchemaParseCount();

@@ -1,10 +1,13 @@
 #include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 
-#include <cstdio>
+#include "platform/uDateUtils.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uFactorySQL.h"
-#include "platform/uDateUtils.h"
+
 #include "shell/uFuncoesUteis.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -65,22 +68,21 @@ double TCli_Credito_MovimBll::Saldo(int pCliCod)
     return FM(rows.Rows[0][0].AsDouble(), 2);
 }
 
-void TCli_Credito_MovimBll::Credito(double pValor, const std::string& pDescricao, int pCliCod,
-                                   bool pCommitTransaction)
+void TCli_Credito_MovimBll::Credito(double pValor, const std::string& pDescricao, int pCliCod, bool pCommitTransaction)
 {
     FCommitTransaction = pCommitTransaction;
     Movimento(pValor, pDescricao, pCliCod, false, false);
 }
 
-void TCli_Credito_MovimBll::Debito(double pValor, const std::string& pDescricao, int pCliCod,
-                                  bool pVerificarSaldo, bool pCommitTransaction)
+void TCli_Credito_MovimBll::Debito(double pValor, const std::string& pDescricao, int pCliCod, bool pVerificarSaldo,
+                                   bool pCommitTransaction)
 {
     FCommitTransaction = pCommitTransaction;
     Movimento(pValor, pDescricao, pCliCod, true, pVerificarSaldo);
 }
 
-void TCli_Credito_MovimBll::Movimento(double pValor, const std::string& pDescricao, int pCliCod,
-                                     bool pDebito, bool pVerificarSaldo)
+void TCli_Credito_MovimBll::Movimento(double pValor, const std::string& pDescricao, int pCliCod, bool pDebito,
+                                      bool pVerificarSaldo)
 {
     int idTransacao = 0;
     if (FCommitTransaction) idTransacao = FCon->StarTransaction();
@@ -93,18 +95,18 @@ void TCli_Credito_MovimBll::Movimento(double pValor, const std::string& pDescric
         const TDateTime agora = data + (hora - static_cast<double>(static_cast<int64_t>(hora)));
 
         const std::string linha = std::string(pDebito ? "UTILIZADO EM " : "CONCEDIDO EM ") +
-                                  FormatDateTime("dd/mm/yy", agora) + " R$ " + FormatFloat("0.00", valor) +
-                                  " " + pDescricao;
+                                  FormatDateTime("dd/mm/yy", agora) + " R$ " + FormatFloat("0.00", valor) + " " +
+                                  pDescricao;
 
         // The balance and its history change in one statement; the debit's
         // balance check is part of that statement, so it cannot be raced.
         ICommandPtr cmd = FCon->CreateCommand();
-        std::string sql = "update CADCLI set CLICREDITO = coalesce(CLICREDITO, 0) " +
-                          std::string(pDebito ? "-" : "+") + " " + valorSQL +
+        std::string sql = "update CADCLI set CLICREDITO = coalesce(CLICREDITO, 0) " + std::string(pDebito ? "-" : "+") +
+                          " " + valorSQL +
                           ", CLIOBSCRED = cast(:LINHA as blob sub_type text) || coalesce(CLIOBSCRED, '')"
-                          " where CLICOD = " + std::to_string(pCliCod);
-        if (pDebito && pVerificarSaldo)
-            sql += " and round(coalesce(CLICREDITO, 0), 2) >= " + valorSQL;
+                          " where CLICOD = " +
+                          std::to_string(pCliCod);
+        if (pDebito && pVerificarSaldo) sql += " and round(coalesce(CLICREDITO, 0), 2) >= " + valorSQL;
         cmd->SetCommandText(sql);
         cmd->Params().ParamByName("LINHA").SetAsString(linha + "\r\n");
         if (AtualizarComConcorrencia(*cmd) == 0) {

@@ -7,9 +7,11 @@
 // rounded balance, so two terminals spending the same credit at once can
 // never take it below zero: the second one matches no row and is refused.
 
-#include <string>
 #include "persistence/uBLL.h"
+
 #include "sale/ZUZAVAZO.CreditoCliente.Model.Cli_Credito_Movim.h"
+
+#include <string>
 
 class TCli_Credito_MovimBll : public TBaseBLL {
 public:
@@ -27,8 +29,7 @@ public:
     bool CommitTransaction() const { return FCommitTransaction; }
 
 private:
-    void Movimento(double pValor, const std::string& pDescricao, int pCliCod, bool pDebito,
-                   bool pVerificarSaldo);
+    void Movimento(double pValor, const std::string& pDescricao, int pCliCod, bool pDebito, bool pVerificarSaldo);
 
     std::string FUsuario;
     TDBConnection* FCon;

@@ -3,9 +3,11 @@
 // CLI_CREDITO_MOVIM). The balance itself lives in CADCLI.CLICREDITO; these
 // rows are the audit trail of every change to it.
 
-#include <string>
-#include "persistence/uBaseData.h"
 #include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
+#include <string>
 
 class TCLI_CREDITO_MOVIMModel : public TBaseData {
     DECLARE_MODEL(TCLI_CREDITO_MOVIMModel, TBaseData)

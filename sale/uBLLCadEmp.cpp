@@ -1,16 +1,16 @@
 #include "sale/uBLLCadEmp.h"
 
-#include "persistence/uDBCommand.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelUsuario.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uFuncoesUteis.h"
 #include "shell/uVariaveisGlobais.h"
 
+#include "sale/uModelUsuario.h"
+
 namespace {
-std::string UsuarioLogado()
-{
-    return usuarioLogado ? usuarioLogado->USUOPID : std::string();
-}
+std::string UsuarioLogado() { return usuarioLogado ? usuarioLogado->USUOPID : std::string(); }
 }  // namespace
 
 TBLLCadEmp::TBLLCadEmp(TDBConnection* AConnLocal, TDBConnection* AConnRetaguarda)

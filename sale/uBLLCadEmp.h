@@ -2,10 +2,12 @@
 // Loads the issuing company from the back office with its city and the
 // internal ICMS rate of its state.
 
+#include "persistence/uBLL.h"
+
+#include "sale/uModelCadEmp.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBLL.h"
-#include "sale/uModelCadEmp.h"
 
 class TBLLCadEmp : public TBaseBLL {
 public:

@@ -1,25 +1,26 @@
 #include "sale/uBLLCaixaControle.h"
 
-#include <vector>
-#include "sale/uBLLCaixaMovimento.h"
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
-#include "sale/uDMZiraDodu.h"
 #include "persistence/uFactorySQL.h"
+
 #include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLCaixaMovimento.h"
+#include "sale/uDMZiraDodu.h"
 #include "sale/uIImpressoraProxy.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
-#include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <vector>
 
 namespace {
 
 // Code of the cash wallet.
-int CarteiraDinheiro()
-{
-    return parametros ? parametros->GetInteger(55) : 0;
-}
+int CarteiraDinheiro() { return parametros ? parametros->GetInteger(55) : 0; }
 
 void SafeRollback(TDBConnection* pConn, int pID)
 {
@@ -37,10 +38,7 @@ void CopiarSessao(const TCaixaControle& pDe, TCaixaControle& pPara)
         if (p.FieldInfo() && p.IsWritable() && !p.IsObject() && !p.IsList()) p.SetValue(pPara, p.GetValue(pDe));
 }
 
-double Valor(const Variant& v)
-{
-    return v.IsNull() ? 0.0 : v.AsDouble();
-}
+double Valor(const Variant& v) { return v.IsNull() ? 0.0 : v.AsDouble(); }
 
 }  // namespace
 
@@ -59,8 +57,8 @@ TBLLCaixaControle::~TBLLCaixaControle() = default;
 
 void TBLLCaixaControle::SetVendasPendentes(std::unique_ptr<IVendasPendentes> AVendasPendentes)
 {
-    FVendasPendentes = AVendasPendentes ? std::move(AVendasPendentes)
-                                        : std::make_unique<TVendasPendentesLocal>(FConnLocal);
+    FVendasPendentes =
+        AVendasPendentes ? std::move(AVendasPendentes) : std::make_unique<TVendasPendentesLocal>(FConnLocal);
 }
 
 void TBLLCaixaControle::validacaoBasica() const
@@ -149,7 +147,8 @@ void TBLLCaixaControle::MarcarCaixaPDVAberto(TUsuario& pUsuario)
         ICommandPtr cmd = FConnZiraDoduDestino->CreateCommand();
         cmd->SetCommandText(
             "update CAIXAPDV set SITREG = 'A', DTHORAMOVIM = current_timestamp, NRPERADORCX = :NRPERADORCX"
-            " where NRCAIXA = " + std::to_string(configuracao->NRCaixa));
+            " where NRCAIXA = " +
+            std::to_string(configuracao->NRCaixa));
         cmd->Params().ParamByName("NRPERADORCX").SetAsInteger(pUsuario.USUNRO);
         cmd->ExecuteCommand();
         FConnZiraDoduDestino->Commit(id);
@@ -213,8 +212,8 @@ void TBLLCaixaControle::FecharCaixa(TUsuario& pUsuario, TModelList<TCaixaFechame
             for (TCaixaFechamento* linha : pLista) {
                 fechamento.SaveNoTransaction(linha);
                 if (Centavos(linha->S4_VALOR_DIGITADO) > 0)
-                    movimento.CriarLancamentoNaSessao(sessao, linha->S4_VALOR_DIGITADO, "S", linha->S4_CARCOD,
-                                                      pUsuario, "Lançamento para fechamento do caixa",
+                    movimento.CriarLancamentoNaSessao(sessao, linha->S4_VALOR_DIGITADO, "S", linha->S4_CARCOD, pUsuario,
+                                                      "Lançamento para fechamento do caixa",
                                                       "Registro criado pela rotina de fechamento do caixa",
                                                       "FECHAMENTO DE CAIXA");
             }
@@ -239,7 +238,8 @@ void TBLLCaixaControle::FecharCaixa(TUsuario& pUsuario, TModelList<TCaixaFechame
 
         DebugTXT("Imprimindo Fechamento do caixa");
         try {
-            ImprimirComprovanteCaixa("O fechamento do caixa foi registrado", [&] { ImprimirFechamento(pUsuario, pLista); });
+            ImprimirComprovanteCaixa("O fechamento do caixa foi registrado",
+                                     [&] { ImprimirFechamento(pUsuario, pLista); });
         } catch (const EComprovanteNaoImpresso& e) {
             // The closing is committed: it is still sent, and the operator
             // then learns that only the slip is missing.
@@ -267,7 +267,8 @@ void TBLLCaixaControle::GravarCaixaPDVFechado(TUsuario& pUsuario, double pValorP
         ICommandPtr cmd = FConnZiraDoduDestino->CreateCommand();
         std::string sql =
             "update CAIXAPDV set SITREG = 'F', DTHORAMOVIM = current_timestamp, NRPERADORCX = :NRPERADORCX,"
-            " H4_VALOR_PROXIMO = :H4_VALOR_PROXIMO where NRCAIXA = " + std::to_string(nrCaixa);
+            " H4_VALOR_PROXIMO = :H4_VALOR_PROXIMO where NRCAIXA = " +
+            std::to_string(nrCaixa);
         cmd->SetCommandText(sql);
         cmd->Params().ParamByName("NRPERADORCX").SetAsInteger(pUsuario.USUNRO);
         cmd->Params().ParamByName("H4_VALOR_PROXIMO").SetAsFloat(pValorProximo);
@@ -292,8 +293,7 @@ void TBLLCaixaControle::GravarCaixaPDVFechado(TUsuario& pUsuario, double pValorP
             try {
                 caixaPDV->NrCaixa = nrCaixa;
                 caixaPDV->SITREG = "F";
-                caixaPDV->DTHORAMOVIM =
-                    FConnZiraDoduDestino->getCurrentDate() + FConnZiraDoduDestino->GetCurrentTime();
+                caixaPDV->DTHORAMOVIM = FConnZiraDoduDestino->getCurrentDate() + FConnZiraDoduDestino->GetCurrentTime();
                 caixaPDV->NRPERADORCX = pUsuario.USUNRO;
                 caixaPDV->H4_VALOR_PROXIMO = pValorProximo;
                 TFactorySQL::Save(caixaPDV.get(), FConnZiraDoduDestino);

@@ -9,12 +9,14 @@
 // went through, so a failed opening or closing never leaves the terminal
 // believing in a state its database does not hold.
 
-#include <memory>
 #include "persistence/uBLL.h"
+
 #include "sale/uIVendasPendentes.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaFechamento.h"
 #include "sale/uModelUsuario.h"
+
+#include <memory>
 
 class TBLLCaixaControle : public TBaseBLL {
 public:

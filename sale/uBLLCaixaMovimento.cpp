@@ -1,29 +1,27 @@
 #include "sale/uBLLCaixaMovimento.h"
 
-#include <vector>
+#include "platform/uSysUtils.h"
+
+#include "persistence/uFactorySQL.h"
+
 #include "shell/uAvisoTarefas.h"
+#include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLCaixaControle.h"
 #include "sale/uDMZiraDodu.h"
-#include "persistence/uFactorySQL.h"
-#include "shell/uFuncoesUteis.h"
 #include "sale/uIImpressoraProxy.h"
 #include "sale/uModelCaixaFechamento.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <vector>
 
 namespace {
 
-std::string UsuarioLogadoID()
-{
-    return usuarioLogado ? usuarioLogado->USUOPID : std::string();
-}
+std::string UsuarioLogadoID() { return usuarioLogado ? usuarioLogado->USUOPID : std::string(); }
 
-bool CaixaAberto()
-{
-    return configuracao && configuracao->CaixaAberto && configuracao->CaixaControle();
-}
+bool CaixaAberto() { return configuracao && configuracao->CaixaAberto && configuracao->CaixaControle(); }
 
 }  // namespace
 
@@ -44,8 +42,7 @@ const TCaixaControle& TBLLCaixaMovimento::SessaoAberta() const
 
 std::unique_ptr<TCaixaMovimento> TBLLCaixaMovimento::NovoMovimento(const TCaixaControle& pSessao, double pValor,
                                                                    const std::string& pEntSai, int pCarCod,
-                                                                   TUsuario& pUsuario,
-                                                                   const std::string& pDescricao,
+                                                                   TUsuario& pUsuario, const std::string& pDescricao,
                                                                    const std::string& pObs,
                                                                    const std::string& pTipoOperacao)
 {
@@ -75,9 +72,9 @@ std::unique_ptr<TCaixaMovimento> TBLLCaixaMovimento::CriarLancamentoNaSessao(
     return mov;
 }
 
-void TBLLCaixaMovimento::CriarLancamento(double pValor, const std::string& pEntSai, int pCarCod,
-                                         TUsuario& pUsuario, const std::string& pDescricao,
-                                         const std::string& pObs, const std::string& pTipoOperacao)
+void TBLLCaixaMovimento::CriarLancamento(double pValor, const std::string& pEntSai, int pCarCod, TUsuario& pUsuario,
+                                         const std::string& pDescricao, const std::string& pObs,
+                                         const std::string& pTipoOperacao)
 {
     const TCaixaControle& sessao = SessaoAberta();
     CriarLancamentoNaSessao(sessao, pValor, pEntSai, pCarCod, pUsuario, pDescricao, pObs, pTipoOperacao);
@@ -106,7 +103,8 @@ void TBLLCaixaMovimento::Suprimento(double pValor, int pCarCod, TUsuario& pUsuar
     std::unique_ptr<TCaixaMovimento> mov =
         NovoMovimento(sessao, pValor, "E", pCarCod, pUsuario, pDescricao, pObs, "SUPRIMENTO");
     if (!Save(mov.get())) return;
-    if (impressoraProxy) ImprimirComprovanteCaixa("O suprimento foi registrado", [&] { impressoraProxy->Suprimento(*mov); });
+    if (impressoraProxy)
+        ImprimirComprovanteCaixa("O suprimento foi registrado", [&] { impressoraProxy->Suprimento(*mov); });
 }
 
 void TBLLCaixaMovimento::Retirada(double pValor, int pCarCod, TUsuario& pUsuario, const std::string& pDescricao,

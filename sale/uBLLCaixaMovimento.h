@@ -3,13 +3,15 @@
 // session, checks a withdrawal against the wallet's balance, prints supply
 // and withdrawal receipts and copies the movements to the back office.
 
-#include <functional>
-#include <memory>
-#include <string>
 #include "persistence/uBLL.h"
+
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaMovimento.h"
 #include "sale/uModelUsuario.h"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 // A cash slip that did not print after its movement (or closing) was
 // committed: the operator must learn that the money is recorded, so that
@@ -34,16 +36,14 @@ public:
     // A movement of the open session saved inside the caller's transaction;
     // refuses with "O caixa está fechado" when no session is open.
     void CriarLancamento(double pValor, const std::string& pEntSai, int pCarCod, TUsuario& pUsuario,
-                         const std::string& pDescricao, const std::string& pObs,
-                         const std::string& pTipoOperacao);
+                         const std::string& pDescricao, const std::string& pObs, const std::string& pTipoOperacao);
     // The same for a given session (the opening and the closing write their
     // movements before the terminal's state changes). The caller owns the
     // movement answered, already saved.
     std::unique_ptr<TCaixaMovimento> CriarLancamentoNaSessao(const TCaixaControle& pSessao, double pValor,
                                                              const std::string& pEntSai, int pCarCod,
                                                              TUsuario& pUsuario, const std::string& pDescricao,
-                                                             const std::string& pObs,
-                                                             const std::string& pTipoOperacao);
+                                                             const std::string& pObs, const std::string& pTipoOperacao);
 
     // Supply ("E", "SUPRIMENTO") and withdrawal ("S", "RETIRADA"): saved in a
     // transaction of their own, then the receipt is printed. A print failure

@@ -1,7 +1,8 @@
 #include "sale/uBLLCaixaPDV.h"
 
-#include "sale/uModelUsuario.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelUsuario.h"
 
 namespace {
 TDefineCampoPesquisaProduto& CampoPesquisaHandler()
@@ -48,7 +49,7 @@ TValidacao& TBLLCaixaPDV::Validar(const TBaseData& ABaseData)
 }
 
 std::unique_ptr<TCaixaPDV> CarregarCaixaPDVDoTerminal(int ANrCaixa, TDBConnection* ALocalConn,
-                                                       TDBConnection* AZiraDoduConn)
+                                                      TDBConnection* AZiraDoduConn)
 {
     std::unique_ptr<TCaixaPDV> caixa;
     if (ANrCaixa > 0) {

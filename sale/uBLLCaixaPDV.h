@@ -2,11 +2,13 @@
 // Business object of the terminal row: loads the CAIXAPDV row of a terminal
 // from the back office and checks a row before it is saved.
 
+#include "persistence/uBLL.h"
+
+#include "sale/uModelCaixaPDV.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-#include "persistence/uBLL.h"
-#include "sale/uModelCaixaPDV.h"
 
 // Loading the terminal row tells the product quick search on which field it
 // starts. The search data module lives above this layer, so the program entry
@@ -40,4 +42,4 @@ private:
 // " + number + " não localizado no KIVO-Corp, por favor verifique o cadastro
 // de caixas". The start-up shows either one and ends the program.
 std::unique_ptr<TCaixaPDV> CarregarCaixaPDVDoTerminal(int ANrCaixa, TDBConnection* ALocalConn,
-                                                       TDBConnection* AZiraDoduConn);
+                                                      TDBConnection* AZiraDoduConn);

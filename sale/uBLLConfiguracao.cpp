@@ -1,15 +1,13 @@
 #include "sale/uBLLConfiguracao.h"
 
-#include "sale/uBLLCaixaControle.h"
-#include "sale/uModelUsuario.h"
 #include "shell/uParametro.h"
 #include "shell/uVariaveisGlobais.h"
 
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uModelUsuario.h"
+
 namespace {
-std::string OperadorLogado()
-{
-    return usuarioLogado ? usuarioLogado->USUOPID : std::string();
-}
+std::string OperadorLogado() { return usuarioLogado ? usuarioLogado->USUOPID : std::string(); }
 
 TParametro& Parametros()
 {
@@ -30,8 +28,7 @@ std::unique_ptr<TBaseData> TBLLConfiguracao::Load(int64_t AKeyID)
     std::unique_ptr<TBaseData> obj = TBaseBLL::Load(AKeyID);
     // Without its row the terminal does not know which terminal it is, and
     // nothing after it can work.
-    if (!obj)
-        throw Exception("Registro " + std::to_string(AKeyID) + " da tabela CONFIGURACAO não encontrado");
+    if (!obj) throw Exception("Registro " + std::to_string(AKeyID) + " da tabela CONFIGURACAO não encontrado");
     auto* conf = static_cast<TConfiguracao*>(obj.get());
 
     {
@@ -43,9 +40,9 @@ std::unique_ptr<TBaseData> TBLLConfiguracao::Load(int64_t AKeyID)
     TParametro& p = Parametros();
     conf->TipoEstoque = teNormal;
     switch (p.GetInteger(63)) {
-        case 2: conf->TipoEstoque = teLoteMaisVelho; break;
-        case 3: conf->TipoEstoque = teLoteNoPdv; break;
-        default: break;
+    case 2: conf->TipoEstoque = teLoteMaisVelho; break;
+    case 3: conf->TipoEstoque = teLoteNoPdv; break;
+    default: break;
     }
     conf->ForcarLoteEstoque = p.GetBoolean(64);
     conf->Parametro65 = p.GetBoolean(65);

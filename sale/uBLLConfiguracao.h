@@ -5,9 +5,11 @@
 // `parametros`), so it is made after the login and after the parameter
 // service.
 
-#include <memory>
 #include "persistence/uBLL.h"
+
 #include "sale/uModelConfiguracao.h"
+
+#include <memory>
 
 class TBLLConfiguracao : public TBaseBLL {
 public:

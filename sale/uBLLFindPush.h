@@ -2,10 +2,11 @@
 // Existence queries over one table, for the code that only asks whether a
 // matching row is there.
 
+#include "persistence/uBLL.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-#include "persistence/uBLL.h"
 
 class TBLLFindPush : public TBaseBLL {
 public:

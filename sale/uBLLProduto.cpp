@@ -1,12 +1,14 @@
 #include "sale/uBLLProduto.h"
 
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "sale/uDMTBs.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
-
-#include "persistence/uDBCommand.h"
-#include "sale/uDMTBs.h"
-#include "platform/uSysUtils.h"
 
 TBLLProduto::TBLLProduto(TDBConnection* pConnecitonLocalSat, TDBConnection* pConnecitonZIRADodu,
                          const std::string& usuario)
@@ -25,10 +27,7 @@ std::unique_ptr<TProduto> TBLLProduto::LoadProduto(int64_t AKeyID)
     return produto;
 }
 
-std::unique_ptr<TBaseData> TBLLProduto::Load(int64_t AKeyID)
-{
-    return LoadProduto(AKeyID);
-}
+std::unique_ptr<TBaseData> TBLLProduto::Load(int64_t AKeyID) { return LoadProduto(AKeyID); }
 
 void TBLLProduto::PreencheAliq_Lei_12741(TProduto& produto)
 {
@@ -106,8 +105,7 @@ std::unique_ptr<TProduto> TBLLProduto::BuscarPorCodigoDeBarrasDaEmbalagem(const 
     // Nor is a code longer than the pack barcode's column (14) one: it is
     // not found, rather than failing on the column's size.
     if (pCodigoDeBarras.size() > 14) throw Exception("Código de Barras " + pCodigoDeBarras + " não Localizado");
-    return BuscarCodigo("Select ProCod From CadPro Where ProOriEmb = :PROORIEMB", "PROORIEMB", pCodigoDeBarras,
-                        false);
+    return BuscarCodigo("Select ProCod From CadPro Where ProOriEmb = :PROORIEMB", "PROORIEMB", pCodigoDeBarras, false);
 }
 
 double TBLLProduto::PrecoPromocional(int procod, double qtd)
@@ -118,10 +116,9 @@ double TBLLProduto::PrecoPromocional(int procod, double qtd)
     TDataPacket rows = cmd->ExecuteReader();
     int cPreco = rows.ColumnIndex("CJ_PRECO");
     int cQtd = rows.ColumnIndex("CJ_QUANTIDADE");
-    std::vector<std::pair<double, double>> faixas;   // quantity, price
+    std::vector<std::pair<double, double>> faixas;  // quantity, price
     for (const auto& r : rows.Rows) faixas.emplace_back(r[size_t(cQtd)].AsDouble(), r[size_t(cPreco)].AsDouble());
-    std::stable_sort(faixas.begin(), faixas.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(faixas.begin(), faixas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     double preco = 0;
     for (const auto& [quantidade, valor] : faixas)
         if (quantidade <= qtd) preco = valor;

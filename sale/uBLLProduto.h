@@ -4,11 +4,12 @@
 // the values derived from the cached tables, and prices them by quantity.
 // Nothing here writes.
 
+#include "persistence/uBLL.h"
+
+#include "sale/uModelProduto.h"
+
 #include <memory>
 #include <string>
-
-#include "persistence/uBLL.h"
-#include "sale/uModelProduto.h"
 
 class TBLLProduto : public TBaseBLL {
 public:
@@ -37,8 +38,8 @@ public:
     TDBConnection* ConnectionZIRADodu() const { return FConnZira; }
 
 private:
-    std::unique_ptr<TProduto> BuscarCodigo(const std::string& sql, const std::string& param,
-                                           const std::string& codigo, bool silencity);
+    std::unique_ptr<TProduto> BuscarCodigo(const std::string& sql, const std::string& param, const std::string& codigo,
+                                           bool silencity);
 
     TDBConnection* FConnLocal;
     TDBConnection* FConnZira;

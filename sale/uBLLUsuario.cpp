@@ -1,9 +1,11 @@
 #include "sale/uBLLUsuario.h"
 
-#include "shell/Criptograph.h"
-#include "persistence/uCipherSettings.h"
 #include "platform/uEncoding.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uCipherSettings.h"
+
+#include "shell/Criptograph.h"
 
 namespace {
 const char* const SenhaInvalida = "Usuário ou senha inválidos";
@@ -18,16 +20,11 @@ std::string CifraOitoBits(const std::string& ASenha)
 }  // namespace
 
 TBLLUsuario::TBLLUsuario(TDBConnection* AConnLocal, TDBConnection* AConnRetaguarda)
-    : TBaseBLL(&TUsuario::ClassInfo(), AConnRetaguarda, ""),
-      FConnLocal(AConnLocal),
-      FConnRetaguarda(AConnRetaguarda)
+    : TBaseBLL(&TUsuario::ClassInfo(), AConnRetaguarda, ""), FConnLocal(AConnLocal), FConnRetaguarda(AConnRetaguarda)
 {
 }
 
-std::string TBLLUsuario::SenhaCifrada(const std::string& ASenha)
-{
-    return AnsiToUtf8(CifraOitoBits(ASenha));
-}
+std::string TBLLUsuario::SenhaCifrada(const std::string& ASenha) { return AnsiToUtf8(CifraOitoBits(ASenha)); }
 
 std::unique_ptr<TUsuario> TBLLUsuario::Identificar(const std::string& ATexto)
 {

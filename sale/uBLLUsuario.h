@@ -2,10 +2,12 @@
 // Identification of an operator from one typed text: the operator's two-digit
 // number followed by the password.
 
+#include "persistence/uBLL.h"
+
+#include "sale/uModelUsuario.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBLL.h"
-#include "sale/uModelUsuario.h"
 
 class TBLLUsuario : public TBaseBLL {
 public:

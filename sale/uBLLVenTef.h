@@ -1,9 +1,11 @@
 #pragma once
 // Card transactions of the local database for the card-payment layer.
 
-#include <memory>
 #include "persistence/uBLL.h"
+
 #include "sale/uModelVenTef.h"
+
+#include <memory>
 
 class TBLLVenTEf : public TBaseBLL {
 public:

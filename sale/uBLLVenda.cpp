@@ -1,30 +1,33 @@
 #include "sale/uBLLVenda.h"
-#include "sale/uConclusaoVenda.h"
 
-#include <cmath>
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
 
 #include "sale/uBLLCaixaMovimento.h"
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "sale/uCaixaDaInstalacao.h"
 #include "sale/uCI_Impostos.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDMConexao.h"
+#include "sale/uCaixaDaInstalacao.h"
+#include "sale/uConclusaoVenda.h"
 #include "sale/uDMTBs.h"
-#include "platform/uDialogs.h"
-#include "persistence/uFactorySQL.h"
-#include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelCarteira.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaPDV.h"
+#include "sale/uModelCarteira.h"
 #include "sale/uModelCliente.h"
-#include "platform/uPontosDeParada.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <cmath>
 
 namespace {
 
@@ -118,8 +121,7 @@ std::unique_ptr<TVenda> TBLLVenda::NovaVenda(int pCliCod)
 
 void TBLLVenda::TrocarCliente(int pCliCod, TVenda* pVenda)
 {
-    if (pVenda->Itens.Count() > 0)
-        throw Exception("Não é permitido a troca do cliente. Esta venda já possui itens.");
+    if (pVenda->Itens.Count() > 0) throw Exception("Não é permitido a troca do cliente. Esta venda já possui itens.");
     const int padrao = emitente ? emitente->DEFAULT_CLICOD : 0;
     const int codigo = pCliCod > 0 ? pCliCod : padrao;
     if (codigo == 0) throw Exception("Escolha um cliente ou configure o cliente padrão");
@@ -134,14 +136,13 @@ void TBLLVenda::TrocarCliente(int pCliCod, TVenda* pVenda)
     }
     pVenda->Cliente = std::move(cliente);
     if (pVenda->NOMCLIE.size() < 2)
-        throw Exception("O nome do cliente não pode ser [" + pVenda->NOMCLIE +
-                        "], deve ter pelo menos dois digitos");
+        throw Exception("O nome do cliente não pode ser [" + pVenda->NOMCLIE + "], deve ter pelo menos dois digitos");
 }
 
 // ===================================================================== items
 
-void TBLLVenda::AdicionaItem(std::unique_ptr<TProduto>& pProduto, double pQTD, double pValorDesconto,
-                             TVenda* pVenda, double pValorUnitario, const std::string& entrega_ou_retira)
+void TBLLVenda::AdicionaItem(std::unique_ptr<TProduto>& pProduto, double pQTD, double pValorDesconto, TVenda* pVenda,
+                             double pValorUnitario, const std::string& entrega_ou_retira)
 {
     if (!pProduto) throw Exception("Para adicionar um item informe o produto");
     TProduto& produto = *pProduto;
@@ -165,9 +166,8 @@ void TBLLVenda::AdicionaItem(std::unique_ptr<TProduto>& pProduto, double pQTD, d
     // refuse the coupon later.
     const int casas = CasasDecimais(pQTD);
     if (casas > produto.Casadec)
-        throw Exception("Quantidade de casas decimais [" + std::to_string(casas) +
-                        "] não permitida para a unidade [" + produto.ProUni + "] da Referencia [" +
-                        produto.ProRef + "]");
+        throw Exception("Quantidade de casas decimais [" + std::to_string(casas) + "] não permitida para a unidade [" +
+                        produto.ProUni + "] da Referencia [" + produto.ProRef + "]");
 
     pVenda->STCOD = StatusVenda::Digitando;
     const TCaixaControle& sessao = SessaoAberta();
@@ -213,7 +213,8 @@ void TBLLVenda::TotalizaItem(TVendaItem* pItem)
     pItem->DESCTUNI = FM2(pItem->C3_VDESC + pItem->C3_VRATDESC);
     pItem->TOTALITEM = FM2(pItem->QTDE * pItem->VALORUNI);
     pItem->CUSTOTOT = FM2(pItem->QTDE * pItem->CUSTOUNI);
-    pItem->M_VTOTALTRIB = FM2(pItem->M_VTOTALTRIB_ESTADUAL + pItem->M_VTOTALTRIB_MUNICIPAL + pItem->M_VTOTALTRIB_FEDERAL);
+    pItem->M_VTOTALTRIB =
+        FM2(pItem->M_VTOTALTRIB_ESTADUAL + pItem->M_VTOTALTRIB_MUNICIPAL + pItem->M_VTOTALTRIB_FEDERAL);
 }
 
 void TBLLVenda::Totalizar(TVenda* pVenda)
@@ -280,8 +281,7 @@ void TBLLVenda::Calcula_Retrocompatibilidade(TVenda* pVenda)
         const double valor = FM(item->TOTALITEM - item->DESCTUNI + item->ACRESUNI, 2);
         // The situation code without its origin digit.
         const std::string codigo = Trim(::Copy(item->CST_ICMS, 2, 3));
-        if (codigo == "40" || codigo == "103")
-            item->VAL_ISENCAO = valor;
+        if (codigo == "40" || codigo == "103") item->VAL_ISENCAO = valor;
         else if (codigo == "500" || codigo == "60")
             item->VAL_SUBST_TRIBUTARIA = valor;
         else
@@ -440,8 +440,8 @@ void TBLLVenda::ValidaDescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor)
         throw Exception("Valor do desconto superior ao valor da venda");
     if (!(Centavos(D) > 0 && Centavos(pVenda->VALTOTMERC) > 0)) return;
     const double W = D + pVenda->TOTDESCTITENS;
-    const double L = LimiteDescontoVendedor(
-        *pVenda, "SELECT Coalesce(PERCDESCT, 0.00) as PERCDESCT FROM CADVEN WHERE VENCOD = ");
+    const double L =
+        LimiteDescontoVendedor(*pVenda, "SELECT Coalesce(PERCDESCT, 0.00) as PERCDESCT FROM CADVEN WHERE VENCOD = ");
     const double M = FM(pVenda->VALTOTMERC / 100 * L, 2);
     const double previsto = pVenda->Desconto_Previsto_No_Fechamento;
     // The discount's percentage above the limit is the discount above the
@@ -542,8 +542,8 @@ void TBLLVenda::DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor, bool 
                     TotalizaItem(item);
                     R = FM(R + parte, 2);
                 }
-                const bool chegou = (item == ultimo || k > 1) ? Centavos(R + S) >= Centavos(D)
-                                                              : Centavos(R) >= Centavos(D);
+                const bool chegou =
+                    (item == ultimo || k > 1) ? Centavos(R + S) >= Centavos(D) : Centavos(R) >= Centavos(D);
                 if (chegou) {
                     parar = true;
                     break;
@@ -554,8 +554,7 @@ void TBLLVenda::DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor, bool 
 
     if (G) {
         const double F = FM(D - R, 2);
-        if (Centavos(F) > 0)
-            G->C3_VRATDESC = F;
+        if (Centavos(F) > 0) G->C3_VRATDESC = F;
         else if (Centavos(F) < 0)
             G->C3_VRATDESC = G->C3_VRATDESC - std::fabs(F);
         if (Centavos(F) != 0) TotalizaItem(G);
@@ -586,8 +585,7 @@ void TBLLVenda::Teste_DescontoNoFechamentoDaVenda(TVenda* pVenda, double pValor)
     if (D > 0 && pVenda->VALTOTMERC > 0) {
         const double L = LimiteDescontoVendedor(
             *pVenda, "SELECT Coalesce(PERCDESCT, 0.00) as PERCDESCT FROM CADVEN WHERE VENCOD = ");
-        if ((D + pVenda->TOTDESCTITENS) / pVenda->VALTOTMERC * 100 > L)
-            throw Exception("Desconto acima do permitido");
+        if ((D + pVenda->TOTDESCTITENS) / pVenda->VALTOTMERC * 100 > L) throw Exception("Desconto acima do permitido");
     }
     for (TVendaItem* item : pVenda->Itens)
         if (Vivo(item)) item->C3_VRATDESC = 0;
@@ -627,8 +625,7 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
 
     std::unique_ptr<TCarteira> carteira = DMTBs ? DMTBs->GetCarteira(pCarCod) : nullptr;
     if (!carteira || carteira->CARCOD == 0) throw Exception("Carteira não localizada");
-    if (carteira->CARDEBCRE != "C")
-        throw Exception("A carteira deve ser de Crédito para poder receber um pagamento");
+    if (carteira->CARDEBCRE != "C") throw Exception("A carteira deve ser de Crédito para poder receber um pagamento");
     if (carteira->D6_S9_CMP.empty())
         throw Exception("A Carteira " + carteira->CARTIPO + " está com o campo meio de pagamento em branco");
     const bool aceitaTroco = !carteira->D6_ACIONA_TEF && carteira->ACEITATROCO != "N";
@@ -641,10 +638,10 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
         const int maximo = carteira->D6_QTD_MAX_PARCELA;
         if (carteira->D6_ESCOLHER_PARCELAS) {
             int parcelas = -1;
-            if (!OperatorDialogs().AskOption(
-                    "A carteira " + carteira->CARTIPO + " Permite parcelamento de até " + std::to_string(maximo) +
-                        " vezes" + kCR + "Informe a quantidade de parcelas que deseja?",
-                    "Parcelamento", parcelas))
+            if (!OperatorDialogs().AskOption("A carteira " + carteira->CARTIPO + " Permite parcelamento de até " +
+                                                 std::to_string(maximo) + " vezes" + kCR +
+                                                 "Informe a quantidade de parcelas que deseja?",
+                                             "Parcelamento", parcelas))
                 throw Exception("Quantidade de parcelas não informada");
             if (parcelas <= 0) throw Exception("Quantidade de parcelas inválida");
             if (parcelas > maximo)
@@ -657,8 +654,7 @@ TPagamento* TBLLVenda::AdicionaPagamento(TVenda* pVenda, int pCarCod, double pVa
     }
     if (!carteira->D6_ACIONA_TEF && carteira->D6_OBRIGA_NSU) {
         std::string nsu;
-        if (!OperatorDialogs().AskText("Informe o NSU", "NSU", "NSU:", nsu))
-            throw Exception("NSU não informado");
+        if (!OperatorDialogs().AskText("Informe o NSU", "NSU", "NSU:", nsu)) throw Exception("NSU não informado");
         pag->S6_NSU = nsu;
     }
 
@@ -772,10 +768,9 @@ bool TBLLVenda::TemComprovantesTEF(TVenda* pVenda)
     // transactions (an index on their payment): the rows of this sale only,
     // however many card transactions the terminal holds. A join lets the
     // engine start from the card transactions and read them all.
-    cmd->SetCommandText(
-        "select count(1) as tefs From ventp b where b.nvenda = " + std::to_string(pVenda->NVENDA) +
-        " and exists (select 1 from ventef a where a.w1_ventp_id = b.ventp_id)"
-        " and exists (select 1 from vend c where c.nvenda = b.nvenda)");
+    cmd->SetCommandText("select count(1) as tefs From ventp b where b.nvenda = " + std::to_string(pVenda->NVENDA) +
+                        " and exists (select 1 from ventef a where a.w1_ventp_id = b.ventp_id)"
+                        " and exists (select 1 from vend c where c.nvenda = b.nvenda)");
     TDataPacket rows = cmd->ExecuteReader();
     return !rows.Rows.empty() && rows.Rows[0][0].AsInteger() > 0;
 }

@@ -6,15 +6,16 @@
 // sale (the sale screen does after each successful addition); the discount,
 // payment and status operations save it themselves.
 
+#include "persistence/uBLL.h"
+
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaArquivo.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "persistence/uBLL.h"
-#include "sale/uModelVenda.h"
-#include "sale/uModelVendaArquivo.h"
 
 class TBLLProduto;
 class TBLLVendaArquivo;

@@ -1,21 +1,24 @@
 // Abandoned sales: the copy kept in VEND_ABORT / VENPR_ABORT when the
 // operator gives up a sale being typed, and its posting to the back office.
 
-#include <memory>
-#include <string>
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
 
 #include "shell/uAvisoTarefas.h"
-#include "sale/uBLLVenda.h"
-#include "persistence/uDBCommand.h"
-#include "sale/uDMZiraDodu.h"
-#include "persistence/uFactorySQL.h"
 #include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uDMZiraDodu.h"
 #include "sale/uIJornalFiscal.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVendaAbort.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -51,23 +54,20 @@ void TBLLVenda::AbortarVenda(TVenda* pVenda, int pMotivo)
     const int idTransacao = local->StarTransaction();
     try {
         dm.Abrir("select * from VEND_ABORT where NVENDA = " + std::to_string(pVenda->NVENDA));
-        if (cds.IsEmpty())
-            cds.Append();
+        if (cds.IsEmpty()) cds.Append();
         else
             cds.Edit();
         PropertyToCDS(cds, *pVenda);
         cds.FieldByName("C2_V2_ID").SetAsInteger(pMotivo);
 
         const std::string motivo = MotivoDaDesistencia(FConnectionZIRADodu, pMotivo);
-        if (motivo.empty())
-            cds.FieldByName("C2_V2_MOTIVO").Clear();
+        if (motivo.empty()) cds.FieldByName("C2_V2_MOTIVO").Clear();
         else
             cds.FieldByName("C2_V2_MOTIVO").SetAsString(motivo);
         pVenda->OBS = pVenda->OBS + " Motivo da exclusão: " + motivo;
 
         const std::string usuOpId = usuarioLogado ? usuarioLogado->USUOPID : "";
-        if (usuOpId.empty())
-            cds.FieldByName("C2_ABORT_USUOPID").Clear();
+        if (usuOpId.empty()) cds.FieldByName("C2_ABORT_USUOPID").Clear();
         else
             cds.FieldByName("C2_ABORT_USUOPID").SetAsString(usuOpId);
         cds.FieldByName("C2_ABORT_DATA").SetAsDateTime(Date());
@@ -128,8 +128,7 @@ void TBLLVenda::EnviaVendaAbortada(TVendaAbort* pVendaAbort)
             try {
                 cds.ApplyUpdates(0);
             } catch (const std::exception& e) {
-                throw Exception("VENPR_ABORT.ApplyUpdates(0) -> SEQ " + std::to_string(ultimoSeq) + " -> " +
-                                e.what());
+                throw Exception("VENPR_ABORT.ApplyUpdates(0) -> SEQ " + std::to_string(ultimoSeq) + " -> " + e.what());
             }
             cds.Close();
             destino->Commit(idTransacao);
@@ -147,8 +146,7 @@ void TBLLVenda::EnviaVendaAbortada(TVendaAbort* pVendaAbort)
 void TBLLVenda::EnviarVendasAbortadasPendentes()
 {
     ICommandPtr cmd = FConnectionLocalSat->CreateCommand();
-    cmd->SetCommandText(
-        "select a.NVENDA from VEND_ABORT a where Coalesce(a.STATUS_ENVIADO, 0) <> 1 order by a.NVENDA");
+    cmd->SetCommandText("select a.NVENDA from VEND_ABORT a where Coalesce(a.STATUS_ENVIADO, 0) <> 1 order by a.NVENDA");
     const TDataPacket rows = cmd->ExecuteReader();
     TExecucaoTarefa execucao(ttVendasAbortadas);
     for (const auto& row : rows.Rows) {

@@ -1,24 +1,27 @@
 #include "sale/uBLLVendaArquivo.h"
 
-#include <csignal>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <chrono>
-#include <random>
-#include <thread>
-#include <fcntl.h>
-#include <unistd.h>
 #include "platform/db/uDatabaseFile.h"
+#include "platform/uFiles.h"
+#include "platform/uPontosDeParada.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
-#include "platform/uFiles.h"
+
 #include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelVenda.h"
-#include "platform/uPontosDeParada.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -45,10 +48,7 @@ std::string TextoDoErro(const std::exception& e)
 }
 
 // Every kind but the hand-added file is also written to its folder.
-bool GravaEmPasta(TTipoArquivo pTipo)
-{
-    return pTipo != AdicionadoManual;
-}
+bool GravaEmPasta(TTipoArquivo pTipo) { return pTipo != AdicionadoManual; }
 
 // An access key is the 44 digits of the document; anything else would put
 // foreign text (or a path) into a file name.
@@ -76,7 +76,8 @@ std::shared_ptr<TDBConnectionParameter> ParametrosArquivoMensal(TDateTime pDataV
 }  // namespace
 
 TBLLVendaArquivo::TBLLVendaArquivo(TDBConnection* AConnLocal, TDBConnection* AConnRetaguarda)
-    : TBaseBLL(&TModelVendaArquivo::ClassInfo(), AConnLocal, ""), FConnLocal(AConnLocal),
+    : TBaseBLL(&TModelVendaArquivo::ClassInfo(), AConnLocal, ""),
+      FConnLocal(AConnLocal),
       FConnRetaguarda(AConnRetaguarda)
 {
 }
@@ -94,7 +95,8 @@ std::string TBLLVendaArquivo::PastaArquivo(const TVenda& pVenda, TTipoArquivo pT
     pasta = ProgramFolder() + pasta;
     if (SatEhNFCe() && caixaPDV) {
         if (caixaPDV->H4_NFCE_AMBIENTE == kAmbienteProducao) pasta += "produção/";
-        else if (caixaPDV->H4_NFCE_AMBIENTE == kAmbienteHomologacao) pasta += "homologação/";
+        else if (caixaPDV->H4_NFCE_AMBIENTE == kAmbienteHomologacao)
+            pasta += "homologação/";
     }
     int ano = 0, mes = 0, dia = 0;
     DecodeDate(pVenda.DTVENDA, ano, mes, dia);
@@ -140,8 +142,8 @@ void TBLLVendaArquivo::GuardarArquivo(const TVenda& pVenda, const std::string& p
         WriteFileBytes(caminho, pArquivo);
     } catch (const std::exception& e) {
         // The database row is what counts; the folder copy is a convenience.
-        GravaLogTXT("Erro ao salvar arquivo [" + caminho + "] referente a venda " + IntToStr(pVenda.NVENDA) +
-                    " -> " + TextoDoErro(e));
+        GravaLogTXT("Erro ao salvar arquivo [" + caminho + "] referente a venda " + IntToStr(pVenda.NVENDA) + " -> " +
+                    TextoDoErro(e));
     }
 }
 
@@ -158,10 +160,7 @@ std::string TBLLVendaArquivo::LerArquivo(int pNVenda, TTipoArquivo pTipo)
     return dados.Rows.front()[0].AsString();
 }
 
-std::string TBLLVendaArquivo::GetXML(int pNVenda)
-{
-    return LerArquivo(pNVenda, XML_Cfe_Normal);
-}
+std::string TBLLVendaArquivo::GetXML(int pNVenda) { return LerArquivo(pNVenda, XML_Cfe_Normal); }
 
 namespace {
 std::shared_ptr<ILeitorArquivoFiscal>& LeitorInstalado()
@@ -234,7 +233,10 @@ void CriarTabelaArquivos(TDBConnection& pConn)
             return;
         } catch (const std::exception& e) {
             if (pConn.HasTransaction(id)) {
-                try { pConn.Rollback(id); } catch (...) {}
+                try {
+                    pConn.Rollback(id);
+                } catch (...) {
+                }
             }
             if (ExisteTabelaArquivos(pConn)) return;
             if (tentativa >= kTentativas || !ContainsText(TextoDoErro(e), "in use")) throw Exception(TextoDoErro(e));
@@ -286,8 +288,10 @@ void CriarIndiceVendaSeFaltar(TDBConnection& pConn) noexcept
     } catch (const std::exception& e) {
         pConn.RollbackSeAberta(id);
         try {
-            GravaLogTXT(std::string("Índice ") + kIndiceVenda + " do arquivo mensal não criado agora (nova tentativa"
-                        " na próxima abertura): " + TextoDoErro(e));
+            GravaLogTXT(std::string("Índice ") + kIndiceVenda +
+                        " do arquivo mensal não criado agora (nova tentativa"
+                        " na próxima abertura): " +
+                        TextoDoErro(e));
         } catch (...) {
         }
     }
@@ -412,7 +416,8 @@ std::vector<std::string> TBLLVendaArquivo::RemoverTemporariosDeGravacao()
     const std::string programa = ProgramFolder();
     std::vector<std::string> removidos;
     if (programa.empty()) return removidos;
-    for (const TPasta p : {TPasta{"", false}, TPasta{"XMLs", true}, TPasta{"PDFs", true}, TPasta{"Ultima_NFCe", false}}) {
+    for (const TPasta p :
+         {TPasta{"", false}, TPasta{"XMLs", true}, TPasta{"PDFs", true}, TPasta{"Ultima_NFCe", false}}) {
         const std::string pasta = *p.Nome ? programa + p.Nome : programa;
         for (const std::string& r : RemoveOrphanedWriteTemporaries(pasta, p.Subpastas))
             removidos.push_back(*p.Nome ? PathCombine(p.Nome, r) : r);
@@ -459,7 +464,8 @@ std::unique_ptr<TDBConnection> TBLLVendaArquivo::GetConnectionArquivos(TDateTime
                 if (!ArquivoJaExiste(TextoDoErro(c)))
                     throw Exception("O servidor não conseguiu criar o arquivo mensal " + par->DataBase() +
                                     ": confira se a pasta DBArquivos existe ao lado do banco da retaguarda e se o"
-                                    " servidor pode gravar nela.\r" + TextoDoErro(c));
+                                    " servidor pode gravar nela.\r" +
+                                    TextoDoErro(c));
             }
             continue;
         }

@@ -19,12 +19,15 @@
 // the keys are missing the connection module's default account is used
 // ("SYSDBA" / "plumtrees" unless the site changed it).
 
+#include "platform/uDateUtils.h"
+
+#include "persistence/uBLL.h"
+
+#include "sale/uModelVendaArquivo.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-#include "persistence/uBLL.h"
-#include "platform/uDateUtils.h"
-#include "sale/uModelVendaArquivo.h"
 
 class TVenda;
 class TCFe;

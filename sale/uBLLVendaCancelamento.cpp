@@ -1,23 +1,26 @@
 // Cancelling items and sales, copying a sale under new numbers, removing a
 // sale from the terminal and the finders of sales.
 
-#include <algorithm>
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
 
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLCaixaMovimento.h"
-#include "sale/uConclusaoVenda.h"
-#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uFactorySQL.h"
+
 #include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uConclusaoVenda.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "shell/uParametro.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -74,11 +77,11 @@ void TBLLVenda::CancelarVenda(TVenda* pVenda)
 
     // Receivables are written where the sale is posted, so that is where a
     // paid one is looked for.
-    const TDataPacket quitados = Consultar(
-        FConnectionZIRADoduDestino,
-        " select a.nvenda, a.e9_nr_caixa, a.duprnum, a.duprpag, a.duprvalfi from duprec a where a.nvenda = " +
-            std::to_string(pVenda->NVENDA) + "   AND A.e9_nr_caixa = " + std::to_string(NrCaixaDoTerminal()) +
-            "   and a.duprpag is not null");
+    const TDataPacket quitados =
+        Consultar(FConnectionZIRADoduDestino,
+                  " select a.nvenda, a.e9_nr_caixa, a.duprnum, a.duprpag, a.duprvalfi from duprec a where a.nvenda = " +
+                      std::to_string(pVenda->NVENDA) + "   AND A.e9_nr_caixa = " + std::to_string(NrCaixaDoTerminal()) +
+                      "   and a.duprpag is not null");
     if (!quitados.Rows.empty())
         throw Exception(std::string("Não é possível cancelar!") + "\r" + "Já existem títulos quitados no financeiro");
     if (!usuarioLogado) throw Exception("Nenhum operador logado");
@@ -138,10 +141,7 @@ void TBLLVenda::DescartarCancelamento(int pNVenda)
     CumprirEtapa(FConnectionLocalSat, pNVenda, EtapaConclusao::CartoesCancelamento);
 }
 
-void TBLLVenda::ConcluirCancelamento(TVenda* pVenda)
-{
-    ConcluirEstornos(pVenda->NVENDA);
-}
+void TBLLVenda::ConcluirCancelamento(TVenda* pVenda) { ConcluirEstornos(pVenda->NVENDA); }
 
 void TBLLVenda::ConcluirEstornos(int pNVenda)
 {
@@ -179,12 +179,16 @@ void TBLLVenda::ConcluirEstornos(int pNVenda)
                 }
             } else if (tipo == "R") {
                 Executar(retaguarda, " UPDATE CUPRES SET CUPSTATUS = '*', T9_NCAIXA = NULL, T9_NVENDA = NULL "
-                                     " WHERE T9_NCAIXA = " + std::to_string(ncaixa) + "   AND T9_NVENDA = " + n);
+                                     " WHERE T9_NCAIXA = " +
+                                         std::to_string(ncaixa) + "   AND T9_NVENDA = " + n);
             }
             retaguarda->Commit(id);
         } catch (...) {
             if (retaguarda->HasTransaction(id)) {
-                try { retaguarda->Rollback(id); } catch (...) {}
+                try {
+                    retaguarda->Rollback(id);
+                } catch (...) {
+                }
             }
             throw;
         }
@@ -196,8 +200,8 @@ void TBLLVenda::ConcluirEstornos(int pNVenda)
 
 void TBLLVenda::ConcluirEstornosPendentes(std::vector<std::string>* pFalhas)
 {
-    for (int64_t n : PrimeiraColuna(Consultar(FConnectionLocalSat,
-                                              "select distinct NVENDA from VEND_ESTORNO order by NVENDA"))) {
+    for (int64_t n :
+         PrimeiraColuna(Consultar(FConnectionLocalSat, "select distinct NVENDA from VEND_ESTORNO order by NVENDA"))) {
         try {
             ConcluirEstornos(int(n));
         } catch (const std::exception& e) {
@@ -303,39 +307,39 @@ TModelList<TVenda> CarregarVendas(TBLLVenda& pBLL, const std::vector<int64_t>& p
 TModelList<TVenda> TBLLVenda::GetVendasPorSTCOD(int pSTCOD)
 {
     return CarregarVendas(
-        *this, PrimeiraColuna(Consultar(FConnectionLocalSat, "select NVENDA from VEND a where a.stcod = " +
-                                                                 std::to_string(pSTCOD))));
+        *this, PrimeiraColuna(Consultar(FConnectionLocalSat,
+                                        "select NVENDA from VEND a where a.stcod = " + std::to_string(pSTCOD))));
 }
 
 TModelList<TVenda> TBLLVenda::GetVendasSTCOD_MenorOuIgual(int pSTCOD)
 {
-    return CarregarVendas(*this, PrimeiraColuna(Consultar(
-                                     FConnectionLocalSat, "select a.NVENDA from VEND a where a.stcod <= " +
-                                                              std::to_string(pSTCOD) + " order by a.stcod")));
+    return CarregarVendas(
+        *this, PrimeiraColuna(Consultar(FConnectionLocalSat, "select a.NVENDA from VEND a where a.stcod <= " +
+                                                                 std::to_string(pSTCOD) + " order by a.stcod")));
 }
 
 int TBLLVenda::QuantasVendasPendentes()
 {
-    const TDataPacket rows = Consultar(
-        FConnectionLocalSat,
-        " select Count(1) as qtd from vend a where Coalesce(a.status_enviado, 0) <> 1 and a.stcod >= 40 and "
-        "a.stcod <  90 and ((a.C2_NFCE_AMBIENTE IS NULL) or (a.C2_NFCE_AMBIENTE = 1))");
+    const TDataPacket rows =
+        Consultar(FConnectionLocalSat,
+                  " select Count(1) as qtd from vend a where Coalesce(a.status_enviado, 0) <> 1 and a.stcod >= 40 and "
+                  "a.stcod <  90 and ((a.C2_NFCE_AMBIENTE IS NULL) or (a.C2_NFCE_AMBIENTE = 1))");
     return rows.Rows.empty() ? 0 : rows.Rows[0][0].AsInteger();
 }
 
 int TBLLVenda::NVenda_Pendente_Com_TEF()
 {
-    const TDataPacket rows = Consultar(
-        FConnectionLocalSat,
-        "select first 1 c.nvenda, count(1) as tefs From ventef a join ventp b on a.w1_ventp_id = b.ventp_id "
-        "join vend c on c.nvenda = b.nvenda where " +
-            CondicaoVendaPendente("c") +
-            " group by 1"
-            // From the pending sales (a handful) to their payments and card
-            // transactions: left to itself the engine walks every card
-            // transaction the terminal ever took.
-            " plan sort (join (c index (IX_VEND_STCOD, IX_VEND_STCOD), b index (IX_VENTP_NVENDA),"
-            " a index (IX_VENTEF_VENTP)))");
+    const TDataPacket rows =
+        Consultar(FConnectionLocalSat,
+                  "select first 1 c.nvenda, count(1) as tefs From ventef a join ventp b on a.w1_ventp_id = b.ventp_id "
+                  "join vend c on c.nvenda = b.nvenda where " +
+                      CondicaoVendaPendente("c") +
+                      " group by 1"
+                      // From the pending sales (a handful) to their payments and card
+                      // transactions: left to itself the engine walks every card
+                      // transaction the terminal ever took.
+                      " plan sort (join (c index (IX_VEND_STCOD, IX_VEND_STCOD), b index (IX_VENTP_NVENDA),"
+                      " a index (IX_VENTEF_VENTP)))");
     return rows.Rows.empty() || rows.Rows[0][0].IsNull() ? 0 : rows.Rows[0][0].AsInteger();
 }
 
@@ -348,11 +352,10 @@ std::unique_ptr<TVenda> TBLLVenda::UltimaVendaValida(const std::string& pNSerieS
     // "STCOD + 0": the session's index alone finds its sales; through the
     // status index as well the engine would walk every issued sale ever kept
     // (all of them are at 40 or above) to intersect the two.
-    cmd->SetCommandText(
-        "select first 1 a.NVENDA from VEND a where a.STCOD + 0 >= 40 and a.CTRLABERTURA = " +
-        std::to_string(sessao->S1_ID) + (porSerie ? " and a.NUM_SERIE_EQUIP = :SERIE" : "") +
-        " order by a.NRCUPFISCAL desc,"
-        " (select max(b.VENTP_ID) from VENTP b where b.NVENDA = a.NVENDA) desc, a.NVENDA desc");
+    cmd->SetCommandText("select first 1 a.NVENDA from VEND a where a.STCOD + 0 >= 40 and a.CTRLABERTURA = " +
+                        std::to_string(sessao->S1_ID) + (porSerie ? " and a.NUM_SERIE_EQUIP = :SERIE" : "") +
+                        " order by a.NRCUPFISCAL desc,"
+                        " (select max(b.VENTP_ID) from VENTP b where b.NVENDA = a.NVENDA) desc, a.NVENDA desc");
     if (porSerie) cmd->Params().ParamByName("SERIE").SetAsString(pNSerieSat);
     const std::vector<int64_t> numeros = PrimeiraColuna(cmd->ExecuteReader());
     if (numeros.empty() || numeros.front() == 0) throw Exception("Venda não localizada");
@@ -390,9 +393,8 @@ int TBLLVenda::QuantasEmContingencia()
 bool TBLLVenda::ExisteCupNumDia(int pCupNumDia)
 {
     ICommandPtr cmd = FConnectionZIRADodu->CreateCommand();
-    cmd->SetCommandText(
-        "SELECT A.CupNumDia FROM CUPRES A WHERE A.CupNumDia = :CUPNUMDIA AND A.cupdata = current_date"
-        " AND A.CUPSTATUS = 'P'");
+    cmd->SetCommandText("SELECT A.CupNumDia FROM CUPRES A WHERE A.CupNumDia = :CUPNUMDIA AND A.cupdata = current_date"
+                        " AND A.CUPSTATUS = 'P'");
     cmd->Params().ParamByName("CUPNUMDIA").SetAsInteger(pCupNumDia);
     return !cmd->ExecuteReader().Rows.empty();
 }
@@ -401,8 +403,8 @@ TModelList<TModelVendaArquivo> TBLLVenda::GetArquivos(int pNVenda)
 {
     TLeituraAgrupada leituras(FConnectionLocalSat);
     TModelList<TModelVendaArquivo> lista;
-    for (int64_t id : PrimeiraColuna(Consultar(FConnectionLocalSat, "Select ID From VEND_ARQUIVOS Where NVENDA = " +
-                                                                        std::to_string(pNVenda))))
+    for (int64_t id : PrimeiraColuna(
+             Consultar(FConnectionLocalSat, "Select ID From VEND_ARQUIVOS Where NVENDA = " + std::to_string(pNVenda))))
         if (auto arquivo = TFactorySQL::Load<TModelVendaArquivo>(id, FConnectionLocalSat))
             lista.Add(std::move(arquivo));
     return lista;

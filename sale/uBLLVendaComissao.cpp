@@ -3,32 +3,33 @@
 // operator's code and password and takes the sale to status 95 when the
 // tool reports no error.
 
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
+#include "shell/uAvisoTarefas.h"
+#include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uModelUsuario.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
-
-#include "shell/uAvisoTarefas.h"
-#include "sale/uBLLVenda.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "platform/uEncoding.h"
-#include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelUsuario.h"
-#include "platform/uProcess.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
 // What the tool answered, or the reason it gave no answer; a run that could
 // not start or did not end in time is a failed commission.
-std::string ExecutarFerramenta(const std::string& pCaminho, const std::vector<std::string>& pArgumentos,
-                               int pLimiteMs)
+std::string ExecutarFerramenta(const std::string& pCaminho, const std::vector<std::string>& pArgumentos, int pLimiteMs)
 {
     try {
-        const TProcessResult r =
-            RunProcess(pArgumentos, ProgramFolder(), std::chrono::milliseconds(pLimiteMs));
+        const TProcessResult r = RunProcess(pArgumentos, ProgramFolder(), std::chrono::milliseconds(pLimiteMs));
         if (r.timedOut)
             return "ERRO " + pCaminho + " interrompido após " + std::to_string((pLimiteMs + 999) / 1000) +
                    " segundos sem terminar";
@@ -71,10 +72,9 @@ void TBLLVenda::GerarComissao(int pNVenda, int pNCaixa)
     if (!FRUVIdir.empty() && FileExists(FRUVIdir)) {
         // One argument per value, exactly as written: no command interpreter
         // sits between the terminal and the tool.
-        resposta = ExecutarFerramenta(FRUVIdir,
-                                      {FRUVIdir, usuario, senha, "COMISSAO", std::to_string(pNCaixa),
-                                       std::to_string(pNVenda)},
-                                      TempoLimiteComissaoMs);
+        resposta = ExecutarFerramenta(
+            FRUVIdir, {FRUVIdir, usuario, senha, "COMISSAO", std::to_string(pNCaixa), std::to_string(pNVenda)},
+            TempoLimiteComissaoMs);
     } else {
         resposta = "ERRO Arquivo " + FRUVIdir + " não encontrado";
     }

@@ -3,26 +3,29 @@
 // reach the destination database in one transaction there; the fiscal files
 // go to the monthly archive database on its own connection.
 
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uAvisoTarefas.h"
+#include "shell/uFuncoesUteis.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uCaixaDaInstalacao.h"
+#include "sale/uDMZiraDodu.h"
+#include "sale/uModelVendaArquivo.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include "shell/uAvisoTarefas.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "sale/uCaixaDaInstalacao.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "sale/uDMZiraDodu.h"
-#include "persistence/uFactorySQL.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelVendaArquivo.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -189,8 +192,7 @@ void TBLLVenda::GravarVendaNoDestino(TDBConnection* destino, TVenda* pVenda)
         const std::string sitRegAnterior = anterior.SitReg;
 
         // The sale row as it was read: edited, or appended when missing.
-        if (cds.IsEmpty())
-            cds.Append();
+        if (cds.IsEmpty()) cds.Append();
         else
             cds.Edit();
         PropertyToCDS(cds, *pVenda);
@@ -254,8 +256,7 @@ void TBLLVenda::GravarVendaNoDestino(TDBConnection* destino, TVenda* pVenda)
         cds.Close();
 
         const bool jaBaixada = sitRegAnterior == "V";
-        if (pVenda->SITREG == "V" && !jaBaixada)
-            prcBaixaEstoque(pVenda, cbDebito);
+        if (pVenda->SITREG == "V" && !jaBaixada) prcBaixaEstoque(pVenda, cbDebito);
         else if (pVenda->SITREG == "*" && jaBaixada)
             prcBaixaEstoque(pVenda, cbCredito);
 
@@ -348,12 +349,11 @@ void TBLLVenda::EnviarVendasPendentes()
     // would read every sale posted at 90 (all of them, where commissions
     // are off), and this runs at every opening and closing of the sale
     // screen.
-    cmd->SetCommandText(
-        "select a.NVENDA from VEND a where (a.STATUS_ENVIADO is null or a.STATUS_ENVIADO < 1 or"
-        " a.STATUS_ENVIADO > 1) and a.STCOD >= 40 and a.STCOD < 95"
-        " and ((a.C2_NFCE_AMBIENTE is null) or (a.C2_NFCE_AMBIENTE = 1))"
-        " plan sort (a index (IX_VEND_STATUS_ENVIADO, IX_VEND_STATUS_ENVIADO, IX_VEND_STATUS_ENVIADO))"
-        " order by a.NVENDA");
+    cmd->SetCommandText("select a.NVENDA from VEND a where (a.STATUS_ENVIADO is null or a.STATUS_ENVIADO < 1 or"
+                        " a.STATUS_ENVIADO > 1) and a.STCOD >= 40 and a.STCOD < 95"
+                        " and ((a.C2_NFCE_AMBIENTE is null) or (a.C2_NFCE_AMBIENTE = 1))"
+                        " plan sort (a index (IX_VEND_STATUS_ENVIADO, IX_VEND_STATUS_ENVIADO, IX_VEND_STATUS_ENVIADO))"
+                        " order by a.NVENDA");
     const TDataPacket rows = cmd->ExecuteReader();
     TExecucaoTarefa execucao(ttVendasPendentes);
     for (const auto& row : rows.Rows) {

@@ -4,21 +4,24 @@
 // item (VENPRLOTE). Everything runs on the destination connection inside the
 // posting's transaction, so any failure undoes the whole posting.
 
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uDMTBs.h"
+#include "sale/uDMZiraDodu.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelConfiguracao.h"
+
 #include <cmath>
 #include <map>
 #include <memory>
-
-#include "sale/uBLLVenda.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "sale/uDMTBs.h"
-#include "sale/uDMZiraDodu.h"
-#include "platform/uDateUtils.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelConfiguracao.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -105,8 +108,7 @@ void TBLLVenda::prcBaixaEstoqueLote(TVendaItem* pItem, TCredDeb pCredDeb)
     }
     if (!pItem->SITREG.empty()) return;
     const TTipoEstoque tipo = TipoEstoque();
-    if (tipo == teLoteMaisVelho)
-        prcBaixaLoteMaisVelho(pItem);
+    if (tipo == teLoteMaisVelho) prcBaixaLoteMaisVelho(pItem);
     else if (tipo == teLoteNoPdv)
         prcBaixaLoteNoPDV(pItem);
 }
@@ -188,12 +190,12 @@ void TBLLVenda::prcEstornaEstoqueLote(TVendaItem* pItem)
     dm.Abrir("select a.* from VENPRLOTE a where a.NVENDA = " + std::to_string(pItem->NVENDA) +
              " and a.NCAIXA = " + std::to_string(pItem->NCAIXA) +
              " and exists (select 1 from VENPR b where b.NVENDA = a.NVENDA and b.NCAIXA = a.NCAIXA"
-             " and b.SEQ = a.SEQ and b.CODPROD = " + std::to_string(pItem->CODPROD) + ")");
+             " and b.SEQ = a.SEQ and b.CODPROD = " +
+             std::to_string(pItem->CODPROD) + ")");
     TClientDataSet& cds = *dm.cdsZiraDodu;
     cds.First();
     while (!cds.Eof()) {
-        prcCreditaProLote(pItem->CODPROD, cds.FieldByName("H6_LOTE").AsString(),
-                          cds.FieldByName("H6_QTD").AsFloat());
+        prcCreditaProLote(pItem->CODPROD, cds.FieldByName("H6_LOTE").AsString(), cds.FieldByName("H6_QTD").AsFloat());
         cds.Delete();
     }
     dm.ApplyUpdates();

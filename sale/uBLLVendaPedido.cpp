@@ -8,24 +8,27 @@
 // order or quick sale is no longer available and its sale is left as it was
 // before the fetch.
 
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uDMZiraDodu.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelUsuario.h"
+
 #include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "sale/uBLLProduto.h"
-#include "sale/uBLLVenda.h"
-#include "persistence/uDBCommand.h"
-#include "sale/uDMZiraDodu.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelProduto.h"
-#include "sale/uModelUsuario.h"
-#include "shell/uParametro.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -105,8 +108,8 @@ struct TEstadoDaVenda {
 // and finishes the fetch, or undoes it when the order went elsewhere.
 struct TMarcaBusca {
     int NVENDA = 0;
-    std::string TIPO;   // "P" order, "R" quick sale
-    int NUMERO = 0;     // PEDNUM or CUPNUM
+    std::string TIPO;  // "P" order, "R" quick sale
+    int NUMERO = 0;    // PEDNUM or CUPNUM
     std::string SITUACAO;
     int SEQ_INI = 0;
     int SEQ_FIM = 0;
@@ -199,14 +202,12 @@ std::vector<TMarcaBusca> MarcasPendentes(TDBConnection* pLocal)
 // back-office transaction: the order marked used (only over the state that
 // was read), its reserved stock and batches given back for the items it
 // brought, its batch reservations removed.
-void MarcarPedidoNaRetaguarda(TDBConnection* retaguarda, int pPedNum, const std::string& situacao,
-                              bool reservouEstoque, const std::vector<TVendaItem*>& itensDoPedido,
-                              const TVenda& venda)
+void MarcarPedidoNaRetaguarda(TDBConnection* retaguarda, int pPedNum, const std::string& situacao, bool reservouEstoque,
+                              const std::vector<TVendaItem*>& itensDoPedido, const TVenda& venda)
 {
     ICommandPtr marca = retaguarda->CreateCommand();
-    marca->SetCommandText(
-        "update PEDRES set SITUACAO = '*', BAIXAEST = 'N', B5_NCAIXA = :NCAIXA, B5_NVENDA = :NVENDA"
-        " where PEDNUM = :PEDNUM and SITUACAO = :SITUACAO");
+    marca->SetCommandText("update PEDRES set SITUACAO = '*', BAIXAEST = 'N', B5_NCAIXA = :NCAIXA, B5_NVENDA = :NVENDA"
+                          " where PEDNUM = :PEDNUM and SITUACAO = :SITUACAO");
     marca->Params().ParamByName("NCAIXA").SetAsInteger(venda.NCAIXA);
     marca->Params().ParamByName("NVENDA").SetAsInteger(venda.NVENDA);
     marca->Params().ParamByName("PEDNUM").SetAsInteger(pPedNum);
@@ -251,7 +252,8 @@ void MarcarPedidoNaRetaguarda(TDBConnection* retaguarda, int pPedNum, const std:
                 ICommandPtr pro = retaguarda->CreateCommand();
                 pro->SetCommandText(
                     "update CADPRO set PROSAI = coalesce(PROSAI, 0) - :QTD, PROPEND = coalesce(PROPEND, 0) + :QTD2"
-                    " where PROCOD = " + std::to_string(procod));
+                    " where PROCOD = " +
+                    std::to_string(procod));
                 pro->Params().ParamByName("QTD").SetAsFloat(qtd);
                 pro->Params().ParamByName("QTD2").SetAsFloat(qtd);
                 pro->ExecuteCommand();
@@ -269,9 +271,8 @@ void MarcarVendaRapidaNaRetaguarda(TDBConnection* retaguarda, int pCupNum, const
                                    const std::string& naoLocalizada)
 {
     ICommandPtr marca = retaguarda->CreateCommand();
-    marca->SetCommandText(
-        "update CUPRES set CUPSTATUS = 'C', T9_NCAIXA = :NCAIXA, T9_NVENDA = :NVENDA"
-        " where CUPNUM = :CUPNUM and CUPSTATUS = 'P'");
+    marca->SetCommandText("update CUPRES set CUPSTATUS = 'C', T9_NCAIXA = :NCAIXA, T9_NVENDA = :NVENDA"
+                          " where CUPNUM = :CUPNUM and CUPSTATUS = 'P'");
     marca->Params().ParamByName("NCAIXA").SetAsInteger(venda.NCAIXA);
     marca->Params().ParamByName("NVENDA").SetAsInteger(venda.NVENDA);
     marca->Params().ParamByName("CUPNUM").SetAsInteger(pCupNum);
@@ -297,7 +298,10 @@ void EmTransacao(TDBConnection* pConn, F&& work)
         pConn->Commit(id);
     } catch (...) {
         if (pConn->HasTransaction(id)) {
-            try { pConn->Rollback(id); } catch (...) {}
+            try {
+                pConn->Rollback(id);
+            } catch (...) {
+            }
         }
         throw;
     }
@@ -317,7 +321,8 @@ void DesfazerBuscaGravada(TBLLVenda& pBLL, TVenda& pVenda, const TMarcaBusca& pM
     try {
         EmTransacao(local, [&] {
             if (pDestruir) pBLL.DestruirVenda(pVenda.NVENDA);
-            else pBLL.SaveNoTransaction(&pVenda);
+            else
+                pBLL.SaveNoTransaction(&pVenda);
             ApagarMarca(local, pMarca);
         });
     } catch (const std::exception& e) {
@@ -353,8 +358,8 @@ void EsquecerMarca(TDBConnection* pLocal, const TMarcaBusca& pMarca)
 // opened is destroyed and the caller's reference emptied; otherwise only its
 // own items and header changes go, in memory and, when they were saved
 // already, in the local database.
-void DesfazerBusca(TBLLVenda& pBLL, std::unique_ptr<TVenda>& pVenda, bool pVendaCriada,
-                   const TEstadoDaVenda* pAntes, const TMarcaBusca* pMarca)
+void DesfazerBusca(TBLLVenda& pBLL, std::unique_ptr<TVenda>& pVenda, bool pVendaCriada, const TEstadoDaVenda* pAntes,
+                   const TMarcaBusca* pMarca)
 {
     if (pVendaCriada && pVenda) {
         if (pMarca) {
@@ -383,7 +388,8 @@ void TBLLVenda::BuscaDePedido(int pPedNum, std::unique_ptr<TVenda>& pVenda)
 {
     ConcluirBuscasPendentes(pVenda ? pVenda->NVENDA : 0);
 
-    const TDataPacket pedido = Ler(FConnectionZIRADodu, "select * from PEDRES where PEDNUM = " + std::to_string(pPedNum));
+    const TDataPacket pedido =
+        Ler(FConnectionZIRADodu, "select * from PEDRES where PEDNUM = " + std::to_string(pPedNum));
     if (pedido.Rows.empty()) throw Exception("Pedido número " + std::to_string(pPedNum) + " não localizado");
 
     const std::string situacao = Trim(Texto(Coluna(pedido, 0, "SITUACAO")));
@@ -411,8 +417,8 @@ void TBLLVenda::BuscaDePedido(int pPedNum, std::unique_ptr<TVenda>& pVenda)
         venda.PEDNUM = pPedNum;
         venda.Desconto_Previsto_No_Fechamento += Real(Coluna(pedido, 0, "VALDESCONT"));
 
-        const TDataPacket linhas = Ler(FConnectionZIRADodu, "select * from PEDPRO where PNUM = " +
-                                                                std::to_string(pPedNum) + " order by PSEQ");
+        const TDataPacket linhas =
+            Ler(FConnectionZIRADodu, "select * from PEDPRO where PNUM = " + std::to_string(pPedNum) + " order by PSEQ");
         for (size_t i = 0; i < linhas.Rows.size(); ++i) {
             std::unique_ptr<TProduto> produto = BLLProduto().LoadProduto(Inteiro(Coluna(linhas, i, "PPRO")));
             AdicionaItem(produto, Real(Coluna(linhas, i, "PQTD")), 0, &venda, Real(Coluna(linhas, i, "PUNI")), "");
@@ -459,14 +465,14 @@ void TBLLVenda::BuscarVendaRapida(int pNumero, std::unique_ptr<TVenda>& pVenda)
         // are the number chosen is that quick sale. One written by other
         // software with another daily number is not taken in its place.
         ICommandPtr busca = FConnectionZIRADodu->CreateCommand();
-        busca->SetCommandText(
-            "select first 1 * from CUPRES where NRCOMANDA = :NRCOMANDA and CUPNUMDIA = :CUPNUMDIA"
-            " and CUPDATA = current_date and CUPSTATUS = 'P' order by CUPNUM desc");
+        busca->SetCommandText("select first 1 * from CUPRES where NRCOMANDA = :NRCOMANDA and CUPNUMDIA = :CUPNUMDIA"
+                              " and CUPDATA = current_date and CUPSTATUS = 'P' order by CUPNUM desc");
         busca->Params().ParamByName("NRCOMANDA").SetAsInteger(pNumero);
         busca->Params().ParamByName("CUPNUMDIA").SetAsInteger(pNumero);
         const TDataPacket cup = busca->ExecuteReader();
         if (cup.Rows.empty()) throw Exception(naoLocalizada);
-        if (Real(Coluna(cup, 0, "T9_VL_FRETE")) > 0) throw Exception("Não é permitido gerar cupom de vendas com frete!");
+        if (Real(Coluna(cup, 0, "T9_VL_FRETE")) > 0)
+            throw Exception("Não é permitido gerar cupom de vendas com frete!");
         const int cupNum = Inteiro(Coluna(cup, 0, "CUPNUM"));
 
         if (vendaCriadaAqui) {
@@ -554,9 +560,11 @@ void TBLLVenda::ConcluirBuscasPendentes(int pVendaEmMaos, std::vector<std::strin
             const bool pedido = marca.TIPO == "P";
             const TDataPacket linha =
                 pedido ? Ler(FConnectionZIRADodu, "select SITUACAO, B5_NCAIXA, B5_NVENDA, BAIXAEST from PEDRES"
-                                                  " where PEDNUM = " + std::to_string(marca.NUMERO))
+                                                  " where PEDNUM = " +
+                                                      std::to_string(marca.NUMERO))
                        : Ler(FConnectionZIRADodu, "select CUPSTATUS, T9_NCAIXA, T9_NVENDA from CUPRES"
-                                                  " where CUPNUM = " + std::to_string(marca.NUMERO));
+                                                  " where CUPNUM = " +
+                                                      std::to_string(marca.NUMERO));
             bool feito = false, pendente = false;
             if (!linha.Rows.empty()) {
                 const auto& r = linha.Rows[0];
@@ -680,7 +688,8 @@ int TBLLVenda::GerarVendaRapida(TVenda* pVenda)
         cds.FieldByName("T9_INC_DH").SetAsDateTime(hoje + agora);
         if (usuarioLogado && !usuarioLogado->USUOPID.empty())
             cds.FieldByName("T9_INC_USUARIO").SetAsString(usuarioLogado->USUOPID);
-        if (!pVenda->ENTREGA_LOGRADOURO.empty()) cds.FieldByName("ENDERECO_ENT").SetAsString(pVenda->ENTREGA_LOGRADOURO);
+        if (!pVenda->ENTREGA_LOGRADOURO.empty())
+            cds.FieldByName("ENDERECO_ENT").SetAsString(pVenda->ENTREGA_LOGRADOURO);
         if (!pVenda->ENTREGA_NUMERO.empty()) cds.FieldByName("NR_ENT").SetAsString(pVenda->ENTREGA_NUMERO);
         if (!pVenda->ENTREGA_BAIRRO.empty()) cds.FieldByName("BAIRRO_ENT").SetAsString(pVenda->ENTREGA_BAIRRO);
         if (!pVenda->ENTREGA_UF.empty()) cds.FieldByName("UF_ENT").SetAsString(pVenda->ENTREGA_UF);
@@ -697,9 +706,8 @@ int TBLLVenda::GerarVendaRapida(TVenda* pVenda)
             if (dup.Rows.empty()) break;
             numeroDia = proximoNumero();
             ICommandPtr cmd = retaguarda->CreateCommand();
-            cmd->SetCommandText("update CUPRES set CUPNUMDIA = " + std::to_string(numeroDia) +
-                                ", NRCOMANDA = " + std::to_string(numeroDia) + " where CUPNUM = " +
-                                std::to_string(cupNum));
+            cmd->SetCommandText("update CUPRES set CUPNUMDIA = " + std::to_string(numeroDia) + ", NRCOMANDA = " +
+                                std::to_string(numeroDia) + " where CUPNUM = " + std::to_string(cupNum));
             cmd->ExecuteCommand();
         }
 
@@ -734,9 +742,9 @@ int TBLLVenda::GerarVendaRapida(TVenda* pVenda)
 
 int TBLLVenda::Validar_RestaurarComanda(int pNrComanda)
 {
-    const TDataPacket cup = Ler(FConnectionZIRADodu,
-                                "select first 1 CUPNUM, CUPSTATUS from CUPRES where NRCOMANDA = " +
-                                    std::to_string(pNrComanda) + " and CUPDATA = current_date order by CUPNUM desc");
+    const TDataPacket cup =
+        Ler(FConnectionZIRADodu, "select first 1 CUPNUM, CUPSTATUS from CUPRES where NRCOMANDA = " +
+                                     std::to_string(pNrComanda) + " and CUPDATA = current_date order by CUPNUM desc");
     if (cup.Rows.empty()) throw Exception("Comanda não localizada na data de hoje");
     if (Trim(Texto(Coluna(cup, 0, "CUPSTATUS"))) != "*") throw Exception("Comanda não disponível para restauração");
     return Inteiro(Coluna(cup, 0, "CUPNUM"));

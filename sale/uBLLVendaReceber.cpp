@@ -2,16 +2,19 @@
 // becomes one DUPREC row per instalment in the back office, written on the
 // destination connection inside the posting's transaction.
 
-#include <memory>
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
 
 #include "sale/uBLLVenda.h"
-#include "persistence/uDBCommand.h"
 #include "sale/uDMZiraDodu.h"
-#include "shell/uFuncoesUteis.h"
 #include "sale/uModelCaixaPDV.h"
-#include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <memory>
 
 namespace {
 
@@ -111,8 +114,7 @@ void TBLLVenda::prcGeraFinanceiro(TVenda* pVenda)
                                 "]");
 
             double valorParcela = valorPorParcela;
-            if (i < n)
-                somaParcelas = FM(somaParcelas + valorPorParcela, 2);
+            if (i < n) somaParcelas = FM(somaParcelas + valorPorParcela, 2);
             else
                 valorParcela = FM(valorPagamento - somaParcelas, 2);
 

@@ -1,18 +1,21 @@
 #include "sale/uCI_Impostos.h"
 
-#include <memory>
-
 #include "platform/db/uClientDataSet.h"
 #include "platform/db/uSqlConnection.h"
-#include "persistence/uDBConnection.h"
-#include "sale/uDMTBs.h"
 #include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBConnection.h"
+
 #include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uDMTBs.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelProduto.h"
 #include "sale/uModelVendaItem.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <memory>
 
 namespace {
 
@@ -30,10 +33,9 @@ const char* const kSqlIBSCBS =
 
 // Q8_NCM is a prefix of the NCM exactly when the NCM lies between the prefix
 // filled with zeros and filled with nines; the longest prefix comes first.
-const char* const kSqlCEST =
-    "SELECT FIRST 1 Q8_CEST FROM TABNCM_CEST "
-    "WHERE CAST(? AS VARCHAR(20)) BETWEEN RPAD(Q8_NCM, 8, '0') AND RPAD(Q8_NCM, 8, '9') "
-    "ORDER BY Q8_NCM DESC";
+const char* const kSqlCEST = "SELECT FIRST 1 Q8_CEST FROM TABNCM_CEST "
+                             "WHERE CAST(? AS VARCHAR(20)) BETWEEN RPAD(Q8_NCM, 8, '0') AND RPAD(Q8_NCM, 8, '9') "
+                             "ORDER BY Q8_NCM DESC";
 
 // The two look-ups run for every item: prepared once per back-office
 // connection (the connection keeps them), their results never kept.
@@ -55,15 +57,9 @@ TClientDataSet* Localiza(TClientDataSet* TDMTBs::*cache, const char* campo, cons
     return cds->Locate(campo, chave) ? cds : nullptr;
 }
 
-TClientDataSet* TB005(const std::string& codigo)
-{
-    return Localiza(&TDMTBs::cdsTB005, "I5_COD_CST", Variant(codigo));
-}
+TClientDataSet* TB005(const std::string& codigo) { return Localiza(&TDMTBs::cdsTB005, "I5_COD_CST", Variant(codigo)); }
 
-TClientDataSet* TB003(const std::string& codigo)
-{
-    return Localiza(&TDMTBs::cdsTB003, "I3_COD_CST", Variant(codigo));
-}
+TClientDataSet* TB003(const std::string& codigo) { return Localiza(&TDMTBs::cdsTB003, "I3_COD_CST", Variant(codigo)); }
 
 std::string Campo(const TClientDataSet& cds, const char* nome) { return cds.FieldByName(nome).AsString(); }
 
@@ -93,8 +89,7 @@ TClientDataSet& TB003Obrigatoria(const std::string& imposto, const std::string& 
 void ValidaCSTPisCofins(const std::string& imposto, const std::string& codigo)
 {
     TClientDataSet& cds = TB003Obrigatoria(imposto, codigo);
-    if (Campo(cds, "I3_CST_ATIVO") == "N")
-        throw Exception("CST de " + imposto + " [" + codigo + "] está inativa");
+    if (Campo(cds, "I3_CST_ATIVO") == "N") throw Exception("CST de " + imposto + " [" + codigo + "] está inativa");
     if (Campo(cds, "I3_TIPO_CFOP") == "E")
         throw Exception("CST de " + imposto + " [" + codigo + "] inválida para saída");
 }
@@ -170,10 +165,7 @@ void TCI_Impostos::CompletaCampos()
     Rastro("Fim TCI_Impostos.CompletaCampos");
 }
 
-void TCI_Impostos::Preenche_VlMercadorias()
-{
-    VL_Mercadorias = TruncVal(Solicitacao.QTD * Solicitacao.Vl_Unitario, 2);
-}
+void TCI_Impostos::Preenche_VlMercadorias() { VL_Mercadorias = TruncVal(Solicitacao.QTD * Solicitacao.Vl_Unitario, 2); }
 
 void TCI_Impostos::Preenche_CST_CSOSN()
 {
@@ -224,8 +216,7 @@ void TCI_Impostos::Preenche_ICMS_Base()
     double base = 0;
     if (Campo(cds, "I5_TRIBUTADO") == "S" && FEmitente.CRT >= 2)
         base = VL_Mercadorias - Solicitacao.Vl_Desconto + Solicitacao.Vl_Acrescimo + Solicitacao.vl_Despesas;
-    if (base > 0 && ICMS_Proprio.pReduz > 0 && TerminalNFCe())
-        base = base - FM(base * ICMS_Proprio.pReduz / 100, 2);
+    if (base > 0 && ICMS_Proprio.pReduz > 0 && TerminalNFCe()) base = base - FM(base * ICMS_Proprio.pReduz / 100, 2);
     ICMS_Proprio.vBC = FM(base, 2);
     Rastro("Fim TCI_Impostos.Preenche_ICMS_Base");
 }
@@ -239,15 +230,11 @@ void TCI_Impostos::Preenche_CST_Pis()
 
 void TCI_Impostos::Preenche_Base_Pis()
 {
-    PIS.vBC = Tributado("PIS", PIS.CST)
-                  ? FM(VL_Mercadorias - Solicitacao.Vl_Desconto + Solicitacao.Vl_Acrescimo, 2)
-                  : 0;
+    PIS.vBC =
+        Tributado("PIS", PIS.CST) ? FM(VL_Mercadorias - Solicitacao.Vl_Desconto + Solicitacao.Vl_Acrescimo, 2) : 0;
 }
 
-void TCI_Impostos::Preenche_AliqPis()
-{
-    PIS.pPIS = Tributado("PIS", PIS.CST) ? FM(AliquotaPIS(), 2) : 0;
-}
+void TCI_Impostos::Preenche_AliqPis() { PIS.pPIS = Tributado("PIS", PIS.CST) ? FM(AliquotaPIS(), 2) : 0; }
 
 void TCI_Impostos::Preenche_CST_Cofins()
 {
@@ -277,8 +264,7 @@ void TCI_Impostos::Preenche_CEST()
     if (Campo(*cds, "I5_GRAVA_CEST_NFE") == "S") {
         CEST = Produto->B8_CEST;
         if (CEST.empty()) {
-            const TDataPacket p =
-                Executa(FConexao, kSqlCEST, {TSqlParam{"", Variant(SomenteNumero(NCM))}});
+            const TDataPacket p = Executa(FConexao, kSqlCEST, {TSqlParam{"", Variant(SomenteNumero(NCM))}});
             if (!p.Rows.empty() && !p.Rows[0][0].IsNull()) CEST = p.Rows[0][0].AsString();
         }
     }
@@ -317,8 +303,7 @@ void TCI_Impostos::Calcula_Valor_Contabil()
 
 void TCI_Impostos::Calcula_ICMS_Valor()
 {
-    ICMS_Proprio.vICMS =
-        ICMS_Proprio.vBC > 0 ? FM(FM(ICMS_Proprio.pICMS, 2) * ICMS_Proprio.vBC / 100, 2) : 0;
+    ICMS_Proprio.vICMS = ICMS_Proprio.vBC > 0 ? FM(FM(ICMS_Proprio.pICMS, 2) * ICMS_Proprio.vBC / 100, 2) : 0;
 }
 
 void TCI_Impostos::Calcula_PIS_Valor()
@@ -351,18 +336,17 @@ void TCI_Impostos::Calcula_IdxLei12741()
     Vl_AproximadoDosTributos_Municipal = valor(Produto->AliqLei12741_Municipal);
     Vl_AproximadoDosTributos_Estadual = valor(Produto->AliqLei12741_Estadual);
     Vl_AproximadoDosTributos_Federal = valor(Produto->AliqLei12741_Federal);
-    Vl_AproximadoDosTributos_Lei12741 = FM(Vl_AproximadoDosTributos_Municipal + Vl_AproximadoDosTributos_Estadual +
-                                               Vl_AproximadoDosTributos_Federal,
-                                           2);
+    Vl_AproximadoDosTributos_Lei12741 = FM(
+        Vl_AproximadoDosTributos_Municipal + Vl_AproximadoDosTributos_Estadual + Vl_AproximadoDosTributos_Federal, 2);
 }
 
 void TCI_Impostos::Calcula_IBSCBS()
 {
     double redIBS = 0, redCBS = 0;
     int regular = 0;
-    const TDataPacket p = Executa(FConexao, kSqlIBSCBS,
-                                  {TSqlParam{"", Variant(Solicitacao.CST_IBSCBS)},
-                                   TSqlParam{"", Variant(Solicitacao.CCLASSTRIB_IBSCBS)}});
+    const TDataPacket p = Executa(
+        FConexao, kSqlIBSCBS,
+        {TSqlParam{"", Variant(Solicitacao.CST_IBSCBS)}, TSqlParam{"", Variant(Solicitacao.CCLASSTRIB_IBSCBS)}});
     if (!p.Rows.empty()) {
         redIBS = Numero(p.Rows[0][0]);
         redCBS = Numero(p.Rows[0][1]);

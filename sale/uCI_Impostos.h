@@ -9,13 +9,13 @@
 // classification and, when needed, the CEST by NCM are read on the
 // back-office connection. The engine writes nothing anywhere.
 
-#include <string>
-
 #include "sale/uCI_Cofins.h"
 #include "sale/uCI_Emitente.h"
 #include "sale/uCI_ICMS_Proprio.h"
 #include "sale/uCI_PIS.h"
 #include "sale/uSolicitacaoImpostos.h"
+
+#include <string>
 
 class TDBConnection;
 class TProduto;
@@ -101,5 +101,5 @@ private:
 
     TDBConnection* FConexao;
     TCI_Emitente FEmitente;
-    int FRastro = -1;   // trace log on (1), off (0), not yet looked for (-1)
+    int FRastro = -1;  // trace log on (1), off (0), not yet looked for (-1)
 };

@@ -1,22 +1,24 @@
 #include "sale/uCaixaDaInstalacao.h"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
+#include "platform/uSysUtils.h"
 
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
 #include "persistence/uFactorySQL.h"
+
 #include "shell/uFuncoesUteis.h"
-#include "platform/uSysUtils.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // Tables and the column each one gets, in the order they are added.
 const std::vector<std::pair<const char*, const char*>>& ColunasDeInstalacao()
 {
-    static const std::vector<std::pair<const char*, const char*>> colunas = {
-        {"CAIXAPDV", kColunaInstalacaoDoCaixa}, {"VEND", kColunaInstalacaoDaVenda}};
+    static const std::vector<std::pair<const char*, const char*>> colunas = {{"CAIXAPDV", kColunaInstalacaoDoCaixa},
+                                                                             {"VEND", kColunaInstalacaoDaVenda}};
     return colunas;
 }
 
@@ -55,8 +57,9 @@ int Maior(TDBConnection* pConn, const std::string& pSql)
 std::string DescricaoDoDono(const TVendaNaRetaguarda& pNoDestino)
 {
     if (!pNoDestino.Instalacao.empty()) return pNoDestino.Instalacao;
-    return pNoDestino.ChaveAcesso.empty() ? "sem identificação da instalação"
-                                          : "sem identificação da instalação, chave de acesso " + pNoDestino.ChaveAcesso;
+    return pNoDestino.ChaveAcesso.empty()
+               ? "sem identificação da instalação"
+               : "sem identificação da instalação, chave de acesso " + pNoDestino.ChaveAcesso;
 }
 
 }  // namespace
@@ -172,8 +175,8 @@ int NumerarVendasDepoisDe(TDBConnection* pLocal, int pUltima)
     // A counter row missing (a new local database) is made from the value
     // given: it must not fall behind the sales the terminal already holds,
     // abandoned ones included, which keep their numbers.
-    const int ultima = std::max({pUltima, Maior(pLocal, "select max(NVENDA) from VEND"),
-                                 Maior(pLocal, "select max(NVENDA) from VEND_ABORT")});
+    const int ultima = std::max(
+        {pUltima, Maior(pLocal, "select max(NVENDA) from VEND"), Maior(pLocal, "select max(NVENDA) from VEND_ABORT")});
     TFactorySQL::SetID("VEND", "NVENDA", ultima, pLocal);
     return Maior(pLocal, "select CONVALOR from CONTROLE where CONTABELA = 'VEND' and CONCAMPO = 'NVENDA'") + 1;
 }
@@ -193,8 +196,10 @@ int NumeroDaNovaVenda(TDBConnection* pLocal, TDBConnection* pDestino, int pNCaix
         if (!noDestino.Existe) return numero;
         const int maior = MaiorVendaDoCaixa(pDestino, pNCaixa);
         GravaLogTXT("A venda " + std::to_string(numero) + " do caixa " + std::to_string(pNCaixa) +
-                    " já está na retaguarda (" + DescricaoDoDono(noDestino) + "): as vendas deste caixa passam a ser"
-                    " numeradas depois da " + std::to_string(maior) + ".");
+                    " já está na retaguarda (" + DescricaoDoDono(noDestino) +
+                    "): as vendas deste caixa passam a ser"
+                    " numeradas depois da " +
+                    std::to_string(maior) + ".");
         NumerarVendasDepoisDe(pLocal, maior);
         numero = int(TFactorySQL::GetID("VEND", "NVENDA", pLocal));
     }
@@ -225,14 +230,14 @@ std::vector<TVendaRecusada> VendasRecusadasPelaRetaguarda(TDBConnection* pLocal,
 std::string MensagemVendasRecusadas(const std::vector<TVendaRecusada>& pVendas, const std::string& pIdentidade)
 {
     if (pVendas.empty()) return "";
-    std::string s = pVendas.size() == 1 ? "Uma venda deste caixa não pode ser enviada ao KIVO-Corp"
-                                        : std::to_string(pVendas.size()) +
-                                              " vendas deste caixa não podem ser enviadas ao KIVO-Corp";
+    std::string s = pVendas.size() == 1
+                        ? "Uma venda deste caixa não pode ser enviada ao KIVO-Corp"
+                        : std::to_string(pVendas.size()) + " vendas deste caixa não podem ser enviadas ao KIVO-Corp";
     s += ": a retaguarda já tem, com os mesmos números, vendas enviadas por outra instalação, que não são"
          " substituídas.";
     for (const TVendaRecusada& v : pVendas)
-        s += "\r- venda " + std::to_string(v.NVenda) + " do caixa " + std::to_string(v.NCaixa) + " (na retaguarda: " +
-             DescricaoDoDono(v.NoDestino) + ")";
+        s += "\r- venda " + std::to_string(v.NVenda) + " do caixa " + std::to_string(v.NCaixa) +
+             " (na retaguarda: " + DescricaoDoDono(v.NoDestino) + ")";
     s += "\rEsta instalação é " + pIdentidade +
          ". Enquanto for assim, ficam pendentes neste caixa e fora das contas da loja: chame o técnico"
          " (kivo-terminal-setup --verificar lista cada uma).";

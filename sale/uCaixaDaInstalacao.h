@@ -11,10 +11,10 @@
 // terminal set-up command (PrepararRetaguardaParaInstalacoes); until then a
 // posted sale is recognised by its fiscal key alone.
 
+#include "shell/uInstalacao.h"
+
 #include <string>
 #include <vector>
-
-#include "shell/uInstalacao.h"
 
 class TDBConnection;
 struct TDataPacket;

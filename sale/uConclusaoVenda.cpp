@@ -1,27 +1,30 @@
 #include "sale/uConclusaoVenda.h"
 
-#include <algorithm>
-#include <map>
+#include "platform/uEncoding.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
 
 #include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "persistence/uFactorySQL.h"
-#include "platform/uEncoding.h"
-#include "shell/uFuncoesUteis.h"
 #include "sale/uIDispositivos.h"
 #include "sale/uIImpressoraProxy.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaArquivo.h"
-#include "shell/uParametro.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
 #include "sale/uTipoSat.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <algorithm>
+#include <map>
 
 bool TDocumentoFiscal::Arquivavel() const
 {
@@ -44,7 +47,8 @@ std::map<bool, TCriadorEstradaFiscal>& Estradas()
 void RegistrarEstradaFiscal(bool pNFCe, TCriadorEstradaFiscal pCriador)
 {
     if (pCriador) Estradas()[pNFCe] = std::move(pCriador);
-    else Estradas().erase(pNFCe);
+    else
+        Estradas().erase(pNFCe);
 }
 
 std::unique_ptr<IEstradaFiscal> CriarEstradaFiscal(TBLLVenda& pBLLVenda, TSatProxy* pProxy)
@@ -140,8 +144,9 @@ bool Arquivar(TBLLVenda& bll, const TVenda& venda, const TDocumentoFiscal& docum
                                    [&] { return documento.XML; });
         });
         PontoDeParada(pontoXML);
-        ok = PassoDaConclusao(falhas, log,
-                              [&] { GuardarArquivoSeFaltar(local, bll, venda, tipoPDF, "Erro ao gravar arquivo pdf", pdf); }) &&
+        ok = PassoDaConclusao(
+                 falhas, log,
+                 [&] { GuardarArquivoSeFaltar(local, bll, venda, tipoPDF, "Erro ao gravar arquivo pdf", pdf); }) &&
              ok;
         PontoDeParada(pontoPDF);
         // A sale posted before its files were here has an archive copy
@@ -194,8 +199,8 @@ int CarteiraCreditoDoTerminal()
     }
 }
 
-void GuardarArquivoSeFaltar(TDBConnection* local, TBLLVenda& bll, const TVenda& venda, TTipoArquivo tipo, const char* erro,
-                            const std::function<std::string()>& conteudo)
+void GuardarArquivoSeFaltar(TDBConnection* local, TBLLVenda& bll, const TVenda& venda, TTipoArquivo tipo,
+                            const char* erro, const std::function<std::string()>& conteudo)
 {
     const int t = local->StarTransaction();
     try {
@@ -248,7 +253,8 @@ bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVen
     const std::string log = LogDaVenda(pVenda);
     int carteira = 0;
     // Not knowing the wallet is not "no credit payment": the step stays.
-    if (!PassoDaConclusao(pFalhas, log, [&] { carteira = pComo.Carteira ? *pComo.Carteira : CarteiraCreditoDoTerminal(); }))
+    if (!PassoDaConclusao(pFalhas, log,
+                          [&] { carteira = pComo.Carteira ? *pComo.Carteira : CarteiraCreditoDoTerminal(); }))
         return false;
     bool ok = true;
     bool debitou = false;
@@ -258,16 +264,18 @@ bool DebitarCredito(TBLLVenda& pBLL, TCli_Credito_MovimBll& pCredito, const TVen
         for (const TPagamento* pag : pVenda.Pagamentos) {
             if (pag->CARCOD != carteira) continue;
             const int este = indice++;
-            ok = PassoDaConclusao(pFalhas, log, [&] {
-                     // A road run again after a stop must not debit the
-                     // customer twice.
-                     if (jaDebitados < 0) jaDebitados = DebitosGravados(pBLL.ConnectionZIRADodu(), pVenda);
-                     if (este < jaDebitados) return;
-                     pCredito.Debito(FM(pag->VALOR, 2), DescricaoDebito(pVenda), pVenda.CODCLIE, pComo.VerificarSaldo,
-                                     true);
-                     debitou = true;
-                     PontoDeParada("pagamento.credito.debitado");
-                 }) &&
+            ok = PassoDaConclusao(pFalhas, log,
+                                  [&] {
+                                      // A road run again after a stop must not debit the
+                                      // customer twice.
+                                      if (jaDebitados < 0)
+                                          jaDebitados = DebitosGravados(pBLL.ConnectionZIRADodu(), pVenda);
+                                      if (este < jaDebitados) return;
+                                      pCredito.Debito(FM(pag->VALOR, 2), DescricaoDebito(pVenda), pVenda.CODCLIE,
+                                                      pComo.VerificarSaldo, true);
+                                      debitou = true;
+                                      PontoDeParada("pagamento.credito.debitado");
+                                  }) &&
                  ok;
         }
     }
@@ -344,14 +352,15 @@ bool CancelarCartoesDaVenda(TBLLVenda& pBLL, TVenda& pVenda, const TServicosConc
             throw Exception(texto);
         }
     });
-    if (ok) ok = PassoDaConclusao(pFalhas, log, [&] { CumprirEtapa(local, pVenda.NVENDA, EtapaConclusao::CartoesCancelamento); });
+    if (ok)
+        ok = PassoDaConclusao(pFalhas, log,
+                              [&] { CumprirEtapa(local, pVenda.NVENDA, EtapaConclusao::CartoesCancelamento); });
     return ok;
 }
 
 // ================================ sales the road shows issued or cancelled
 
-std::unique_ptr<TDocumentoFiscal> FinalizarEmitidaPelaEstrada(TBLLVenda& pBLL, IEstradaFiscal& pEstrada,
-                                                              TVenda& pVenda)
+std::unique_ptr<TDocumentoFiscal> FinalizarEmitidaPelaEstrada(TBLLVenda& pBLL, IEstradaFiscal& pEstrada, TVenda& pVenda)
 {
     const int status = pVenda.STCOD;
     if (pVenda.STCOD < StatusVenda::Pago) pVenda.STCOD = StatusVenda::Pago;
@@ -445,8 +454,8 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
         // must not write the flag back.
         if (impressa) venda.C2_IMPRESSO = true;
         if (!impressa) {
-            falhas.back() = "Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) +
-                            falhas.back();
+            falhas.back() =
+                "Erro ao imprimir, tente reimprimir o ultimo cupom depois" + std::string(sLineBreak) + falhas.back();
             Avisar(s, "Erro ao imprimir, tente reimprimir o ultimo cupom depois", 3000);
         }
         PassoDaConclusao(falhas, log, [&] { bll.MudarStatus(&venda, StatusVenda::Impressa); });
@@ -467,7 +476,8 @@ std::vector<std::string> ConcluirVendaEmitida(const TVendaEmitida& p)
             // is still at the counter, so the charge is undone at once.
             PassoDaConclusao(falhas, log, [&] { aceitos = cartoes.ImprimirComprovantes(&venda, impressora); });
             if (aceitos) PassoDaConclusao(falhas, log, [&] { cartoes.ConfirmaPagamentos(&venda); });
-            else PassoDaConclusao(falhas, log, [&] { cartoes.NaoConfirmaPagamentos(&venda, impressora); });
+            else
+                PassoDaConclusao(falhas, log, [&] { cartoes.NaoConfirmaPagamentos(&venda, impressora); });
         }
         PontoDeParada("pagamento.cartoes");
     }

@@ -27,14 +27,14 @@
 // logic: those layers implement the interfaces below and the program hands
 // them in (TServicosConclusao).
 
+#include "sale/uBLLVenda.h"
+#include "sale/uModelVendaArquivo.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "sale/uBLLVenda.h"
-#include "sale/uModelVendaArquivo.h"
 
 class TBLLVenda;
 class TCFe;
@@ -126,8 +126,7 @@ public:
 // The road saves through pBLLVenda; pProxy (may be nullptr) is a fiscal
 // proxy the caller already holds on that sale logic, for the road to apply
 // replies with.
-using TCriadorEstradaFiscal =
-    std::function<std::unique_ptr<IEstradaFiscal>(TBLLVenda& pBLLVenda, TSatProxy* pProxy)>;
+using TCriadorEstradaFiscal = std::function<std::unique_ptr<IEstradaFiscal>(TBLLVenda& pBLLVenda, TSatProxy* pProxy)>;
 // The road of the SAT terminals (pNFCe false) and of the NFC-e terminals;
 // an empty creator removes it.
 void RegistrarEstradaFiscal(bool pNFCe, TCriadorEstradaFiscal pCriador);

@@ -1,11 +1,13 @@
 #include "sale/uDMTBs.h"
 
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
 #include "persistence/uFactorySQL.h"
+
 #include "sale/uModelCarteira.h"
 #include "sale/uModelProduto.h"
-#include "platform/uSysUtils.h"
 
 TDMTBs* DMTBs = nullptr;
 
@@ -27,15 +29,30 @@ std::string Linhas(const std::vector<std::string>& linhas)
 std::string TDMTBs::SqlCadPro()
 {
     std::vector<std::string> l = {"select"};
-    for (const char* c : {"a.PROCOD,", "a.PRONOME,", "a.ProRef,", "a.PROABREV,", "a.ProOri,", "a.ProUni,",
-                          "a.ProTri,"})
+    for (const char* c : {"a.PROCOD,", "a.PRONOME,", "a.ProRef,", "a.PROABREV,", "a.ProOri,", "a.ProUni,", "a.ProTri,"})
         l.push_back(c);
     for (int i = 1; i <= 12; ++i) l.push_back("a.ProTab" + std::to_string(i) + ",");
-    for (const char* c : {"a.ProCusto,", "a.PROCLASS,", "a.CST_PISCOFINS,", "a.B8_CRETPISCOFINS,", "a.CST_IPI,",
-                          "a.B8_J3_COD_ORIGEM,", "a.B8_I5_COD_CST_ICMS,", "a.PROICMSDIF,", "a.PROREDUZICMS,",
-                          "a.B8_REDUCAO_BC_ICMS_ST,", "a.B8_CEST,", "a.TP_REG,", "a.INATIVO,", "a.BLOQVEN,",
-                          "a.B8_CONAPELIDO,", "a.B8_CONAPELIDO_PIS,", "a.B8_CONAPELIDO_COFINS,", "a.PROFAB,",
-                          "a.PROGRU, a.PROCONTRESTOQUE, a.QTDE_EMB,", "a.B8_FN_CST_IBS_CBS,", "a.B8_FM_ID",
+    for (const char* c : {"a.ProCusto,",
+                          "a.PROCLASS,",
+                          "a.CST_PISCOFINS,",
+                          "a.B8_CRETPISCOFINS,",
+                          "a.CST_IPI,",
+                          "a.B8_J3_COD_ORIGEM,",
+                          "a.B8_I5_COD_CST_ICMS,",
+                          "a.PROICMSDIF,",
+                          "a.PROREDUZICMS,",
+                          "a.B8_REDUCAO_BC_ICMS_ST,",
+                          "a.B8_CEST,",
+                          "a.TP_REG,",
+                          "a.INATIVO,",
+                          "a.BLOQVEN,",
+                          "a.B8_CONAPELIDO,",
+                          "a.B8_CONAPELIDO_PIS,",
+                          "a.B8_CONAPELIDO_COFINS,",
+                          "a.PROFAB,",
+                          "a.PROGRU, a.PROCONTRESTOQUE, a.QTDE_EMB,",
+                          "a.B8_FN_CST_IBS_CBS,",
+                          "a.B8_FM_ID",
                           "From cadpro a"})
         l.push_back(c);
     return Linhas(l);
@@ -53,10 +70,10 @@ TDMTBs::TDMTBs(TDBConnection* conn, TComponent* AOwner) : TDataModule(AOwner), F
     cdsCadUnd = NovoCache("select * from CADUND");
     cdsCadGru = NovoCache("select GRUCOD, GRUNOME, NOTVENDA from CADGRU");
     cdsCadFab = NovoCache("select FABCOD, FABNOME, BLOQVEN  from CADFAB");
-    cdsCadCar = NovoCache(Linhas({"Select CARCOD,", "CARTIPO,", "CARDEBCRE,", "ACEITATROCO,", "TPVENDA,",
-                                  "D6_S9_CMP,", "D6_T1_CODIGO,", "NRDIASCOMP,", "PERTXADM,", "D6_ACIONA_TEF,",
-                                  "D6_QTD_MAX_PARCELA,", "D6_OBRIGA_NSU,", "D6_ESCOLHER_PARCELAS,", "D6_ZU_ID,",
-                                  "D6_S9_CMP_NFE", "From CadCar", "Where D6_DISPONIVEL_PDVSIST = 'S'"}));
+    cdsCadCar = NovoCache(Linhas({"Select CARCOD,", "CARTIPO,", "CARDEBCRE,", "ACEITATROCO,", "TPVENDA,", "D6_S9_CMP,",
+                                  "D6_T1_CODIGO,", "NRDIASCOMP,", "PERTXADM,", "D6_ACIONA_TEF,", "D6_QTD_MAX_PARCELA,",
+                                  "D6_OBRIGA_NSU,", "D6_ESCOLHER_PARCELAS,", "D6_ZU_ID,", "D6_S9_CMP_NFE",
+                                  "From CadCar", "Where D6_DISPONIVEL_PDVSIST = 'S'"}));
     cdsTB028 = NovoCache("SELECT * FROM TB028");
     cdsTB030 = NovoCache("select * from TB030");
 }
@@ -178,7 +195,6 @@ std::string NomeCarteiraCadastrada(int carcod)
 std::unique_ptr<TCarteira> TDMTBs::GetCarteira(int carcod)
 {
     auto carteira = std::make_unique<TCarteira>();
-    if (cdsCadCar->Active() && cdsCadCar->Locate("CARCOD", Variant(carcod)))
-        PreencheDoRegistro(*cdsCadCar, *carteira);
+    if (cdsCadCar->Active() && cdsCadCar->Locate("CARCOD", Variant(carcod))) PreencheDoRegistro(*cdsCadCar, *carteira);
     return carteira;
 }

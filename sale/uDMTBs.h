@@ -4,16 +4,17 @@
 // screens find codes, rates and flags without a query. Only the product cache
 // changes during the run (one row re-read per lookup, a full reload on a miss).
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/db/uClientDataSet.h"
 #include "platform/db/uComponent.h"
 #include "platform/db/uDataSetProvider.h"
 #include "platform/db/uSQLDataSet.h"
+
 #include "persistence/uBaseData.h"
 #include "persistence/uDBConnection.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class TCarteira;
 class TProduto;
@@ -50,18 +51,18 @@ public:
 
     // The caches, read directly by their users (positioned with Locate on
     // the key column named next to each).
-    TClientDataSet* cdsTB005;    // I5_COD_CST
-    TClientDataSet* cdsTB003;    // I3_COD_CST
-    TClientDataSet* cdsNATOPE;   // NATCOD
-    TClientDataSet* cdsCadCon;   // CONAPELIDO
-    TClientDataSet* cdsCadPro;   // PROCOD
-    TClientDataSet* cdsTB001;    // E8_CODIGO
-    TClientDataSet* cdsCadUnd;   // UNDCOD
-    TClientDataSet* cdsCadGru;   // GRUCOD
-    TClientDataSet* cdsCadFab;   // FABCOD
-    TClientDataSet* cdsCadCar;   // CARCOD
-    TClientDataSet* cdsTB028;    // ZU_ID
-    TClientDataSet* cdsTB030;    // FM_ID
+    TClientDataSet* cdsTB005;   // I5_COD_CST
+    TClientDataSet* cdsTB003;   // I3_COD_CST
+    TClientDataSet* cdsNATOPE;  // NATCOD
+    TClientDataSet* cdsCadCon;  // CONAPELIDO
+    TClientDataSet* cdsCadPro;  // PROCOD
+    TClientDataSet* cdsTB001;   // E8_CODIGO
+    TClientDataSet* cdsCadUnd;  // UNDCOD
+    TClientDataSet* cdsCadGru;  // GRUCOD
+    TClientDataSet* cdsCadFab;  // FABCOD
+    TClientDataSet* cdsCadCar;  // CARCOD
+    TClientDataSet* cdsTB028;   // ZU_ID
+    TClientDataSet* cdsTB030;   // FM_ID
 
     // Statement of the product cache (also used to re-read one row).
     static std::string SqlCadPro();

@@ -1,8 +1,10 @@
 #include "sale/uDMZiraDodu.h"
 
-#include "persistence/uFactorySQL.h"
-#include "shell/uFuncoesUteis.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uFuncoesUteis.h"
 
 TDMZiraDodu::TDMZiraDodu(TDBConnection* AConn) : TDataModule(nullptr), FConn(AConn)
 {
@@ -25,10 +27,7 @@ void TDMZiraDodu::sqlZiraDoduBeforeOpen()
     sqlZiraDodu->SetSQLConnection(FConn->getConnection());
 }
 
-void TDMZiraDodu::dspZiraDoduUpdateError(const std::exception& E)
-{
-    throw Exception(E.what());
-}
+void TDMZiraDodu::dspZiraDoduUpdateError(const std::exception& E) { throw Exception(E.what()); }
 
 void TDMZiraDodu::Abrir()
 {
@@ -69,26 +68,14 @@ void SetKeyParam(TParam& pParam, const TModelProperty& pProp, const TBaseData& p
     Variant v = pProp.GetValue(pObj);
     switch (pProp.FieldInfo()->FieldType()) {
     case ftInteger:
-    case ftSmallint:
-        pParam.SetAsInteger(v.AsInteger());
-        break;
-    case ftLargeint:
-        pParam.SetAsLargeInt(v.AsInt64());
-        break;
+    case ftSmallint: pParam.SetAsInteger(v.AsInteger()); break;
+    case ftLargeint: pParam.SetAsLargeInt(v.AsInt64()); break;
     case ftFloat:
-    case ftFMTBcd:
-        pParam.SetAsFloat(v.AsDouble());
-        break;
-    case ftDate:
-        pParam.SetAsDate(v.AsDateTime());
-        break;
+    case ftFMTBcd: pParam.SetAsFloat(v.AsDouble()); break;
+    case ftDate: pParam.SetAsDate(v.AsDateTime()); break;
     case ftDateTime:
-    case ftTimeStamp:
-        pParam.SetAsDateTime(v.AsDateTime());
-        break;
-    default:
-        pParam.SetAsString(v.AsString());
-        break;
+    case ftTimeStamp: pParam.SetAsDateTime(v.AsDateTime()); break;
+    default: pParam.SetAsString(v.AsString()); break;
     }
 }
 
@@ -111,8 +98,7 @@ void TDMZiraDodu::GravarRegistro(TBaseData& pObj, const std::vector<std::string>
     for (const TModelProperty* p : props)
         SetKeyParam(cdsZiraDodu->Params().ParamByName(p->FieldInfo()->Name()), *p, pObj);
     Abrir();
-    if (cdsZiraDodu->IsEmpty())
-        cdsZiraDodu->Append();
+    if (cdsZiraDodu->IsEmpty()) cdsZiraDodu->Append();
     else
         cdsZiraDodu->Edit();
     PropertyToCDS(*cdsZiraDodu, pObj);
@@ -124,8 +110,7 @@ void TDMZiraDodu::GravarRegistro(TBaseData& pObj, const std::vector<std::string>
 void TDMZiraDodu::GravarLinha(const std::string& pSQL, TBaseData& pObj, const std::string& pTabela)
 {
     Abrir(pSQL);
-    if (cdsZiraDodu->IsEmpty())
-        cdsZiraDodu->Append();
+    if (cdsZiraDodu->IsEmpty()) cdsZiraDodu->Append();
     else
         cdsZiraDodu->Edit();
     PropertyToCDS(*cdsZiraDodu, pObj);

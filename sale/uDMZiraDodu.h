@@ -14,15 +14,17 @@
 //   dm.cdsZiraDodu->Post();
 //   dm.ApplyUpdates();
 
-#include <exception>
-#include <string>
-#include <vector>
 #include "platform/db/uClientDataSet.h"
 #include "platform/db/uComponent.h"
 #include "platform/db/uDataSetProvider.h"
 #include "platform/db/uSQLDataSet.h"
+
 #include "persistence/uBaseData.h"
 #include "persistence/uDBConnection.h"
+
+#include <exception>
+#include <string>
+#include <vector>
 
 class TDMZiraDodu : public TDataModule {
 public:

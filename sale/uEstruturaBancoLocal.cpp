@@ -1,18 +1,20 @@
 #include "sale/uEstruturaBancoLocal.h"
 
-#include <regex>
+#include "platform/db/uSqlScript.h"
+#include "platform/uSysUtils.h"
 
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
-#include "platform/db/uSqlScript.h"
-#include "platform/uSysUtils.h"
+
+#include <regex>
 
 TObjetoBancoLocal ObjetoDoComando(const std::string& pComando)
 {
     static const std::regex tabela(R"(^\s*CREATE\s+TABLE\s+(\w+))", std::regex::icase);
     static const std::regex coluna(R"(^\s*ALTER\s+TABLE\s+(\w+)\s+ADD\s+(\w+))", std::regex::icase);
-    static const std::regex indice(R"(^\s*CREATE\s+(?:UNIQUE\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\s+)?INDEX\s+(\w+)\s+ON\s+(\w+))",
-                                   std::regex::icase);
+    static const std::regex indice(
+        R"(^\s*CREATE\s+(?:UNIQUE\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\s+)?INDEX\s+(\w+)\s+ON\s+(\w+))",
+        std::regex::icase);
     std::smatch m;
     TObjetoBancoLocal o;
     if (std::regex_search(pComando, m, tabela)) {
@@ -50,8 +52,7 @@ bool Existe(TDBConnection* pConn, const TObjetoBancoLocal& pObjeto)
         cmd->SetCommandText("select 1 from RDB$INDICES where RDB$INDEX_NAME = :INDICE");
         cmd->Params().ParamByName("INDICE").SetAsString(pObjeto.Nome);
         break;
-    case TObjetoBancoLocal::TTipo::Outro:
-        return true;
+    case TObjetoBancoLocal::TTipo::Outro: return true;
     }
     return !cmd->ExecuteReader().Rows.empty();
 }

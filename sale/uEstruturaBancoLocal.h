@@ -12,7 +12,7 @@
 class TDBConnection;
 
 struct TScriptBancoLocal {
-    const char* Nome;   // "local/500_vend.sql"
+    const char* Nome;  // "local/500_vend.sql"
     const char* Texto;
 };
 
@@ -23,8 +23,8 @@ const std::vector<TScriptBancoLocal>& ScriptsBancoLocal();
 struct TObjetoBancoLocal {
     enum class TTipo { Tabela, Coluna, Indice, Outro };
     TTipo Tipo = TTipo::Outro;
-    std::string Tabela;   // the table made or changed
-    std::string Nome;     // the column or index (empty for a table)
+    std::string Tabela;  // the table made or changed
+    std::string Nome;    // the column or index (empty for a table)
 };
 TObjetoBancoLocal ObjetoDoComando(const std::string& pComando);
 

@@ -1,8 +1,8 @@
 #include "sale/uIImpressoraProxy.h"
 
-#include <algorithm>
-
 #include "sale/uIDispositivos.h"
+
+#include <algorithm>
 
 void TImpressoraProxy::RegisterObserver(IObserverImpressora* observer)
 {

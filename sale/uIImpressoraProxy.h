@@ -13,9 +13,10 @@
 // Every printout releases the printer also on failure; printer errors reach
 // the caller after the release.
 
+#include "persistence/uBaseData.h"
+
 #include <string>
 #include <vector>
-#include "persistence/uBaseData.h"
 
 class IObserverImpressora;
 class TCFe;

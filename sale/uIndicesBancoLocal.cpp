@@ -1,8 +1,9 @@
 #include "sale/uIndicesBancoLocal.h"
 
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
-#include "platform/uSysUtils.h"
 
 const std::vector<TIndiceBancoLocal>& IndicesBancoLocal()
 {

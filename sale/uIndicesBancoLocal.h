@@ -12,7 +12,7 @@ class TDBConnection;
 struct TIndiceBancoLocal {
     const char* Nome;
     const char* Tabela;
-    const char* Colunas;   // as in CREATE INDEX, comma-separated
+    const char* Colunas;  // as in CREATE INDEX, comma-separated
     bool Descendente = false;
 };
 

@@ -1,23 +1,26 @@
 #include "sale/uLiquidacaoVendas.h"
 
-#include <algorithm>
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
 
 #include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "sale/uBLLVenTef.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "shell/uFuncoesUteis.h"
 #include "sale/uIDispositivos.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenTef.h"
 #include "sale/uModelVenda.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -93,8 +96,8 @@ bool TLiquidacaoVendas::Tentar(int pNVenda, const char* pOQue, F&& pPasso)
 
 std::vector<int> TLiquidacaoVendas::VendasPendentes()
 {
-    return Numeros(FLocal, "select A.NVENDA from VEND A where " + TBLLVenda::CondicaoVendaPendente("A") +
-                               " order by A.NVENDA");
+    return Numeros(FLocal,
+                   "select A.NVENDA from VEND A where " + TBLLVenda::CondicaoVendaPendente("A") + " order by A.NVENDA");
 }
 
 void TLiquidacaoVendas::Executar()
@@ -169,11 +172,10 @@ void TLiquidacaoVendas::FinalizarEmitidas()
             // was and never posted as a valid one.
             if (estrada.Cancelamento(*venda, false)) {
                 TCancelamentoDaEstrada cancelamento(estrada);
-                FBLLVenda->CancelarVendaNoDispositivo(
-                    venda, cancelamento, [&](TVenda& v) {
-                        if (!FinalizarEmitidaPelaEstrada(*FBLLVenda, estrada, v))
-                            throw Exception("O equipamento fiscal não emitiu a venda " + IntToStr(n));
-                    });
+                FBLLVenda->CancelarVendaNoDispositivo(venda, cancelamento, [&](TVenda& v) {
+                    if (!FinalizarEmitidaPelaEstrada(*FBLLVenda, estrada, v))
+                        throw Exception("O equipamento fiscal não emitiu a venda " + IntToStr(n));
+                });
                 FLiquidadas.push_back(n);
                 Registrar(n,
                           "A venda " + IntToStr(n) +
@@ -265,8 +267,9 @@ void TLiquidacaoVendas::CumprirEtapasDaVenda(int n)
     std::unique_ptr<TVenda> venda = FBLLVenda->LoadVenda(n);
     if (!venda) {
         // Nothing is left to do for a sale that is gone.
-        for (const char* etapa : {EtapaConclusao::Arquivos, EtapaConclusao::ArquivosCancelamento, EtapaConclusao::Credito,
-                                  EtapaConclusao::CartoesCancelamento, EtapaConclusao::CartaoAnterior})
+        for (const char* etapa :
+             {EtapaConclusao::Arquivos, EtapaConclusao::ArquivosCancelamento, EtapaConclusao::Credito,
+              EtapaConclusao::CartoesCancelamento, EtapaConclusao::CartaoAnterior})
             CumprirEtapa(FLocal, n, etapa);
         return;
     }
@@ -274,7 +277,8 @@ void TLiquidacaoVendas::CumprirEtapasDaVenda(int n)
     auto documento = [&](bool cancelamento) -> std::unique_ptr<TDocumentoFiscal> {
         std::unique_ptr<TDocumentoFiscal> d;
         if (FServicos.Estrada)
-            d = cancelamento ? FServicos.Estrada->Cancelamento(*venda, false) : FServicos.Estrada->Emissao(*venda, false);
+            d = cancelamento ? FServicos.Estrada->Cancelamento(*venda, false)
+                             : FServicos.Estrada->Emissao(*venda, false);
         if (!d && SemDispositivo(*venda)) d = std::make_unique<TDocumentoFiscal>();
         if (!d)
             throw Exception(std::string(cancelamento ? "O documento do cancelamento" : "O documento fiscal") +

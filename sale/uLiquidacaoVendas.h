@@ -33,11 +33,11 @@
 // tries again. What the cashier must know comes back as notices, shown once
 // by the caller. Receipts are not printed here; the drawer is not opened.
 
+#include "sale/uConclusaoVenda.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sale/uConclusaoVenda.h"
 
 class TBLLVenda;
 class TDBConnection;

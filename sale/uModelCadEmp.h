@@ -2,8 +2,9 @@
 // The issuing company (CADEMP), with the city and the state's internal ICMS
 // rate that TBLLCadEmp::Load adds to it.
 
-#include <string>
 #include "persistence/uBaseData.h"
+
+#include <string>
 
 class TCadEmp : public TBaseData {
     DECLARE_MODEL(TCadEmp, TBaseData)

@@ -3,9 +3,11 @@
 // ("A"), closed with one closing line per wallet ("F"). Kept in the local
 // database and copied to the back office when the terminal transmits sales.
 
-#include <string>
-#include "persistence/uBaseData.h"
 #include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
+#include <string>
 
 class TCaixaControle : public TBaseData {
     DECLARE_MODEL(TCaixaControle, TBaseData)

@@ -2,8 +2,9 @@
 // One closing line of a cash session: what entered and left the drawer in
 // one wallet, the balance, and the amount the operator counted at closing.
 
-#include <string>
 #include "persistence/uBaseData.h"
+
+#include <string>
 
 class TCaixaFechamento : public TBaseData {
     DECLARE_MODEL(TCaixaFechamento, TBaseData)

@@ -4,9 +4,11 @@
 // or a counted amount at closing. Written once; only S2_ENVIADO changes
 // afterwards, when the row has been copied to the back office.
 
-#include <string>
-#include "persistence/uBaseData.h"
 #include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
+#include <string>
 
 class TCaixaMovimento : public TBaseData {
     DECLARE_MODEL(TCaixaMovimento, TBaseData)

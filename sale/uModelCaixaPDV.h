@@ -4,10 +4,12 @@
 // issues NFC-e and how its cash works. Screens that show the emission state
 // observe it.
 
+#include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
 #include <string>
 #include <vector>
-#include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
 
 class IObserverCaixaPDV {
 public:

@@ -2,8 +2,9 @@
 // A payment wallet of the back office (CADCAR); its flags drive payments,
 // change, instalments, card payments and the fiscal payment codes.
 
-#include <string>
 #include "persistence/uBaseData.h"
+
+#include <string>
 
 class TCarteira : public TBaseData {
     DECLARE_MODEL(TCarteira, TBaseData)

@@ -1,8 +1,9 @@
 #pragma once
 // A customer of the back office (CADCLI), the recipient of a sale.
 
-#include <string>
 #include "persistence/uBaseData.h"
+
+#include <string>
 
 class TCliente : public TBaseData {
     DECLARE_MODEL(TCliente, TBaseData)

@@ -4,10 +4,12 @@
 // and the stock and scale-label settings of the numbered parameters, which
 // the rest of the run consults. Screens that show these values observe it.
 
+#include "persistence/uBaseData.h"
+
+#include "sale/uModelCaixaControle.h"
+
 #include <memory>
 #include <vector>
-#include "persistence/uBaseData.h"
-#include "sale/uModelCaixaControle.h"
 
 enum TTipoEstoque { teNormal, teLoteMaisVelho, teLoteNoPdv };
 enum TTipoEtiqueta { etqQTD, etqPreco };

@@ -2,11 +2,12 @@
 // A payment of a sale (local VENTP) and the instalments it is split into.
 // SEQ is the payment's position when it was added and is never renumbered.
 
-#include <memory>
-#include <string>
+#include "platform/uDateUtils.h"
 
 #include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
+
+#include <memory>
+#include <string>
 
 // One instalment of a payment; worked out on demand, never stored.
 class TParcela {
@@ -39,8 +40,8 @@ public:
     int NRDIASCOMP = 0;
     double PERTXADM = 0;
     int S6_QTD_PARCELAS = 0;
-    bool S6_AceitaTroco = false;   // column S6_ACEITATROCO
-    bool S6_Aciona_TEF = false;    // column s6_aciona_tef
+    bool S6_AceitaTroco = false;  // column S6_ACEITATROCO
+    bool S6_Aciona_TEF = false;   // column s6_aciona_tef
     std::string S6_NSU;
 
     // VALOR split into S6_QTD_PARCELAS instalments (one when it is below 1),

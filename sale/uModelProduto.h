@@ -3,9 +3,9 @@
 // twelve price tables, tax codes and blocking flags, plus the values the
 // terminal derives from the cached lookup tables. Only read, never saved.
 
-#include <string>
-
 #include "persistence/uBaseData.h"
+
+#include <string>
 
 class TProduto : public TBaseData {
     DECLARE_MODEL(TProduto)

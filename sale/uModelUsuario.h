@@ -2,8 +2,9 @@
 // An operator of the back office (CADUSU): the one who works the terminal and
 // the supervisor who authorises restricted operations.
 
-#include <string>
 #include "persistence/uBaseData.h"
+
+#include <string>
 
 class TUsuario : public TBaseData {
     DECLARE_MODEL(TUsuario, TBaseData)

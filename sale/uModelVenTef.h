@@ -5,9 +5,11 @@
 // 50 confirmation or non-confirmation sent, 60 confirmed, 70 undone,
 // 80 cancellation requested, 90 cancelled.
 
-#include <string>
-#include "persistence/uBaseData.h"
 #include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
+#include <string>
 
 class TVenTef : public TBaseData {
     DECLARE_MODEL(TVenTef, TBaseData)

@@ -12,16 +12,19 @@
 // A sale at 30 or below is still pending. SITREG: "P" open, "V" finished,
 // "*" cancelled.
 
-#include <memory>
-#include <string>
-#include <vector>
+#include "platform/uDateUtils.h"
 
 #include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
+
 #include "shell/uIObserversPDV.h"
+
 #include "sale/uModelCliente.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelVendaItem.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 // What a sale offers its observers. Registering the same observer twice makes
 // it be told twice.

@@ -5,11 +5,13 @@
 // waits to be posted and 90 once posted (STATUS_ENVIADO 1). The record owns
 // its item list and the items in it.
 
-#include <string>
+#include "platform/uDateUtils.h"
 
 #include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
+
 #include "sale/uModelVendaItemAbort.h"
+
+#include <string>
 
 class TVendaAbort : public TBaseData {
     DECLARE_MODEL(TVendaAbort, TBaseData)

@@ -3,9 +3,11 @@
 // monthly archive databases): the CF-e or NFC-e XML, its PDF, the same two of
 // the cancellation, or a file the operator added by hand.
 
-#include <string>
-#include "persistence/uBaseData.h"
 #include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
+#include <string>
 
 // Kind of file; stored in TIPCOD as 1 to 5 in this order.
 enum TTipoArquivo { XML_Cfe_Normal, PDF_CFe_Normal, XML_CFe_Cancelado, PDF_CFe_Cancelado, AdicionadoManual };

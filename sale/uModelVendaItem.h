@@ -3,12 +3,14 @@
 // with SITREG "*"; every other item is live. SEQ is the item's position when
 // it was added and is never renumbered. The item owns its product record.
 
-#include <memory>
-#include <string>
+#include "platform/uDateUtils.h"
 
 #include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
+
 #include "sale/uModelProduto.h"
+
+#include <memory>
+#include <string>
 
 class TVendaItem : public TBaseData {
     DECLARE_MODEL(TVendaItem, TBaseData)

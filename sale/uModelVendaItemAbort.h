@@ -3,10 +3,11 @@
 // back-office destination database): the item as it stood when the sale was
 // abandoned, cancelled items included (SITREG "*").
 
-#include <string>
+#include "platform/uDateUtils.h"
 
 #include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
+
+#include <string>
 
 class TVendaItemAbort : public TBaseData {
     DECLARE_MODEL(TVendaItemAbort, TBaseData)

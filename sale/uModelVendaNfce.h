@@ -2,8 +2,9 @@
 // The NFC-e send log (local VEND_NFCE): one row per send of a sale's NFC-e,
 // written by the NFC-e issuer.
 
-#include <string>
 #include "persistence/uBaseData.h"
+
+#include <string>
 
 class TVendaNfce : public TBaseData {
     DECLARE_MODEL(TVendaNfce, TBaseData)

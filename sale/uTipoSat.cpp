@@ -6,7 +6,7 @@ namespace {
 // Weak, so the mark never keeps a released driver alive and a new driver at
 // the same address is never mistaken for the old one.
 std::weak_ptr<ISat> GSatNFCeMarcado;
-}
+}  // namespace
 
 void MarcarSatNFCe(const std::shared_ptr<ISat>& instancia)
 {

@@ -1,12 +1,14 @@
-#include <stdexcept>
-
 #include "sale/uVendaCopiaContingencia.h"
 
-#include "persistence/uDBConnection.h"
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
 #include "sale/uModelPagamento.h"
 #include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -57,7 +59,6 @@ int NVendaCopiaContingencia(TDBConnection* conn, int pNVenda)
 
 int NVendaPrimeiraDaCopia(TDBConnection* conn, int pNVenda)
 {
-    return Inteiro(conn,
-                   "select first 1 NVENDA from VEND where C2_NVENDA_COPIA_CONTINGENCIA = :NVENDA order by NVENDA",
+    return Inteiro(conn, "select first 1 NVENDA from VEND where C2_NVENDA_COPIA_CONTINGENCIA = :NVENDA order by NVENDA",
                    pNVenda);
 }

@@ -1,17 +1,21 @@
 #include "sat/uBLLSatLog.h"
 
 #include "platform/uBase64Codec.h"
-#include "persistence/uDBCommand.h"
 #include "platform/uEncoding.h"
-#include "persistence/uFactorySQL.h"
 #include "platform/uFiles.h"
-#include "sat/uISat.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "sale/uModelCaixaPDV.h"
 #include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "sat/uISat.h"
 #include "sat/uXMLUtils.h"
 
 namespace {
@@ -245,7 +249,8 @@ TLeitura LerResposta(const std::string& r, bool pCancelamento)
         if (Trim(xml).empty()) return TLeitura::Ilegivel;
         TDecimalSeparatorScope ponto('.');
         if (pCancelamento) TXMLUtils::Ler<TCFeCanc>(xml);
-        else TXMLUtils::Ler<TCFe>(xml);
+        else
+            TXMLUtils::Ler<TCFe>(xml);
         return TLeitura::Sucesso;
     } catch (const std::exception&) {
         return TLeitura::Ilegivel;
@@ -348,6 +353,6 @@ void TBLLSatLog::GerarSatLog_Com_XML(const std::string& pFileName, const TVenda&
     const int sessao = NovoNumeroSessaoSat();
     const std::string ativacao = caixaPDV ? caixaPDV->CODIGO_ATIVACAO_SAT : std::string();
     std::unique_ptr<TSatLog> log = Requisita_EnviarDadosVenda(pVenda, ativacao, sessao, texto);
-    Responde_EnviarDadosVenda(*log, IntToStr(sessao) + "|06000|0000|XML Carregado manualmente pelo usuário|||" +
-                                        base64);
+    Responde_EnviarDadosVenda(*log,
+                              IntToStr(sessao) + "|06000|0000|XML Carregado manualmente pelo usuário|||" + base64);
 }

@@ -16,13 +16,15 @@
 // Replies handed back (sResposta) are in the ANSI code page, as the proxy
 // reads them.
 
-#include <memory>
-#include <string>
 #include "persistence/uBLL.h"
+#include "persistence/uDBConnection.h"
+
 #include "sat/uCFe.h"
 #include "sat/uCFeCanc.h"
-#include "persistence/uDBConnection.h"
 #include "sat/uModelSatLog.h"
+
+#include <memory>
+#include <string>
 
 class TVenda;
 

@@ -1,11 +1,13 @@
 #include "sat/uBLLVendaArquivoCFe.h"
 
-#include "nfe/model/pcnNFe.h"
+#include "sale/uModelVenda.h"
+
 #include "sat/uCFe.h"
 #include "sat/uCFeCanc.h"
 #include "sat/uIZUZuNFe.h"
-#include "sale/uModelVenda.h"
 #include "sat/uXMLUtils.h"
+
+#include "nfe/model/pcnNFe.h"
 
 namespace {
 const char* const kModeloNFCe = "65";

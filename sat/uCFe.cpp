@@ -1,13 +1,13 @@
 #include "sat/uCFe.h"
-#include "nfe/model/pcnNFe.h"
+
 #include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnNFe.h"
 
 const TModelClass& TCFe::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TCFe>("TCFe")
-        .Object("infCFe", &TCFe::infCFe)
-        .Prop("xml", &TCFe::xml).XMLIgnore()
-        .Build();
+    static const TModelClass info =
+        TModelClassBuilder<TCFe>("TCFe").Object("infCFe", &TCFe::infCFe).Prop("xml", &TCFe::xml).XMLIgnore().Build();
     return info;
 }
 

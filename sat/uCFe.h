@@ -8,10 +8,12 @@
 // The groups live in namespace CFe: their layout names (TIde, TEmit, TProd,
 // TTotal...) are the same as those of the NF-e tree, which is global.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uInfCFe.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uInfCFe.h"
 
 class TNFe;
 

@@ -3,10 +3,12 @@
 // cancellation request sent to the device, read back from the cancellation
 // CF-e the device returns.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uInfCFeCanc.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uInfCFeCanc.h"
 
 class TCFeCanc : public TBaseData {
     DECLARE_MODEL(TCFeCanc, TBaseData)

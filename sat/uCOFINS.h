@@ -1,14 +1,16 @@
 #pragma once
 // COFINS of one item: a filler creates exactly one variant, and only that one is written.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uCOFINSAliq.h"
+#include "sat/uCOFINSNT.h"
+#include "sat/uCOFINSOutr.h"
+#include "sat/uCOFINSQtde.h"
+#include "sat/uCOFINSSN.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uCOFINSAliq.h"
-#include "sat/uCOFINSQtde.h"
-#include "sat/uCOFINSNT.h"
-#include "sat/uCOFINSSN.h"
-#include "sat/uCOFINSOutr.h"
 
 namespace CFe {
 

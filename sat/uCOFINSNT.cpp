@@ -4,9 +4,7 @@ namespace CFe {
 
 const TModelClass& TCOFINSNT::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TCOFINSNT>("TCOFINSNT")
-        .Prop("CST", &TCOFINSNT::CST)
-        .Build();
+    static const TModelClass info = TModelClassBuilder<TCOFINSNT>("TCOFINSNT").Prop("CST", &TCOFINSNT::CST).Build();
     return info;
 }
 

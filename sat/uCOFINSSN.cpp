@@ -4,9 +4,7 @@ namespace CFe {
 
 const TModelClass& TCOFINSSN::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TCOFINSSN>("TCOFINSSN")
-        .Prop("CST", &TCOFINSSN::CST)
-        .Build();
+    static const TModelClass info = TModelClassBuilder<TCOFINSSN>("TCOFINSSN").Prop("CST", &TCOFINSSN::CST).Build();
     return info;
 }
 

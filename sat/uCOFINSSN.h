@@ -1,9 +1,10 @@
 #pragma once
 // COFINS under Simples Nacional.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

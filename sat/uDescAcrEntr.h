@@ -1,9 +1,10 @@
 #pragma once
 // Discount or surcharge on the subtotal.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

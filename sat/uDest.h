@@ -1,9 +1,10 @@
 #pragma once
 // Consumer identified on the CF-e.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

@@ -3,8 +3,10 @@
 const TModelClass& TDestCanc::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TDestCanc>("TDestCanc")
-        .Prop("CNPJ", &TDestCanc::CNPJ).XMLNot_Add_If_Null()
-        .Prop("CPF", &TDestCanc::CPF).XMLNot_Add_If_Null()
-        .Build();
+                                        .Prop("CNPJ", &TDestCanc::CNPJ)
+                                        .XMLNot_Add_If_Null()
+                                        .Prop("CPF", &TDestCanc::CPF)
+                                        .XMLNot_Add_If_Null()
+                                        .Build();
     return info;
 }

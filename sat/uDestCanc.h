@@ -1,9 +1,10 @@
 #pragma once
 // Consumer of the cancelled CF-e.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 class TDestCanc : public TBaseData {
     DECLARE_MODEL(TDestCanc, TBaseData)

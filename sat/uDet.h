@@ -1,11 +1,13 @@
 #pragma once
 // One item of the CF-e; the item number travels as an attribute of "det".
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uImposto.h"
+#include "sat/uProd.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uProd.h"
-#include "sat/uImposto.h"
 
 namespace CFe {
 

@@ -4,9 +4,10 @@
 // document carries no digit. 0 is a valid digit, so the writer's "zero is
 // empty" rule, right for amounts, cannot apply to it.
 
-#include <string>
 #include "platform/uSysUtils.h"
 #include "platform/uVariant.h"
+
+#include <string>
 
 namespace DigitoVerificador {
 

@@ -2,10 +2,12 @@
 // Issuer of the CF-e; the address exists only once a filler or the reader
 // creates it.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uEnderEmit.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uEnderEmit.h"
 
 namespace CFe {
 

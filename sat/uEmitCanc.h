@@ -2,10 +2,12 @@
 // Issuer of a cancellation; the address exists only once the reader
 // creates it.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uEnderEmitCanc.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uEnderEmitCanc.h"
 
 class TEmitCanc : public TBaseData {
     DECLARE_MODEL(TEmitCanc, TBaseData)

@@ -1,9 +1,10 @@
 #pragma once
 // Address of the issuer of a cancellation.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 class TEnderEmitCanc : public TBaseData {
     DECLARE_MODEL(TEnderEmitCanc, TBaseData)

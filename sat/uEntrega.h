@@ -3,9 +3,10 @@
 // character long: a delivery without one leaves the element out, since a
 // device refuses it empty.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

@@ -1,20 +1,23 @@
 #include "sat/uEstradaFiscalSat.h"
 
-#include "sat/uBLLSatLog.h"
+#include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+
 #include "sale/uBLLVenda.h"
+#include "sale/uLiquidacaoVendas.h"
+#include "sale/uModelVenda.h"
+
+#include "sat/uBLLSatLog.h"
 #include "sat/uCFe.h"
 #include "sat/uCFeCanc.h"
-#include "persistence/uDBCommand.h"
-#include "platform/uEncoding.h"
 #include "sat/uISat.h"
 #include "sat/uIde.h"
 #include "sat/uIdeCanc.h"
 #include "sat/uInfCFe.h"
 #include "sat/uInfCFeCanc.h"
-#include "sale/uLiquidacaoVendas.h"
-#include "sale/uModelVenda.h"
 #include "sat/uSatProxy.h"
-#include "platform/uSysUtils.h"
 #include "sat/uTotal.h"
 
 namespace {

@@ -11,11 +11,11 @@
 // is needed only to ask the device, and is made on first use, so that a
 // device that does not answer at start-up costs only the sales that need it.
 
+#include "sale/uConclusaoVenda.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sale/uConclusaoVenda.h"
 
 class TBLLSatLog;
 class TBLLVenda;

@@ -1,13 +1,15 @@
 #pragma once
 // ICMS of one item: a filler creates exactly one variant, and only that one is written.
 
-#include <memory>
-#include <string>
 #include "persistence/uBaseData.h"
+
 #include "sat/uICMS00.h"
 #include "sat/uICMS40.h"
 #include "sat/uICMSSN102.h"
 #include "sat/uICMSSN900.h"
+
+#include <memory>
+#include <string>
 
 namespace CFe {
 

@@ -5,10 +5,11 @@ namespace CFe {
 const TModelClass& TICMS00::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TICMS00>("TICMS00")
-        .Prop("Orig", &TICMS00::Orig)
-        .Prop("CST", &TICMS00::CST)
-        .Prop("pICMS", &TICMS00::pICMS).XMLFormatFloat("0.00")
-        .Build();
+                                        .Prop("Orig", &TICMS00::Orig)
+                                        .Prop("CST", &TICMS00::CST)
+                                        .Prop("pICMS", &TICMS00::pICMS)
+                                        .XMLFormatFloat("0.00")
+                                        .Build();
     return info;
 }
 

@@ -4,10 +4,8 @@ namespace CFe {
 
 const TModelClass& TICMS40::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TICMS40>("TICMS40")
-        .Prop("Orig", &TICMS40::Orig)
-        .Prop("CST", &TICMS40::CST)
-        .Build();
+    static const TModelClass info =
+        TModelClassBuilder<TICMS40>("TICMS40").Prop("Orig", &TICMS40::Orig).Prop("CST", &TICMS40::CST).Build();
     return info;
 }
 

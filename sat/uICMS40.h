@@ -1,9 +1,10 @@
 #pragma once
 // ICMS exempt, not taxed or suspended.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

@@ -5,9 +5,9 @@ namespace CFe {
 const TModelClass& TICMSSN102::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TICMSSN102>("TICMSSN102")
-        .Prop("Orig", &TICMSSN102::Orig)
-        .Prop("CSOSN", &TICMSSN102::CSOSN)
-        .Build();
+                                        .Prop("Orig", &TICMSSN102::Orig)
+                                        .Prop("CSOSN", &TICMSSN102::CSOSN)
+                                        .Build();
     return info;
 }
 

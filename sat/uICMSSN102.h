@@ -1,9 +1,10 @@
 #pragma once
 // Simples Nacional without ICMS credit.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

@@ -1,9 +1,10 @@
 #pragma once
 // Municipal service tax of one item.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

@@ -1,23 +1,16 @@
 #include "sat/uISat.h"
 
-#include <random>
-#include "shell/uFuncoesUteis.h"
 #include "platform/uSysUtils.h"
 
-std::string CampoRetornoSat(const std::string& retorno, int campo)
-{
-    return Split(retorno, '|', campo);
-}
+#include "shell/uFuncoesUteis.h"
 
-bool RetornoSatErroDriver(const std::string& retorno)
-{
-    return SameText(CampoRetornoSat(retorno, 1), "ERRO");
-}
+#include <random>
 
-int SessaoRetornoSat(const std::string& retorno)
-{
-    return StrToIntDef(Trim(CampoRetornoSat(retorno, 1)), 0);
-}
+std::string CampoRetornoSat(const std::string& retorno, int campo) { return Split(retorno, '|', campo); }
+
+bool RetornoSatErroDriver(const std::string& retorno) { return SameText(CampoRetornoSat(retorno, 1), "ERRO"); }
+
+int SessaoRetornoSat(const std::string& retorno) { return StrToIntDef(Trim(CampoRetornoSat(retorno, 1)), 0); }
 
 int NovoNumeroSessaoSat()
 {

@@ -8,8 +8,9 @@
 // both carried in std::string; the fiscal proxy converts between them where
 // the contract says so.
 
-#include <string>
 #include "platform/uDateUtils.h"
+
+#include <string>
 
 class ISat {
 public:
@@ -39,7 +40,7 @@ struct TStatusSat {
     std::string mensagem;
     std::string cod;
     std::string mensagemSEFAZ;
-    std::string NSERIE;          // "0" is the null device
+    std::string NSERIE;  // "0" is the null device
     std::string TIPO_LAN;
     std::string LAN_IP;
     std::string LAN_MAC;

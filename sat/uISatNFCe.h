@@ -13,9 +13,11 @@
 // 7 the event's reply XML in Base64 (of its ANSI text), holding the note's
 // key in chNFe and the event's protocol in nProt.
 
-#include <string>
-#include "sat/uISat.h"
 #include "platform/uSysUtils.h"
+
+#include "sat/uISat.h"
+
+#include <string>
 
 class TVenda;
 

@@ -1,8 +1,9 @@
 #include "sat/uIZUZuNFe.h"
 
+#include "platform/uSysUtils.h"
+
 #include "nfe/model/pcnNFe.h"
 #include "nfe/xml/ZUZuXmlDocument.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 TZUZuNFeFactory& Factory()
@@ -17,10 +18,7 @@ TZUZuNFeDANFCEFRFactory& FactoryDANFE()
 }
 }  // namespace
 
-void SetZUZuNFeFactory(TZUZuNFeFactory AFactory)
-{
-    Factory() = std::move(AFactory);
-}
+void SetZUZuNFeFactory(TZUZuNFeFactory AFactory) { Factory() = std::move(AFactory); }
 
 std::unique_ptr<IZUZuNFe> CreateZUZuNFe()
 {

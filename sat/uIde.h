@@ -2,10 +2,12 @@
 // Identification of the CF-e. The model is read from "mod" (the device's
 // name for it) and written back as "cMod".
 
+#include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
 
 namespace CFe {
 

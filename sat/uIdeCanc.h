@@ -2,10 +2,12 @@
 // Identification of a cancellation. A request carries only the software
 // house's CNPJ and signature and the terminal number; the device fills the rest.
 
+#include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
 
 class TIdeCanc : public TBaseData {
     DECLARE_MODEL(TIdeCanc, TBaseData)

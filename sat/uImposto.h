@@ -2,15 +2,17 @@
 // Taxes of one item. PIS and COFINS always exist (with no variant until a
 // filler picks one); the other groups only when a filler creates them.
 
-#include <memory>
-#include <string>
 #include "persistence/uBaseData.h"
-#include "sat/uICMS.h"
-#include "sat/uPIS.h"
-#include "sat/uPISST.h"
+
 #include "sat/uCOFINS.h"
 #include "sat/uCOFINSST.h"
+#include "sat/uICMS.h"
 #include "sat/uISSQN.h"
+#include "sat/uPIS.h"
+#include "sat/uPISST.h"
+
+#include <memory>
+#include <string>
 
 namespace CFe {
 

@@ -4,9 +4,7 @@ namespace CFe {
 
 const TModelClass& TInfAdic::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TInfAdic>("TInfAdic")
-        .Prop("infCpl", &TInfAdic::infCpl)
-        .Build();
+    static const TModelClass info = TModelClassBuilder<TInfAdic>("TInfAdic").Prop("infCpl", &TInfAdic::infCpl).Build();
     return info;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Additional information for the consumer.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

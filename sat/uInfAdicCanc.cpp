@@ -2,8 +2,7 @@
 
 const TModelClass& TInfAdicCanc::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TInfAdicCanc>("TInfAdicCanc")
-        .List("obsFisco", &TInfAdicCanc::obsFisco)
-        .Build();
+    static const TModelClass info =
+        TModelClassBuilder<TInfAdicCanc>("TInfAdicCanc").List("obsFisco", &TInfAdicCanc::obsFisco).Build();
     return info;
 }

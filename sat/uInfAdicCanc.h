@@ -2,10 +2,12 @@
 // Additional information of a cancellation. Nothing fills, writes or reads
 // it: the device sends its own "infAdic", which the cancellation tree skips.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uObsFiscoCanc.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uObsFiscoCanc.h"
 
 class TInfAdicCanc : public TBaseData {
     DECLARE_MODEL(TInfAdicCanc, TBaseData)

@@ -2,17 +2,19 @@
 // Content of the CF-e. The version attributes and the identifier come
 // from the device; only the input layout version is written when empty.
 
-#include <memory>
-#include <string>
 #include "persistence/uBaseData.h"
-#include "sat/uIde.h"
-#include "sat/uEmit.h"
+
 #include "sat/uDest.h"
-#include "sat/uEntrega.h"
 #include "sat/uDet.h"
+#include "sat/uEmit.h"
+#include "sat/uEntrega.h"
+#include "sat/uIde.h"
+#include "sat/uInfAdic.h"
 #include "sat/uTotal.h"
 #include "sat/upgto.h"
-#include "sat/uInfAdic.h"
+
+#include <memory>
+#include <string>
 
 namespace CFe {
 

@@ -2,15 +2,18 @@
 // Content of a cancellation: the key being cancelled is an attribute, so a
 // request always names it, even when empty.
 
+#include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
+#include "sat/uDestCanc.h"
+#include "sat/uEmitCanc.h"
+#include "sat/uIdeCanc.h"
+#include "sat/uInfAdicCanc.h"
+#include "sat/uTotalCanc.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
-#include "sat/uIdeCanc.h"
-#include "sat/uEmitCanc.h"
-#include "sat/uDestCanc.h"
-#include "sat/uTotalCanc.h"
-#include "sat/uInfAdicCanc.h"
 
 class TinfCFeCanc : public TBaseData {
     DECLARE_MODEL(TinfCFeCanc, TBaseData)

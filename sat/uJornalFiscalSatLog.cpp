@@ -1,8 +1,8 @@
 #include "sat/uJornalFiscalSatLog.h"
 
-#include <string>
-
 #include "sat/uBLLSatLog.h"
+
+#include <string>
 
 bool TJornalFiscalSatLog::ExisteVendaTransmitida(int pNVenda, int pNCaixa)
 {

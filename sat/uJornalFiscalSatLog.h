@@ -4,6 +4,7 @@
 // installs it at start-up with SetJornalFiscal.
 
 #include "persistence/uDBConnection.h"
+
 #include "sale/uIJornalFiscal.h"
 
 class TJornalFiscalSatLog : public IJornalFiscal {

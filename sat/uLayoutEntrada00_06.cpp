@@ -1,14 +1,17 @@
 #include "sat/uLayoutEntrada00_06.h"
 
-#include "shell/uDMPesquisas.h"
 #include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uDMPesquisas.h"
 #include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
 #include "sat/uXMLUtils.h"
 
 namespace {
@@ -25,7 +28,10 @@ std::string DescricaoDaBusca(TBuscaRapida* busca, int codigo)
     return v.IsNull() ? std::string() : v.AsString();
 }
 
-std::string NomeVendedor(int codigo) { return DescricaoDaBusca(DMPesquisas ? DMPesquisas->brVendedor : nullptr, codigo); }
+std::string NomeVendedor(int codigo)
+{
+    return DescricaoDaBusca(DMPesquisas ? DMPesquisas->brVendedor : nullptr, codigo);
+}
 
 std::string NomeCidade(int codigo) { return DescricaoDaBusca(DMPesquisas ? DMPesquisas->brCidade : nullptr, codigo); }
 
@@ -37,10 +43,7 @@ std::string& TLayoutEntrada00_06::TabelaIBPT()
     return tabela;
 }
 
-double TLayoutEntrada00_06::AliquotaICMS00(const std::string& aliq) const
-{
-    return StrToInt(aliq) / 100.0;
-}
+double TLayoutEntrada00_06::AliquotaICMS00(const std::string& aliq) const { return StrToInt(aliq) / 100.0; }
 
 std::string TLayoutEntrada00_06::GetXMLEnviaDadosVenda(TVenda& pVenda)
 {
@@ -74,8 +77,7 @@ std::unique_ptr<TCFe> TLayoutEntrada00_06::Preencher(TVenda& pVenda) const
     inf.emit->indRatISSQN = "S";
 
     const std::string& doc = pVenda.C2_CPF_CNPJ_PAULISTA;
-    if (doc.size() == 14)
-        inf.dest->CNPJ = doc;
+    if (doc.size() == 14) inf.dest->CNPJ = doc;
     else if (doc.size() == 11)
         inf.dest->CPF = doc;
     inf.dest->xNome = pVenda.NOMENFPAULISTA;
@@ -228,8 +230,8 @@ void TLayoutEntrada00_06::PreencherPISCOFINS(CFe::TImposto& imposto, const TVend
 
 std::string TLayoutEntrada00_06::InformacoesComplementares(const TVenda& pVenda) const
 {
-    std::string s = "Caixa " + FormatFloat("000", pVenda.NCAIXA) + " " + ", Operador: " +
-                    (usuarioLogado ? usuarioLogado->USUNAME : std::string()) + ", Venda " +
+    std::string s = "Caixa " + FormatFloat("000", pVenda.NCAIXA) + " " +
+                    ", Operador: " + (usuarioLogado ? usuarioLogado->USUNAME : std::string()) + ", Venda " +
                     IntToStr(pVenda.NVENDA) + kCR + "Vendedor: " + FormatFloat("00", pVenda.VENDEDOR) + " " +
                     NomeVendedor(pVenda.VENDEDOR);
 

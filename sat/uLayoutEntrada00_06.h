@@ -8,11 +8,13 @@
 // delivery city's names, the search data module (DMPesquisas; the names stay
 // empty without it).
 
+#include "platform/uDateUtils.h"
+
+#include "sat/uCFe.h"
+#include "sat/uILayoutEntrada.h"
+
 #include <memory>
 #include <string>
-#include "sat/uCFe.h"
-#include "platform/uDateUtils.h"
-#include "sat/uILayoutEntrada.h"
 
 class TVendaItem;
 class TPagamento;

@@ -1,4 +1,5 @@
 #include "sat/uMP.h"
+
 #include "platform/uSysUtils.h"
 
 namespace CFe {
@@ -6,10 +7,12 @@ namespace CFe {
 const TModelClass& TMP::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TMP>("TMP")
-        .Prop("cMP", &TMP::cMP)
-        .Prop("vMP", &TMP::vMP).XMLFormatFloat("0.00")
-        .Prop("cAdmC", &TMP::cAdmC).XMLNot_Add_If_Null()
-        .Build();
+                                        .Prop("cMP", &TMP::cMP)
+                                        .Prop("vMP", &TMP::vMP)
+                                        .XMLFormatFloat("0.00")
+                                        .Prop("cAdmC", &TMP::cAdmC)
+                                        .XMLNot_Add_If_Null()
+                                        .Build();
     return info;
 }
 

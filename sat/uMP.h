@@ -1,9 +1,10 @@
 #pragma once
 // One payment of the CF-e.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

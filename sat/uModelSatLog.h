@@ -3,9 +3,11 @@
 // answered when saved again with the reply. Request and reply are kept as
 // UTF-8 text; the activation code is never stored.
 
-#include <string>
-#include "persistence/uBaseData.h"
 #include "platform/uDateUtils.h"
+
+#include "persistence/uBaseData.h"
+
+#include <string>
 
 class TSatLog : public TBaseData {
     DECLARE_MODEL(TSatLog, TBaseData)

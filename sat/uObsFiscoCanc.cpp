@@ -3,8 +3,8 @@
 const TModelClass& TObsFiscoCanc::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TObsFiscoCanc>("TObsFiscoCanc")
-        .Prop("xCampo", &TObsFiscoCanc::xCampo)
-        .Prop("xTexto", &TObsFiscoCanc::xTexto)
-        .Build();
+                                        .Prop("xCampo", &TObsFiscoCanc::xCampo)
+                                        .Prop("xTexto", &TObsFiscoCanc::xTexto)
+                                        .Build();
     return info;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Observation of the tax authority on a cancellation.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 class TObsFiscoCanc : public TBaseData {
     DECLARE_MODEL(TObsFiscoCanc, TBaseData)

@@ -5,9 +5,9 @@ namespace CFe {
 const TModelClass& TObsFiscoDet::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TObsFiscoDet>("TObsFiscoDet")
-        .Prop("xCampoDet", &TObsFiscoDet::xCampoDet)
-        .Prop("xTextoDet", &TObsFiscoDet::xTextoDet)
-        .Build();
+                                        .Prop("xCampoDet", &TObsFiscoDet::xCampoDet)
+                                        .Prop("xTextoDet", &TObsFiscoDet::xTextoDet)
+                                        .Build();
     return info;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Observation of the tax authority on one item.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

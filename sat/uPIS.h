@@ -1,14 +1,16 @@
 #pragma once
 // PIS of one item: a filler creates exactly one variant, and only that one is written.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uPISAliq.h"
+#include "sat/uPISNT.h"
+#include "sat/uPISOutr.h"
+#include "sat/uPISQtde.h"
+#include "sat/uPISSN.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uPISAliq.h"
-#include "sat/uPISQtde.h"
-#include "sat/uPISNT.h"
-#include "sat/uPISSN.h"
-#include "sat/uPISOutr.h"
 
 namespace CFe {
 

@@ -1,9 +1,10 @@
 #pragma once
 // PIS by rate.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 namespace CFe {
 

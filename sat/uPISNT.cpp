@@ -4,9 +4,7 @@ namespace CFe {
 
 const TModelClass& TPISNT::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TPISNT>("TPISNT")
-        .Prop("CST", &TPISNT::CST)
-        .Build();
+    static const TModelClass info = TModelClassBuilder<TPISNT>("TPISNT").Prop("CST", &TPISNT::CST).Build();
     return info;
 }
 

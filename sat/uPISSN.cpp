@@ -4,9 +4,7 @@ namespace CFe {
 
 const TModelClass& TPISSN::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TPISSN>("TPISSN")
-        .Prop("CST", &TPISSN::CST)
-        .Build();
+    static const TModelClass info = TModelClassBuilder<TPISSN>("TPISSN").Prop("CST", &TPISSN::CST).Build();
     return info;
 }
 

@@ -3,10 +3,12 @@
 // or eight digits: a product without one leaves the element out, since a
 // device refuses it empty.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uObsFiscoDet.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uObsFiscoDet.h"
 
 namespace CFe {
 

@@ -5,8 +5,13 @@
 const TPerfilSat& TSatBematechRB1000FI::Perfil()
 {
     static const TPerfilSat perfil{
-        "TSatBematechRB1000FI", "Bematech RB-1000 FI", "00.06", "BemaSAT32.so", "DLL BemaSAT32.dll não localizada",
-        LigacoesNomeandoBiblioteca("BemaSAT32.dll", false), TFormaRespostaSat::Utf8ParaAnsi,
+        "TSatBematechRB1000FI",
+        "Bematech RB-1000 FI",
+        "00.06",
+        "BemaSAT32.so",
+        "DLL BemaSAT32.dll não localizada",
+        LigacoesNomeandoBiblioteca("BemaSAT32.dll", false),
+        TFormaRespostaSat::Utf8ParaAnsi,
         TFormaRespostaSat::Vazia,
     };
     return perfil;

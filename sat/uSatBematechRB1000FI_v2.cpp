@@ -5,8 +5,13 @@
 const TPerfilSat& TSatBematechRB1000FI_v2::Perfil()
 {
     static const TPerfilSat perfil{
-        "TSatBematechRB1000FI_v2", "Bematech RB-1000 FI v2", "00.06", "BemaSAT.so", "DLL BemaSAT.dll não localizada",
-        LigacoesNomeandoBiblioteca("BemaSAT.dll", true), TFormaRespostaSat::Utf8ParaAnsi,
+        "TSatBematechRB1000FI_v2",
+        "Bematech RB-1000 FI v2",
+        "00.06",
+        "BemaSAT.so",
+        "DLL BemaSAT.dll não localizada",
+        LigacoesNomeandoBiblioteca("BemaSAT.dll", true),
+        TFormaRespostaSat::Utf8ParaAnsi,
         TFormaRespostaSat::Utf8ParaAnsi,
     };
     return perfil;

@@ -1,11 +1,18 @@
 #include "sat/uSatDimep.h"
+
 #include "sat/uSatTanca.h"
 
 const TPerfilSat& TSatDimep::Perfil()
 {
     static const TPerfilSat perfil{
-        "TSatDimep", "Dimep D-SAT", "0.06", "dllsat.so", "DLL dllsat.dll não localizada", TSatTanca::LigacoesTanca(),
-        TFormaRespostaSat::Utf8ParaAnsi, TFormaRespostaSat::Utf8ParaAnsi,
+        "TSatDimep",
+        "Dimep D-SAT",
+        "0.06",
+        "dllsat.so",
+        "DLL dllsat.dll não localizada",
+        TSatTanca::LigacoesTanca(),
+        TFormaRespostaSat::Utf8ParaAnsi,
+        TFormaRespostaSat::Utf8ParaAnsi,
     };
     return perfil;
 }

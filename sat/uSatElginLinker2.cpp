@@ -1,11 +1,18 @@
 #include "sat/uSatElginLinker2.h"
+
 #include "sat/uSatTanca.h"
 
 const TPerfilSat& TSatElginLinker2::Perfil()
 {
     static const TPerfilSat perfil{
-        "TSatElginLinker2", "Elgin Linker 2", "0.06", "dllsat.so", "DLL dllsat.dll não localizada", TSatTanca::LigacoesTanca(),
-        TFormaRespostaSat::Utf8ParaAnsi, TFormaRespostaSat::Utf8ParaAnsi,
+        "TSatElginLinker2",
+        "Elgin Linker 2",
+        "0.06",
+        "dllsat.so",
+        "DLL dllsat.dll não localizada",
+        TSatTanca::LigacoesTanca(),
+        TFormaRespostaSat::Utf8ParaAnsi,
+        TFormaRespostaSat::Utf8ParaAnsi,
     };
     return perfil;
 }

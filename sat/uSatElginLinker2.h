@@ -13,6 +13,6 @@ public:
     std::string ConsultarStatusOperacional(int numeroSessao, const std::string& codigoDeAtivacao) override;
 
 private:
-    std::string sConsultaStatusOperacional;      // the last successful reply
-    TDateTime sConsultaStatusOperacionalHora = 0; // when it was taken
+    std::string sConsultaStatusOperacional;        // the last successful reply
+    TDateTime sConsultaStatusOperacionalHora = 0;  // when it was taken
 };

@@ -1,8 +1,10 @@
 #include "sat/uSatEmuladorOffLine.h"
 
-#include "sale/uModelCadEmp.h"
-#include "sat/uSatTanca.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCadEmp.h"
+
+#include "sat/uSatTanca.h"
 
 const TPerfilSat& TSatEmuladorOffLine::Perfil()
 {
@@ -10,8 +12,14 @@ const TPerfilSat& TSatEmuladorOffLine::Perfil()
         std::vector<TLigacaoFuncaoSat> ligacoes = TSatTanca::LigacoesTanca();
         ligacoes.back().MensagemAusente = "Erro ao carregar a função AtualizarSoftwareSAT";
         return TPerfilSat{
-            "TSatEmuladorOffLine", "Emulador Off-Line", "00.06", "libsatsim.so", "DLL Sat.dll não localizada",
-            ligacoes, TFormaRespostaSat::Utf8ParaAnsi, TFormaRespostaSat::Bytes,
+            "TSatEmuladorOffLine",
+            "Emulador Off-Line",
+            "00.06",
+            "libsatsim.so",
+            "DLL Sat.dll não localizada",
+            ligacoes,
+            TFormaRespostaSat::Utf8ParaAnsi,
+            TFormaRespostaSat::Bytes,
         };
     }();
     return perfil;

@@ -1,17 +1,25 @@
 #include "sat/uSatEpson.h"
+
 #include "shell/uFuncoesUteis.h"
+
 #include "sat/uSatTanca.h"
 
 const TPerfilSat& TSatEpson::Perfil()
 {
     static const TPerfilSat perfil = [] {
         std::vector<TLigacaoFuncaoSat> ligacoes = TSatTanca::LigacoesTanca();
-        ligacoes.pop_back();   // AtualizarSoftwareSAT
+        ligacoes.pop_back();  // AtualizarSoftwareSAT
         ligacoes[0].MensagemAusente = "Erro ao carregar função ConsultarSAT da DLL GERSAT.dll";
         ligacoes[1].MensagemAusente = "Erro ao carregar função EnviarDadosVenda da DLL GERSAT.dll";
         return TPerfilSat{
-            "TSatEpson", "Epson SAT", "0.06", "GERSAT.so", "DLL GERSAT.dll não localizada", ligacoes,
-            TFormaRespostaSat::Utf8ParaAnsi, TFormaRespostaSat::Vazia,
+            "TSatEpson",
+            "Epson SAT",
+            "0.06",
+            "GERSAT.so",
+            "DLL GERSAT.dll não localizada",
+            ligacoes,
+            TFormaRespostaSat::Utf8ParaAnsi,
+            TFormaRespostaSat::Vazia,
         };
     }();
     return perfil;
@@ -22,7 +30,4 @@ TSatEpson::TSatEpson(const std::string& biblioteca) : TSatPadrao(Perfil(), bibli
     LiberarBibliotecaAoDestruir();
 }
 
-TSatEpson::~TSatEpson()
-{
-    GravaLogTXT("TSatEpson.Destroy");
-}
+TSatEpson::~TSatEpson() { GravaLogTXT("TSatEpson.Destroy"); }

@@ -1,15 +1,23 @@
 #include "sat/uSatGertec.h"
+
 #include "shell/uFuncoesUteis.h"
+
 #include "sat/uSatTanca.h"
 
 const TPerfilSat& TSatGertec::Perfil()
 {
     static const TPerfilSat perfil = [] {
         std::vector<TLigacaoFuncaoSat> ligacoes = TSatTanca::LigacoesTanca();
-        ligacoes.pop_back();   // AtualizarSoftwareSAT
+        ligacoes.pop_back();  // AtualizarSoftwareSAT
         return TPerfilSat{
-            "TSatGertec", "Gertec SAT", "0.06", "GERSAT.so", "DLL GERSAT.dll não localizada", ligacoes,
-            TFormaRespostaSat::Utf8ParaAnsi, TFormaRespostaSat::Vazia,
+            "TSatGertec",
+            "Gertec SAT",
+            "0.06",
+            "GERSAT.so",
+            "DLL GERSAT.dll não localizada",
+            ligacoes,
+            TFormaRespostaSat::Utf8ParaAnsi,
+            TFormaRespostaSat::Vazia,
         };
     }();
     return perfil;
@@ -20,7 +28,4 @@ TSatGertec::TSatGertec(const std::string& biblioteca) : TSatPadrao(Perfil(), bib
     LiberarBibliotecaAoDestruir();
 }
 
-TSatGertec::~TSatGertec()
-{
-    GravaLogTXT("TSatGertec.Destroy");
-}
+TSatGertec::~TSatGertec() { GravaLogTXT("TSatGertec.Destroy"); }

@@ -3,7 +3,11 @@
 const TPerfilSat& TSatJS1000::Perfil()
 {
     static const TPerfilSat perfil{
-        "TSatJS1000", "Jetway JS-1000", "0.06", "SAT.so", "DLL SAT.dll não localizada",
+        "TSatJS1000",
+        "Jetway JS-1000",
+        "0.06",
+        "SAT.so",
+        "DLL SAT.dll não localizada",
         {
             {TFuncaoSat::EnviarDadosVenda, "Erro ao carregar função EnviarDadosVenda da DLL SAT.DLL"},
             {TFuncaoSat::CancelarUltimaVenda, "Erro ao carregar função CancelarUltimaVenda da DLL SAT.DLL"},

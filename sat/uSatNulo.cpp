@@ -1,14 +1,16 @@
 #include "sat/uSatNulo.h"
 
-#include <memory>
-#include <libxml/tree.h>
 #include "platform/uBase64Codec.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uSysUtils.h"
+
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
 #include "sat/uXMLUtils.h"
+
+#include <libxml/tree.h>
+#include <memory>
 
 namespace {
 
@@ -47,11 +49,10 @@ std::string CupomEmAnsi(const TCFe& cfe)
     if (ide && !Filho(ide, "nserieSAT")) {
         xmlNodePtr serie = xmlNewDocNode(xml->Doc(), nullptr, BAD_CAST "nserieSAT", BAD_CAST "0");
         xmlNodePtr depois = ide->children;
-        while (depois && (depois->type != XML_ELEMENT_NODE || Nome(depois, "cUF") || Nome(depois, "cNF") ||
-                          Nome(depois, "mod")))
+        while (depois &&
+               (depois->type != XML_ELEMENT_NODE || Nome(depois, "cUF") || Nome(depois, "cNF") || Nome(depois, "mod")))
             depois = depois->next;
-        if (depois)
-            xmlAddPrevSibling(depois, serie);
+        if (depois) xmlAddPrevSibling(depois, serie);
         else
             xmlAddChild(ide, serie);
     }

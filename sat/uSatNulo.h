@@ -7,8 +7,9 @@
 // coupon as non-fiscal. Its sale and cancellation replies carry their
 // documents in Base64 of ANSI text. It keeps no state.
 
-#include <string>
 #include "sat/uISat.h"
+
+#include <string>
 
 class TSatNulo : public ISat {
 public:

@@ -1,14 +1,16 @@
 #include "sat/uSatPadrao.h"
 
-#include <random>
-
-#include "shell/uCaminhoBiblioteca.h"
-#include "persistence/uDMConexao.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
 #include "platform/uIniFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uCaminhoBiblioteca.h"
+#include "shell/uFuncoesUteis.h"
+
+#include <random>
 
 namespace {
 
@@ -21,10 +23,7 @@ using TFnNumeroSessao = const char* (*)(int numeroSessao, const char* codigoDeAt
 
 // The library owns the reply buffer and may reuse it on the next call: copy
 // it at once. A library that answers nothing gives the empty reply.
-std::string Copia(const char* resposta)
-{
-    return resposta ? std::string(resposta) : std::string();
-}
+std::string Copia(const char* resposta) { return resposta ? std::string(resposta) : std::string(); }
 
 std::string NaForma(TFormaRespostaSat forma, const std::string& resposta)
 {
@@ -41,7 +40,7 @@ int SessaoAleatoria()
 
 const char* const kSecaoBibliotecas = "BIBLIOTECAS_SAT";
 
-} // namespace
+}  // namespace
 
 const char* NomeFuncaoSat(TFuncaoSat f)
 {
@@ -75,8 +74,13 @@ std::vector<TLigacaoFuncaoSat> TSatPadrao::LigacoesNomeandoBiblioteca(const std:
 const TPerfilSat& TSatPadrao::Perfil()
 {
     static const TPerfilSat perfil{
-        "TSatPadrao", "Sat Padrão", "00.06", "dllsat.so", "DLL dllsat.dll não localizada",
-        LigacoesNomeandoBiblioteca("dllsat.dll", true), TFormaRespostaSat::Utf8ParaAnsi,
+        "TSatPadrao",
+        "Sat Padrão",
+        "00.06",
+        "dllsat.so",
+        "DLL dllsat.dll não localizada",
+        LigacoesNomeandoBiblioteca("dllsat.dll", true),
+        TFormaRespostaSat::Utf8ParaAnsi,
         TFormaRespostaSat::Utf8ParaAnsi,
     };
     return perfil;
@@ -103,15 +107,9 @@ std::string TSatPadrao::CaminhoBiblioteca(const std::string& classe, const std::
     return CaminhoBibliotecaConfigurada(kSecaoBibliotecas, classe, arquivoPadrao);
 }
 
-std::string TSatPadrao::GetModelo()
-{
-    return FPerfil.Modelo;
-}
+std::string TSatPadrao::GetModelo() { return FPerfil.Modelo; }
 
-std::string TSatPadrao::GetVersaoLayoutEntrada()
-{
-    return FPerfil.VersaoLayoutEntrada;
-}
+std::string TSatPadrao::GetVersaoLayoutEntrada() { return FPerfil.VersaoLayoutEntrada; }
 
 std::string TSatPadrao::EnviarDadosVenda(const std::string& codigoDeAtivacao, int numeroSessao,
                                          const std::string& dadosVenda)

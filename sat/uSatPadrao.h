@@ -22,13 +22,14 @@
 // contract promises ("text whose bytes are UTF-8"). A reply "converted from
 // UTF-8 to ANSI" comes back in Windows-1252.
 
+#include "platform/uDateUtils.h"
+#include "platform/uDynLib.h"
+
+#include "sat/uISat.h"
+
 #include <array>
 #include <string>
 #include <vector>
-
-#include "platform/uDateUtils.h"
-#include "platform/uDynLib.h"
-#include "sat/uISat.h"
 
 // The standard functions of a SAT library.
 enum class TFuncaoSat {
@@ -54,18 +55,18 @@ struct TLigacaoFuncaoSat {
 
 // How a reply that the makes treat differently comes back.
 enum class TFormaRespostaSat {
-    Bytes,          // the library's bytes unchanged
-    Utf8ParaAnsi,   // converted from UTF-8 to Windows-1252
-    Vazia,          // the library is not called; the reply is empty
+    Bytes,         // the library's bytes unchanged
+    Utf8ParaAnsi,  // converted from UTF-8 to Windows-1252
+    Vazia,         // the library is not called; the reply is empty
 };
 
 // Everything that tells one make's driver from another.
 struct TPerfilSat {
-    const char* Classe;                  // "TSatTanca": key of the library path in KIVOSat.ini
-    const char* Modelo;                  // GetModelo
-    const char* VersaoLayoutEntrada;     // GetVersaoLayoutEntrada
-    const char* ArquivoBiblioteca;       // default library file in the program folder
-    const char* MensagemNaoLocalizada;   // the library cannot be loaded
+    const char* Classe;                 // "TSatTanca": key of the library path in KIVOSat.ini
+    const char* Modelo;                 // GetModelo
+    const char* VersaoLayoutEntrada;    // GetVersaoLayoutEntrada
+    const char* ArquivoBiblioteca;      // default library file in the program folder
+    const char* MensagemNaoLocalizada;  // the library cannot be loaded
     std::vector<TLigacaoFuncaoSat> Ligacoes;
     TFormaRespostaSat RespostaConsultarSAT = TFormaRespostaSat::Utf8ParaAnsi;
     TFormaRespostaSat RespostaAtualizarSoftwareSAT = TFormaRespostaSat::Utf8ParaAnsi;

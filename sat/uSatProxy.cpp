@@ -1,35 +1,39 @@
 #include "sat/uSatProxy.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <thread>
-
-#include "sat/uBLLSatLog.h"
-#include "sale/uBLLVenda.h"
 #include "platform/uBase64Codec.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
-#include "persistence/uDMConexao.h"
 #include "platform/uDialogs.h"
 #include "platform/uEncoding.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
 #include "sat/uISatNFCe.h"
 #include "sat/uIZUZuNFe.h"
 #include "sat/uLayoutEntrada00_06.h"
 #include "sat/uLayoutEntrada00_07.h"
 #include "sat/uLayoutEntrada00_08.h"
-#include "sale/uModelCaixaControle.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelConfiguracao.h"
 #include "sat/uModelSatLog.h"
-#include "sale/uModelVenda.h"
-#include "sale/uModelVendaItem.h"
-#include "platform/uPontosDeParada.h"
 #include "sat/uSatNulo.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
-#include "shell/uVariaveisGlobais.h"
 #include "sat/uXMLUtils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 namespace {
 
@@ -201,8 +205,7 @@ std::unique_ptr<TCFe> TSatProxy::Enviar(TVenda& pVenda, std::string& sXML, bool 
     PontoDeParada("sat.venda.requisitada");
 
     std::string retorno;
-    if (ISatNFCe* nfce = SatNFCe())
-        retorno = nfce->EnviarDadosVendaV2(ativacao, sessao, dadosVenda, pVenda);
+    if (ISatNFCe* nfce = SatNFCe()) retorno = nfce->EnviarDadosVendaV2(ativacao, sessao, dadosVenda, pVenda);
     else
         retorno = Utf8ParaAnsi(Sat().EnviarDadosVenda(ativacao, sessao, dadosVenda));
 
@@ -236,8 +239,7 @@ std::unique_ptr<TCFe> TSatProxy::LerRetorno(TVenda* pVenda, const std::string& p
     std::unique_ptr<TCFe> cfe;
     {
         TDecimalSeparatorScope ponto('.');
-        if (SatNFCe())
-            cfe = LerNFCe(pComponente, pVenda, sXML, pRetorno);
+        if (SatNFCe()) cfe = LerNFCe(pComponente, pVenda, sXML, pRetorno);
         else
             cfe = TXMLUtils::Ler<TCFe>(AnsiParaLeitura(sXML));
     }
@@ -249,15 +251,15 @@ std::unique_ptr<TCFe> TSatProxy::LerRetorno(TVenda* pVenda, const std::string& p
 std::unique_ptr<TCFe> TSatProxy::TrataRetornoEnviaDadosVenda(TVenda& pVenda, const std::string& pRetorno,
                                                              std::string& sXML)
 {
-    if (pRetorno.find('|') != std::string::npos && !RetornoSatErroDriver(pRetorno) &&
-        Campo(pRetorno, 2) == "06000" && Campo(pRetorno, 3) != "0000")
+    if (pRetorno.find('|') != std::string::npos && !RetornoSatErroDriver(pRetorno) && Campo(pRetorno, 2) == "06000" &&
+        Campo(pRetorno, 3) != "0000")
         FOperador->Atencao(TextoCampo(pRetorno, 4));
     if (!FBLLVenda) throw Exception("Objeto de negócio da venda não informado");
     return AplicarRetorno(*FBLLVenda, pVenda, pRetorno, sXML, ZUZuNFe);
 }
 
 std::unique_ptr<TCFe> TSatProxy::AplicarRetornoEnviaDadosVenda(TBLLVenda& pBLLVenda, TVenda& pVenda,
-                                                              const std::string& pRetorno, std::string& sXML)
+                                                               const std::string& pRetorno, std::string& sXML)
 {
     std::unique_ptr<IZUZuNFe> componente;
     return AplicarRetorno(pBLLVenda, pVenda, pRetorno, sXML, componente);
@@ -477,7 +479,8 @@ bool TSatProxy::ResolverEnvioPendente(TVenda& pVenda, bool pCancelamento, std::s
             throw Exception(recusa + (consulta.empty() ? std::string("resposta vazia") : Texto(consulta)) +
                             naoReenviado);
         if (pCancelamento) FBLLSatLog->Resposta(*requisicao, consulta);
-        else FBLLSatLog->Responde_EnviarDadosVenda(*requisicao, consulta);
+        else
+            FBLLSatLog->Responde_EnviarDadosVenda(*requisicao, consulta);
         pRetorno = consulta;
         return true;
     }
@@ -488,8 +491,8 @@ bool TSatProxy::ResolverCancelamentoNFCe(ISatNFCe& pEmissor, TVenda& pVenda, std
 {
     TModelList<TSatLog> pendentes = FBLLSatLog->RequisicoesSemResposta(pVenda.NVENDA, pVenda.NCAIXA, true);
     if (pendentes.Count() == 0) return false;
-    const std::string recusa = "Não foi possível confirmar com a Sefaz se a venda " + IntToStr(pVenda.NVENDA) +
-                               " foi cancelada: ";
+    const std::string recusa =
+        "Não foi possível confirmar com a Sefaz se a venda " + IntToStr(pVenda.NVENDA) + " foi cancelada: ";
     const int sessao = NovoNumeroSessaoSat();
     std::unique_ptr<TSatLog> log = FBLLSatLog->Requisita_ConsultarNFCe(sessao, pVenda);
     std::string consulta;

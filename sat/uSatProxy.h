@@ -16,9 +16,10 @@
 // Byte strings handed in and out (sXML, replies) are in the ANSI code page,
 // as the device layer speaks; the journal keeps everything as UTF-8.
 
+#include "sat/uISat.h"
+
 #include <memory>
 #include <string>
-#include "sat/uISat.h"
 
 class TBLLSatLog;
 class TBLLVenda;
@@ -82,10 +83,8 @@ public:
     std::unique_ptr<TCFeCanc> CancelarVenda(TVenda& pVenda, std::string& sXML);
     // Reads a sale reply (ANSI) into the issued document and updates and
     // saves the sale; also finishes a sale from a journalled reply.
-    std::unique_ptr<TCFe> TrataRetornoEnviaDadosVenda(TVenda& pVenda, const std::string& pRetorno,
-                                                      std::string& sXML);
-    std::unique_ptr<TCFeCanc> TrataRetonroCancelarVenda(TVenda& pVenda, const std::string& pRetorno,
-                                                        std::string& sXML);
+    std::unique_ptr<TCFe> TrataRetornoEnviaDadosVenda(TVenda& pVenda, const std::string& pRetorno, std::string& sXML);
+    std::unique_ptr<TCFeCanc> TrataRetonroCancelarVenda(TVenda& pVenda, const std::string& pRetorno, std::string& sXML);
     // The document of a sale reply (ANSI) read as the two above read it,
     // without touching the sale or the device: the fiscal archive's copy of
     // what the journal holds. pProtocolo receives the cancellation's
@@ -95,7 +94,7 @@ public:
     // status a proxy reads when it is made), saving through pBLLVenda: a
     // journalled reply applied to its sale. A device's warning is not shown.
     static std::unique_ptr<TCFe> AplicarRetornoEnviaDadosVenda(TBLLVenda& pBLLVenda, TVenda& pVenda,
-                                                              const std::string& pRetorno, std::string& sXML);
+                                                               const std::string& pRetorno, std::string& sXML);
     static std::unique_ptr<TCFeCanc> AplicarRetornoCancelarVenda(TBLLVenda& pBLLVenda, TVenda& pVenda,
                                                                  const std::string& pRetorno, std::string& sXML);
     static std::unique_ptr<TCFeCanc> LerRetornoCancelarVenda(const TVenda& pVenda, const std::string& pRetorno,

@@ -2,17 +2,20 @@
 // source of its own because the NF-e model and the terminal configuration
 // both name an enumerator "teNormal".
 
-#include <memory>
-#include <string>
-
-#include "nfe/model/pcnNFe.h"
-#include "sat/uCFe.h"
 #include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
+
+#include "sale/uModelVenda.h"
+
+#include "sat/uCFe.h"
 #include "sat/uISat.h"
 #include "sat/uIZUZuNFe.h"
-#include "sale/uModelVenda.h"
 #include "sat/uSatProxy.h"
-#include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnNFe.h"
+
+#include <memory>
+#include <string>
 
 std::unique_ptr<TCFe> TSatProxy::LerNFCe(std::unique_ptr<IZUZuNFe>& pComponente, TVenda* pVenda,
                                          const std::string& sXML, const std::string& pRetorno)

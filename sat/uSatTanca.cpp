@@ -17,8 +17,14 @@ std::vector<TLigacaoFuncaoSat> TSatTanca::LigacoesTanca()
 const TPerfilSat& TSatTanca::Perfil()
 {
     static const TPerfilSat perfil{
-        "TSatTanca", "Tanca SDK 1000", "0.06", "sat.so", "DLL Sat.dll não localizada", LigacoesTanca(),
-        TFormaRespostaSat::Utf8ParaAnsi, TFormaRespostaSat::Utf8ParaAnsi,
+        "TSatTanca",
+        "Tanca SDK 1000",
+        "0.06",
+        "sat.so",
+        "DLL Sat.dll não localizada",
+        LigacoesTanca(),
+        TFormaRespostaSat::Utf8ParaAnsi,
+        TFormaRespostaSat::Utf8ParaAnsi,
     };
     return perfil;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Driver of the Tanca SDK 1000 (library "sat.dll").
 
-#include <vector>
 #include "sat/uSatPadrao.h"
+
+#include <vector>
 
 class TSatTanca : public TSatPadrao {
 public:

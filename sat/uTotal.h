@@ -1,11 +1,13 @@
 #pragma once
 // Totals of the CF-e.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uDescAcrEntr.h"
+#include "sat/uICMSTot.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uICMSTot.h"
-#include "sat/uDescAcrEntr.h"
 
 namespace CFe {
 

@@ -1,9 +1,10 @@
 #pragma once
 // Total of the cancelled CF-e.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
 
 class TTotalCanc : public TBaseData {
     DECLARE_MODEL(TTotalCanc, TBaseData)

@@ -1,18 +1,19 @@
 #include "sat/uXMLUtils.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
-#include <libxml/xmlschemas.h>
-
-#include <random>
-
 #include "platform/uDateUtils.h"
-#include "persistence/uFactorySQL.h"
 #include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
 #include "platform/uSysUtils.h"
 #include "platform/uXmlParse.h"
 #include "platform/uXmlSchemaCache.h"
+
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uFuncoesUteis.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+#include <random>
 
 namespace {
 
@@ -77,8 +78,7 @@ std::string PlainValue(const TModelProperty& p, const TBaseData& objeto, bool& i
         isZero = d == 0.0;
         return FloatToStr(d);
     }
-    case tkEnumeration:
-        return p.EnumName(v.AsInteger());
+    case tkEnumeration: return p.EnumName(v.AsInteger());
     default: {
         std::string s = v.IsNull() ? std::string() : v.AsString();
         isZero = s == "0";
@@ -91,8 +91,7 @@ std::string PlainValue(const TModelProperty& p, const TBaseData& objeto, bool& i
 // numbers and dates: that is how XMLNull_IF_Zero writes a zero.
 void SetFromText(const TModelProperty& p, TBaseData& objeto, const std::string& text)
 {
-    if (p.IsBoolean() || p.Kind() == tkEnumeration || p.Kind() == tkString || p.Kind() == tkChar ||
-        p.IsStream()) {
+    if (p.IsBoolean() || p.Kind() == tkEnumeration || p.Kind() == tkString || p.Kind() == tkChar || p.IsStream()) {
         p.SetValue(objeto, Variant(text));
         return;
     }
@@ -108,8 +107,7 @@ void SetFromText(const TModelProperty& p, TBaseData& objeto, const std::string& 
         const std::string* fmt = p.XMLDateFormat();
         if (fmt || IsDateType(p)) {
             TDateTime d = 0;
-            if (text.empty())
-                d = 0;
+            if (text.empty()) d = 0;
             else if (!fmt && TryStrToFloat(text, d))
                 ;  // the writer's own form of an unformatted date: the day count
             else
@@ -139,10 +137,7 @@ void TXMLDocument::SetDoc(xmlDocPtr doc)
     FDoc = doc;
 }
 
-xmlNodePtr TXMLDocument::DocumentElement() const
-{
-    return FDoc ? xmlDocGetRootElement(FDoc) : nullptr;
-}
+xmlNodePtr TXMLDocument::DocumentElement() const { return FDoc ? xmlDocGetRootElement(FDoc) : nullptr; }
 
 std::string TXMLDocument::XML() const
 {
@@ -176,8 +171,8 @@ void TXMLDocument::SaveToFile(const std::string& path) const
 
 // ---------------------------------------------------------------- TXMLUtils
 
-void TXMLUtils::Gerar(std::unique_ptr<TXMLDocument>& xmlDocument, const TBaseData& objeto,
-                      const std::string& Version, const std::string& Encoding)
+void TXMLUtils::Gerar(std::unique_ptr<TXMLDocument>& xmlDocument, const TBaseData& objeto, const std::string& Version,
+                      const std::string& Encoding)
 {
     if (!xmlDocument) xmlDocument = std::make_unique<TXMLDocument>();
     xmlDocPtr doc = xmlNewDoc(X(Version));
@@ -222,8 +217,7 @@ void TXMLUtils::Adiciona(xmlNodePtr NoPai, const TBaseData& objeto, xmlDocPtr XM
             if (const std::string* fmt = p.XMLFormatFloat(); fmt && !text.empty())
                 text = FormatFloat(*fmt, StrToFloat(text));
             if (p.IsXMLNotAddIfNull() && text.empty()) continue;
-            if (p.IsXMLAttribute())
-                AddXMLAtributo(XMLDocument, NoPai, p.Name(), text);
+            if (p.IsXMLAttribute()) AddXMLAtributo(XMLDocument, NoPai, p.Name(), text);
             else
                 AddXMLElemento(XMLDocument, NoPai, p.Name(), text);
         }
@@ -260,8 +254,7 @@ std::unique_ptr<TBaseData> TXMLUtils::Ler(TClass pTipo, const std::string& XMLTe
     document.SetDoc(ParseXML(XMLText, false));
 
     std::string rootName;
-    if (const std::string* tag = pTipo->XMLNomeTag())
-        rootName = *tag;
+    if (const std::string* tag = pTipo->XMLNomeTag()) rootName = *tag;
     else
         rootName = pTipo->ClassName().size() > 1 ? pTipo->ClassName().substr(1) : pTipo->ClassName();
 

@@ -19,12 +19,14 @@
 // Numbers go through the process-wide format settings: callers switch the
 // decimal separator to "." (TDecimalSeparatorScope) around Gerar and Ler.
 
-#include <memory>
-#include <string>
-#include <libxml/tree.h>
+#include "platform/uClasses.h"
+
 #include "persistence/uAtributos.h"
 #include "persistence/uBaseData.h"
-#include "platform/uClasses.h"
+
+#include <libxml/tree.h>
+#include <memory>
+#include <string>
 
 // An XML document owned by the caller.
 class TXMLDocument {
@@ -53,8 +55,8 @@ public:
     // Writes the tree into xmlDocument (a new document when it holds none),
     // replacing whatever it held. The document element is named after the
     // class name without its first letter ("TCFe" gives "CFe").
-    static void Gerar(std::unique_ptr<TXMLDocument>& xmlDocument, const TBaseData& objeto,
-                      const std::string& Version, const std::string& Encoding);
+    static void Gerar(std::unique_ptr<TXMLDocument>& xmlDocument, const TBaseData& objeto, const std::string& Version,
+                      const std::string& Encoding);
 
     // A new object of class pTipo filled from XMLText, or nullptr when the
     // document has no element of the class's root name. Raises on text that

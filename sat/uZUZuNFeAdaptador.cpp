@@ -1,9 +1,9 @@
 #include "sat/uZUZuNFeAdaptador.h"
 
-#include <map>
-
 #include "nfe/webservices/ZUZuNFe.h"
 #include "nfe/webservices/ZUZuNFeDANFEClass.h"
+
+#include <map>
 
 class TZUZuNFeAdaptador::TNota : public INotaFiscal {
 public:

@@ -4,9 +4,9 @@
 // out their trees. The program installs it at start-up with
 // InstalarZUZuNFe.
 
-#include <memory>
-
 #include "sat/uIZUZuNFe.h"
+
+#include <memory>
 
 class TZUZuNFe;
 

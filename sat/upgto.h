@@ -1,10 +1,12 @@
 #pragma once
 // Payments of the CF-e, in order, and the change given.
 
+#include "persistence/uBaseData.h"
+
+#include "sat/uMP.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sat/uMP.h"
 
 namespace CFe {
 

@@ -1,9 +1,12 @@
 #include "screens/uAutorizacaoSupervisor.h"
 
-#include "screens/uControllerChamaSupervisor.h"
-#include "sale/uModelUsuario.h"
 #include "platform/uSysUtils.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelUsuario.h"
+
+#include "screens/uControllerChamaSupervisor.h"
 
 bool EhSupervisor(const TUsuario* usuario) { return usuario && usuario->SUPPDV; }
 

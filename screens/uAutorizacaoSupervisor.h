@@ -3,10 +3,10 @@
 // identified. Nobody else is ever accepted: no user, an empty user or a user
 // that matches neither rule is refused.
 
+#include "screens/uControllerLogin.h"
+
 #include <memory>
 #include <string>
-
-#include "screens/uControllerLogin.h"
 
 class TUsuario;
 

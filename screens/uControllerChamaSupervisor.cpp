@@ -1,14 +1,14 @@
 #include "screens/uControllerChamaSupervisor.h"
 
-#include "sale/uBLLUsuario.h"
-#include "sale/uModelUsuario.h"
 #include "platform/uSysUtils.h"
 
-TControllerChamaSupervisor::TControllerChamaSupervisor(const TCriadorViewLogin& criarView,
-                                                       TDBConnection* connLocal, TDBConnection* connRetaguarda)
+#include "sale/uBLLUsuario.h"
+#include "sale/uModelUsuario.h"
+
+TControllerChamaSupervisor::TControllerChamaSupervisor(const TCriadorViewLogin& criarView, TDBConnection* connLocal,
+                                                       TDBConnection* connRetaguarda)
 {
-    FBLLUsuario =
-        std::make_unique<TBLLUsuario>(ConexaoLocalLogin(connLocal), ConexaoRetaguardaLogin(connRetaguarda));
+    FBLLUsuario = std::make_unique<TBLLUsuario>(ConexaoLocalLogin(connLocal), ConexaoRetaguardaLogin(connRetaguarda));
     FView = criarView(*this);
     FView->MostrarForm();
 }

@@ -3,9 +3,9 @@
 // operation. It only identifies: each caller applies its own rule to the user
 // (see uAutorizacaoSupervisor.h).
 
-#include <memory>
-
 #include "screens/uControllerLogin.h"
+
+#include <memory>
 
 class TUsuario;
 
@@ -13,8 +13,7 @@ class TControllerChamaSupervisor : public IControllerLogin {
 public:
     // Shows the dialog modally and returns when it has closed.
     explicit TControllerChamaSupervisor(const TCriadorViewLogin& criarView = CriarViewLoginPadrao,
-                                        TDBConnection* connLocal = nullptr,
-                                        TDBConnection* connRetaguarda = nullptr);
+                                        TDBConnection* connLocal = nullptr, TDBConnection* connRetaguarda = nullptr);
     ~TControllerChamaSupervisor() override;
 
     void ConfirmaSenha() override;

@@ -1,10 +1,14 @@
 #include "screens/uControllerLogin.h"
 
-#include "persistence/uAppTerminate.h"
-#include "sale/uBLLUsuario.h"
-#include "persistence/uDMConexao.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uAppTerminate.h"
+#include "persistence/uDMConexao.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLUsuario.h"
+
 #include "screens/uViewLogin.h"
 
 std::unique_ptr<IViewLogin> CriarViewLoginPadrao(IControllerLogin& controller)

@@ -2,10 +2,10 @@
 // The operator's login at start-up: the identified operator becomes the
 // global `usuarioLogado`; giving up ends the program.
 
+#include "screens/uIViewLogin.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/uIViewLogin.h"
 
 class TBLLUsuario;
 class TDBConnection;

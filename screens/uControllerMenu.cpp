@@ -1,35 +1,40 @@
 #include "screens/uControllerMenu.h"
 
-#include <map>
-
-#include "screens/uAcessoParametros.h"
-#include "persistence/uAppTerminate.h"
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
 #include "platform/ui/uApplicationErrors.h"
-#include "sale/uBLLCadEmp.h"
-#include "sale/uBLLCaixaPDV.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLConfiguracao.h"
-#include "sale/uCaixaDaInstalacao.h"
-#include "screens/uControllerLogin.h"
+
+#include "persistence/uAppTerminate.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
+
 #include "shell/uDMPesquisas.h"
-#include "platform/uDialogs.h"
 #include "shell/uFuncoesUteis.h"
 #include "shell/uGarbageCollector.h"
-#include "sat/uISat.h"
-#include "sale/uIImpressoraProxy.h"
-#include "screens/uInicializacaoSistema.h"
-#include "sale/uLiquidacaoVendas.h"
-#include "sat/uEstradaFiscalSat.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "screens/sale/uTravaTeclado.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelUsuario.h"
 #include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
 #include "shell/uTeclado.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLCadEmp.h"
+#include "sale/uBLLCaixaPDV.h"
+#include "sale/uBLLConfiguracao.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uCaixaDaInstalacao.h"
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uLiquidacaoVendas.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelUsuario.h"
+
+#include "sat/uEstradaFiscalSat.h"
+#include "sat/uISat.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uTravaTeclado.h"
+#include "screens/uAcessoParametros.h"
+#include "screens/uControllerLogin.h"
+#include "screens/uInicializacaoSistema.h"
+
+#include <map>
 
 namespace {
 
@@ -276,8 +281,9 @@ void TControllerMenu::LiquidarVendas()
     std::string avisos;
     {
         TJanelaEspera espera("Concluindo vendas interrompidas...");
-        TLiquidacaoVendas liquidacao(Local(), Retaguarda(), ServicosConclusaoDoPrograma(),
-                                     [](TBLLVenda& bll, TSatProxy* proxy) { return EstradaFiscalDoTerminal(bll, proxy); });
+        TLiquidacaoVendas liquidacao(
+            Local(), Retaguarda(), ServicosConclusaoDoPrograma(),
+            [](TBLLVenda& bll, TSatProxy* proxy) { return EstradaFiscalDoTerminal(bll, proxy); });
         liquidacao.Executar();
         avisos = liquidacao.TextoAvisos();
     }

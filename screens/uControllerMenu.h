@@ -4,16 +4,18 @@
 // status bar and the close flag. No Qt here: the menu form (TfMenu) shows
 // what this controller decides.
 
+#include "shell/uAvisoTarefas.h"
+
+#include "sale/uIDispositivos.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+
+#include "screens/uIViewMenu.h"
+
 #include <array>
 #include <functional>
 #include <stdexcept>
 #include <string>
-
-#include "shell/uAvisoTarefas.h"
-#include "sale/uIDispositivos.h"
-#include "screens/uIViewMenu.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelConfiguracao.h"
 
 class TDBConnection;
 

@@ -17,14 +17,7 @@ enum TAcaoMenu {
 };
 inline constexpr int QuantidadeAcoesMenu = 8;
 
-enum TControleMenu {
-    cmLblContingencia,
-    cmLblHomologacao,
-    cmBtnConsultaStatus,
-    cmBtnNFCes,
-    cmBtnConfigure,
-    cmBtnTEF
-};
+enum TControleMenu { cmLblContingencia, cmLblHomologacao, cmBtnConsultaStatus, cmBtnNFCes, cmBtnConfigure, cmBtnTEF };
 
 // The keys the menu reacts to, as the view recognises them.
 enum TTeclaMenu { tmNenhuma, tmF2, tmF4, tmF5, tmF10, tmF11, tmF12, tmCtrlA, tmLetraM, tmCtrlP };

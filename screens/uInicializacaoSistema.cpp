@@ -1,10 +1,12 @@
 #include "screens/uInicializacaoSistema.h"
 
-#include "devices/uGerenciadorDeHardware.h"
-#include "sat/uISatNFCe.h"
-#include "devices/printing/uImpressoraProxy.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sat/uISatNFCe.h"
+
+#include "devices/printing/uImpressoraProxy.h"
 #include "devices/tef/uTEFProxy.h"
+#include "devices/uGerenciadorDeHardware.h"
 
 void TInicializacaoSitema::Inicializar()
 {

@@ -1,5 +1,10 @@
 #include "screens/uMenu.h"
 
+#include "platform/ui/uApplicationErrors.h"
+
+#include "shell/ui/uViewMensagemForm.h"
+#include "shell/ui/uViewSplash.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,10 +17,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "shell/ui/uViewMensagemForm.h"
-#include "shell/ui/uViewSplash.h"
 
 TfMenu* fMenu = nullptr;
 
@@ -43,14 +44,12 @@ const TDefAcao kAcoes[] = {
 
 // Screens that are notices rather than screens: they do not flash the
 // "done" notice.
-bool EhAviso(QWidget* w)
-{
-    return qobject_cast<TfViewMensagemForm*>(w) || qobject_cast<TfViewSplash*>(w);
-}
+bool EhAviso(QWidget* w) { return qobject_cast<TfViewMensagemForm*>(w) || qobject_cast<TfViewSplash*>(w); }
 
 TTeclaMenu TeclaDe(int key, Qt::KeyboardModifiers shift)
 {
-    const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods =
+        shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     // The letter acts in either case: "m" and, with Shift, "M".
     if (key == Qt::Key_M && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) return tmLetraM;
     if (mods == Qt::NoModifier) {
@@ -93,8 +92,8 @@ TfMenu::TfMenu(QWidget* parent) : TForm(parent)
     ImageTampao = new QLabel(area);
     ImageTampao->setObjectName(QStringLiteral("ImageTampao"));
     ImageTampao->setAutoFillBackground(true);
-    ImageTampao->setStyleSheet(QStringLiteral(
-        "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1d3c5e, stop:1 #4f7fa8);"));
+    ImageTampao->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1d3c5e, stop:1 #4f7fa8);"));
     ImageTampao->setScaledContents(true);
 
     for (const auto& d : kAcoes) {
@@ -156,7 +155,10 @@ TfMenu::TfMenu(QWidget* parent) : TForm(parent)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    const struct { const char* texto; int largura; } paineis[] = {
+    const struct {
+        const char* texto;
+        int largura;
+    } paineis[] = {
         {"Operador:", 200}, {"Caixa Nr", 100}, {"Caixa Fechado", 140}, {"Impressora:", 300}, {"SAT-Fiscal:", 50}};
     for (int i = 0; i < 5; ++i) {
         FPaineis[i] = new QLabel(QString::fromUtf8(paineis[i].texto), StatusBar1);
@@ -204,8 +206,8 @@ QToolButton* TfMenu::Botao(const char* nome, TAcaoMenu acao, int left)
     b->setIconSize(QSize(48, 48));
     b->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     b->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; }"
-                                   " QToolButton:hover { background: rgba(255, 255, 255, 40); }"
-                                   " QToolButton:disabled { color: #a0a0a0; }"));
+                                    " QToolButton:hover { background: rgba(255, 255, 255, 40); }"
+                                    " QToolButton:disabled { color: #a0a0a0; }"));
     b->setFocusPolicy(Qt::NoFocus);
     b->setGeometry(left, 8, 161, 97);
     return b;
@@ -300,7 +302,8 @@ void TfMenu::ApplicationEvents1ModalBegin(QWidget* janela)
     ++FAvisosModais;
     Timer1->start();
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(TituloAvisoModal), QString::fromUtf8(TextoAvisoModal),
-                    QMessageBox::Ok, QApplication::activeWindow() ? QApplication::activeWindow() : janela->parentWidget());
+                    QMessageBox::Ok,
+                    QApplication::activeWindow() ? QApplication::activeWindow() : janela->parentWidget());
     box.setObjectName(QStringLiteral("AvisoModal"));
     QPointer<QMessageBox> alvo(&box);
     // 20 ms later the notice takes an Enter as its OK and the screen opens.

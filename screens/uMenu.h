@@ -5,13 +5,15 @@
 // background jobs' failures and the two warning labels of NFC-e terminals. Creating it runs the start-up sequence.
 // It also flashes the "done" notice before every first-level screen.
 
-#include <QObject>
-#include <array>
-#include <memory>
+#include "platform/ui/uForms.h"
 
 #include "screens/uControllerMenu.h"
-#include "platform/ui/uForms.h"
 #include "screens/uIViewMenu.h"
+
+#include <QObject>
+
+#include <array>
+#include <memory>
 
 class QAction;
 class QLabel;

@@ -1,51 +1,58 @@
 #include "screens/uPrograma.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QPointer>
-#include <QDialog>
-#include <QTimer>
-#include <QWidget>
-
-#include "persistence/uAppTerminate.h"
-#include "sat/uBLLVendaArquivoCFe.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "sale/uBLLCaixaPDV.h"
-#include "screens/sale/uControllerConsultaPreco.h"
-#include "screens/sale/uControllerVenda.h"
-#include "screens/cash/uMenuControleCaixa.h"
-#include "screens/nfce/uMenuNFCe.h"
-#include "screens/uControllerChamaSupervisor.h"
-#include "screens/sat/uControllerConsultaStatusOperacional.h"
-#include "screens/sat/uControllerManutencaoSat.h"
-#include "screens/uControllerMenu.h"
-#include "persistence/uDMConexao.h"
-#include "shell/uDMPesquisas.h"
-#include "devices/printing/uDMFastReport.h"
-#include "sale/uDMTBs.h"
-#include "nfce/report/uInstalarZUZuNFeDANFCEFR.h"
 #include "platform/uDialogs.h"
 #include "platform/uFiles.h"
-#include "devices/uGerenciadorDeHardware.h"
-#include "sale/uEstruturaBancoLocal.h"
-#include "sale/uIndicesBancoLocal.h"
-#include "sale/uIJornalFiscal.h"
-#include "sat/uJornalFiscalSatLog.h"
-#include "screens/uMenu.h"
-#include "sale/uModelUsuario.h"
-#include "shell/ui/uParametroTelas.h"
-#include "sat/uZUZuNFeAdaptador.h"
 #include "platform/uSinaisTermino.h"
-#include "sat/uSatNulo.h"
-#include "nfce/uSatNFCe.h"
-#include "nfce/uBLLNFCe.h"
-#include "nfce/uEstradaFiscalNFCe.h"
-#include "sat/uIContingenciaNFCe.h"
-#include "sale/uTipoSat.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "persistence/uAppTerminate.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uDMPesquisas.h"
 #include "shell/uTravaInstancia.h"
 #include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uParametroTelas.h"
+
+#include "sale/uBLLCaixaPDV.h"
+#include "sale/uDMTBs.h"
+#include "sale/uEstruturaBancoLocal.h"
+#include "sale/uIJornalFiscal.h"
+#include "sale/uIndicesBancoLocal.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uTipoSat.h"
+
+#include "sat/uBLLVendaArquivoCFe.h"
+#include "sat/uIContingenciaNFCe.h"
+#include "sat/uJornalFiscalSatLog.h"
+#include "sat/uSatNulo.h"
+#include "sat/uZUZuNFeAdaptador.h"
+
+#include "nfce/report/uInstalarZUZuNFeDANFCEFR.h"
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uEstradaFiscalNFCe.h"
+#include "nfce/uSatNFCe.h"
+
+#include "devices/printing/uDMFastReport.h"
 #include "devices/tef/uTEFProxy.h"
 #include "devices/tef/uTEF_Helpers.h"
+#include "devices/uGerenciadorDeHardware.h"
+
+#include "screens/cash/uMenuControleCaixa.h"
+#include "screens/nfce/uMenuNFCe.h"
+#include "screens/sale/uControllerConsultaPreco.h"
+#include "screens/sale/uControllerVenda.h"
+#include "screens/sat/uControllerConsultaStatusOperacional.h"
+#include "screens/sat/uControllerManutencaoSat.h"
+#include "screens/uControllerChamaSupervisor.h"
+#include "screens/uControllerMenu.h"
+#include "screens/uMenu.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -88,8 +95,8 @@ void RegistrarServicosDoPrograma()
     TGerenciadorDeHardware::RegistrarSat(TGerenciadorDeHardware::ModeloSatNFCe, [] {
         auto emissor = std::make_shared<TSatNFCe>();
         MarcarSatNFCe(emissor);
-        SetContingenciaNFCe(&TBLLNFCe::GetInstance(DMConexao->GetZIRADoduConnection(),
-                                                   DMConexao->GetLocalSatConnection()));
+        SetContingenciaNFCe(
+            &TBLLNFCe::GetInstance(DMConexao->GetZIRADoduConnection(), DMConexao->GetLocalSatConnection()));
         return std::static_pointer_cast<ISat>(emissor);
     });
     // Its fiscal road: the notes a stop left signed are settled with the tax
@@ -152,7 +159,8 @@ void PedirTerminoExterno()
 void InstalarTerminoPorSinal()
 {
     EsperarSinaisDeTermino([](int) {
-        QMetaObject::invokeMethod(qApp, [] { PedirTerminoExterno(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { PedirTerminoExterno(); }, Qt::QueuedConnection);
     });
 }
 

@@ -1,5 +1,8 @@
 #include "screens/uViewLogin.h"
 
+#include "platform/uDialogs.h"
+#include "platform/ui/uApplicationErrors.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,9 +11,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "platform/uDialogs.h"
 
 namespace {
 // Each typed character shows as "*", whatever the platform's own mask.
@@ -27,8 +27,7 @@ public:
 };
 }  // namespace
 
-TfViewLogin::TfViewLogin(IControllerLogin& controller, QWidget* parent)
-    : TForm(parent), FController(&controller)
+TfViewLogin::TfViewLogin(IControllerLogin& controller, QWidget* parent) : TForm(parent), FController(&controller)
 {
     setWindowTitle("Login");
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -4,6 +4,7 @@
 // Escape gives up; it closes only when its controller says so.
 
 #include "platform/ui/uForms.h"
+
 #include "screens/uIViewLogin.h"
 
 class QLabel;

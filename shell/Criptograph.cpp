@@ -1,7 +1,8 @@
 #include "shell/Criptograph.h"
 
-#include "persistence/uCipherSettings.h"
 #include "platform/uEncoding.h"
+
+#include "persistence/uCipherSettings.h"
 
 namespace {
 
@@ -17,23 +18,16 @@ std::string Cipher(const std::string& bytes, uint16_t key, bool decipher)
         const auto o = static_cast<unsigned char>(in ^ (running >> 8));
         out[i] = static_cast<char>(o);
         const unsigned plain = decipher ? o : in;
-        running = static_cast<uint16_t>((running + plain) * unsigned(cs.PasswordMultiplier) +
-                                        cs.PasswordAddend);
+        running = static_cast<uint16_t>((running + plain) * unsigned(cs.PasswordMultiplier) + cs.PasswordAddend);
     }
     return out;
 }
 
-} // namespace
+}  // namespace
 
-std::string Encrypt(const std::string& sStr, uint16_t Key)
-{
-    return Cipher(Utf8ToAnsi(sStr), Key, false);
-}
+std::string Encrypt(const std::string& sStr, uint16_t Key) { return Cipher(Utf8ToAnsi(sStr), Key, false); }
 
-std::string Decrypt(const std::string& sStr, uint16_t Key)
-{
-    return AnsiToUtf8(Cipher(sStr, Key, true));
-}
+std::string Decrypt(const std::string& sStr, uint16_t Key) { return AnsiToUtf8(Cipher(sStr, Key, true)); }
 
 void TCriptograph::setKey(uint16_t value)
 {

@@ -11,10 +11,10 @@
 // Decrypt(Encrypt(x, k), k) == x for every text whose characters exist in
 // Windows-1252 (the others become '?', as at every 8-bit boundary).
 
+#include "platform/db/uComponent.h"
+
 #include <cstdint>
 #include <string>
-
-#include "platform/db/uComponent.h"
 
 std::string Encrypt(const std::string& sStr, uint16_t Key);
 std::string Decrypt(const std::string& sStr, uint16_t Key);

@@ -41,8 +41,7 @@ void TAvisoTarefas::Falhou(TTarefa pTarefa, const std::string& pItem, const std:
 {
     TAviso& a = FAvisos[pTarefa];
     a.ultima = UmaLinha(pItem + ": " + pMensagem);
-    if (a.emExecucao)
-        a.falhas = ++a.falhasDaExecucao;
+    if (a.emExecucao) a.falhas = ++a.falhasDaExecucao;
     else
         ++a.falhas;
     Notificar();
@@ -111,8 +110,7 @@ TExecucaoTarefa::TExecucaoTarefa(TTarefa pTarefa) : FTarefa(pTarefa), FExcecoes(
 
 TExecucaoTarefa::~TExecucaoTarefa()
 {
-    if (std::uncaught_exceptions() > FExcecoes)
-        AvisoTarefas().Interromper(FTarefa);
+    if (std::uncaught_exceptions() > FExcecoes) AvisoTarefas().Interromper(FTarefa);
     else
         AvisoTarefas().Concluir(FTarefa);
 }

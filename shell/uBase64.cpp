@@ -3,12 +3,9 @@
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char kPad = '=';
-} // namespace
+}  // namespace
 
-std::size_t CalcEncodedSize(std::size_t InSize)
-{
-    return (InSize + 2) / 3 * 4;
-}
+std::size_t CalcEncodedSize(std::size_t InSize) { return (InSize + 2) / 3 * 4; }
 
 void Base64Encode(const void* InBuffer, std::size_t InSize, void* OutBuffer)
 {

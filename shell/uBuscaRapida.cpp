@@ -100,7 +100,4 @@ void TBuscaRapida::Limpar()
     FValorLista = Variant();
 }
 
-bool TBuscaRapida::showFormBusca()
-{
-    return AbrirDialogoBuscaRapida(*this);
-}
+bool TBuscaRapida::showFormBusca() { return AbrirDialogoBuscaRapida(*this); }

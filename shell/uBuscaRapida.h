@@ -5,12 +5,13 @@
 // component's configuration and go into the statement text; every value
 // looked up travels as a parameter.
 
+#include "platform/db/uComponent.h"
+#include "platform/uVariant.h"
+
+#include "shell/uIBuscaRapida.h"
+
 #include <functional>
 #include <string>
-
-#include "platform/db/uComponent.h"
-#include "shell/uIBuscaRapida.h"
-#include "platform/uVariant.h"
 
 // A grid column as the component keeps it: the dialog is shown only the
 // visible ones.

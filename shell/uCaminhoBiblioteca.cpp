@@ -1,9 +1,10 @@
 #include "shell/uCaminhoBiblioteca.h"
 
-#include "persistence/uDMConexao.h"
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
 
 std::string CaminhoBibliotecaConfigurada(const std::string& secao, const std::string& classe,
                                          const std::string& arquivoPadrao)

@@ -1,7 +1,8 @@
 #include "shell/uDMPesquisas.h"
 
-#include "persistence/uDMConexao.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
 
 TDMPesquisas* DMPesquisas = nullptr;
 
@@ -33,9 +34,9 @@ TDMPesquisas::TDMPesquisas(TDBConnection* conn, TComponent* AOwner) : TDataModul
 
     brCaixaPDV = Nova("brCaixaPDV", "CAIXAPDV", "NRCAIXA", "IDENTIFICACAO", "",
                       {Col("NRCAIXA", "Caixa"), Col("IDENTIFICACAO", "Identificação", 300)});
-    brCarteira = Nova("brCarteira", "CADCAR", "CARCOD", "CARTIPO",
-                      "AND CARDEBCRE = 'C' and Coalesce(D6_S9_CMP, '') <> ''",
-                      {Col("CARCOD", "Código"), Col("CARTIPO", "Carteira", 300)});
+    brCarteira =
+        Nova("brCarteira", "CADCAR", "CARCOD", "CARTIPO", "AND CARDEBCRE = 'C' and Coalesce(D6_S9_CMP, '') <> ''",
+             {Col("CARCOD", "Código"), Col("CARTIPO", "Carteira", 300)});
 
     std::vector<TColunaBusca> produto = {Col("PROREF", "Referência", 100), Col("PRONOME", "Descrição", 300)};
     for (int i = 1; i <= 12; ++i) {
@@ -73,8 +74,8 @@ TDMPesquisas::~TDMPesquisas()
 }
 
 TBuscaRapida* TDMPesquisas::Nova(const std::string& nome, const std::string& tabela, const std::string& chave,
-                                 const std::string& lista, const std::string& filtro,
-                                 std::vector<TColunaBusca> colunas, TEditCharCase charCase)
+                                 const std::string& lista, const std::string& filtro, std::vector<TColunaBusca> colunas,
+                                 TEditCharCase charCase)
 {
     auto* br = new TBuscaRapida(this);
     br->SetName(nome);
@@ -118,8 +119,7 @@ void TDMPesquisas::SetProTab(int Value)
     const std::vector<TColunaBusca>& colunas = brProduto->Colunas();
     for (int i = 0; i < int(colunas.size()); ++i) {
         const std::string campo = UpperCase(colunas[size_t(i)].FieldName);
-        if (campo == visivel)
-            brProduto->SetColunaVisivel(i, true);
+        if (campo == visivel) brProduto->SetColunaVisivel(i, true);
         else if (Pos("PROTAB", campo) > 0)
             brProduto->SetColunaVisivel(i, false);
     }

@@ -7,8 +7,10 @@
 #include "platform/db/uComponent.h"
 #include "platform/db/uDataSetProvider.h"
 #include "platform/db/uSQLDataSet.h"
-#include "shell/uBuscaRapida.h"
+
 #include "persistence/uDBConnection.h"
+
+#include "shell/uBuscaRapida.h"
 
 class TDMPesquisas : public TDataModule {
 public:

@@ -1,10 +1,5 @@
 #include "shell/uFuncoesUteis.h"
 
-#include <cstdio>
-#include <cmath>
-#include <set>
-#include <sys/stat.h>
-
 #include "platform/uCheckDigit.h"
 #include "platform/uClasses.h"
 #include "platform/uEncoding.h"
@@ -13,6 +8,11 @@
 #include "platform/uLogTXT.h"
 #include "platform/uProcess.h"
 #include "platform/uSysUtils.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,21 +31,40 @@ std::u32string Decode(const std::string& s)
         const unsigned char c = static_cast<unsigned char>(s[i]);
         int extra = 0;
         char32_t cp = 0;
-        if (c < 0x80) { out.push_back(c); ++i; continue; }
-        if ((c & 0xE0) == 0xC0 && c >= 0xC2) { extra = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; }
-        else { out.push_back(kRawByte + c); ++i; continue; }
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            out.push_back(kRawByte + c);
+            ++i;
+            continue;
+        }
         bool ok = i + static_cast<size_t>(extra) < s.size();
         for (int k = 1; ok && k <= extra; ++k) {
             const unsigned char cc = static_cast<unsigned char>(s[i + k]);
             if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
                    (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
             ok = false;
-        if (!ok) { out.push_back(kRawByte + c); ++i; continue; }
+        if (!ok) {
+            out.push_back(kRawByte + c);
+            ++i;
+            continue;
+        }
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
@@ -54,7 +73,10 @@ std::u32string Decode(const std::string& s)
 
 void Append(std::string& out, char32_t cp)
 {
-    if (cp >= kRawByte) { out.push_back(static_cast<char>(cp - kRawByte)); return; }
+    if (cp >= kRawByte) {
+        out.push_back(static_cast<char>(cp - kRawByte));
+        return;
+    }
     if (cp < 0x80) out.push_back(static_cast<char>(cp));
     else if (cp < 0x800) {
         out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
@@ -83,7 +105,7 @@ std::string Encode(const std::u32string& s)
 // (À-Ä, Ç, È-Ë, Ì-Ï, Ò-Ö, Ù-Ü and their small forms); 0 for any other.
 char PlainCapital(char32_t cp)
 {
-    if (cp >= 0xE0 && cp <= 0xFE) cp -= 0x20;   // small → capital, same layout
+    if (cp >= 0xE0 && cp <= 0xFE) cp -= 0x20;  // small → capital, same layout
     if (cp >= 0xC0 && cp <= 0xC4) return 'A';
     if (cp == 0xC7) return 'C';
     if (cp >= 0xC8 && cp <= 0xCB) return 'E';
@@ -93,10 +115,7 @@ char PlainCapital(char32_t cp)
     return 0;
 }
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -130,8 +149,8 @@ int Piece(const std::string& s, int index, int count, const char* what)
 
 using TVisited = std::set<std::pair<dev_t, ino_t>>;
 
-void ListInto(const std::string& folder, const std::string& mascara, TStringList& list,
-              bool listtotaldir, bool recursive, TVisited& visited)
+void ListInto(const std::string& folder, const std::string& mascara, TStringList& list, bool listtotaldir,
+              bool recursive, TVisited& visited)
 {
     const std::string where = folder.empty() ? std::string(".") : folder;
     if (recursive) {
@@ -140,8 +159,7 @@ void ListInto(const std::string& folder, const std::string& mascara, TStringList
         struct stat st {};
         if (::stat(where.c_str(), &st) == 0 && !visited.insert({st.st_dev, st.st_ino}).second) return;
     }
-    for (const TFileEntry& e : ListFolder(where, mascara))
-        list.Add(listtotaldir ? folder + e.name : e.name);
+    for (const TFileEntry& e : ListFolder(where, mascara)) list.Add(listtotaldir ? folder + e.name : e.name);
     if (!recursive) return;
     for (const TFileEntry& e : ListFolder(where, "*")) {
         // Names with an extension are taken for files, as the system always did.
@@ -150,7 +168,7 @@ void ListInto(const std::string& folder, const std::string& mascara, TStringList
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- numbers
 
@@ -220,7 +238,7 @@ double TruncVal(double Value, int Casas)
     const size_t e = s.find_first_of("Ee");
     if (e != std::string::npos) {
         const int exponent = StrToInt(s.substr(e + 1));
-        if (exponent >= 0) return Value;   // 15 digits leave no decimals to cut
+        if (exponent >= 0) return Value;  // 15 digits leave no decimals to cut
         std::string mantissa = s.substr(0, e);
         const bool negative = !mantissa.empty() && mantissa[0] == '-';
         std::string digits;
@@ -260,8 +278,7 @@ std::string Split(const std::string& valor, char caracter, int index)
     size_t start = 0;
     for (int piece = 1;; ++piece) {
         const size_t end = valor.find(caracter, start);
-        if (piece == index)
-            return valor.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (piece == index) return valor.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (end == std::string::npos) return {};
         start = end + 1;
     }
@@ -276,8 +293,8 @@ std::string Centralizar(const std::string& pTexto, int TamanhoLihha)
     return std::string(size_t(left), ' ') + t + std::string(size_t(TamanhoLihha - len - left), ' ');
 }
 
-std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool AcrescentarADireita,
-                     char CaracterAcrescentar, bool upperCase)
+std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool AcrescentarADireita, char CaracterAcrescentar,
+                     bool upperCase)
 {
     const char c = CaracterAcrescentar;
     const char fill = (c == '*' || c == '.' || c == '<' || IsDigit(c) || IsAsciiLetter(c)) ? c : ' ';
@@ -286,29 +303,33 @@ std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool Acresce
     std::string plain;
     for (char32_t cp : Decode(Trim(Texto))) {
         if (cp >= 32 && cp <= 126) plain += static_cast<char>(cp);
-        else if (cp == 0xD1 || cp == 0xF1) plain += 'N';
-        else if (char p = PlainCapital(cp)) plain += p;
-        else plain += ' ';
+        else if (cp == 0xD1 || cp == 0xF1)
+            plain += 'N';
+        else if (char p = PlainCapital(cp))
+            plain += p;
+        else
+            plain += ' ';
     }
     const size_t len = plain.size();
     const size_t slack = len < size_t(width) ? size_t(width) - len : 0;
     std::string out;
-    if (AcrescentarADireita)
-        out = plain.substr(0, size_t(width)) + std::string(slack, fill);
+    if (AcrescentarADireita) out = plain.substr(0, size_t(width)) + std::string(slack, fill);
     else
         out = std::string(slack, fill) + plain.substr(len > size_t(width) ? len - size_t(width) : 0);
     return upperCase ? UpperCase(out) : out;
 }
 
-std::string Limpa(const std::string& pTexto, int Tamanho_Maximo, bool pUpperCase, bool pTrim,
-                  bool pRemovePIPE)
+std::string Limpa(const std::string& pTexto, int Tamanho_Maximo, bool pUpperCase, bool pTrim, bool pRemovePIPE)
 {
     std::u32string s = Decode(pUpperCase ? UpperCase(pTexto) : pTexto);
     for (char32_t& cp : s) {
         if (cp == '\n' || cp == '\r' || cp == '\'' || cp == 0xA0 || cp == 0x2013) cp = ' ';
-        else if (cp == '|') { if (pRemovePIPE) cp = ' '; }
-        else if (cp == 0xAA || cp == 0xB0 || cp == 0xBA) cp = '.';
-        else if (char p = PlainCapital(cp)) cp = static_cast<char32_t>(p);
+        else if (cp == '|') {
+            if (pRemovePIPE) cp = ' ';
+        } else if (cp == 0xAA || cp == 0xB0 || cp == 0xBA)
+            cp = '.';
+        else if (char p = PlainCapital(cp))
+            cp = static_cast<char32_t>(p);
     }
     if (Tamanho_Maximo > 0 && s.size() > size_t(Tamanho_Maximo)) s.resize(size_t(Tamanho_Maximo));
     std::string out = Encode(s);
@@ -332,8 +353,8 @@ std::string formataCPF(const std::string& CPF)
 
 std::string formataCNPJ(const std::string& cnpj)
 {
-    return Copy(cnpj, 1, 2) + "." + Copy(cnpj, 3, 3) + "." + Copy(cnpj, 6, 3) + "/" +
-           Copy(cnpj, 9, 4) + "-" + Copy(cnpj, 13, 2);
+    return Copy(cnpj, 1, 2) + "." + Copy(cnpj, 3, 3) + "." + Copy(cnpj, 6, 3) + "/" + Copy(cnpj, 9, 4) + "-" +
+           Copy(cnpj, 13, 2);
 }
 
 char getAlphaCaracter(int digito)
@@ -353,7 +374,8 @@ std::string PDVToStr(int intNumero)
     }
     std::string code = AlphaCode(intNumero - 100000);
     if (code.size() < 4) code.insert(0, 4 - code.size(), '<');
-    else code = code.substr(code.size() - 4);
+    else
+        code = code.substr(code.size() - 4);
     return "#" + UpperCase(code);
 }
 
@@ -395,25 +417,20 @@ TDateTime StrToDateTimeForaDoPadrao(const std::string& sValor, const std::string
     const char* d = "date";
     const char* t = "time";
     const char* dt = "date and time";
-    if (f == "YYYYMMDD")
-        return EncodeDate(Piece(sValor, 1, 4, d), Piece(sValor, 5, 2, d), Piece(sValor, 7, 2, d));
-    if (f == "HHMMSS")
-        return EncodeTime(Piece(sValor, 1, 2, t), Piece(sValor, 3, 2, t), Piece(sValor, 5, 2, t), 0);
-    if (f == "DD/MM/YYYY")
-        return StrToDate(sValor);
+    if (f == "YYYYMMDD") return EncodeDate(Piece(sValor, 1, 4, d), Piece(sValor, 5, 2, d), Piece(sValor, 7, 2, d));
+    if (f == "HHMMSS") return EncodeTime(Piece(sValor, 1, 2, t), Piece(sValor, 3, 2, t), Piece(sValor, 5, 2, t), 0);
+    if (f == "DD/MM/YYYY") return StrToDate(sValor);
     if (f == "YYYYMMDDHHMMSS")
         return EncodeDateTime(Piece(sValor, 1, 4, dt), Piece(sValor, 5, 2, dt), Piece(sValor, 7, 2, dt),
-                              Piece(sValor, 9, 2, dt), Piece(sValor, 11, 2, dt),
-                              Piece(sValor, 13, 2, dt), 0);
-    if (f == "DDMMYYYY")
-        return EncodeDate(Piece(sValor, 5, 4, d), Piece(sValor, 3, 2, d), Piece(sValor, 1, 2, d));
+                              Piece(sValor, 9, 2, dt), Piece(sValor, 11, 2, dt), Piece(sValor, 13, 2, dt), 0);
+    if (f == "DDMMYYYY") return EncodeDate(Piece(sValor, 5, 4, d), Piece(sValor, 3, 2, d), Piece(sValor, 1, 2, d));
     throw Exception("Formato não tratado em uFuncoesUtes.StrToDateForaDoPadrao(" + sFormato + ")");
 }
 
 // ------------------------------------------------------ files, processes
 
-void ListarArquivos(const std::string& diretorioInicial, const std::string& mascara,
-                    TStringList& listtemp2, bool listtotaldir, bool recursive)
+void ListarArquivos(const std::string& diretorioInicial, const std::string& mascara, TStringList& listtemp2,
+                    bool listtotaldir, bool recursive)
 {
     const std::string folder =
         diretorioInicial.empty() ? std::string() : IncludeTrailingPathDelimiter(diretorioInicial);
@@ -427,9 +444,17 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine)
     std::string current;
     bool inQuotes = false, inArg = false;
     for (char c : CommandLine) {
-        if (c == '"') { inQuotes = !inQuotes; inArg = true; continue; }
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            inArg = true;
+            continue;
+        }
         if (!inQuotes && (c == ' ' || c == '\t')) {
-            if (inArg) { args.push_back(current); current.clear(); inArg = false; }
+            if (inArg) {
+                args.push_back(current);
+                current.clear();
+                inArg = false;
+            }
             continue;
         }
         current += c;
@@ -439,11 +464,10 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine)
     return args;
 }
 
-std::string GetDosOutput(const std::vector<std::string>& argv, const std::string& Work,
-                         int /*pShowWindow*/, std::chrono::milliseconds timeLimit)
+std::string GetDosOutput(const std::vector<std::string>& argv, const std::string& Work, int /*pShowWindow*/,
+                         std::chrono::milliseconds timeLimit)
 {
-    if (argv.empty() || argv[0].empty())
-        throw Exception("Não foi possível executar : linha de comando vazia");
+    if (argv.empty() || argv[0].empty()) throw Exception("Não foi possível executar : linha de comando vazia");
     const TProcessResult r = RunProcess(argv, Work, timeLimit);
     return AnsiToUtf8(r.output);
 }
@@ -467,7 +491,10 @@ std::unique_ptr<TStringList> TFuncoesUteis::QuebraFrase(const std::string& texto
     std::u32string rest = Decode(texto);
     const size_t width = size_t(tamanhoLinha);
     while (!rest.empty()) {
-        if (rest.size() <= width) { lines->Add(Encode(rest)); break; }
+        if (rest.size() <= width) {
+            lines->Add(Encode(rest));
+            break;
+        }
         int p = QuebraLinha(Encode(rest.substr(0, width + 1)), tamanhoLinha);
         // A blank only at the very start would give an empty line and no
         // progress: such a word is cut at the width.
@@ -497,8 +524,8 @@ std::string TFuncoesUteis::getSystem_Name()
     return Trim(UpperCase(ProgramName()));
 }
 
-std::string TFuncoesUteis::GetIni(const std::string& Sessao, const std::string& Variavel,
-                                  const std::string& Default, const std::string& FileName)
+std::string TFuncoesUteis::GetIni(const std::string& Sessao, const std::string& Variavel, const std::string& Default,
+                                  const std::string& FileName)
 {
     TIniFile ini(FileName);
     return ini.ReadString(Sessao, Variavel, Default);

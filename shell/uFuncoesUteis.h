@@ -6,16 +6,17 @@
 //
 // Text is UTF-8; lengths and positions count characters.
 
+#include "platform/db/uComponent.h"
+#include "platform/uDateUtils.h"
+#include "platform/uLogTXT.h"
+
+#include "persistence/uRegistroCDS.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/db/uComponent.h"
-#include "platform/uDateUtils.h"
-#include "platform/uLogTXT.h"
-#include "persistence/uRegistroCDS.h"
 
 class TStringList;
 class TDBConnection;
@@ -57,13 +58,12 @@ std::string Centralizar(const std::string& pTexto, int TamanhoLihha);
 // kept (accented letters become their plain capitals, anything else a
 // blank), filled to the width with CaracterAcrescentar on the right
 // (AcrescentarADireita) or on the left.
-std::string Formatar(const std::string& Texto, int TamanhoDesejado,
-                     bool AcrescentarADireita = true, char CaracterAcrescentar = ' ',
-                     bool upperCase = false);
+std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool AcrescentarADireita = true,
+                     char CaracterAcrescentar = ' ', bool upperCase = false);
 // Cleans a text for fiscal documents and device libraries. Tamanho_Maximo 0
 // keeps the whole length.
-std::string Limpa(const std::string& pTexto, int Tamanho_Maximo = 0, bool pUpperCase = true,
-                  bool pTrim = true, bool pRemovePIPE = true);
+std::string Limpa(const std::string& pTexto, int Tamanho_Maximo = 0, bool pUpperCase = true, bool pTrim = true,
+                  bool pRemovePIPE = true);
 // -1 when TxtStr fits in AtePos characters; otherwise the 1-based position of
 // the last blank among its first AtePos characters, or AtePos + 1 when there
 // is none (the text then breaks right after the width).
@@ -91,8 +91,8 @@ TDateTime StrToDateTimeForaDoPadrao(const std::string& sValor, const std::string
 // Appends to listtemp2 the entries of diretorioInicial matching mascara (with
 // the folder in front when listtotaldir), then, when recursive, does the
 // same in every subfolder whose name has no extension.
-void ListarArquivos(const std::string& diretorioInicial, const std::string& mascara,
-                    TStringList& listtemp2, bool listtotaldir, bool recursive);
+void ListarArquivos(const std::string& diretorioInicial, const std::string& mascara, TStringList& listtemp2,
+                    bool listtotaldir, bool recursive);
 
 inline constexpr std::chrono::milliseconds GetDosOutputTimeLimit{120000};
 
@@ -102,15 +102,13 @@ inline constexpr std::chrono::milliseconds GetDosOutputTimeLimit{120000};
 // is the window show state of the original desktop platform and has no
 // effect here. At the time limit the program is ended and the output read so
 // far is returned. A program that cannot be started raises Exception.
-std::string GetDosOutput(const std::vector<std::string>& argv, const std::string& Work,
-                         int pShowWindow = 0,
+std::string GetDosOutput(const std::vector<std::string>& argv, const std::string& Work, int pShowWindow = 0,
                          std::chrono::milliseconds timeLimit = GetDosOutputTimeLimit);
 // The same for a command line: it is split at blanks into the program and its
 // arguments, a double-quoted stretch ("C:\Program Files\x" or "a b") staying
 // one argument without its quotes. Nothing else is interpreted: no
 // redirection, pipes, variables or wildcards.
-std::string GetDosOutput(const std::string& CommandLine, const std::string& Work,
-                         int pShowWindow = 0,
+std::string GetDosOutput(const std::string& CommandLine, const std::string& Work, int pShowWindow = 0,
                          std::chrono::milliseconds timeLimit = GetDosOutputTimeLimit);
 // The splitting used by the command-line form.
 std::vector<std::string> SplitCommandLine(const std::string& CommandLine);
@@ -136,8 +134,8 @@ public:
     void CriaLog(const std::string& pMsg);
     // The program's name in capitals ("KIVOSAT").
     std::string getSystem_Name();
-    std::string GetIni(const std::string& Sessao, const std::string& Variavel,
-                       const std::string& Default, const std::string& FileName);
+    std::string GetIni(const std::string& Sessao, const std::string& Variavel, const std::string& Default,
+                       const std::string& FileName);
 
     // On Conexao (uFuncoesUteisDB.cpp); errors reach the caller.
     TDateTime getDataHoraServidor();

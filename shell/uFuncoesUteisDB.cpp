@@ -1,10 +1,10 @@
 // The routines of uFuncoesUteis that need the database layer: the server's
 // date and time, and Firebird generators.
 
-#include "shell/uFuncoesUteis.h"
-
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
+
+#include "shell/uFuncoesUteis.h"
 
 // ------------------------------------------------------------ TFuncoesUteis
 
@@ -16,17 +16,13 @@ Variant SingleValue(TDBConnection* conn, const std::string& sql)
     ICommandPtr cmd = conn->CreateCommand();
     cmd->SetCommandText(sql);
     OleVariant packet = cmd->ExecuteReader();
-    if (packet.Rows.empty() || packet.Rows[0].empty())
-        throw EDatabaseError("A consulta não retornou valor: " + sql);
+    if (packet.Rows.empty() || packet.Rows[0].empty()) throw EDatabaseError("A consulta não retornou valor: " + sql);
     return packet.Rows[0][0];
 }
 
 // Letters, digits, '_' and '$', starting with a letter: the generator name
 // goes into the statement's text, so nothing else may come with it.
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsPlainIdentifier(const std::string& s)
 {

@@ -3,11 +3,11 @@
 // component: the table it looks up, its columns, its dataset, the values it
 // found and the cache of its last dialog search.
 
+#include "platform/uVariant.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/uVariant.h"
 
 class TClientDataSet;
 

@@ -21,8 +21,7 @@ public:
     // The editor of value type pTipo (1 to 11) on a loaded parameter record;
     // the quick-search editor (type 11) also receives the search data module.
     // Answers nullptr for a type it has no editor for.
-    virtual std::unique_ptr<IParametroTela> CriarEditor(int pTipo, TParametro& pParametro,
-                                                        TDMPesquisas* pDMCombo) = 0;
+    virtual std::unique_ptr<IParametroTela> CriarEditor(int pTipo, TParametro& pParametro, TDMPesquisas* pDMCombo) = 0;
     // The parameter list screen working on the given service instance.
     virtual std::unique_ptr<IParametroTela> CriarViewParametro(TParametro& pParametros) = 0;
 };

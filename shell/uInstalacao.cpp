@@ -1,17 +1,18 @@
 #include "shell/uInstalacao.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <random>
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "platform/uSysUtils.h"
 
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
 #include "persistence/uDMConexao.h"
-#include "platform/uFiles.h"
+
 #include "shell/uFuncoesUteis.h"
-#include "platform/uIniFiles.h"
-#include "platform/uSysUtils.h"
+
+#include <cstdio>
+#include <random>
+#include <unistd.h>
 
 namespace {
 

@@ -1,55 +1,62 @@
 #include "shell/uParametro.h"
 
+#include "persistence/uFactorySQL.h"
+#include "persistence/uValidar.h"
+
+#include "shell/uIParametroEditor.h"
+
 #include <cctype>
 #include <memory>
-#include "persistence/uFactorySQL.h"
-#include "shell/uIParametroEditor.h"
-#include "persistence/uValidar.h"
 
 const TModelClass& TParametro::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TParametro>("TParametro")
-        .Table("Parametro", "Parametro")
-        .Prop("ID", &TParametro::ID).KeyField()
-            .Field("M6_ID", "Código", ftInteger, true, 0, 0, "", true)
-        .Prop("Descricao", &TParametro::Descricao)
-            .Field("M6_DESCRICAO", "Descrição", ftString, true, 200, 0, "", true)
-        .Prop("Tipo", &TParametro::Tipo).Field("M6_TIPO", "Tipo", ftInteger, true, 0, 0, "", true)
-        .Prop("Valor", &TParametro::Valor)
-            .Field("M6_VALOR", "Valor", ftString, false, 250, 0, "", true).Null_IF_Zero()
-        .Prop("Valor_Maximo", &TParametro::Valor_Maximo)
-            .Field("M6_VALOR_MAXIMO", "Valor Máximo", ftString, false, 250, 0, "", true)
-        .Prop("Valor_Minimo", &TParametro::Valor_Minimo)
-            .Field("M6_VALOR_MINIMO", "Valor Mínimo", ftString, false, 250, 0, "", true)
-        .Prop("Explicacao", &TParametro::Explicacao)
-            .Field("M6_EXPLICACAO", "Explicação", ftMemo, true, 0, 0, "", false)
-        .Prop("ID_SubCategoria", &TParametro::ID_SubCategoria)
-            .Field("M6_M5_ID", "Sub Categoria", ftInteger, true, 0, 0, "", true)
-        .Prop("CasasDecimais", &TParametro::CasasDecimais)
-            .Field("M6_DECIMAIS", "Casas Decimais", ftInteger, false, 0, 0, "", true)
-        .Prop("Obrigatorio", &TParametro::Obrigatorio)
-            .Field("M6_OBRIGATORIO", "Obrigatório", ftBoolean, false, 0, 0, "", true)
-        .Prop("BuscaRapida", &TParametro::BuscaRapida)
-            .Field("M6_BUSCARAPIDA", "Busca Rápida", ftString, false, 100, 0, "", true)
-        .Build();
+                                        .Table("Parametro", "Parametro")
+                                        .Prop("ID", &TParametro::ID)
+                                        .KeyField()
+                                        .Field("M6_ID", "Código", ftInteger, true, 0, 0, "", true)
+                                        .Prop("Descricao", &TParametro::Descricao)
+                                        .Field("M6_DESCRICAO", "Descrição", ftString, true, 200, 0, "", true)
+                                        .Prop("Tipo", &TParametro::Tipo)
+                                        .Field("M6_TIPO", "Tipo", ftInteger, true, 0, 0, "", true)
+                                        .Prop("Valor", &TParametro::Valor)
+                                        .Field("M6_VALOR", "Valor", ftString, false, 250, 0, "", true)
+                                        .Null_IF_Zero()
+                                        .Prop("Valor_Maximo", &TParametro::Valor_Maximo)
+                                        .Field("M6_VALOR_MAXIMO", "Valor Máximo", ftString, false, 250, 0, "", true)
+                                        .Prop("Valor_Minimo", &TParametro::Valor_Minimo)
+                                        .Field("M6_VALOR_MINIMO", "Valor Mínimo", ftString, false, 250, 0, "", true)
+                                        .Prop("Explicacao", &TParametro::Explicacao)
+                                        .Field("M6_EXPLICACAO", "Explicação", ftMemo, true, 0, 0, "", false)
+                                        .Prop("ID_SubCategoria", &TParametro::ID_SubCategoria)
+                                        .Field("M6_M5_ID", "Sub Categoria", ftInteger, true, 0, 0, "", true)
+                                        .Prop("CasasDecimais", &TParametro::CasasDecimais)
+                                        .Field("M6_DECIMAIS", "Casas Decimais", ftInteger, false, 0, 0, "", true)
+                                        .Prop("Obrigatorio", &TParametro::Obrigatorio)
+                                        .Field("M6_OBRIGATORIO", "Obrigatório", ftBoolean, false, 0, 0, "", true)
+                                        .Prop("BuscaRapida", &TParametro::BuscaRapida)
+                                        .Field("M6_BUSCARAPIDA", "Busca Rápida", ftString, false, 100, 0, "", true)
+                                        .Build();
     return info;
 }
 
 const TModelClass& TParametroLog::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TParametroLog>("TParametroLog")
-        .Table("Parametro_Log", "Log")
-        .Prop("ID", &TParametroLog::ID).KeyField()
-            .Field("M7_ID", "Código", ftInteger, true, 0, 0, "", true)
-        .Prop("ID_PARAMETRO", &TParametroLog::ID_PARAMETRO)
-            .Field("M7_M6_ID", "Parâmetro", ftInteger, true, 0, 0, "", true)
-        .DateTime("DataHora", &TParametroLog::DataHora)
-            .Field("M7_DATAHORA", "Data/Hora", ftDateTime, true, 0, 0, "", true)
-        .Prop("Usuario", &TParametroLog::Usuario)
-            .Field("M7_USUPID", "Usuário", ftString, true, 10, 0, "", true)
-        .Prop("Valor", &TParametroLog::Valor)
-            .Field("M7_VALOR", "Valor", ftString, false, 250, 0, "", true).Null_IF_Zero()
-        .Build();
+                                        .Table("Parametro_Log", "Log")
+                                        .Prop("ID", &TParametroLog::ID)
+                                        .KeyField()
+                                        .Field("M7_ID", "Código", ftInteger, true, 0, 0, "", true)
+                                        .Prop("ID_PARAMETRO", &TParametroLog::ID_PARAMETRO)
+                                        .Field("M7_M6_ID", "Parâmetro", ftInteger, true, 0, 0, "", true)
+                                        .DateTime("DataHora", &TParametroLog::DataHora)
+                                        .Field("M7_DATAHORA", "Data/Hora", ftDateTime, true, 0, 0, "", true)
+                                        .Prop("Usuario", &TParametroLog::Usuario)
+                                        .Field("M7_USUPID", "Usuário", ftString, true, 10, 0, "", true)
+                                        .Prop("Valor", &TParametroLog::Valor)
+                                        .Field("M7_VALOR", "Valor", ftString, false, 250, 0, "", true)
+                                        .Null_IF_Zero()
+                                        .Build();
     return info;
 }
 
@@ -61,22 +68,54 @@ struct TCorNomeada {
     uint32_t valor;
 };
 const TCorNomeada Cores[] = {
-    {"clBlack", 0x000000},       {"clMaroon", 0x000080},     {"clGreen", 0x008000},
-    {"clOlive", 0x008080},       {"clNavy", 0x800000},       {"clPurple", 0x800080},
-    {"clTeal", 0x808000},        {"clGray", 0x808080},       {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},         {"clLime", 0x00FF00},       {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},        {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},
-    {"clLtGray", 0xC0C0C0},      {"clDkGray", 0x808080},     {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},  {"clSkyBlue", 0xF0CAA6},    {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},     {"clNone", 0x1FFFFFFF},     {"clDefault", 0x20000000},
-    {"clScrollBar", 0xFF000000}, {"clBackground", 0xFF000001}, {"clActiveCaption", 0xFF000002},
-    {"clInactiveCaption", 0xFF000003}, {"clMenu", 0xFF000004}, {"clWindow", 0xFF000005},
-    {"clWindowFrame", 0xFF000006}, {"clMenuText", 0xFF000007}, {"clWindowText", 0xFF000008},
-    {"clCaptionText", 0xFF000009}, {"clActiveBorder", 0xFF00000A}, {"clInactiveBorder", 0xFF00000B},
-    {"clAppWorkSpace", 0xFF00000C}, {"clHighlight", 0xFF00000D}, {"clHighlightText", 0xFF00000E},
-    {"clBtnFace", 0xFF00000F},   {"clBtnShadow", 0xFF000010}, {"clGrayText", 0xFF000011},
-    {"clBtnText", 0xFF000012},   {"clInactiveCaptionText", 0xFF000013}, {"clBtnHighlight", 0xFF000014},
-    {"cl3DDkShadow", 0xFF000015}, {"cl3DLight", 0xFF000016}, {"clInfoText", 0xFF000017},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clLtGray", 0xC0C0C0},
+    {"clDkGray", 0x808080},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", 0x1FFFFFFF},
+    {"clDefault", 0x20000000},
+    {"clScrollBar", 0xFF000000},
+    {"clBackground", 0xFF000001},
+    {"clActiveCaption", 0xFF000002},
+    {"clInactiveCaption", 0xFF000003},
+    {"clMenu", 0xFF000004},
+    {"clWindow", 0xFF000005},
+    {"clWindowFrame", 0xFF000006},
+    {"clMenuText", 0xFF000007},
+    {"clWindowText", 0xFF000008},
+    {"clCaptionText", 0xFF000009},
+    {"clActiveBorder", 0xFF00000A},
+    {"clInactiveBorder", 0xFF00000B},
+    {"clAppWorkSpace", 0xFF00000C},
+    {"clHighlight", 0xFF00000D},
+    {"clHighlightText", 0xFF00000E},
+    {"clBtnFace", 0xFF00000F},
+    {"clBtnShadow", 0xFF000010},
+    {"clGrayText", 0xFF000011},
+    {"clBtnText", 0xFF000012},
+    {"clInactiveCaptionText", 0xFF000013},
+    {"clBtnHighlight", 0xFF000014},
+    {"cl3DDkShadow", 0xFF000015},
+    {"cl3DLight", 0xFF000016},
+    {"clInfoText", 0xFF000017},
     {"clInfoBk", 0xFF000018},
 };
 }  // namespace
@@ -125,10 +164,7 @@ namespace {
 }
 }  // namespace
 
-bool TParametro::GetBoolean(int pID_Parametro)
-{
-    return Carregar(pID_Parametro)->Valor == "S";
-}
+bool TParametro::GetBoolean(int pID_Parametro) { return Carregar(pID_Parametro)->Valor == "S"; }
 
 int TParametro::GetInteger(int pID_Parametro)
 {
@@ -157,10 +193,7 @@ TDateTime TParametro::GetDate(int pID_Parametro)
     return v;
 }
 
-std::string TParametro::GetString(int pID_Parametro)
-{
-    return Carregar(pID_Parametro)->Valor;
-}
+std::string TParametro::GetString(int pID_Parametro) { return Carregar(pID_Parametro)->Valor; }
 
 TColor TParametro::GetColor(int pID_Parametro)
 {

@@ -5,11 +5,13 @@
 // read loads the row again, so a change made in the back office is seen at
 // the next read.
 
-#include <cstdint>
-#include <string>
+#include "platform/uDateUtils.h"
+
 #include "persistence/uBaseData.h"
 #include "persistence/uDBConnection.h"
-#include "platform/uDateUtils.h"
+
+#include <cstdint>
+#include <string>
 
 class TDMPesquisas;
 

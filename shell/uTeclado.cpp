@@ -1,8 +1,8 @@
 #include "shell/uTeclado.h"
 
-#include <algorithm>
-
 #include "platform/uInputLock.h"
+
+#include <algorithm>
 
 TTeclado* Teclado = nullptr;
 
@@ -25,8 +25,7 @@ void TTeclado::Desbloquear()
 
 void TTeclado::Bloquear_Se_desbloqueado()
 {
-    if (FEstado == teDesbloqueado)
-        Bloquear();
+    if (FEstado == teDesbloqueado) Bloquear();
 }
 
 TTecladoEstado TTeclado::GetEstado() { return FEstado; }
@@ -36,8 +35,7 @@ void TTeclado::RegisterObserver(IObserverTeclado* observer) { FObservers.push_ba
 void TTeclado::RemoveObserver(IObserverTeclado* observer)
 {
     auto it = std::find(FObservers.begin(), FObservers.end(), observer);
-    if (it != FObservers.end())
-        FObservers.erase(it);
+    if (it != FObservers.end()) FObservers.erase(it);
 }
 
 void TTeclado::RemoverTodosObservers() { FObservers.clear(); }
@@ -49,8 +47,7 @@ void TTeclado::notityObserves()
     // copy and skip whoever left meanwhile.
     const auto snapshot = FObservers;
     for (IObserverTeclado* observer : snapshot) {
-        if (std::find(FObservers.begin(), FObservers.end(), observer) == FObservers.end())
-            continue;
+        if (std::find(FObservers.begin(), FObservers.end(), observer) == FObservers.end()) continue;
         try {
             observer->UpdateTeclado();
         } catch (...) {

@@ -2,9 +2,9 @@
 // Locks the operator's keyboard and mouse while a fiscal or card operation
 // runs, and tells the screens that show the lock state.
 
-#include <vector>
-
 #include "shell/uITeclado.h"
+
+#include <vector>
 
 class TTeclado : public IObservableTeclado, public ITeclado {
 public:

@@ -15,8 +15,9 @@
 // Keyboard (`Teclado`) and the connection module (`DMConexao`) are globals of
 // their own units.
 
-#include <memory>
 #include "platform/uClasses.h"
+
+#include <memory>
 
 class TUsuario;
 class TCaixaPDV;

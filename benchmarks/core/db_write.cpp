@@ -5,14 +5,16 @@
 // database with forced writes on, as on a terminal: each batch's commit
 // waits for the disk, a five-hundredth of it per row.
 
-#include <benchmark/benchmark.h>
-#include <firebird/Interface.h>
-
-#include <cstring>
 #include "platform/db/uClientDataSet.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
+
 #include "tests/support/core/uTestDatabases.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <firebird/Interface.h>
 
 using namespace Firebird;
 
@@ -135,7 +137,7 @@ void BM_DataSetApplyUpdates(benchmark::State& state)
     SetPerRow(state);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_RawPreparedInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecuteCommandInsert)->Unit(benchmark::kMillisecond);

@@ -21,31 +21,33 @@
 // monthly archives on a Firebird server of the run's own on 127.0.0.1, the
 // local database staying embedded as on a terminal.
 
-#include <benchmark/benchmark.h>
+#include "platform/db/uSqlConnection.h"
+#include "platform/db/uSqlScript.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
 
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDMConexao.h"
+
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelVenda.h"
+
+#include "tests/crash/uServidorFirebird.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uAncoraBanco.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "platform/db/uSqlConnection.h"
-#include "platform/db/uSqlScript.h"
-#include "tests/support/core/uAncoraBanco.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "tests/crash/uServidorFirebird.h"
-#include "sale/uBLLProduto.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "persistence/uCipherSettings.h"
-#include "persistence/uDMConexao.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "sale/uModelCaixaControle.h"
-#include "sale/uModelProduto.h"
-#include "sale/uModelVenda.h"
 
 namespace {
 
@@ -59,13 +61,11 @@ bool NoServidor()
 
 TServidorFirebird* Servidor()
 {
-    static std::unique_ptr<TServidorFirebird> servidor =
-        NoServidor() ? std::make_unique<TServidorFirebird>() : nullptr;
+    static std::unique_ptr<TServidorFirebird> servidor = NoServidor() ? std::make_unique<TServidorFirebird>() : nullptr;
     return servidor.get();
 }
 
-std::unique_ptr<TDBConnection> Banco(const std::string& arquivo, const std::string& pasta,
-                                     const std::string& host = "")
+std::unique_ptr<TDBConnection> Banco(const std::string& arquivo, const std::string& pasta, const std::string& host = "")
 {
     TSQLConnectionSettings s;
     s.Database = host.empty() ? arquivo : host + ":" + arquivo;
@@ -104,13 +104,13 @@ struct TTerminal {
         retaguarda = Banco(pasta + "ZIRADODU.FDB", "backoffice", host);
         destino = Banco(pasta + "DESTINO.FDB", "backoffice", host);
         const uint16_t chave = CipherSettings().IniStartKey;
-        const std::string acesso = "USUARIO=" + EncryptIni(TTestDatabases::User(), chave) + "\nSENHA=" +
-                                   EncryptIni(TTestDatabases::Password(), chave) + "\n";
+        const std::string acesso = "USUARIO=" + EncryptIni(TTestDatabases::User(), chave) +
+                                   "\nSENHA=" + EncryptIni(TTestDatabases::Password(), chave) + "\n";
         const std::string conta = acesso + "SERVIDOR=\n";
         const std::string contaRetaguarda = acesso + "SERVIDOR=" + host + "\n";
-        dm.WriteIni("[LOCALDB]\n" + conta + "DATABASE=" + dm.File("LOCAL.FDB") + "\n[ZIRADODU]\n" +
-                    contaRetaguarda + "DATABASE=" + pasta + "ZIRADODU.FDB" + "\n[ZIRADODU_DESTINO]\n" +
-                    contaRetaguarda + "DATABASE=" + pasta + "DESTINO.FDB" + "\n[DBARQUIVOS]\n" + acesso);
+        dm.WriteIni("[LOCALDB]\n" + conta + "DATABASE=" + dm.File("LOCAL.FDB") + "\n[ZIRADODU]\n" + contaRetaguarda +
+                    "DATABASE=" + pasta + "ZIRADODU.FDB" + "\n[ZIRADODU_DESTINO]\n" + contaRetaguarda +
+                    "DATABASE=" + pasta + "DESTINO.FDB" + "\n[DBARQUIVOS]\n" + acesso);
         TTestDatabases::Exec(*retaguarda, kVendaSeed);
         TTestDatabases::Exec(*destino, kVendaSeed);
         TTestDatabases::Exec(*destino, "UPDATE CADPRO SET PROCONTRESTOQUE = 'S';");
@@ -254,13 +254,13 @@ void BM_EnviaVendaArquivoMensal(benchmark::State& state)
     {
         std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(mes);
         if (arquivos > 0 && TTestDatabases::Valor(*conn, "select count(*) from VEND_ARQUIVOS").AsInteger() == 0)
-            TTestDatabases::Exec(*conn,
-                                 "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
-                                     std::to_string(arquivos) +
-                                     ") DO BEGIN INSERT INTO VEND_ARQUIVOS (ID, TIPCOD, DATA, HORA, ARQUIVO, NVENDA,"
-                                     " NCAIXA, FILENAME) VALUES (10000000 + :I, 1 + MOD(:I, 2), CURRENT_DATE,"
-                                     " CURRENT_TIME, 'x', 5000000 + :I / 2, 1 + MOD(:I / 2, 8), 'AD' || :I || '.xml');"
-                                     " I = I + 1; END END^\nSET TERM ; ^\n");
+            TTestDatabases::Exec(
+                *conn,
+                "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(arquivos) +
+                    ") DO BEGIN INSERT INTO VEND_ARQUIVOS (ID, TIPCOD, DATA, HORA, ARQUIVO, NVENDA,"
+                    " NCAIXA, FILENAME) VALUES (10000000 + :I, 1 + MOD(:I, 2), CURRENT_DATE,"
+                    " CURRENT_TIME, 'x', 5000000 + :I / 2, 1 + MOD(:I / 2, 8), 'AD' || :I || '.xml');"
+                    " I = I + 1; END END^\nSET TERM ; ^\n");
         conn->Close();
     }
     // The first posting of the month's run opens the archive and prepares

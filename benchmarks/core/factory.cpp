@@ -7,16 +7,18 @@
 // (100 updates), and the load of the parent with its children. Each save
 // runs in one numbered transaction, as the business objects do.
 
-#include <benchmark/benchmark.h>
-
 #include "platform/db/uSqlConnection.h"
 #include "platform/db/uSqlScript.h"
+
 #include "persistence/uBaseData.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
 #include "persistence/uFactorySQL.h"
+
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -46,28 +48,42 @@ public:
 const TModelClass& TBnItem::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TBnItem>("TBnItem")
-        .Table("BN_ITEM", "Item")
-        .Prop("ITEM_ID", &TBnItem::ITEM_ID).KeyField().Field("ITEM_ID", "Item", ftInteger, true, 0, 0, "", true)
-        .Prop("DESCR", &TBnItem::DESCR).Field("DESCR", "Descrição", ftString, false, 40, 0, "", true)
-        .Prop("QTD", &TBnItem::QTD).Field("QTD", "Quantidade", ftFloat, false, 0, 0, "", true)
-        .Prop("VALOR", &TBnItem::VALOR).Field("VALOR", "Valor", ftFloat, false, 0, 0, "", true)
-        .Prop("SITREG", &TBnItem::SITREG).Field("SITREG", "Situação", ftString, false, 1, 0, "", true)
-        .Build();
+                                        .Table("BN_ITEM", "Item")
+                                        .Prop("ITEM_ID", &TBnItem::ITEM_ID)
+                                        .KeyField()
+                                        .Field("ITEM_ID", "Item", ftInteger, true, 0, 0, "", true)
+                                        .Prop("DESCR", &TBnItem::DESCR)
+                                        .Field("DESCR", "Descrição", ftString, false, 40, 0, "", true)
+                                        .Prop("QTD", &TBnItem::QTD)
+                                        .Field("QTD", "Quantidade", ftFloat, false, 0, 0, "", true)
+                                        .Prop("VALOR", &TBnItem::VALOR)
+                                        .Field("VALOR", "Valor", ftFloat, false, 0, 0, "", true)
+                                        .Prop("SITREG", &TBnItem::SITREG)
+                                        .Field("SITREG", "Situação", ftString, false, 1, 0, "", true)
+                                        .Build();
     return info;
 }
 
 const TModelClass& TBnVenda::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TBnVenda>("TBnVenda")
-        .Table("BN_VENDA", "Venda")
-        .Prop("NVENDA", &TBnVenda::NVENDA).KeyField().Field("NVENDA", "Número", ftInteger, true, 0, 0, "", true)
-        .Prop("NOMCLIE", &TBnVenda::NOMCLIE)
-            .Field("NOMCLIE", "Cliente", ftString, false, 40, 0, "", true).Null_IF_Zero()
-        .Date("DTVENDA", &TBnVenda::DTVENDA).Field("DTVENDA", "Data", ftDate, false, 0, 0, "", true).Null_IF_Zero()
-        .Prop("VALTOTAL", &TBnVenda::VALTOTAL).Field("VALTOTAL", "Total", ftFloat, false, 0, 0, "", true)
-        .Prop("IMPRESSO", &TBnVenda::IMPRESSO).Field("C2_IMPRESSO", "Impresso", ftBoolean, false, 0, 0, "", true)
-        .List("Itens", &TBnVenda::Itens).Relation(tr1N, "BN_ITEM", "NVENDA")
-        .Build();
+                                        .Table("BN_VENDA", "Venda")
+                                        .Prop("NVENDA", &TBnVenda::NVENDA)
+                                        .KeyField()
+                                        .Field("NVENDA", "Número", ftInteger, true, 0, 0, "", true)
+                                        .Prop("NOMCLIE", &TBnVenda::NOMCLIE)
+                                        .Field("NOMCLIE", "Cliente", ftString, false, 40, 0, "", true)
+                                        .Null_IF_Zero()
+                                        .Date("DTVENDA", &TBnVenda::DTVENDA)
+                                        .Field("DTVENDA", "Data", ftDate, false, 0, 0, "", true)
+                                        .Null_IF_Zero()
+                                        .Prop("VALTOTAL", &TBnVenda::VALTOTAL)
+                                        .Field("VALTOTAL", "Total", ftFloat, false, 0, 0, "", true)
+                                        .Prop("IMPRESSO", &TBnVenda::IMPRESSO)
+                                        .Field("C2_IMPRESSO", "Impresso", ftBoolean, false, 0, 0, "", true)
+                                        .List("Itens", &TBnVenda::Itens)
+                                        .Relation(tr1N, "BN_ITEM", "NVENDA")
+                                        .Build();
     return info;
 }
 
@@ -86,12 +102,12 @@ struct TBench {
             TSQLConnection c(s);
             c.Open();
             RunSqlFolder(c, SourceDir() + "/sql/common");
-            RunSqlScript(c,
-                "CREATE TABLE BN_VENDA (NVENDA INTEGER NOT NULL PRIMARY KEY, NOMCLIE VARCHAR(40), DTVENDA DATE,"
-                " VALTOTAL DOUBLE PRECISION, C2_IMPRESSO CHAR(1));"
-                "CREATE TABLE BN_ITEM (ITEM_ID INTEGER NOT NULL PRIMARY KEY, NVENDA INTEGER NOT NULL,"
-                " DESCR VARCHAR(40), QTD DOUBLE PRECISION, VALOR DOUBLE PRECISION, SITREG CHAR(1));"
-                "CREATE INDEX IX_BN_ITEM_VENDA ON BN_ITEM (NVENDA);");
+            RunSqlScript(
+                c, "CREATE TABLE BN_VENDA (NVENDA INTEGER NOT NULL PRIMARY KEY, NOMCLIE VARCHAR(40), DTVENDA DATE,"
+                   " VALTOTAL DOUBLE PRECISION, C2_IMPRESSO CHAR(1));"
+                   "CREATE TABLE BN_ITEM (ITEM_ID INTEGER NOT NULL PRIMARY KEY, NVENDA INTEGER NOT NULL,"
+                   " DESCR VARCHAR(40), QTD DOUBLE PRECISION, VALOR DOUBLE PRECISION, SITREG CHAR(1));"
+                   "CREATE INDEX IX_BN_ITEM_VENDA ON BN_ITEM (NVENDA);");
             c.Close();
         }
         auto p = std::make_shared<TDBConnectionParameter>();

@@ -22,20 +22,21 @@
 //   taskset -c 4,5 bench_historico_vendas --benchmark_repetitions=5
 //     --benchmark_enable_random_interleaving=true
 
-#include <benchmark/benchmark.h>
+#include "platform/uDateUtils.h"
 
-#include <map>
-#include <memory>
-#include <string>
+#include "sale/uBLLVenda.h"
+#include "sale/uModelVenda.h"
 
 #include "tests/sale/uBLLVendaTestTerminal.h"
 #include "tests/support/core/uAncoraBanco.h"
-#include "sale/uBLLVenda.h"
-#include "platform/uDateUtils.h"
 #include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelVenda.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/core/uVendasAntigas.h"
+
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -57,11 +58,15 @@ struct THistorico {
             "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20) DO BEGIN "
             "INSERT INTO VEND (NVENDA, NCAIXA, CTRLABERTURA, CODCLIE, NOMCLIE, DTVENDA, HRVENDA, QTITENS, VALTOTAL,"
             " SITREG, NRCUPFISCAL, STATUS_ENVIADO, CHAVE_ACESSO, STCOD, C2_NFCE_TRANSMITIDO)"
-            " VALUES (2000000 + :I, 3, " + std::to_string(kSessao) + ", 1, 'CONSUMIDOR FINAL', CURRENT_DATE,"
-            " TIME '11:00:00', 1, 10, 'V', 2000000 + :I, 0, 'HOJE' || LPAD(:I, 40, '0'), 40, 'N');"
-            "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, CTRLABERTURA, SITREG, VALOR, CARCOD)"
-            " VALUES (2000000 + :I, 2000000 + :I, 1, 3, " + std::to_string(kSessao) + ", 'V', 10, 1);"
-            "I = I + 1; END END^\nSET TERM ; ^\n");
+            " VALUES (2000000 + :I, 3, " +
+                std::to_string(kSessao) +
+                ", 1, 'CONSUMIDOR FINAL', CURRENT_DATE,"
+                " TIME '11:00:00', 1, 10, 'V', 2000000 + :I, 0, 'HOJE' || LPAD(:I, 40, '0'), 40, 'N');"
+                "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, CTRLABERTURA, SITREG, VALOR, CARCOD)"
+                " VALUES (2000000 + :I, 2000000 + :I, 1, 3, " +
+                std::to_string(kSessao) +
+                ", 'V', 10, 1);"
+                "I = I + 1; END END^\nSET TERM ; ^\n");
         tbs = SemearRetaguardaDeVenda(db);
         PrepararTerminalDeVenda();
         AbrirSessaoCaixaTeste(kSessao, 3, Date());

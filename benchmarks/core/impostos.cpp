@@ -7,18 +7,19 @@
 // The back-office database runs with forced writes on, as a terminal's
 // does: what a transaction's end writes waits for the disk.
 
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <string>
-#include <vector>
+#include "shell/uVariaveisGlobais.h"
 
 #include "sale/uCI_Impostos.h"
 #include "sale/uDMTBs.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelProduto.h"
+
 #include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -13,18 +13,19 @@
 // Also: adding one item without the barcode look-up (0, 100, 500 items),
 // the item rules and tax engine alone, and re-totalling 500 items.
 
-#include <benchmark/benchmark.h>
+#include "platform/uDateUtils.h"
 
-#include <memory>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "tests/support/core/uAncoraBanco.h"
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLVenda.h"
-#include "platform/uDateUtils.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelProduto.h"
 #include "sale/uModelVenda.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uAncoraBanco.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 

@@ -2,14 +2,14 @@
 // written by the report module with the installed extract template, its
 // barcode and QR code, read back and removed (goal: under 100 ms once warm).
 
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <string>
-
-#include "sat/uCFe.h"
 #include "platform/uDateUtils.h"
 #include "platform/uSysUtils.h"
+
+#include "sat/uCFe.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -59,10 +59,12 @@ std::unique_ptr<TCFe> CFeDe20Itens()
 
 }  // namespace
 
-#include "devices/printing/uDMFastReport.h"
 #include "platform/uFiles.h"
-#include "tests/support/ui/uQtTestSupport.h"
+
+#include "devices/printing/uDMFastReport.h"
+
 #include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 namespace {
 

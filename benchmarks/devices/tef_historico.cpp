@@ -23,22 +23,22 @@
 // one row and its commit on a database of its own with forced writes on
 // (BM_AncoraInsertCommit).
 
-#include <benchmark/benchmark.h>
-
-#include <map>
-#include <memory>
-#include <string>
-
-#include "devices/tef/uTEFProxy.h"
-#include "devices/tef/uTEF_Helpers.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
+
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLVenTef.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelVenda.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "devices/tef/uTEFProxy.h"
+#include "devices/tef/uTEF_Helpers.h"
+
+#include "tools/tefsim/uSimuladorTEF.h"
+
 #include "tests/devices/tef/uDialogosTEFRoteiro.h"
 #include "tests/devices/tef/uTEFClienteTeste.h"
 #include "tests/sale/uBLLVendaTestTerminal.h"
@@ -47,9 +47,13 @@
 #include "tests/support/core/uImpressoraProxyFake.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/core/uVendasAntigas.h"
-#include "tests/support/ui/uQtTestSupport.h"
 #include "tests/support/uTestSupport.h"
-#include "tools/tefsim/uSimuladorTEF.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 

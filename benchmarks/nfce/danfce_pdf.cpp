@@ -3,14 +3,17 @@
 // component's tables filled and the installed template prepared, its QR
 // code painted, written to a file (goal: under 100 ms once warm).
 
-#include <benchmark/benchmark.h>
+#include "platform/uFiles.h"
+
+#include "nfce/report/ZUZuNFeDANFCEFR.h"
 
 #include "nfe/webservices/ZUZuNFe.h"
-#include "nfce/report/ZUZuNFeDANFCEFR.h"
-#include "platform/uFiles.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
-#include "tests/support/ui/uQtTestSupport.h"
 #include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

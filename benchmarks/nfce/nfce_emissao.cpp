@@ -17,32 +17,36 @@
 // by side in one window with forced writes off (that build made its
 // databases so).
 
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <string>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "tests/support/core/uAncoraBanco.h"
-#include "nfce/uBLLNFCe.h"
-#include "sale/uBLLProduto.h"
-#include "sale/uBLLVenda.h"
-#include "sat/uCFe.h"
-#include "persistence/uDMConexao.h"
-#include "tests/support/core/uDMConexaoFixture.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelProduto.h"
 #include "sale/uModelVenda.h"
-#include "tests/nfce/uNFCeSefaz.h"
-#include "tests/support/nfe/uPKITeste.h"
-#include "nfce/uSatNFCe.h"
-#include "sat/uSatProxy.h"
-#include "tests/support/nfews/uSefazDeTeste.h"
 #include "sale/uTipoSat.h"
+
+#include "sat/uCFe.h"
+#include "sat/uSatProxy.h"
 #include "sat/uZUZuNFeAdaptador.h"
+
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uSatNFCe.h"
+
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uAncoraBanco.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
 
 namespace {
 

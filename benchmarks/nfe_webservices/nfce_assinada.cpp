@@ -3,11 +3,12 @@
 // RSA-2048 with the company certificate) and the signed text. Goal: under
 // 1 ms; the RSA signature alone is about a third of it.
 
-#include <benchmark/benchmark.h>
-
 #include "nfe/webservices/ZUZuDFeSSL.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfe/uPKITeste.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

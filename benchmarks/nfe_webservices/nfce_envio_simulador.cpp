@@ -15,24 +15,22 @@
 // takes for the same 100 notes from a fresh simulator, measured side by side
 // in one window; the same figure (±10 %) with 0 and 2000 notes held.
 
-#include <benchmark/benchmark.h>
-
-#include <nlohmann/json.hpp>
+#include "platform/uFiles.h"
 
 #include "nfe/webservices/ZUZuNFe.h"
-#include "platform/uFiles.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
 constexpr int kAquecimento = 3;
 constexpr int kNotas = 100;
 
-void Configurar(TZUZuNFe& nfe, TSefazDeTeste& sefaz)
-{
-    sefaz.ConfigurarNFe(nfe, moNFCe, 10000);
-}
+void Configurar(TZUZuNFe& nfe, TSefazDeTeste& sefaz) { sefaz.ConfigurarNFe(nfe, moNFCe, 10000); }
 
 // A data folder whose state holds AQuantas authorised notes of another
 // series, each with the signed text of a real 20-item note, and the issuer's
@@ -55,10 +53,16 @@ void SemearNotas(const std::string& APasta, int AQuantas, const TCenarioNFCe& AC
         char chave[64];
         std::snprintf(chave, sizeof chave, "3525121122233300018165900%09d1%08d0", i, 30000000 + i);
         const std::string nProt = "13525" + std::string(10 - std::to_string(i).size(), '0') + std::to_string(i);
-        notas[chave] = {{"nProt", nProt}, {"dhRecbto", "2025-12-10T10:00:05-03:00"}, {"digVal", "abc="},
-                        {"tpAmb", "2"},    {"cStat", "100"}, {"xMotivo", "Autorizado o uso da NF-e"},
-                        {"eventos", nlohmann::json::array()}, {"xml", xml}};
-        emitente.push_back({{"schema", "procNFe_v4.00.xsd"}, {"chave", chave},
+        notas[chave] = {{"nProt", nProt},
+                        {"dhRecbto", "2025-12-10T10:00:05-03:00"},
+                        {"digVal", "abc="},
+                        {"tpAmb", "2"},
+                        {"cStat", "100"},
+                        {"xMotivo", "Autorizado o uso da NF-e"},
+                        {"eventos", nlohmann::json::array()},
+                        {"xml", xml}};
+        emitente.push_back({{"schema", "procNFe_v4.00.xsd"},
+                            {"chave", chave},
                             {"xml", "<nfeProc versao=\"4.00\">" + xml + "<protNFe/></nfeProc>"}});
     }
     const nlohmann::json estado = {{"sequencia", AQuantas},

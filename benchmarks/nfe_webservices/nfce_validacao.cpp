@@ -23,7 +23,6 @@
 // (AssinaturaMantida).
 
 #include <benchmark/benchmark.h>
-
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
@@ -37,13 +36,14 @@
 #include <xmlsec/xmltree.h>
 #endif
 
-#include <string>
-
 #include "nfe/webservices/ZUZuNFe.h"
 #include "nfe/xml/ZUZuDFeUtil.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfe/uPKITeste.h"
 #include "tests/support/uTestSupport.h"
+
+#include <string>
 
 namespace {
 
@@ -126,10 +126,7 @@ void BM_AncoraLibXml2Validar5Itens(benchmark::State& state)
 }
 
 // Changes what the signature covers: the note must be signed again.
-void Alterar(NotaFiscal& nota, int64_t& rodada)
-{
-    nota.NFe().InfAdic.infCpl = "RODADA " + std::to_string(++rodada);
-}
+void Alterar(NotaFiscal& nota, int64_t& rodada) { nota.NFe().InfAdic.infCpl = "RODADA " + std::to_string(++rodada); }
 
 void BM_NotasFiscaisAssinarValidar20Itens(benchmark::State& state)
 {
@@ -292,8 +289,8 @@ struct TXmlSec {
         std::string r;
         xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
         xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc) : nullptr;
-        xmlNodePtr inf = raiz ? xmlSecFindNode(raiz, BAD_CAST "infNFe", BAD_CAST "http://www.portalfiscal.inf.br/nfe")
-                              : nullptr;
+        xmlNodePtr inf =
+            raiz ? xmlSecFindNode(raiz, BAD_CAST "infNFe", BAD_CAST "http://www.portalfiscal.inf.br/nfe") : nullptr;
         xmlNodePtr assinatura = raiz ? xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs) : nullptr;
         if (inf && assinatura) {
             if (xmlAttrPtr id = xmlHasProp(inf, BAD_CAST "Id")) {

@@ -2,11 +2,12 @@
 // fill, GerarNFe and Assinar with the QR code and consultation address
 // (which generates again). Files are not written. Goal: under 2 ms.
 
-#include <benchmark/benchmark.h>
-
 #include "nfe/webservices/ZUZuNFe.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfe/uPKITeste.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -3,9 +3,9 @@
 // signature, serialisation). Goals: 5 items under 0.3 ms, 100 items under
 // 5 ms.
 
-#include <benchmark/benchmark.h>
-
 #include "tests/support/nfe/uNFeCorpus.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -2,10 +2,11 @@
 // every stored or returned document: parse, every group, the protocol and
 // the signature. Goal: 100 items under 5 ms.
 
-#include <benchmark/benchmark.h>
-
 #include "nfe/xml/ZUZuNFe.XmlReader.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -2,13 +2,14 @@
 // code to PDF, as the fiscal archive asks for each sale (goal: well under
 // 100 ms once warm).
 
-#include <benchmark/benchmark.h>
-
 #include "platform/db/uClientDataSet.h"
 #include "platform/uFiles.h"
-#include "tests/support/ui/uQtTestSupport.h"
 #include "platform/ui/uReport.h"
+
 #include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -72,8 +73,7 @@ void BM_ReceiptPdf(benchmark::State& state)
     report.LoadTemplate(ReadReportTemplate(kTemplate, "frxRelExtratoSat"));
     report.SetDataSet("cdsItens", &itens);
     report.SetOnGetValue([&](const std::string& name, Variant& v) {
-        if (SameText(name, "ChaveDeAcessoBar"))
-            v = chave;
+        if (SameText(name, "ChaveDeAcessoBar")) v = chave;
         else if (SameText(name, "QRCode"))
             v = qr;
         else
@@ -88,6 +88,6 @@ void BM_ReceiptPdf(benchmark::State& state)
 }
 BENCHMARK(BM_ReceiptPdf)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

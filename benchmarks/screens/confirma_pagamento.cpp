@@ -4,36 +4,42 @@
 // printed on the recording printer (goal: under 500 ms). The databases run
 // with forced writes on, as on a terminal.
 
-#include <benchmark/benchmark.h>
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelVenda.h"
+
+#include "sat/uSatPadrao.h"
+#include "sat/uSatProxy.h"
+
+#include "devices/printing/uDMFastReport.h"
+#include "devices/printing/uImpressoraProxy.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uViewPagamento3.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "devices/printing/uDMFastReport.h"
-#include "devices/printing/uImpressoraProxy.h"
-#include "sale/uBLLProduto.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "persistence/uDMConexao.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "sale/uModelProduto.h"
-#include "sale/uModelVenda.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "sat/uSatPadrao.h"
-#include "sat/uSatProxy.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/sale/uViewPagamento3.h"
 
 #ifndef SATSIM_LIBRARY
 #define SATSIM_LIBRARY ""

@@ -4,21 +4,24 @@
 // a new sale (goal: under 500 ms each). The databases run with forced
 // writes on, as on a terminal.
 
-#include <benchmark/benchmark.h>
+#include "platform/uDialogs.h"
 
-#include <memory>
-#include <string>
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelVenda.h"
+
+#include "screens/orders/uControllerBuscaPedido.h"
+#include "screens/orders/uViewBuscaPedido.h"
 
 #include "tests/sale/uBLLVendaTestTerminal.h"
-#include "screens/orders/uControllerBuscaPedido.h"
-#include "platform/uDialogs.h"
 #include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelVenda.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "shell/ui/uSmartEdit.h"
 #include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/orders/uViewBuscaPedido.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -27,8 +30,7 @@ constexpr int kPedido = 500;
 
 class TSim : public IOperatorDialogs {
 public:
-    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType, TMsgDlgButtons,
-                            TMsgDlgBtn) override
+    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn) override
     {
         return mrYes;
     }
@@ -62,7 +64,8 @@ void SemearPedido(TTestDatabases& db)
         const std::string cod = std::to_string(1000 + i);
         sql += "INSERT INTO CADPRO (PROCOD, PRONOME, PROREF, PROORI, PROUNI, PROTAB1, PROCUSTO, PROCLASS,"
                " B8_J3_COD_ORIGEM, TP_REG, INATIVO, BLOQVEN, PROGRU, PROFAB, B8_I5_COD_CST_ICMS, CST_PISCOFINS,"
-               " PROICMSDIF) VALUES (" + cod + ", 'PRODUTO " + cod + "', 'P" + cod + "', '789" + cod +
+               " PROICMSDIF) VALUES (" +
+               cod + ", 'PRODUTO " + cod + "', 'P" + cod + "', '789" + cod +
                "000000', 'UN', 10, 6, '10063021', '0', 0, 'N', 'N', 1, 10, '00', '01', 18);";
         sql += "INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI, PTOT, PDESC, PREF, PUNID) VALUES (" +
                std::to_string(kPedido) + ", " + std::to_string(i) + ", " + cod + ", 2, 10, 20, 'PRODUTO " + cod +
@@ -77,8 +80,8 @@ void SemearPedido(TTestDatabases& db)
 
 // Runs the screen on the order with the measurement in place of the modal
 // loop.
-void Medir(benchmark::State& state,
-           const std::function<void(TTestDatabases&, TfViewBuscaPedido&, IControllerBuscaPedido&, std::unique_ptr<TVenda>&)>& medir)
+void Medir(benchmark::State& state, const std::function<void(TTestDatabases&, TfViewBuscaPedido&,
+                                                             IControllerBuscaPedido&, std::unique_ptr<TVenda>&)>& medir)
 {
     QtApp();
     TGlobaisFixture globais;
@@ -91,11 +94,10 @@ void Medir(benchmark::State& state,
     SemearPedido(db);
     {
         std::unique_ptr<TVenda> venda;
-        TControllerBuscaPedido busca(
-            venda, &db.Local(), &db.BackOffice(), [&](IControllerBuscaPedido& c) {
-                return std::make_unique<TViewMedida>(
-                    c, [&](TfViewBuscaPedido& tela, IControllerBuscaPedido& ctl) { medir(db, tela, ctl, venda); });
-            });
+        TControllerBuscaPedido busca(venda, &db.Local(), &db.BackOffice(), [&](IControllerBuscaPedido& c) {
+            return std::make_unique<TViewMedida>(
+                c, [&](TfViewBuscaPedido& tela, IControllerBuscaPedido& ctl) { medir(db, tela, ctl, venda); });
+        });
     }
     SetOperatorDialogs(nullptr);
     DMTBs = nullptr;
@@ -121,8 +123,8 @@ void BM_ImportarPedido(benchmark::State& state)
         tela.edtPedNum->SetText(std::to_string(kPedido));
         for (auto _ : state) {
             state.PauseTiming();
-            TTestDatabases::Exec(db.BackOffice(), "UPDATE PEDRES SET SITUACAO = 'P' WHERE PEDNUM = " +
-                                                      std::to_string(kPedido) + ";");
+            TTestDatabases::Exec(db.BackOffice(),
+                                 "UPDATE PEDRES SET SITUACAO = 'P' WHERE PEDNUM = " + std::to_string(kPedido) + ";");
             // Each import opens a sale of its own.
             venda.reset();
             ctl.BuscarPedido(kPedido);

@@ -3,25 +3,28 @@
 // value box until it has repainted (goal: under 50 ms each). The databases
 // run with forced writes on, as on a terminal.
 
-#include <benchmark/benchmark.h>
+#include "platform/uDateUtils.h"
+#include "platform/uDialogs.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelVenda.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uViewPagamento3.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 #include <QLineEdit>
 
+#include <benchmark/benchmark.h>
 #include <memory>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "sale/uBLLProduto.h"
-#include "sale/uBLLVenda.h"
-#include "platform/uDateUtils.h"
-#include "sale/uModelProduto.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "platform/uDialogs.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelVenda.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/sale/uViewPagamento3.h"
 
 namespace {
 

@@ -3,27 +3,33 @@
 // and 1 000 items (goal: under 15 ms at 500), with forced writes on, as on
 // a terminal.
 
-#include <benchmark/benchmark.h>
+#include "platform/uDialogs.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelConfiguracao.h"
+
+#include "sat/uSatNulo.h"
+
+#include "screens/sale/uControllerVenda.h"
+#include "screens/sale/uITelasVenda.h"
+#include "screens/sale/uViewVenda3.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include "benchmarks/screens/uTelaVendaMedida.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <benchmark/benchmark.h>
 #include <memory>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "screens/sale/uControllerVenda.h"
-#include "persistence/uDMConexao.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "platform/uDialogs.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "screens/sale/uITelasVenda.h"
-#include "sale/uModelConfiguracao.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "benchmarks/screens/uTelaVendaMedida.h"
-#include "sat/uSatNulo.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/sale/uViewVenda3.h"
 
 namespace {
 

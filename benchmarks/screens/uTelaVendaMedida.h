@@ -4,19 +4,20 @@
 // overrides it), and the sale view running the measurement instead of its
 // modal loop.
 
+#include "platform/uDialogs.h"
+
+#include "screens/sale/uITelasVenda.h"
+#include "screens/sale/uViewVenda3.h"
+
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/uDialogs.h"
-#include "screens/sale/uITelasVenda.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "screens/sale/uViewVenda3.h"
-
 class TSimParaTudo : public IOperatorDialogs {
 public:
-    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType, TMsgDlgButtons,
-                            TMsgDlgBtn) override
+    TModalResult MessageBox(const std::string&, const std::string&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn) override
     {
         return mrYes;
     }

@@ -23,40 +23,46 @@
 //   taskset -c 4,5 bench_venda_inteira --benchmark_repetitions=5
 //     --benchmark_enable_random_interleaving=true
 
-#include <benchmark/benchmark.h>
+#include "platform/uDateUtils.h"
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sat/uSatPadrao.h"
+
+#include "devices/printing/uDMFastReport.h"
+#include "devices/printing/uImpressoraProxy.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uControllerVenda.h"
+#include "screens/sale/uITelasVenda.h"
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewVenda3.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uAncoraBanco.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/core/uVendasAntigas.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include "benchmarks/screens/uTelaVendaMedida.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "devices/printing/uDMFastReport.h"
-#include "devices/printing/uImpressoraProxy.h"
-#include "tests/support/core/uAncoraBanco.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "screens/sale/uControllerVenda.h"
-#include "persistence/uDMConexao.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "platform/uDateUtils.h"
-#include "platform/uDialogs.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "screens/sale/uITelasVenda.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "sat/uSatPadrao.h"
-#include "benchmarks/screens/uTelaVendaMedida.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
-#include "tests/support/core/uVendasAntigas.h"
-#include "screens/sale/uViewPagamento3.h"
-#include "screens/sale/uViewVenda3.h"
 
 #ifndef SATSIM_LIBRARY
 #define SATSIM_LIBRARY ""

@@ -6,10 +6,7 @@
 namespace {
 
 struct TImportada {
-    explicit TImportada(std::unique_ptr<TBibliotecaImpressora> dll)
-        : Dll(std::move(dll)), Wrappers(*Dll)
-    {
-    }
+    explicit TImportada(std::unique_ptr<TBibliotecaImpressora> dll) : Dll(std::move(dll)), Wrappers(*Dll) {}
     std::unique_ptr<TBibliotecaImpressora> Dll;
     TElgin_HprtPrinter Wrappers;
 };
@@ -20,9 +17,8 @@ TElgin_HprtPrinter& PrinterLib::Wrappers()
 {
     // One per path: a library, once bound, stays for the whole process.
     static std::map<std::string, std::unique_ptr<TImportada>> importadas;
-    auto dll = std::make_unique<TBibliotecaImpressora>(Classe, TElgin_HprtPrinter::NomeDll,
-                                                       TElgin_HprtPrinter::ArquivoPadrao,
-                                                       TElgin_HprtPrinter::NaoLocalizada);
+    auto dll = std::make_unique<TBibliotecaImpressora>(
+        Classe, TElgin_HprtPrinter::NomeDll, TElgin_HprtPrinter::ArquivoPadrao, TElgin_HprtPrinter::NaoLocalizada);
     auto it = importadas.find(dll->Caminho());
     if (it != importadas.end()) return it->second->Wrappers;
     const std::string caminho = dll->Caminho();

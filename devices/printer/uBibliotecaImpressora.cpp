@@ -1,7 +1,8 @@
 #include "devices/printer/uBibliotecaImpressora.h"
 
-#include "shell/uCaminhoBiblioteca.h"
 #include "platform/uSysUtils.h"
+
+#include "shell/uCaminhoBiblioteca.h"
 
 TBibliotecaImpressora::TBibliotecaImpressora(const std::string& classe, const std::string& nomeDll,
                                              const std::string& arquivoPadrao, const std::string& naoLocalizada)

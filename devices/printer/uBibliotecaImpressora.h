@@ -6,9 +6,9 @@
 // driver calls is bound at once, so that a library lacking one refuses the
 // driver at start-up instead of failing in the middle of a sale.
 
-#include <string>
-
 #include "platform/uDynLib.h"
+
+#include <string>
 
 class TBibliotecaImpressora {
 public:

@@ -5,9 +5,9 @@
 // takes wide texts for its model, port and symbol data, and single-byte text
 // for what it prints.
 
-#include <string>
-
 #include "devices/printer/uBibliotecaImpressora.h"
+
+#include <string>
 
 class TElgin_HprtPrinter {
 public:

@@ -2,9 +2,11 @@
 
 #include "platform/uClasses.h"
 #include "platform/uEncoding.h"
-#include "sale/uModelCaixaPDV.h"
 #include "platform/uSysUtils.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
 
 namespace {
 
@@ -57,11 +59,11 @@ void TImpressoraBematechMP2032dll::Preparar()
 
 void TImpressoraBematechMP2032dll::Liberar() { iRetorno = FFechaPorta(); }
 
-void TImpressoraBematechMP2032dll::Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito,
-                                            bool sublinhado, bool expandido)
+void TImpressoraBematechMP2032dll::Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
+                                            bool expandido)
 {
-    iRetorno = FFormataTX(Utf8ToAnsi(pLinha).c_str(), TipoLetra(fonte), 0, Flag(sublinhado), Flag(expandido),
-                          Flag(negrito));
+    iRetorno =
+        FFormataTX(Utf8ToAnsi(pLinha).c_str(), TipoLetra(fonte), 0, Flag(sublinhado), Flag(expandido), Flag(negrito));
     if (iRetorno == 0) throw Exception("Erro de Comunicação");
 }
 

@@ -6,10 +6,11 @@
 // model classes only choose the number the library is configured with and
 // the model text.
 
-#include <string>
+#include "sale/uIDispositivos.h"
 
 #include "devices/printer/uBibliotecaImpressora.h"
-#include "sale/uIDispositivos.h"
+
+#include <string>
 
 class TImpressoraBematechMP2032dll : public IImpressora {
 public:
@@ -19,8 +20,7 @@ public:
     explicit TImpressoraBematechMP2032dll(int pModelo);
 
     void ImprimirTexto(const TStringList& pTexto) override;
-    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
-                  bool expandido) override;
+    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado, bool expandido) override;
     void ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
                     bool expandido) override;
     void CortaPapel() override;

@@ -1,30 +1,24 @@
 #include "devices/printer/uImpressoraDarumaFramewordDLL.h"
 
-#include <cstring>
-
-#include <libxml/tree.h>
-
 #include "platform/uClasses.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
 #include "platform/uSysUtils.h"
 #include "platform/uXmlParse.h"
+
+#include "shell/uFuncoesUteis.h"
+
+#include <cstring>
+#include <libxml/tree.h>
 
 namespace {
 
 const char* const kNaoLocalizada = "DLL DarumaFramework.dll não localizada";
 const char* const kNaoPronta = "Impressora não está pronta";
 
-std::string CaminhoConfiguracao()
-{
-    return ProgramFolder() + TImpressoraDarumaFramewordDLL::ArquivoConfiguracao;
-}
+std::string CaminhoConfiguracao() { return ProgramFolder() + TImpressoraDarumaFramewordDLL::ArquivoConfiguracao; }
 
-bool Marcador(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool Marcador(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // The child element of that name, made when the file lacks it.
 xmlNodePtr Filho(xmlNodePtr pai, const char* nome)
@@ -136,18 +130,17 @@ void TImpressoraDarumaFramewordDLL::Acrescentar(const std::string& pTextoAnsi, T
     std::string t = pTextoAnsi;
     if (negrito) t = "<b>" + t + "</b>";
     if (fonte == tfComprimida) t = "<c>" + t + "</c>";
-    else if (fonte == tfElite) t = "<e>" + t + "</e>";
+    else if (fonte == tfElite)
+        t = "<e>" + t + "</e>";
     sImprimir += t;
 }
 
-void TImpressoraDarumaFramewordDLL::Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool,
-                                             bool)
+void TImpressoraDarumaFramewordDLL::Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool, bool)
 {
     Acrescentar(SemMarcacao(Utf8ToAnsi(pLinha)), fonte, negrito);
 }
 
-void TImpressoraDarumaFramewordDLL::ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool,
-                                               bool)
+void TImpressoraDarumaFramewordDLL::ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool, bool)
 {
     Acrescentar(SemMarcacao(Utf8ToAnsi(pLinha)) + "\n", fonte, negrito);
 }
@@ -159,8 +152,7 @@ void TImpressoraDarumaFramewordDLL::ImprimirTexto(const TStringList& pTexto)
 
 void TImpressoraDarumaFramewordDLL::ImprimirCodigoBarras(const std::string& pDados, TCodigoBarras tipoCodigo)
 {
-    if (tipoCodigo == tcCode39)
-        sImprimir += "<ce><code39>" + pDados + "</code39></ce>\n";
+    if (tipoCodigo == tcCode39) sImprimir += "<ce><code39>" + pDados + "</code39></ce>\n";
     else
         sImprimir += "<ce><code128>" + pDados + "</code128></ce>\n";
 }
@@ -172,8 +164,7 @@ void TImpressoraDarumaFramewordDLL::ImprimirQRCode(const std::string& pDados)
 
 void TImpressoraDarumaFramewordDLL::CortaPapel()
 {
-    if (FTemGuilhotina)
-        sImprimir += "<gui></gui>\n";
+    if (FTemGuilhotina) sImprimir += "<gui></gui>\n";
     else
         sImprimir += " \n \n \n \n \n";
     if (!Dll_Hwd.Carregada()) throw Exception(kNaoPronta);

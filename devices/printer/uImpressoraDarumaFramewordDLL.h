@@ -7,10 +7,11 @@
 // "DarumaFramework.xml" beside the program, the driver sets it up for the
 // DUAL printers and loads the library again.
 
-#include <string>
+#include "sale/uIDispositivos.h"
 
 #include "devices/printer/uBibliotecaImpressora.h"
-#include "sale/uIDispositivos.h"
+
+#include <string>
 
 class TImpressoraDarumaFramewordDLL : public IImpressora {
 public:
@@ -19,8 +20,7 @@ public:
     TImpressoraDarumaFramewordDLL();
 
     void ImprimirTexto(const TStringList& pTexto) override;
-    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
-                  bool expandido) override;
+    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado, bool expandido) override;
     void ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
                     bool expandido) override;
     // Sends the printout held so far, ended by the cut or by five blank

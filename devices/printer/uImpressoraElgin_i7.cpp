@@ -2,9 +2,11 @@
 
 #include "platform/uClasses.h"
 #include "platform/uEncoding.h"
-#include "sale/uModelCaixaPDV.h"
 #include "platform/uSysUtils.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
 
 TImpressoraElgin_i7::TImpressoraElgin_i7()
     : TImpressoraElgin_i7Comum("uElgin_HprtPrinter"),
@@ -48,8 +50,8 @@ void TImpressoraElgin_i7Comum::Imprimir(const std::string& pLinha, TTipoFonte fo
     Verificar(Wrappers().PrintText(Utf8ToCP860(pLinha)));
 }
 
-void TImpressoraElgin_i7Comum::ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito,
-                                          bool sublinhado, bool expandido)
+void TImpressoraElgin_i7Comum::ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
+                                          bool expandido)
 {
     Imprimir(pLinha + "\n", fonte, negrito, sublinhado, expandido);
 }

@@ -8,18 +8,18 @@
 // with the driver; its static twin (uImpressoraElgin_i7_Estatica) reaches
 // the library bound for the whole process. Both work alike.
 
-#include <memory>
-#include <string>
+#include "sale/uIDispositivos.h"
 
 #include "devices/printer/uBibliotecaImpressora.h"
 #include "devices/printer/uElgin_HprtPrinter.h"
-#include "sale/uIDispositivos.h"
+
+#include <memory>
+#include <string>
 
 class TImpressoraElgin_i7Comum : public IImpressora {
 public:
     void ImprimirTexto(const TStringList& pTexto) override;
-    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
-                  bool expandido) override;
+    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado, bool expandido) override;
     void ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
                     bool expandido) override;
     void CortaPapel() override;

@@ -1,7 +1,8 @@
 #include "devices/printer/uImpressoraFastReport.h"
 
-#include "devices/printing/uDMFastReport.h"
 #include "platform/uSysUtils.h"
+
+#include "devices/printing/uDMFastReport.h"
 
 TImpressoraFastReport::TImpressoraFastReport() = default;
 TImpressoraFastReport::~TImpressoraFastReport() = default;

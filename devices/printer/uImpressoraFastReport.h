@@ -9,11 +9,12 @@
 // sends the CF-e extract, the CF-e cancellation and (model 4) the cash
 // closing to the report module's own templates.
 
+#include "platform/uClasses.h"
+
+#include "sale/uIDispositivos.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uClasses.h"
-#include "sale/uIDispositivos.h"
 
 class TDMFastReport;
 
@@ -24,8 +25,8 @@ public:
 
     void ImprimirTexto(const TStringList& pTexto) override;
     // Each call is one line on paper; fonts and styles are ignored.
-    void Imprimir(const std::string& pLinha, TTipoFonte fonte = tfNormal, bool negrito = false,
-                  bool sublinhado = false, bool expandido = false) override;
+    void Imprimir(const std::string& pLinha, TTipoFonte fonte = tfNormal, bool negrito = false, bool sublinhado = false,
+                  bool expandido = false) override;
     void ImprimirLn(const std::string& pLinha, TTipoFonte fonte = tfNormal, bool negrito = false,
                     bool sublinhado = false, bool expandido = false) override;
     void CortaPapel() override;

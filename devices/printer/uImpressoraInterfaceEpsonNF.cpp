@@ -2,9 +2,11 @@
 
 #include "platform/uClasses.h"
 #include "platform/uEncoding.h"
-#include "sale/uModelCaixaPDV.h"
 #include "platform/uSysUtils.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
 
 namespace {
 
@@ -43,16 +45,16 @@ void TImpressoraInterfaceEpsonNF::Verificar(const char* mensagem) const
     if (iRetorno == 0) throw Exception(mensagem);
 }
 
-void TImpressoraInterfaceEpsonNF::Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito,
-                                           bool sublinhado, bool expandido)
+void TImpressoraInterfaceEpsonNF::Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
+                                           bool expandido)
 {
     iRetorno = FFormataTX(Utf8ToAnsi(pLinha).c_str(), fonte == tfComprimida ? 1 : 2, 0, Flag(sublinhado),
                           Flag(expandido), Flag(negrito));
     Verificar("Erro ao imprimir");
 }
 
-void TImpressoraInterfaceEpsonNF::ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito,
-                                             bool sublinhado, bool expandido)
+void TImpressoraInterfaceEpsonNF::ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
+                                             bool expandido)
 {
     Imprimir(pLinha + "\n", fonte, negrito, sublinhado, expandido);
 }

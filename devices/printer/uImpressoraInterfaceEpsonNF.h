@@ -6,16 +6,16 @@
 // real state and prints a bitmap (the logo). The model text, the columns
 // and the cutter come from the model's class.
 
-#include <string>
+#include "sale/uIDispositivos.h"
 
 #include "devices/printer/uBibliotecaImpressora.h"
-#include "sale/uIDispositivos.h"
+
+#include <string>
 
 class TImpressoraInterfaceEpsonNF : public IImpressora {
 public:
     void ImprimirTexto(const TStringList& pTexto) override;
-    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
-                  bool expandido) override;
+    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado, bool expandido) override;
     void ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
                     bool expandido) override;
     void CortaPapel() override;

@@ -2,10 +2,12 @@
 
 #include "platform/uClasses.h"
 #include "platform/uEncoding.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelCaixaPDV.h"
 #include "platform/uSysUtils.h"
+
+#include "shell/uFuncoesUteis.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
 
 namespace {
 
@@ -36,8 +38,7 @@ void TImpressora_E1::Preparar()
 {
     const std::string porta = Porta();
     int tipo = 0;
-    if (porta == "USB")
-        tipo = 1;
+    if (porta == "USB") tipo = 1;
     else if (porta.compare(0, 3, "COM") == 0)
         tipo = 2;
     else

@@ -4,10 +4,11 @@
 // uBibliotecaImpressora): a USB or serial connection named by the terminal
 // row opens for each job, and every text prints in capitals without accents.
 
-#include <string>
+#include "sale/uIDispositivos.h"
 
 #include "devices/printer/uBibliotecaImpressora.h"
-#include "sale/uIDispositivos.h"
+
+#include <string>
 
 class TImpressora_E1 : public IImpressora {
 public:
@@ -16,8 +17,7 @@ public:
     TImpressora_E1();
 
     void ImprimirTexto(const TStringList& pTexto) override;
-    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
-                  bool expandido) override;
+    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado, bool expandido) override;
     void ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
                     bool expandido) override;
     void CortaPapel() override;

@@ -1,20 +1,15 @@
 #include "devices/printing/uDMFastReport.h"
 
-#include <cctype>
-#include <cmath>
-#include <map>
-#include <strings.h>
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uReport.h"
 
 #include "shell/uBuscaRapida.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
 #include "shell/uDMPesquisas.h"
-#include "sale/uDMTBs.h"
-#include "platform/uFiles.h"
 #include "shell/uFuncoesUteis.h"
-#include "sat/uISatNFCe.h"
-#include "sat/uIZUZuNFe.h"
-#include "devices/printing/uImpressoraProxy.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uDMTBs.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaFechamento.h"
@@ -25,9 +20,18 @@
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "platform/ui/uReport.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "sat/uISatNFCe.h"
+#include "sat/uIZUZuNFe.h"
+
+#include "devices/printing/uImpressoraProxy.h"
+
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <strings.h>
 
 namespace {
 
@@ -46,7 +50,8 @@ bool Responder(const TValores& valores, const std::string& nome, Variant& valor)
     return true;
 }
 
-void Definir(TClientDataSet& ds, const char* nome, const std::vector<std::pair<std::string, std::pair<TFieldType, int>>>& campos)
+void Definir(TClientDataSet& ds, const char* nome,
+             const std::vector<std::pair<std::string, std::pair<TFieldType, int>>>& campos)
 {
     ds.SetName(nome);
     ds.FieldDefs().Clear();
@@ -141,7 +146,8 @@ TDMFastReport::TDMFastReport(const std::string& pastaModelos) : FPastaModelos(pa
              {"Saidas", {ftFloat, 0}},
              {"Informado", {ftFloat, 0}},
              {"Disponivel", {ftFloat, 0}}});
-    Definir(FLinhaALinha, "cdsLInhaALinha", {{"Seq", {ftInteger, 0}}, {"Text", {ftString, 1000}}, {"Tipo", {ftString, 30}}});
+    Definir(FLinhaALinha, "cdsLInhaALinha",
+            {{"Seq", {ftInteger, 0}}, {"Text", {ftString, 1000}}, {"Tipo", {ftString, 30}}});
     Definir(FEtiqueta, "cdsEtiqueta",
             {{"numero", {ftInteger, 0}},
              {"descricao", {ftString, 250}},
@@ -159,8 +165,8 @@ TDMFastReport* DMFastReportModulo() { return dynamic_cast<TDMFastReport*>(DMFast
 
 std::string TDMFastReport::ArquivoModelo(const std::string& nome) const
 {
-    return FindReportTemplateFile(FPastaModelos.empty() ? ProgramFileFolders() : std::vector<std::string>{FPastaModelos},
-                                  nome);
+    return FindReportTemplateFile(
+        FPastaModelos.empty() ? ProgramFileFolders() : std::vector<std::string>{FPastaModelos}, nome);
 }
 
 std::unique_ptr<TReport> TDMFastReport::Carregar(const std::string& nome)
@@ -179,10 +185,7 @@ void TDMFastReport::Vincular(TReport& report)
 
 std::string TDMFastReport::ImpressoraDoTerminal() { return caixaPDV ? caixaPDV->H4_NOME_IMPRESSORA : std::string(); }
 
-void TDMFastReport::ImprimirSemDialogo(TReport& report, const std::string& impressora)
-{
-    report.Print(impressora, 1);
-}
+void TDMFastReport::ImprimirSemDialogo(TReport& report, const std::string& impressora) { report.Print(impressora, 1); }
 
 void TDMFastReport::SetComponentesNFCe(std::unique_ptr<IZUZuNFe> pNFe, std::unique_ptr<IZUZuNFeDANFCEFR> pDANFE)
 {
@@ -295,7 +298,7 @@ bool TDMFastReport::ValorExtrato(const std::string& nome, Variant& valor) const
     v["ChaveDeAcessoBar"] = digitos;
     const CFe::TTotal& total = *inf.total;
     v["QRCode"] = TImpressoraProxyPadrao::QRCodeCFe(inf.Id, inf.ide->dEmi, inf.ide->hEmi, total.vCFe, inf.dest->CNPJ,
-                                                     inf.dest->CPF, inf.ide->assinaturaQRCODE);
+                                                    inf.dest->CPF, inf.ide->assinaturaQRCODE);
     v["Total.vCFe"] = total.vCFe;
     v["Total.ICMSTot.vDesc"] = total.ICMSTot ? total.ICMSTot->vDesc : 0.0;
     v["Total.ICMSTot.vProd"] = total.ICMSTot ? total.ICMSTot->vProd : 0.0;
@@ -359,14 +362,14 @@ bool TDMFastReport::ValorCancelamento(const std::string& nome, Variant& valor) c
     v["infCFe.chCanc"] = FormataChaveCFe(Copy(inf.chCanc, 4, 44));
     v["infCFe.chCancBar"] = Copy(inf.chCanc, 4, 44);
     // The cancellation carries one signature, which both codes use.
-    v["QRCode1"] = TImpressoraProxyPadrao::QRCodeCFe(inf.chCanc, inf.dEmi, inf.hEmi, inf.total->vCFe,
-                                                      inf.dest->CNPJ, inf.dest->CPF, inf.ide->assinaturaQRCODE);
+    v["QRCode1"] = TImpressoraProxyPadrao::QRCodeCFe(inf.chCanc, inf.dEmi, inf.hEmi, inf.total->vCFe, inf.dest->CNPJ,
+                                                     inf.dest->CPF, inf.ide->assinaturaQRCODE);
     v["ide.dEmi"] = Data(inf.ide->dEmi);
     v["ide.hEmi"] = Hora(inf.ide->hEmi);
     v["infCFe.Id"] = FormataChaveCFe(Copy(inf.Id, 4, 44));
     v["infCFe.IdBar"] = Copy(inf.Id, 4, 44);
     v["QRCode2"] = TImpressoraProxyPadrao::QRCodeCFe(inf.Id, inf.ide->dEmi, inf.ide->hEmi, inf.total->vCFe,
-                                                      inf.dest->CNPJ, inf.dest->CPF, inf.ide->assinaturaQRCODE);
+                                                     inf.dest->CNPJ, inf.dest->CPF, inf.ide->assinaturaQRCODE);
     return Responder(v, nome, valor);
 }
 
@@ -400,8 +403,8 @@ void TDMFastReport::ImprimirDanfeNFCe(const std::string& xml)
         if (!ImpressoraDoTerminal().empty()) danfe->SetImpressora(ImpressoraDoTerminal());
         // A note issued offline is printed twice: one copy stays with the
         // store until the note is authorised.
-        const bool offline = nfe.NotasFiscais().Count() > 0 &&
-                             EmitidaEmContingenciaOffLine(nfe.NotasFiscais().Items(0));
+        const bool offline =
+            nfe.NotasFiscais().Count() > 0 && EmitidaEmContingenciaOffLine(nfe.NotasFiscais().Items(0));
         danfe->SetNumCopias(offline ? 2 : 1);
     }
     nfe.ImprimirNotas();
@@ -415,8 +418,7 @@ std::string TDMFastReport::ArquivoPDF(const std::string& pId)
         throw Exception("Identificação do documento inválida para o PDF: \"" + pId +
                         "\" (esperadas três letras e os 44 dígitos da chave)");
     const std::string pasta = ProgramFolder();
-    if (!DirectoryExists(pasta) && !ForceDirectories(pasta))
-        throw Exception("Não foi possível criar a pasta " + pasta);
+    if (!DirectoryExists(pasta) && !ForceDirectories(pasta)) throw Exception("Não foi possível criar a pasta " + pasta);
     return pasta + pId + ".pdf";
 }
 

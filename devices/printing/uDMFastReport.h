@@ -11,13 +11,15 @@
 // disk prints at once. User-interface thread only; one print at a time (the
 // module keeps the document it prints and its tables are shared).
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uVariant.h"
+
+#include "persistence/uBaseData.h"
+
+#include "devices/printing/uIDMFastReport.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/db/uClientDataSet.h"
-#include "persistence/uBaseData.h"
-#include "devices/printing/uIDMFastReport.h"
-#include "platform/uVariant.h"
 
 class TReport;
 class TCaixaMovimento;

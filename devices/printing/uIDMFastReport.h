@@ -6,10 +6,12 @@
 // copies of the fiscal archive. The module prints them on the terminal's
 // printer through its report templates.
 
+#include "persistence/uBaseData.h"
+
+#include "sale/uConclusaoVenda.h"
+
 #include <memory>
 #include <string>
-#include "persistence/uBaseData.h"
-#include "sale/uConclusaoVenda.h"
 
 class TCFe;
 class TCFeCanc;

@@ -1,17 +1,20 @@
 #include "devices/printing/uImpressoraProxy.h"
 
+#include "platform/uClasses.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uKivoSatUtils.h"
+
+#include "devices/printing/uIDMFastReport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
-
-#include "platform/uClasses.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDMConexao.h"
-#include "shell/uFuncoesUteis.h"
-#include "devices/printing/uIDMFastReport.h"
-#include "shell/ui/uKivoSatUtils.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -23,8 +26,7 @@ TImpressoraProxyPadrao::TPausa& Pausa()
 
 void Dormir(int milissegundos)
 {
-    if (Pausa())
-        Pausa()(milissegundos);
+    if (Pausa()) Pausa()(milissegundos);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milissegundos));
 }
@@ -202,8 +204,8 @@ std::string TImpressoraProxyPadrao::FormataNumeroSerieSAT(const std::string& pns
     return out;
 }
 
-std::string TImpressoraProxyPadrao::QRCodeCFe(const std::string& pId, TDateTime pData, TDateTime pHora,
-                                              double pValor, const std::string& pCNPJ, const std::string& pCPF,
+std::string TImpressoraProxyPadrao::QRCodeCFe(const std::string& pId, TDateTime pData, TDateTime pHora, double pValor,
+                                              const std::string& pCNPJ, const std::string& pCPF,
                                               const std::string& pAssinatura)
 {
     // The value always carries "."; the operator's separator comes back

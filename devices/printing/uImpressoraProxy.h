@@ -10,13 +10,14 @@
 // ("Windows", "Windows Bobina") and every NFC-e go to the report module
 // instead of being written line by line.
 
+#include "platform/uDateUtils.h"
+
+#include "sale/uIDispositivos.h"
+#include "sale/uIImpressoraProxy.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/uDateUtils.h"
-#include "sale/uIDispositivos.h"
-#include "sale/uIImpressoraProxy.h"
 
 class TCFe;
 
@@ -84,8 +85,7 @@ public:
     // prefix dropped), date and time, the value with "." as decimal
     // separator, the consumer's CNPJ (else CPF) and the signature.
     static std::string QRCodeCFe(const std::string& pId, TDateTime pData, TDateTime pHora, double pValor,
-                                 const std::string& pCNPJ, const std::string& pCPF,
-                                 const std::string& pAssinatura);
+                                 const std::string& pCNPJ, const std::string& pCPF, const std::string& pAssinatura);
 
     // The 3-second pause given to tear the paper off a printer without
     // cutter. Tests put their own in place; an empty one is the real sleep.

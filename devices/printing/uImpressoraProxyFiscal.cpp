@@ -2,16 +2,18 @@
 // operator's retry), its summarised form and the CF-e cancellation; and the
 // choice between them and the report module.
 
-#include "devices/printing/uImpressoraProxy.h"
-
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
 #include "platform/uDialogs.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
-#include "devices/printing/uIDMFastReport.h"
 #include "platform/uSysUtils.h"
+
+#include "shell/uFuncoesUteis.h"
+
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+
+#include "devices/printing/uIDMFastReport.h"
+#include "devices/printing/uImpressoraProxy.h"
 
 namespace {
 
@@ -112,8 +114,8 @@ void TImpressoraProxyPadrao::ImprimirExtratoSAT(const TCFe& pCFe)
                 ExtratoSATTexto(pCFe, false);
                 break;
             } catch (const std::exception& e) {
-                const std::string texto = "Impressora não responde.\rErro: " + MensagemDe(e) +
-                                          "\r\rDeseja tentar novamente?";
+                const std::string texto =
+                    "Impressora não responde.\rErro: " + MensagemDe(e) + "\r\rDeseja tentar novamente?";
                 if (ShowMessageBox(texto, "ERRO", mtError, mbYesNo, mbYes) != mrYes) break;
             }
         }
@@ -202,8 +204,8 @@ void TImpressoraProxyPadrao::ExtratoSATTexto(const TCFe& pCFe, bool pResumido)
 
         const CFe::TTotal& total = *inf.total;
         ImprimirTotais(imp, subtotal, total.ICMSTot ? total.ICMSTot->vProd : 0,
-                       total.ICMSTot ? total.ICMSTot->vDesc : 0,
-                       total.DescAcrEntr ? total.DescAcrEntr->vDescSubtot : 0, total.vCFe, N, C);
+                       total.ICMSTot ? total.ICMSTot->vDesc : 0, total.DescAcrEntr ? total.DescAcrEntr->vDescSubtot : 0,
+                       total.vCFe, N, C);
         imp.ImprimirLn("", tfNormal, false, false, false);
 
         for (const CFe::TMP* mp : inf.pgto->MP)
@@ -314,8 +316,8 @@ void TImpressoraProxyPadrao::CancelamentoTexto(const TCFeCanc& pCFeCanc)
             ImprimirLinhasChave(imp, chave, C);
             imp.ImprimirCodigoBarras(Copy(chave, 4, 44), tc128C);
             // The cancellation carries one signature, which both codes use.
-            imp.ImprimirQRCode(QRCodeCFe(chave, data, hora, inf.total->vCFe, dest.CNPJ, dest.CPF,
-                                         inf.ide->assinaturaQRCODE));
+            imp.ImprimirQRCode(
+                QRCodeCFe(chave, data, hora, inf.total->vCFe, dest.CNPJ, dest.CPF, inf.ide->assinaturaQRCODE));
         };
         documento(inf.chCanc, inf.dEmi, inf.hEmi);
 

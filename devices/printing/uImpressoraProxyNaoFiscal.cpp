@@ -2,18 +2,20 @@
 // device, the credit vouchers, the deleted sale, the goods separation and
 // the cash receipts.
 
-#include "devices/printing/uImpressoraProxy.h"
-
-#include <algorithm>
-
-#include "shell/uBuscaRapida.h"
 #include "platform/uClasses.h"
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
-#include "shell/uDMPesquisas.h"
 #include "persistence/uFactorySQL.h"
+
+#include "shell/uBuscaRapida.h"
+#include "shell/uDMPesquisas.h"
 #include "shell/uFuncoesUteis.h"
-#include "devices/printing/uIDMFastReport.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uDMTBs.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaFechamento.h"
@@ -22,13 +24,14 @@
 #include "sale/uModelCarteira.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelPagamento.h"
-#include "sale/uDMTBs.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "devices/printing/uIDMFastReport.h"
+#include "devices/printing/uImpressoraProxy.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -86,8 +89,8 @@ std::string DataHoraVenda(const TVenda& pVenda, int largura)
 // The cash receipts' date line: the date, the blanks, the time.
 std::string LinhaDataHora(TDateTime agora, int brancos)
 {
-    return "Data: " + FormatDateTime("dd/mm/yyyy", agora) + std::string(size_t(brancos), ' ') + "Hora: " +
-           FormatDateTime("hh:nn", agora);
+    return "Data: " + FormatDateTime("dd/mm/yyyy", agora) + std::string(size_t(brancos), ' ') +
+           "Hora: " + FormatDateTime("hh:nn", agora);
 }
 
 }  // namespace
@@ -118,8 +121,7 @@ void TImpressoraProxyPadrao::BlocoEntrega(IImpressora& imp, const TVenda& pVenda
     Ln(imp, "DADOS PARA ENTREGA");
     ImprimirRuaEntrega(imp, pVenda.ENTREGA_LOGRADOURO + ", " + pVenda.ENTREGA_NUMERO, C);
     if (!pVenda.ENTREGA_COMPLEMENTO.empty()) Ln(imp, pVenda.ENTREGA_COMPLEMENTO, tfComprimida);
-    Ln(imp, pVenda.ENTREGA_BAIRRO + " - " + NomeCidade(pVenda.ENTREGA_CIDCOD) + "/" + pVenda.ENTREGA_UF,
-       tfComprimida);
+    Ln(imp, pVenda.ENTREGA_BAIRRO + " - " + NomeCidade(pVenda.ENTREGA_CIDCOD) + "/" + pVenda.ENTREGA_UF, tfComprimida);
 }
 
 void TImpressoraProxyPadrao::BlocoObservacoes(IImpressora& imp, const std::string& pObs)
@@ -315,8 +317,7 @@ void TImpressoraProxyPadrao::ComprovanteMovimento(TCaixaMovimento& pMovimento, c
             imp.Imprimir("OBS: ", tfNormal, true, false, false);
             Ln(imp, pMovimento.S2_OBS, tfComprimida);
         }
-        if (pCorteDoProxy)
-            CortaPapel();
+        if (pCorteDoProxy) CortaPapel();
         else
             imp.CortaPapel();
     });
@@ -366,16 +367,18 @@ void TImpressoraProxyPadrao::ImprimirFechamento(TUsuario& pUsuario, const TModel
             Ln(imp, StringOfChar('-', W));
             Ln(imp, LinhaDataHora(agora, largo ? 21 : 15));
             Ln(imp, "");
-            Ln(imp, P + Formatar("CAIXA..: " + FormatFloat("000", NrCaixa()) + " " + Identificacao(), D, true, ' ',
-                                 true));
+            Ln(imp,
+               P + Formatar("CAIXA..: " + FormatFloat("000", NrCaixa()) + " " + Identificacao(), D, true, ' ', true));
             Ln(imp, P + Formatar("Movim. do Dia " + FormatDateTime("dd/mm/yyyy", agora) + "  Inicio " +
                                      FormatDateTime("hh:nn", agora),
                                  D));
             Ln(imp, P + Formatar("Operador..: " + pUsuario.USUNAME, D));
             Ln(imp, P + "Controle de Sequencia..:" + FormatFloat("000", IdSessao()));
             Ln(imp, "");
-            Ln(imp, largo ? "               Valor   VL. da    Dispo    Infor" : "         Valor   VL. da    Dispo    Infor");
-            Ln(imp, largo ? "Descricao   Entradas   Saídas    nível     mado" : "Desc. Entradas   Saídas    nível     mado");
+            Ln(imp,
+               largo ? "               Valor   VL. da    Dispo    Infor" : "         Valor   VL. da    Dispo    Infor");
+            Ln(imp,
+               largo ? "Descricao   Entradas   Saídas    nível     mado" : "Desc. Entradas   Saídas    nível     mado");
 
             auto valor = [](double v) { return AlinharDireita(FormatFloat("###,##0.00", v), 9); };
             double entradas = 0, saidas = 0, saldo = 0, digitado = 0;

@@ -1,8 +1,9 @@
 #include "devices/scale/ZUZuBAL.h"
 
+#include "platform/uSysUtils.h"
+
 #include "devices/scale/ZUZuBALMagna.h"
 #include "devices/scale/ZUZuDevice.h"
-#include "platform/uSysUtils.h"
 
 TZUZuBAL::TZUZuBAL(TComponent* AOwner) : TComponent(AOwner)
 {
@@ -56,7 +57,8 @@ void TZUZuBAL::SetPorta(const std::string& value) { FDevice->SetPorta(value); }
 void TZUZuBAL::SetAtivo(bool value)
 {
     if (value) Ativar();
-    else Desativar();
+    else
+        Desativar();
 }
 
 void TZUZuBAL::SetMonitorarBalanca(bool value)
@@ -71,10 +73,7 @@ void TZUZuBAL::SetIntervalo(int value)
     AplicarIntervalo();
 }
 
-void TZUZuBAL::AplicarIntervalo()
-{
-    FTimerHabilitado = FMonitorarBalanca && FAtivo && FIntervalo > 0;
-}
+void TZUZuBAL::AplicarIntervalo() { FTimerHabilitado = FMonitorarBalanca && FAtivo && FIntervalo > 0; }
 
 void TZUZuBAL::Ativar()
 {

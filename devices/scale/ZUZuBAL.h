@@ -8,12 +8,13 @@
 // timer of Intervalo ms; the component keeps the timer's state and LeSerial
 // is its event. The program never turns monitoring on.
 
+#include "platform/db/uComponent.h"
+#include "platform/uCurrency.h"
+
+#include "devices/scale/ZUZuBALClass.h"
+
 #include <functional>
 #include <string>
-
-#include "platform/db/uComponent.h"
-#include "devices/scale/ZUZuBALClass.h"
-#include "platform/uCurrency.h"
 
 class TZUZuDevice;
 

@@ -1,13 +1,14 @@
 #include "devices/scale/ZUZuBALClass.h"
 
-#include <algorithm>
-
-#include "devices/scale/ZUZuBAL.h"
-#include "devices/scale/ZUZuDevice.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
 #include "platform/uSleep.h"
 #include "platform/uSysUtils.h"
+
+#include "devices/scale/ZUZuBAL.h"
+#include "devices/scale/ZUZuDevice.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,7 +27,8 @@ std::string ZUZuBALTextoLegivel(const std::string& bytes)
     std::string out;
     for (unsigned char c : bytes) {
         if (c < 32 || c == 127) out += "#" + std::to_string(c);
-        else out += static_cast<char>(c);
+        else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -60,9 +62,8 @@ void TZUZuBALClass::Ativar()
     if (fAtivo) return;
     const std::string tracos(80, '-');
     GravaLog(std::string(sLineBreak) + tracos + sLineBreak + "ATIVAR - " +
-             FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Now()) + " - Modelo: " + fpModeloStr +
-             " - Porta: " + fpDevice->Porta() + "         Device: " + fpDevice->DeviceToString() + sLineBreak +
-             tracos + sLineBreak);
+             FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Now()) + " - Modelo: " + fpModeloStr + " - Porta: " +
+             fpDevice->Porta() + "         Device: " + fpDevice->DeviceToString() + sLineBreak + tracos + sLineBreak);
     if (!fpDevice->Porta().empty()) fpDevice->Ativar();
     fAtivo = true;
     fpUltimaResposta.clear();

@@ -9,11 +9,11 @@
 // weight in kilograms; 0 no weight in the reply; -1 unstable, -2 negative,
 // -10 overload; -9 no reply was read, or reading it failed.
 
-#include <functional>
-#include <string>
-
 #include "platform/db/uComponent.h"
 #include "platform/uCurrency.h"
+
+#include <functional>
+#include <string>
 
 class TZUZuDevice;
 

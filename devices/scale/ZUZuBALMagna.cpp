@@ -1,7 +1,8 @@
 #include "devices/scale/ZUZuBALMagna.h"
 
-#include "devices/scale/ZUZuDevice.h"
 #include "platform/uSysUtils.h"
+
+#include "devices/scale/ZUZuDevice.h"
 
 TZUZuBALMagna::TZUZuBALMagna(TComponent* AOwner) : TZUZuBALClass(AOwner) { fpModeloStr = "Magna"; }
 
@@ -27,7 +28,8 @@ double TZUZuBALMagna::InterpretarRepostaPeso(const std::string& aResposta)
     const size_t k = trecho.find('k');
     std::string texto;
     if (k == std::string::npos) texto = trecho.substr(de);
-    else if (k > de) texto = trecho.substr(de, k - de);
+    else if (k > de)
+        texto = trecho.substr(de, k - de);
     if (texto.empty()) return 0;
 
     texto = ComSeparadorDecimal(texto);

@@ -1,7 +1,8 @@
 #include "devices/scale/ZUZuDevice.h"
 
-#include "persistence/uDMConexao.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
 
 TZUZuDevice::TZUZuDevice(TComponent* AOwner) : TComponent(AOwner) {}
 

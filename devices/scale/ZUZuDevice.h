@@ -5,10 +5,10 @@
 // of "KIVOSat.ini" ("COM3=/dev/ttyUSB0"; "/dev/ttyS2" when not set), and a
 // device path is used as it is.
 
-#include <string>
-
 #include "platform/db/uComponent.h"
 #include "platform/uSerialPort.h"
+
+#include <string>
 
 class TZUZuDevice : public TComponent {
 public:

@@ -1,9 +1,12 @@
 #include "devices/scale/uBalancaMagna.h"
 
-#include "devices/scale/ZUZuBAL.h"
-#include "sale/uModelCaixaPDV.h"
 #include "platform/uSysUtils.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "devices/scale/ZUZuBAL.h"
 
 TBalancaMagna::TBalancaMagna() : FZUZUBal(std::make_unique<TZUZuBAL>())
 {
@@ -20,7 +23,7 @@ double TBalancaMagna::GetPeso()
     try {
         return FZUZUBal->LePeso(3000);
     } catch (const std::exception& e) {
-        throw Exception(std::string("Erro ao capturar peso da balança, verifique a conexao com o equipamento") +
-                        "\r" + e.what());
+        throw Exception(std::string("Erro ao capturar peso da balança, verifique a conexao com o equipamento") + "\r" +
+                        e.what());
     }
 }

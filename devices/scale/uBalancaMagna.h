@@ -3,10 +3,10 @@
 // weighing opens the port, asks, waits 200 ms, reads the reply within 3 s
 // and closes the port again.
 
+#include "sale/uIDispositivos.h"
+
 #include <memory>
 #include <string>
-
-#include "sale/uIDispositivos.h"
 
 class TZUZuBAL;
 

@@ -1,11 +1,13 @@
 #include "devices/scale/uBalancaToledoPrix.h"
 
-#include "shell/uCaminhoBiblioteca.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelCaixaPDV.h"
 #include "platform/uSleep.h"
 #include "platform/uSysUtils.h"
+
+#include "shell/uCaminhoBiblioteca.h"
+#include "shell/uFuncoesUteis.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
 
 namespace {
 

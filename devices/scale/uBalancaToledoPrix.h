@@ -9,10 +9,11 @@
 // "BIBLIOTECAS_BALANCA" section of "KIVOSat.ini", otherwise "P05.so" in
 // the program folder.
 
-#include <string>
-
 #include "platform/uDynLib.h"
+
 #include "sale/uIDispositivos.h"
+
+#include <string>
 
 // The port settings in the library's codes.
 struct TBalanca {

@@ -1,22 +1,25 @@
 #include "devices/tef/uTEFClientSiTefDiscado.h"
 
-#include <algorithm>
-
-#include "sale/uBLLVenTef.h"
-#include "persistence/uDMConexao.h"
-#include "sale/uDMTBs.h"
 #include "platform/uDialogs.h"
 #include "platform/uFiles.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
+
 #include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenTef.h"
+#include "sale/uDMTBs.h"
 #include "sale/uIImpressoraProxy.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelCarteira.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelVenTef.h"
 #include "sale/uModelVenda.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -214,7 +217,8 @@ void TTEFClientSiTefDiscado::ImprimirIntPos(const TArquivoIntPos& r, TImpressora
                 continue;
             }
             const std::string chave = "029-" + FormatFloat("000", i);
-            impressora->ImprimirLn(TTEF_Helpers::SemAspas(TTEF_Helpers::LeCampo(chave, r)), tfNormal, false, false, false);
+            impressora->ImprimirLn(TTEF_Helpers::SemAspas(TTEF_Helpers::LeCampo(chave, r)), tfNormal, false, false,
+                                   false);
         }
         proxy->CortaPapel();
     } catch (...) {
@@ -227,8 +231,8 @@ void TTEFClientSiTefDiscado::ImprimirIntPos(const TArquivoIntPos& r, TImpressora
 void TTEFClientSiTefDiscado::ImprimirComprovante(TVenTef* pVenTef, TImpressoraProxy* pImpressoraProxy)
 {
     if (!pVenTef) return;
-    const std::string nome = TTEF_Helpers::LocalizaArquivo(
-        FPastaResp, TTEF_Helpers::NomeRespostaGuardada(IntToStr(pVenTef->W1_VENTP_ID)));
+    const std::string nome =
+        TTEF_Helpers::LocalizaArquivo(FPastaResp, TTEF_Helpers::NomeRespostaGuardada(IntToStr(pVenTef->W1_VENTP_ID)));
     if (nome.empty()) return;
     ImprimirIntPos(TTEF_Helpers::CarregaArquivo(nome), pImpressoraProxy);
     if (pVenTef->W1_CONFIRMADO) DeleteFile(nome);
@@ -316,7 +320,10 @@ std::string TTEFClientSiTefDiscado::MensagemPendenteConfirmada(const TVenTef& pV
     return "Transação TEF efeturada\rNSU -> " + pVenTef.W1_NSU;
 }
 
-std::vector<std::string> TTEFClientSiTefDiscado::RespostasDeixadas() const { return TTEF_Helpers::RespostasDeixadas(FPastaResp); }
+std::vector<std::string> TTEFClientSiTefDiscado::RespostasDeixadas() const
+{
+    return TTEF_Helpers::RespostasDeixadas(FPastaResp);
+}
 
 void TTEFClientSiTefDiscado::TratarPendentes(TModelList<TVenTef>& pVenTefs)
 {
@@ -351,8 +358,8 @@ void TTEFClientSiTefDiscado::DesfazerRespostaDoPagamento(int pVenTP_ID)
     if (FPastaResp.empty()) return;
     const std::string id = IntToStr(pVenTP_ID);
     for (const char* nome : {TTEF_Helpers::ArquivoIntPos001, ""}) {
-        const std::string arquivo =
-            TTEF_Helpers::LocalizaArquivo(FPastaResp, *nome ? std::string(nome) : TTEF_Helpers::NomeRespostaGuardada(id));
+        const std::string arquivo = TTEF_Helpers::LocalizaArquivo(
+            FPastaResp, *nome ? std::string(nome) : TTEF_Helpers::NomeRespostaGuardada(id));
         if (arquivo.empty()) continue;
         const TArquivoIntPos r = TTEF_Helpers::CarregaArquivo(arquivo);
         if (!VendaComCartao(Campo(r, "000-000")) || Campo(r, "001-000") != id) continue;

@@ -16,12 +16,13 @@
 // with a record is undone (a charge nobody recorded must not stand), the
 // other approved ones are confirmed, and every one is deleted.
 
+#include "sale/uIDispositivos.h"
+
+#include "devices/tef/uTEF_Helpers.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sale/uIDispositivos.h"
-#include "devices/tef/uTEF_Helpers.h"
 
 class TBLLVenTEf;
 class TDBConnection;

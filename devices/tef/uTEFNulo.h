@@ -4,10 +4,10 @@
 // nothing, so it cancels nothing either: a cancellation answers false and the
 // transaction stays on record as not cancelled.
 
-#include <memory>
-
 #include "sale/uIDispositivos.h"
 #include "sale/uModelVenTef.h"
+
+#include <memory>
 
 class TTEFNulo : public ITEF {
 public:

@@ -1,28 +1,33 @@
 #include "devices/tef/uTEFProxy.h"
 
-#include <map>
-#include <vector>
-
-#include "devices/printing/uImpressoraProxy.h"
-#include "sat/uBLLSatLog.h"
-#include "sale/uBLLVenTef.h"
-#include "sale/uBLLVenda.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDMConexao.h"
 #include "platform/uDateUtils.h"
 #include "platform/uDialogs.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+
 #include "shell/uFuncoesUteis.h"
-#include "sale/uIDispositivos.h"
+#include "shell/uVariaveisGlobais.h"
 #include "shell/ui/uKivoSatUtils.h"
+
+#include "sale/uBLLVenTef.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uIDispositivos.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenTef.h"
 #include "sale/uModelVenda.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
+
+#include "sat/uBLLSatLog.h"
+
+#include "devices/printing/uImpressoraProxy.h"
 #include "devices/tef/uTEF_Helpers.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -125,7 +130,8 @@ std::string TTEFProxy::Trata_VenTP_Sem_VenTEF()
         cmd->SetCommandText(
             "select a.VENTP_ID, a.NVENDA from VEND v join VENTP a on a.NVENDA = v.NVENDA"
             " left join VENTEF b on b.W1_VENTP_ID = a.VENTP_ID"
-            " where v.STCOD <= " + std::to_string(StatusVenda::Finalizada) +
+            " where v.STCOD <= " +
+            std::to_string(StatusVenda::Finalizada) +
             " and a.S6_ACIONA_TEF = 'S' and b.W1_ID is null"
             " plan sort (join (join (v index (IX_VEND_STCOD), a index (IX_VENTP_NVENDA)), b index (IX_VENTEF_VENTP)))"
             " order by a.VENTP_ID");
@@ -183,10 +189,9 @@ TTEFProxy::TDesfecho TTEFProxy::DesfechoDaVenda(const TVenTef& pVenTef, std::uni
     // earlier card the PayGo client confirmed before asking for the next;
     // 50 with the sale owing that confirmation is how the client marks it
     // now (50 alone is an undo under way as well).
-    const bool emConfirmacao =
-        pVenTef.W1_AI_ID == stfPendenteEmConfirmacao ||
-        (nvenda > 0 && pVenTef.W1_AI_ID == stfConfirmacaoEnviada &&
-         EtapaDevida(FConnLocal, nvenda, EtapaConclusao::CartaoAnterior));
+    const bool emConfirmacao = pVenTef.W1_AI_ID == stfPendenteEmConfirmacao ||
+                               (nvenda > 0 && pVenTef.W1_AI_ID == stfConfirmacaoEnviada &&
+                                EtapaDevida(FConnLocal, nvenda, EtapaConclusao::CartaoAnterior));
     if (nvenda > 0) pVenda = FBLLVenda->LoadVenda(nvenda);
     if (emConfirmacao) return TDesfecho::Confirmar;
     if (!pVenda) return TDesfecho::Desfazer;
@@ -274,7 +279,8 @@ void TTEFProxy::PagamentosPendentes()
             std::unique_ptr<TVenda> venda;
             switch (DesfechoDaVenda(*t, venda)) {
             case TDesfecho::Confirmar:
-                if (!t->W1_IMPRESSO && !impressoraPropria) impressoraPropria = std::make_unique<TImpressoraProxyPadrao>();
+                if (!t->W1_IMPRESSO && !impressoraPropria)
+                    impressoraPropria = std::make_unique<TImpressoraProxyPadrao>();
                 ConfirmarPendente(*t, impressoraPropria.get(), venda ? venda->NVENDA : 0);
                 break;
             case TDesfecho::Desfazer: DesfazerPendente(*t, venda.get()); break;
@@ -297,10 +303,9 @@ void TTEFProxy::RecusarComPendenteDeOutraVenda(const TVenda* pVenda)
     // Kept prepared for the program's life: its plan is written here, so
     // that it never keeps one the engine chose on the nearly empty tables of
     // the first card payment (reading every card transaction ever taken).
-    cmd->SetCommandText(
-        "select first 1 p.NVENDA from VENTEF t join VENTP p on p.VENTP_ID = t.W1_VENTP_ID"
-        " where t.W1_CONFIRMADO = 'N' and p.NVENDA <> :NVENDA"
-        " plan sort (join (t index (IX_VENTEF_CONFIRMADO), p index (PK_VENTP))) order by t.W1_ID");
+    cmd->SetCommandText("select first 1 p.NVENDA from VENTEF t join VENTP p on p.VENTP_ID = t.W1_VENTP_ID"
+                        " where t.W1_CONFIRMADO = 'N' and p.NVENDA <> :NVENDA"
+                        " plan sort (join (t index (IX_VENTEF_CONFIRMADO), p index (PK_VENTP))) order by t.W1_ID");
     cmd->Params().ParamByName("NVENDA").SetAsInteger(pVenda->NVENDA);
     const TDataPacket outra = cmd->ExecuteReader();
     if (outra.Rows.empty()) return;
@@ -547,8 +552,8 @@ TTEFProxy::TResultadoCancelamento TTEFProxy::Cancelar(TVenTef& pVenTef, TImpress
         "Confira os dados abaixo:\r\rValor = R$ " + FormatFloat("###,##0.00", pVenTef.W1_VALOR_TOTAL) + "\r" +
         "NSU = " + pVenTef.W1_NSU + "\r" + pVenTef.W1_PRODUTO + "\r" + "Efetuada em " +
         FormatDateTime("DD/MM/YYYY", pVenTef.W1_DATA_TRANSACAO) + " ás " +
-        FormatDateTime("hh:mm", pVenTef.W1_HORA_TRANSACAO) + "\r" + "Cartão: " + pVenTef.W1_BIN_CARTAO +
-        "*********" + "\r" + "\r" + "Tem certeza que deseja cancelar?";
+        FormatDateTime("hh:mm", pVenTef.W1_HORA_TRANSACAO) + "\r" + "Cartão: " + pVenTef.W1_BIN_CARTAO + "*********" +
+        "\r" + "\r" + "Tem certeza que deseja cancelar?";
     if (!AskYesNo(pergunta, "ATENÇÃO", true)) return TResultadoCancelamento::Desistiu;
 
     GravarStatus(pVenTef, stfCancelamentoSolicitado, nullptr);

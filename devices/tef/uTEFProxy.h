@@ -22,12 +22,12 @@
 // ("TEF Não está ativo", ...) reach the caller with the status already
 // saved.
 
+#include "sale/uConclusaoVenda.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sale/uConclusaoVenda.h"
 
 class TBLLVenda;
 class TBLLVenTEf;

@@ -1,17 +1,19 @@
 #include "devices/tef/uTEF_Helpers.h"
 
+#include "platform/uDialogs.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uIImpressoraProxy.h"
+
 #include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
-
-#include "platform/uDialogs.h"
-#include "platform/uEncoding.h"
-#include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uIImpressoraProxy.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -31,10 +33,7 @@ constexpr int TentativasStatus = 7;
 
 }  // namespace
 
-std::string TTEF_Helpers::NomeRespostaGuardada(const std::string& pIdentificacao)
-{
-    return "IntPos." + pIdentificacao;
-}
+std::string TTEF_Helpers::NomeRespostaGuardada(const std::string& pIdentificacao) { return "IntPos." + pIdentificacao; }
 
 std::string TTEF_Helpers::PastaTEF(const std::string& pPasta)
 {
@@ -78,7 +77,8 @@ std::vector<std::string> TTEF_Helpers::RespostasDeixadas(const std::string& pPas
         pastas.pop_back();
         for (const TFileEntry& e : ListFolder(pasta)) {
             if (e.isDirectory) pastas.push_back(pasta + e.name + PathDelim);
-            else if (MatchesMask(e.name, "IntPos.*")) arquivos.push_back(pasta + e.name);
+            else if (MatchesMask(e.name, "IntPos.*"))
+                arquivos.push_back(pasta + e.name);
         }
     }
     std::sort(arquivos.begin(), arquivos.end());

@@ -16,12 +16,12 @@
 // painting. The reply is awaited without a time-out: giving up could leave an
 // approved charge without its record.
 
+#include "platform/uClasses.h"
+
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "platform/uClasses.h"
 
 // A loaded IntPos file: field key ("001-000") to its value.
 using TArquivoIntPos = std::map<std::string, std::string>;
@@ -89,7 +89,7 @@ public:
     // do arquivo <name> gerado pelo TEFe" (the SiTef flavour goes on
     // waiting). A reply that cannot be loaded stays in place and raises.
     static TArquivoIntPos AguardaIntPos001(int pIdentificacao, const std::string& pPastaResp,
-                                          TVarianteIntPos pVariante = TVarianteIntPos::Padrao);
+                                           TVarianteIntPos pVariante = TVarianteIntPos::Padrao);
     // The card program's message (030-000, trimmed) in a notice captioned
     // "ATENÇÃO" that closes by itself after 5 seconds; nothing when empty.
     static void MensagemIntPos(const TArquivoIntPos& pArquivoIntPos,

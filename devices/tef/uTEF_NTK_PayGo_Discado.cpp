@@ -1,24 +1,27 @@
 #include "devices/tef/uTEF_NTK_PayGo_Discado.h"
 
-#include <algorithm>
-#include <cmath>
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
 
 #include "sale/uBLLVenTef.h"
 #include "sale/uConclusaoVenda.h"
-#include "persistence/uDMConexao.h"
-#include "platform/uDialogs.h"
-#include "persistence/uFactorySQL.h"
-#include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
 #include "sale/uIImpressoraProxy.h"
-#include "platform/uIniFiles.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelVenTef.h"
 #include "sale/uModelVenda.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -43,7 +46,8 @@ std::vector<std::string> Via(const TArquivoIntPos& r, const char* quantidade, co
         prefixo = "029";
     }
     std::vector<std::string> via;
-    for (int i = 1; i <= n; ++i) via.push_back(TTEF_Helpers::SemAspas(TTEF_Helpers::LeCampo(prefixo + "-" + FormatFloat("000", i), r)));
+    for (int i = 1; i <= n; ++i)
+        via.push_back(TTEF_Helpers::SemAspas(TTEF_Helpers::LeCampo(prefixo + "-" + FormatFloat("000", i), r)));
     return via;
 }
 
@@ -201,7 +205,8 @@ void TTEF_NTK_PayGo_Discado::GravarAnterior(TVenTef& pVenTef, const TVenda& pVen
     try {
         FBLLVenTef->SaveNoTransaction(&pVenTef);
         if (pConfirmada) CumprirEtapa(FConnLocal, pVenda.NVENDA, EtapaConclusao::CartaoAnterior);
-        else RegistrarEtapaDevida(FConnLocal, pVenda, EtapaConclusao::CartaoAnterior);
+        else
+            RegistrarEtapaDevida(FConnLocal, pVenda, EtapaConclusao::CartaoAnterior);
         FConnLocal->Commit(id);
     } catch (const std::exception& e) {
         FConnLocal->RollbackSeAberta(id);
@@ -280,8 +285,8 @@ void TTEF_NTK_PayGo_Discado::ImprimirIntPos(const TArquivoIntPos& r, TImpressora
 void TTEF_NTK_PayGo_Discado::ImprimirComprovante(TVenTef* pVenTef, TImpressoraProxy* pImpressoraProxy)
 {
     if (!pVenTef) return;
-    const std::string nome = TTEF_Helpers::LocalizaArquivo(
-        FPastaResp, TTEF_Helpers::NomeRespostaGuardada(IntToStr(pVenTef->W1_VENTP_ID)));
+    const std::string nome =
+        TTEF_Helpers::LocalizaArquivo(FPastaResp, TTEF_Helpers::NomeRespostaGuardada(IntToStr(pVenTef->W1_VENTP_ID)));
     if (nome.empty()) return;
     ImprimirIntPos(TTEF_Helpers::CarregaArquivo(nome), pImpressoraProxy);
     if (pVenTef->W1_CONFIRMADO) DeleteFile(nome);
@@ -393,13 +398,16 @@ void TTEF_NTK_PayGo_Discado::TrataRetornoADM(const TArquivoIntPos& r, TImpressor
     LiquidarResposta("NCN", r);
     const std::string valor = Campo(r, "003-000");
     throw Exception("Transação TEF cancelada:\rRede: " + Campo(r, "010-000") + "\r" + "NSU: " + Campo(r, "012-000") +
-                    "\r" + "Valor: " +
-                    FormatFloat("###,##0.00", valor.empty() ? 0.0 : StrToFloatDef(valor, 0) / 100.0));
+                    "\r" +
+                    "Valor: " + FormatFloat("###,##0.00", valor.empty() ? 0.0 : StrToFloatDef(valor, 0) / 100.0));
 }
 
 // ------------------------------------------------------ start-up recovery
 
-std::vector<std::string> TTEF_NTK_PayGo_Discado::RespostasDeixadas() const { return TTEF_Helpers::RespostasDeixadas(FPastaResp); }
+std::vector<std::string> TTEF_NTK_PayGo_Discado::RespostasDeixadas() const
+{
+    return TTEF_Helpers::RespostasDeixadas(FPastaResp);
+}
 
 void TTEF_NTK_PayGo_Discado::TratarPendentes(TModelList<TVenTef>& pVenTefs)
 {
@@ -411,9 +419,8 @@ void TTEF_NTK_PayGo_Discado::TratarPendentes(TModelList<TVenTef>& pVenTefs)
             const int ventp = StrToIntDef(Campo(r, "001-000"), 0);
             // Still waiting for its sale's outcome: its receipt is still to
             // print once the sale is known to be issued.
-            const bool aguarda = ventp > 0 && std::any_of(pVenTefs.begin(), pVenTefs.end(), [&](const TVenTef* t) {
-                                     return t->W1_VENTP_ID == ventp;
-                                 });
+            const bool aguarda = ventp > 0 && std::any_of(pVenTefs.begin(), pVenTefs.end(),
+                                                          [&](const TVenTef* t) { return t->W1_VENTP_ID == ventp; });
             if (aguarda) continue;
             // A record that was settled was confirmed or undone already; an
             // undo now could take back the charge of an issued sale. Only
@@ -433,7 +440,8 @@ void TTEF_NTK_PayGo_Discado::DesfazerRespostaDoPagamento(int pVenTP_ID)
 {
     if (FPastaResp.empty()) return;
     const std::string id = IntToStr(pVenTP_ID);
-    for (const std::string& nome : {std::string(TTEF_Helpers::ArquivoIntPos001), TTEF_Helpers::NomeRespostaGuardada(id)}) {
+    for (const std::string& nome :
+         {std::string(TTEF_Helpers::ArquivoIntPos001), TTEF_Helpers::NomeRespostaGuardada(id)}) {
         const std::string arquivo = TTEF_Helpers::LocalizaArquivo(FPastaResp, nome);
         if (arquivo.empty()) continue;
         const TArquivoIntPos r = TTEF_Helpers::CarregaArquivo(arquivo);

@@ -18,12 +18,13 @@
 // settles the replies left behind, sending an undo only for those that ask
 // for a confirmation.
 
+#include "sale/uIDispositivos.h"
+
+#include "devices/tef/uTEF_Helpers.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sale/uIDispositivos.h"
-#include "devices/tef/uTEF_Helpers.h"
 
 class TBLLVenTEf;
 class TDBConnection;

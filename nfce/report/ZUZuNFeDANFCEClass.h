@@ -3,9 +3,9 @@
 // on or off, consumer or establishment copy, one-line or two-line items, the
 // side QR code, the change to show, and what a payment line says.
 
-#include <set>
-
 #include "nfe/webservices/ZUZuNFeDANFEClass.h"
+
+#include <set>
 
 enum TDescricaoPagamento { icaTipo, icaBandeira, icaAutorizacao };
 using TDescricaoPagamentos = std::set<TDescricaoPagamento>;

@@ -7,12 +7,13 @@
 // Template names ending in ".fr3" are files; a relative one is taken from
 // the program's folder. Any other text is the template itself.
 
-#include <memory>
+#include "sat/uIZUZuNFe.h"
 
 #include "nfce/report/ZUZuNFeDANFCEClass.h"
 #include "nfce/report/ZUZuNFeFRClass.h"
-#include "sat/uIZUZuNFe.h"
 #include "nfce/report/uInstalarZUZuNFeDANFCEFR.h"
+
+#include <memory>
 
 class TReport;
 

@@ -1,18 +1,20 @@
 #include "nfce/report/ZUZuNFeFRClass.h"
 
-#include <cmath>
-
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfce/report/ZUZuNFeDANFCEClass.h"
-#include "nfe/webservices/ZUZuNFeDANFEClass.h"
-#include "nfe/webservices/ZUZuNFeEventoLote.h"
-#include "nfe/model/pcnConversaoNFe.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/ui/uReport.h"
+
+#include "nfce/report/ZUZuNFeDANFCEClass.h"
+
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+
+#include <cmath>
 
 using namespace pcnConversao;
 
@@ -32,79 +34,139 @@ void Definir(TClientDataSet& ds, const std::vector<TCampo>& campos)
     ds.CreateDataSet();
 }
 
-const std::vector<TCampo> kIdentificacao = {
-    {"Id", ftString, 44},        {"Versao", ftFloat, 0},       {"Chave", ftString, 60},
-    {"cUF", ftString, 2},        {"cNF", ftString, 9},         {"NatOp", ftString, 60},
-    {"IndPag", ftString, 1},     {"Mod_", ftString, 2},        {"Serie", ftString, 3},
-    {"NNF", ftString, 11},       {"DEmi", ftString, 19},       {"DSaiEnt", ftString, 10},
-    {"TpNF", ftString, 1},       {"CMunFG", ftString, 7},      {"TpImp", ftString, 1},
-    {"TpEmis", ftString, 1},     {"CDV", ftString, 1},         {"TpAmb", ftString, 1},
-    {"FinNFe", ftString, 1},     {"ProcEmi", ftString, 1},     {"VerProc", ftString, 6},
-    {"HoraSaida", ftString, 10}, {"MensagemFiscal", ftString, 200}, {"URL", ftString, 1000},
-    {"xPed", ftString, 20}};
+const std::vector<TCampo> kIdentificacao = {{"Id", ftString, 44},
+                                            {"Versao", ftFloat, 0},
+                                            {"Chave", ftString, 60},
+                                            {"cUF", ftString, 2},
+                                            {"cNF", ftString, 9},
+                                            {"NatOp", ftString, 60},
+                                            {"IndPag", ftString, 1},
+                                            {"Mod_", ftString, 2},
+                                            {"Serie", ftString, 3},
+                                            {"NNF", ftString, 11},
+                                            {"DEmi", ftString, 19},
+                                            {"DSaiEnt", ftString, 10},
+                                            {"TpNF", ftString, 1},
+                                            {"CMunFG", ftString, 7},
+                                            {"TpImp", ftString, 1},
+                                            {"TpEmis", ftString, 1},
+                                            {"CDV", ftString, 1},
+                                            {"TpAmb", ftString, 1},
+                                            {"FinNFe", ftString, 1},
+                                            {"ProcEmi", ftString, 1},
+                                            {"VerProc", ftString, 6},
+                                            {"HoraSaida", ftString, 10},
+                                            {"MensagemFiscal", ftString, 200},
+                                            {"URL", ftString, 1000},
+                                            {"xPed", ftString, 20}};
 
 const std::vector<TCampo> kEmitente = {
-    {"CNPJ", ftString, 18},  {"XNome", ftString, 60},  {"XFant", ftString, 60},   {"XLgr", ftString, 60},
-    {"Nro", ftString, 60},   {"XCpl", ftString, 60},   {"XBairro", ftString, 60}, {"CMun", ftString, 7},
-    {"XMun", ftString, 60},  {"UF", ftString, 2},      {"CEP", ftString, 9},      {"CPais", ftString, 4},
-    {"XPais", ftString, 60}, {"Fone", ftString, 17},   {"IE", ftString, 15},      {"IM", ftString, 15},
-    {"IEST", ftString, 15},  {"CRT", ftString, 1},     {"DESCR_CST", ftString, 30},
-    {"DADOS_ENDERECO", ftString, 1000}};
+    {"CNPJ", ftString, 18},  {"XNome", ftString, 60}, {"XFant", ftString, 60},     {"XLgr", ftString, 60},
+    {"Nro", ftString, 60},   {"XCpl", ftString, 60},  {"XBairro", ftString, 60},   {"CMun", ftString, 7},
+    {"XMun", ftString, 60},  {"UF", ftString, 2},     {"CEP", ftString, 9},        {"CPais", ftString, 4},
+    {"XPais", ftString, 60}, {"Fone", ftString, 17},  {"IE", ftString, 15},        {"IM", ftString, 15},
+    {"IEST", ftString, 15},  {"CRT", ftString, 1},    {"DESCR_CST", ftString, 30}, {"DADOS_ENDERECO", ftString, 1000}};
 
 const std::vector<TCampo> kDestinatario = {
-    {"CNPJCPF", ftString, 20}, {"XNome", ftString, 60}, {"XLgr", ftString, 60},  {"Nro", ftString, 60},
-    {"XCpl", ftString, 60},    {"XBairro", ftString, 60}, {"CMun", ftString, 7}, {"XMun", ftString, 60},
-    {"UF", ftString, 2},       {"CEP", ftString, 9},    {"CPais", ftString, 4},  {"XPais", ftString, 60},
-    {"Fone", ftString, 17},    {"IE", ftString, 18},    {"Consumidor", ftString, 400}};
+    {"CNPJCPF", ftString, 20}, {"XNome", ftString, 60},   {"XLgr", ftString, 60},       {"Nro", ftString, 60},
+    {"XCpl", ftString, 60},    {"XBairro", ftString, 60}, {"CMun", ftString, 7},        {"XMun", ftString, 60},
+    {"UF", ftString, 2},       {"CEP", ftString, 9},      {"CPais", ftString, 4},       {"XPais", ftString, 60},
+    {"Fone", ftString, 17},    {"IE", ftString, 18},      {"Consumidor", ftString, 400}};
 
-const std::vector<TCampo> kDadosProdutos = {
-    {"CProd", ftString, 60},       {"cEAN", ftString, 60},          {"XProd", ftString, 120},
-    {"infAdProd", ftString, 1000}, {"NCM", ftString, 9},            {"EXTIPI", ftString, 8},
-    {"genero", ftString, 8},       {"CFOP", ftString, 4},           {"UCom", ftString, 6},
-    {"QCom", ftFloat, 0},          {"VUnCom", ftFloat, 0},          {"VProd", ftString, 18},
-    {"cEANTrib", ftString, 60},    {"UTrib", ftString, 6},          {"QTrib", ftFloat, 0},
-    {"vUnTrib", ftFloat, 0},       {"vFrete", ftString, 18},        {"vOutro", ftString, 18},
-    {"vSeg", ftString, 18},        {"vDesc", ftString, 18},         {"ORIGEM", ftString, 1},
-    {"CST", ftString, 3},          {"vBC", ftString, 18},           {"pICMS", ftString, 18},
-    {"vICMS", ftString, 18},       {"vIPI", ftString, 18},          {"vIPIDevol", ftString, 18},
-    {"pIPI", ftString, 18},        {"VTotTrib", ftString, 18},      {"ChaveNFe", ftString, 50},
-    {"vISSQN", ftString, 18},      {"vBcISSQN", ftString, 18},      {"vBcST", ftString, 18},
-    {"pMVAST", ftString, 18},      {"pICMSST", ftString, 18},       {"vICMSST", ftString, 18},
-    {"DescricaoProduto", ftString, 10000}, {"Unidade", ftString, 14}, {"Quantidade", ftString, 50},
-    {"ValorUnitario", ftString, 50}, {"ValorLiquido", ftString, 18}, {"ValorAcrescimos", ftString, 18},
-    {"ValorDescontos", ftString, 18}, {"xPed", ftString, 15},        {"nItemPed", ftString, 6}};
+const std::vector<TCampo> kDadosProdutos = {{"CProd", ftString, 60},
+                                            {"cEAN", ftString, 60},
+                                            {"XProd", ftString, 120},
+                                            {"infAdProd", ftString, 1000},
+                                            {"NCM", ftString, 9},
+                                            {"EXTIPI", ftString, 8},
+                                            {"genero", ftString, 8},
+                                            {"CFOP", ftString, 4},
+                                            {"UCom", ftString, 6},
+                                            {"QCom", ftFloat, 0},
+                                            {"VUnCom", ftFloat, 0},
+                                            {"VProd", ftString, 18},
+                                            {"cEANTrib", ftString, 60},
+                                            {"UTrib", ftString, 6},
+                                            {"QTrib", ftFloat, 0},
+                                            {"vUnTrib", ftFloat, 0},
+                                            {"vFrete", ftString, 18},
+                                            {"vOutro", ftString, 18},
+                                            {"vSeg", ftString, 18},
+                                            {"vDesc", ftString, 18},
+                                            {"ORIGEM", ftString, 1},
+                                            {"CST", ftString, 3},
+                                            {"vBC", ftString, 18},
+                                            {"pICMS", ftString, 18},
+                                            {"vICMS", ftString, 18},
+                                            {"vIPI", ftString, 18},
+                                            {"vIPIDevol", ftString, 18},
+                                            {"pIPI", ftString, 18},
+                                            {"VTotTrib", ftString, 18},
+                                            {"ChaveNFe", ftString, 50},
+                                            {"vISSQN", ftString, 18},
+                                            {"vBcISSQN", ftString, 18},
+                                            {"vBcST", ftString, 18},
+                                            {"pMVAST", ftString, 18},
+                                            {"pICMSST", ftString, 18},
+                                            {"vICMSST", ftString, 18},
+                                            {"DescricaoProduto", ftString, 10000},
+                                            {"Unidade", ftString, 14},
+                                            {"Quantidade", ftString, 50},
+                                            {"ValorUnitario", ftString, 50},
+                                            {"ValorLiquido", ftString, 18},
+                                            {"ValorAcrescimos", ftString, 18},
+                                            {"ValorDescontos", ftString, 18},
+                                            {"xPed", ftString, 15},
+                                            {"nItemPed", ftString, 6}};
 
-const std::vector<TCampo> kParametros = {
-    {"poscanhoto", ftString, 1},          {"ResumoCanhoto", ftString, 200},
-    {"Mensagem0", ftString, 60},          {"Imagem", ftString, 256},
-    {"Sistema", ftString, 300},           {"Usuario", ftString, 60},
-    {"Site", ftString, 60},               {"Email", ftString, 60},
-    {"Desconto", ftString, 60},           {"TotalLiquido", ftString, 60},
-    {"ChaveAcesso_Descricao", ftString, 90}, {"Contingencia_ID", ftString, 36},
-    {"Contingencia_Descricao", ftString, 60}, {"Contingencia_Valor", ftString, 60},
-    {"LinhasPorPagina", ftInteger, 0},    {"LogoExpandido", ftString, 1},
-    {"DESCR_CST", ftString, 30},          {"ConsultaAutenticidade", ftString, 300},
-    {"sDisplayFormat", ftString, 25},     {"iFormato", ftInteger, 0},
-    {"Casas_qCom", ftInteger, 0},         {"Casas_vUnCom", ftInteger, 0},
-    {"Mask_qCom", ftString, 30},          {"Mask_vUnCom", ftString, 30},
-    {"LogoCarregado", ftBlob, 0},         {"QrCodeCarregado", ftGraphic, 1000},
-    {"QrCodeLateral", ftString, 1},       {"ImprimeEm1Linha", ftString, 1},
-    {"ImprimeEmDuasLinhas", ftString, 1}, {"DescricaoViaEstabelec", ftString, 30},
-    {"QtdeItens", ftInteger, 0},          {"ExpandirDadosAdicionaisAuto", ftString, 1},
-    {"ImprimeDescAcrescItem", ftInteger, 0}, {"nProt", ftString, 30},
-    {"dhRecbto", ftDateTime, 0},          {"poscanhotolayout", ftString, 1},
-    {"ExibeICMSDesoneradoComoDesconto", ftBoolean, 0}};
+const std::vector<TCampo> kParametros = {{"poscanhoto", ftString, 1},
+                                         {"ResumoCanhoto", ftString, 200},
+                                         {"Mensagem0", ftString, 60},
+                                         {"Imagem", ftString, 256},
+                                         {"Sistema", ftString, 300},
+                                         {"Usuario", ftString, 60},
+                                         {"Site", ftString, 60},
+                                         {"Email", ftString, 60},
+                                         {"Desconto", ftString, 60},
+                                         {"TotalLiquido", ftString, 60},
+                                         {"ChaveAcesso_Descricao", ftString, 90},
+                                         {"Contingencia_ID", ftString, 36},
+                                         {"Contingencia_Descricao", ftString, 60},
+                                         {"Contingencia_Valor", ftString, 60},
+                                         {"LinhasPorPagina", ftInteger, 0},
+                                         {"LogoExpandido", ftString, 1},
+                                         {"DESCR_CST", ftString, 30},
+                                         {"ConsultaAutenticidade", ftString, 300},
+                                         {"sDisplayFormat", ftString, 25},
+                                         {"iFormato", ftInteger, 0},
+                                         {"Casas_qCom", ftInteger, 0},
+                                         {"Casas_vUnCom", ftInteger, 0},
+                                         {"Mask_qCom", ftString, 30},
+                                         {"Mask_vUnCom", ftString, 30},
+                                         {"LogoCarregado", ftBlob, 0},
+                                         {"QrCodeCarregado", ftGraphic, 1000},
+                                         {"QrCodeLateral", ftString, 1},
+                                         {"ImprimeEm1Linha", ftString, 1},
+                                         {"ImprimeEmDuasLinhas", ftString, 1},
+                                         {"DescricaoViaEstabelec", ftString, 30},
+                                         {"QtdeItens", ftInteger, 0},
+                                         {"ExpandirDadosAdicionaisAuto", ftString, 1},
+                                         {"ImprimeDescAcrescItem", ftInteger, 0},
+                                         {"nProt", ftString, 30},
+                                         {"dhRecbto", ftDateTime, 0},
+                                         {"poscanhotolayout", ftString, 1},
+                                         {"ExibeICMSDesoneradoComoDesconto", ftBoolean, 0}};
 
 const std::vector<TCampo> kDuplicatas = {
     {"NDup", ftString, 60}, {"DVenc", ftString, 10}, {"VDup", ftFloat, 0}, {"ChaveNFe", ftString, 50}};
 
 const std::vector<TCampo> kCalculoImposto = {
-    {"VBC", ftFloat, 0},       {"VICMS", ftFloat, 0},      {"VBCST", ftFloat, 0},     {"VST", ftFloat, 0},
-    {"VProd", ftFloat, 0},     {"VFrete", ftFloat, 0},     {"VSeg", ftFloat, 0},      {"VDesc", ftFloat, 0},
-    {"vICMSDeson", ftFloat, 0}, {"VII", ftFloat, 0},       {"VIPI", ftFloat, 0},      {"VPIS", ftFloat, 0},
-    {"VCOFINS", ftFloat, 0},   {"VOutro", ftFloat, 0},     {"VNF", ftFloat, 0},       {"VTotTrib", ftFloat, 0},
-    {"VTribPerc", ftFloat, 0}, {"VTribFonte", ftString, 100}, {"vTotPago", ftFloat, 0}, {"vTroco", ftFloat, 0},
-    {"ValorApagar", ftFloat, 0}, {"VFCP", ftFloat, 0},     {"VFCPST", ftFloat, 0},    {"VFCPSTRet", ftFloat, 0},
+    {"VBC", ftFloat, 0},         {"VICMS", ftFloat, 0},         {"VBCST", ftFloat, 0},    {"VST", ftFloat, 0},
+    {"VProd", ftFloat, 0},       {"VFrete", ftFloat, 0},        {"VSeg", ftFloat, 0},     {"VDesc", ftFloat, 0},
+    {"vICMSDeson", ftFloat, 0},  {"VII", ftFloat, 0},           {"VIPI", ftFloat, 0},     {"VPIS", ftFloat, 0},
+    {"VCOFINS", ftFloat, 0},     {"VOutro", ftFloat, 0},        {"VNF", ftFloat, 0},      {"VTotTrib", ftFloat, 0},
+    {"VTribPerc", ftFloat, 0},   {"VTribFonte", ftString, 100}, {"vTotPago", ftFloat, 0}, {"vTroco", ftFloat, 0},
+    {"ValorApagar", ftFloat, 0}, {"VFCP", ftFloat, 0},          {"VFCPST", ftFloat, 0},   {"VFCPSTRet", ftFloat, 0},
     {"VIPIDevol", ftFloat, 0}};
 
 const std::vector<TCampo> kTransportador = {
@@ -113,40 +175,56 @@ const std::vector<TCampo> kTransportador = {
 
 const std::vector<TCampo> kVeiculo = {{"PLACA", ftString, 8}, {"UF", ftString, 2}, {"RNTC", ftString, 20}};
 
-const std::vector<TCampo> kVolumes = {{"QVol", ftFloat, 0},     {"Esp", ftString, 60}, {"Marca", ftString, 60},
-                                      {"NVol", ftString, 60},   {"PesoL", ftFloat, 0}, {"PesoB", ftFloat, 0}};
+const std::vector<TCampo> kVolumes = {{"QVol", ftFloat, 0},   {"Esp", ftString, 60}, {"Marca", ftString, 60},
+                                      {"NVol", ftString, 60}, {"PesoL", ftFloat, 0}, {"PesoB", ftFloat, 0}};
 
-const std::vector<TCampo> kEventos = {
-    {"DescricaoTipoEvento", ftString, 150}, {"Modelo", ftString, 2},     {"Serie", ftString, 3},
-    {"Numero", ftString, 9},                {"MesAno", ftString, 5},     {"Barras", ftString, 44},
-    {"ChaveAcesso", ftString, 60},          {"cOrgao", ftInteger, 0},    {"tpAmb", ftString, 100},
-    {"dhEvento", ftDateTime, 0},            {"TipoEvento", ftString, 6}, {"DescEvento", ftString, 100},
-    {"nSeqEvento", ftInteger, 0},           {"versaoEvento", ftString, 10}, {"cStat", ftInteger, 0},
-    {"xMotivo", ftString, 100},             {"nProt", ftString, 20},     {"dhRegEvento", ftDateTime, 0},
-    {"xJust", ftBlob, 0},                   {"xCondUso", ftBlob, 0},     {"xCorrecao", ftBlob, 0}};
+const std::vector<TCampo> kEventos = {{"DescricaoTipoEvento", ftString, 150},
+                                      {"Modelo", ftString, 2},
+                                      {"Serie", ftString, 3},
+                                      {"Numero", ftString, 9},
+                                      {"MesAno", ftString, 5},
+                                      {"Barras", ftString, 44},
+                                      {"ChaveAcesso", ftString, 60},
+                                      {"cOrgao", ftInteger, 0},
+                                      {"tpAmb", ftString, 100},
+                                      {"dhEvento", ftDateTime, 0},
+                                      {"TipoEvento", ftString, 6},
+                                      {"DescEvento", ftString, 100},
+                                      {"nSeqEvento", ftInteger, 0},
+                                      {"versaoEvento", ftString, 10},
+                                      {"cStat", ftInteger, 0},
+                                      {"xMotivo", ftString, 100},
+                                      {"nProt", ftString, 20},
+                                      {"dhRegEvento", ftDateTime, 0},
+                                      {"xJust", ftBlob, 0},
+                                      {"xCondUso", ftBlob, 0},
+                                      {"xCorrecao", ftBlob, 0}};
 
-const std::vector<TCampo> kISSQN = {{"vSERV", ftFloat, 0}, {"vBC", ftFloat, 0}, {"vISS", ftFloat, 0},
-                                    {"vDescIncond", ftFloat, 0}, {"vISSRet", ftFloat, 0}};
+const std::vector<TCampo> kISSQN = {{"vSERV", ftFloat, 0},
+                                    {"vBC", ftFloat, 0},
+                                    {"vISS", ftFloat, 0},
+                                    {"vDescIncond", ftFloat, 0},
+                                    {"vISSRet", ftFloat, 0}};
 
 const std::vector<TCampo> kFatura = {{"iForma", ftInteger, 0}, {"Pagamento", ftString, 20}, {"nFat", ftString, 60},
                                      {"vOrig", ftFloat, 0},    {"vDesc", ftFloat, 0},       {"vLiq", ftFloat, 0}};
 
-const std::vector<TCampo> kLocal = {
-    {"CNPJ", ftString, 18}, {"XLgr", ftString, 60}, {"Nro", ftString, 60},   {"XCpl", ftString, 60},
-    {"XBairro", ftString, 60}, {"CMun", ftString, 7}, {"XMun", ftString, 60}, {"UF", ftString, 2},
-    {"XNome", ftString, 60}, {"CEP", ftString, 9},  {"CPais", ftString, 4},  {"XPais", ftString, 60},
-    {"Fone", ftString, 17},  {"IE", ftString, 15}};
+const std::vector<TCampo> kLocal = {{"CNPJ", ftString, 18}, {"XLgr", ftString, 60},    {"Nro", ftString, 60},
+                                    {"XCpl", ftString, 60}, {"XBairro", ftString, 60}, {"CMun", ftString, 7},
+                                    {"XMun", ftString, 60}, {"UF", ftString, 2},       {"XNome", ftString, 60},
+                                    {"CEP", ftString, 9},   {"CPais", ftString, 4},    {"XPais", ftString, 60},
+                                    {"Fone", ftString, 17}, {"IE", ftString, 15}};
 
 const std::vector<TCampo> kInformacoesAdicionais = {
     {"OBS", ftString, 6900}, {"LinhasOBS", ftInteger, 0}, {"MensagemSEFAZ", ftString, 200}};
 
-const std::vector<TCampo> kPagamento = {{"tPag", ftString, 50}, {"vPag", ftFloat, 0},  {"vTroco", ftFloat, 0},
+const std::vector<TCampo> kPagamento = {{"tPag", ftString, 50}, {"vPag", ftFloat, 0},    {"vTroco", ftFloat, 0},
                                         {"CNPJ", ftString, 50}, {"tBand", ftString, 50}, {"cAut", ftString, 20}};
 
 const std::vector<TCampo> kInutilizacao = {
-    {"ID", ftString, 44},    {"CNPJ", ftString, 20},   {"nProt", ftString, 20},   {"Modelo", ftInteger, 0},
-    {"Serie", ftInteger, 0}, {"Ano", ftInteger, 0},    {"nNFIni", ftInteger, 0},  {"nNFFin", ftInteger, 0},
-    {"xJust", ftString, 50}, {"versao", ftString, 20}, {"TpAmb", ftString, 32},   {"verAplic", ftString, 20},
+    {"ID", ftString, 44},    {"CNPJ", ftString, 20},    {"nProt", ftString, 20},  {"Modelo", ftInteger, 0},
+    {"Serie", ftInteger, 0}, {"Ano", ftInteger, 0},     {"nNFIni", ftInteger, 0}, {"nNFFin", ftInteger, 0},
+    {"xJust", ftString, 50}, {"versao", ftString, 20},  {"TpAmb", ftString, 32},  {"verAplic", ftString, 20},
     {"cStat", ftInteger, 0}, {"xMotivo", ftString, 50}, {"cUF", ftString, 2},     {"dhRecbto", ftDateTime, 0}};
 
 // Where the national portal answers for the authenticity of a note.
@@ -235,7 +313,8 @@ std::string FormatarCEPRelatorio(int ACEP)
     std::string d = std::to_string(ACEP < 0 ? -ACEP : ACEP);
     if (d.size() < 5) d = std::string(5 - d.size(), '0') + d;
     if (d.size() == 5) d += "000";
-    else if (d.size() < 8) d = std::string(8 - d.size(), '0') + d;
+    else if (d.size() < 8)
+        d = std::string(8 - d.size(), '0') + d;
     return d.substr(0, 5) + "-" + d.substr(5, 3);
 }
 
@@ -259,7 +338,8 @@ std::string FormatarFoneRelatorio(const std::string& AFone)
     for (char c : m) estrelas += c == '*';
     std::string digitos = d;
     if (int(digitos.size()) < estrelas) digitos = std::string(size_t(estrelas) - digitos.size(), ' ') + digitos;
-    else if (int(digitos.size()) > estrelas) digitos = digitos.substr(0, size_t(estrelas));
+    else if (int(digitos.size()) > estrelas)
+        digitos = digitos.substr(0, size_t(estrelas));
     std::string out;
     size_t k = 0;
     for (char c : m) out += c == '*' ? digitos[k++] : c;
@@ -271,16 +351,26 @@ std::string TZUZuNFeFRClass::CollateBr(const std::string& Str)
     std::string out;
     for (char32_t c : CodePoints(Str)) {
         if (c == ' ' || c == '\'' || c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) out += char(c);
-        else if (c >= 'a' && c <= 'z') out += char(c - 32);
-        else if ((c >= 0xC0 && c <= 0xC5) || (c >= 0xE0 && c <= 0xE5)) out += 'A';
-        else if (c == 0xC7 || c == 0xE7) out += 'C';
-        else if ((c >= 0xC8 && c <= 0xCB) || (c >= 0xE8 && c <= 0xEB)) out += 'E';
-        else if ((c >= 0xCC && c <= 0xCF) || (c >= 0xEC && c <= 0xEF)) out += 'I';
-        else if (c == 0xD1 || c == 0xF1) out += 'N';
-        else if ((c >= 0xD2 && c <= 0xD6) || (c >= 0xF2 && c <= 0xF6)) out += 'O';
-        else if ((c >= 0xD9 && c <= 0xDC) || (c >= 0xF9 && c <= 0xFC)) out += 'U';
-        else if (c == 0xDD || c == 0xFD || c == 0xFF) out += 'Y';
-        else if (c > 127) out += ' ';
+        else if (c >= 'a' && c <= 'z')
+            out += char(c - 32);
+        else if ((c >= 0xC0 && c <= 0xC5) || (c >= 0xE0 && c <= 0xE5))
+            out += 'A';
+        else if (c == 0xC7 || c == 0xE7)
+            out += 'C';
+        else if ((c >= 0xC8 && c <= 0xCB) || (c >= 0xE8 && c <= 0xEB))
+            out += 'E';
+        else if ((c >= 0xCC && c <= 0xCF) || (c >= 0xEC && c <= 0xEF))
+            out += 'I';
+        else if (c == 0xD1 || c == 0xF1)
+            out += 'N';
+        else if ((c >= 0xD2 && c <= 0xD6) || (c >= 0xF2 && c <= 0xF6))
+            out += 'O';
+        else if ((c >= 0xD9 && c <= 0xDC) || (c >= 0xF9 && c <= 0xFC))
+            out += 'U';
+        else if (c == 0xDD || c == 0xFD || c == 0xFF)
+            out += 'Y';
+        else if (c > 127)
+            out += ' ';
     }
     return out;
 }
@@ -341,10 +431,15 @@ TClientDataSet& TZUZuNFeFRClass::DataSet(const std::string& ANome)
 std::vector<TClientDataSet*> TZUZuNFeFRClass::DataSetsDoRelatorio()
 {
     TDataSets& d = *FDataSets;
-    return {&d.Identificacao, &d.Emitente,     &d.Destinatario,  &d.DadosProdutos, &d.CalculoImposto,
-            &d.Transportador, &d.Veiculo,      &d.Volumes,       &d.Eventos,       &d.ISSQN,
-            &d.Fatura,        &d.LocalRetirada, &d.LocalEntrega, &d.InformacoesAdicionais,
-            &d.Pagamento,     &d.Parametros,   &d.Duplicatas,    &d.Inutilizacao};
+    return {&d.Identificacao,  &d.Emitente,
+            &d.Destinatario,   &d.DadosProdutos,
+            &d.CalculoImposto, &d.Transportador,
+            &d.Veiculo,        &d.Volumes,
+            &d.Eventos,        &d.ISSQN,
+            &d.Fatura,         &d.LocalRetirada,
+            &d.LocalEntrega,   &d.InformacoesAdicionais,
+            &d.Pagamento,      &d.Parametros,
+            &d.Duplicatas,     &d.Inutilizacao};
 }
 
 bool TZUZuNFeFRClass::IsNFCe() const { return dynamic_cast<TZUZuNFeDANFCEClass*>(FDANFEClassOwner) != nullptr; }
@@ -358,7 +453,9 @@ void TZUZuNFeFRClass::SetDataSetsToFrxReport()
 
 void TZUZuNFeFRClass::CarregarModelo(TTipo ATipo)
 {
-    const std::string nome = Trim(ATipo == tpDANFE ? FastFile : ATipo == tpEvento ? FastFileEvento : FastFileInutilizacao);
+    const std::string nome = Trim(ATipo == tpDANFE    ? FastFile
+                                  : ATipo == tpEvento ? FastFileEvento
+                                                      : FastFileInutilizacao);
     const std::string tipo = ATipo == tpDANFE ? "do DANFE" : ATipo == tpEvento ? "do EVENTO" : "de INUTILIZAÇÃO";
     if (nome.empty()) throw EZUZuNFeDANFEFR("Caminho do arquivo de impressão " + tipo + " não assinalado.");
     TReportTemplate modelo;
@@ -551,7 +648,7 @@ void TZUZuNFeFRClass::ExportarPDF(bool AOk, TTipo ATipo, std::stringstream* AStr
     TZUZuDFeDANFeReport& r = *FDANFEClassOwner;
     TReportPdfInfo info;
     info.Author = info.Creator = info.Producer = r.Sistema;
-    info.Title = info.Subject = info.Keywords = ATipo == tpDANFE  ? "Nota Fiscal Eletrônica"
+    info.Title = info.Subject = info.Keywords = ATipo == tpDANFE    ? "Nota Fiscal Eletrônica"
                                                 : ATipo == tpEvento ? "Eventos Nota Fiscal Eletrônica"
                                                                     : "Inutilização de Numeração";
     FReport->SetPdfInfo(info);
@@ -743,8 +840,8 @@ void TZUZuNFeFRClass::CarregaEmitente()
     auto campo = [&](const char* c) { return Trim(ds.FieldByName(c).AsString()); };
     std::string bloco = campo("XLgr") + ", " + campo("Nro");
     if (!campo("XCpl").empty()) bloco += ", " + campo("XCpl");
-    bloco += " - " + campo("XBairro") + " - " + campo("XMun") + " - " + campo("UF") + " - CEP: " + campo("CEP") +
-             "\r" + " Fone: " + campo("Fone");
+    bloco += " - " + campo("XBairro") + " - " + campo("XMun") + " - " + campo("UF") + " - CEP: " + campo("CEP") + "\r" +
+             " Fone: " + campo("Fone");
     if (!Trim(r.Site).empty()) bloco += "\r" + Trim(r.Site);
     if (!Trim(r.Email).empty()) bloco += "\r" + Trim(r.Email);
     S(ds, "DADOS_ENDERECO", bloco);
@@ -768,8 +865,7 @@ void TZUZuNFeFRClass::CarregaDestinatario()
     std::string consumidor;
     if (nfce) {
         auto campo = [&](const char* c) { return Trim(ds.FieldByName(c).AsString()); };
-        if (!d.idEstrangeiro.empty())
-            consumidor = "ESTRANGEIRO: " + campo("CNPJCPF") + " " + campo("XNome");
+        if (!d.idEstrangeiro.empty()) consumidor = "ESTRANGEIRO: " + campo("CNPJCPF") + " " + campo("XNome");
         else if (campo("CNPJCPF").empty())
             consumidor = "CONSUMIDOR NÃO IDENTIFICADO";
         else
@@ -854,9 +950,11 @@ void TZUZuNFeFRClass::CarregaParametros()
     TZUZuDFeDANFeReport& r = *FDANFEClassOwner;
     auto* nfce = dynamic_cast<TZUZuNFeDANFCEClass*>(FDANFEClassOwner);
     ds.Append();
-    for (const char* c : {"poscanhoto", "poscanhotolayout", "ResumoCanhoto", "Mensagem0", "Contingencia_ID"}) S(ds, c, "");
-    S(ds, "ConsultaAutenticidade", std::string("Consulta de autenticidade no portal nacional da NF-e\r") +
-                                       kPortalNacionalNFe + " ou no site da Sefaz autorizadora");
+    for (const char* c : {"poscanhoto", "poscanhotolayout", "ResumoCanhoto", "Mensagem0", "Contingencia_ID"})
+        S(ds, c, "");
+    S(ds, "ConsultaAutenticidade",
+      std::string("Consulta de autenticidade no portal nacional da NF-e\r") + kPortalNacionalNFe +
+          " ou no site da Sefaz autorizadora");
     ds.FieldByName("ExibeICMSDesoneradoComoDesconto").SetAsBoolean(r.ExibeICMSDesoneradoComoDesconto);
     if (nfce) S(ds, "DescricaoViaEstabelec", nfce->ViaConsumidor ? "Via Consumidor" : "Via Estabelecimento");
     // Mensagem0 is kept here in full; the table's column would cut it.
@@ -875,8 +973,7 @@ void TZUZuNFeFRClass::CarregaParametros()
         switch (n.Ide.tpEmis) {
         case teContingencia:
         case teFSDA: {
-            const std::string chave =
-                r.ZUZuNFe() ? r.ZUZuNFe()->GerarChaveContingencia(n) : std::string();
+            const std::string chave = r.ZUZuNFe() ? r.ZUZuNFe()->GerarChaveContingencia(n) : std::string();
             S(ds, "ChaveAcesso_Descricao", "CHAVE DE ACESSO");
             S(ds, "Contingencia_ID", chave);
             S(ds, "Contingencia_Descricao", "DADOS DA NF-E");
@@ -959,7 +1056,8 @@ void TZUZuNFeFRClass::CarregaParametros()
         S(ds, "Imagem", r.Logo);
         std::string bytes;
         if (FileExists(r.Logo)) bytes = ReadFileBytes(r.Logo);
-        else bytes = Utf8ToAnsi(r.Logo);
+        else
+            bytes = Utf8ToAnsi(r.Logo);
         ds.FieldByName("LogoCarregado").SetAsBytes(bytes);
     }
     ds.Post();
@@ -1100,13 +1198,15 @@ void CarregaLocal(TClientDataSet& ds, const TLocal& l)
 void TZUZuNFeFRClass::CarregaLocalRetirada()
 {
     if (NFe) CarregaLocal(FDataSets->LocalRetirada, NFe->Retirada);
-    else Definir(FDataSets->LocalRetirada, kLocal);
+    else
+        Definir(FDataSets->LocalRetirada, kLocal);
 }
 
 void TZUZuNFeFRClass::CarregaLocalEntrega()
 {
     if (NFe) CarregaLocal(FDataSets->LocalEntrega, NFe->Entrega);
-    else Definir(FDataSets->LocalEntrega, kLocal);
+    else
+        Definir(FDataSets->LocalEntrega, kLocal);
 }
 
 void TZUZuNFeFRClass::CarregaPagamento()
@@ -1143,8 +1243,8 @@ void TZUZuNFeFRClass::CarregaInformacoesAdicionais()
     if (!NFe) return;
     TZUZuDFeDANFeReport& r = *FDANFEClassOwner;
     const TNFe& n = *NFe;
-    std::string obs = r.ManterInfAdFisco(n) + r.ManterObsFisco(n) + r.ManterProcreferenciado(n) +
-                      r.ManterInfContr(n) + r.ManterInfCompl(n);
+    std::string obs = r.ManterInfAdFisco(n) + r.ManterObsFisco(n) + r.ManterProcreferenciado(n) + r.ManterInfContr(n) +
+                      r.ManterInfCompl(n);
     ds.Append();
     if (!Trim(obs).empty()) {
         obs = Trocar(obs, r.CaractereQuebraDeLinha(), "\r\n");

@@ -10,16 +10,17 @@
 // from the linked NF-e component and valid until its lists change; every
 // preparation sets them anew. User-interface thread only.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnNFe.h"
+#include "nfe/webservices/ZUZuNFeInutilizacao.h"
+
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "nfe/webservices/ZUZuNFeInutilizacao.h"
-#include "platform/db/uClientDataSet.h"
-#include "nfe/model/pcnNFe.h"
-#include "platform/uSysUtils.h"
 
 class TReport;
 class TEventoNFe;

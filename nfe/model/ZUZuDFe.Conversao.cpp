@@ -16,30 +16,26 @@ const TCodeTable<3> TIndicadorExArrayStrings = {"", "1", "0"};
 
 const TCodeTable<2> TTipoNFeArrayStrings = {"0", "1"};
 
-const TCodeTable<11> TOrigemMercadoriaArrayStrings = {
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ""};
+const TCodeTable<11> TOrigemMercadoriaArrayStrings = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ""};
 
 // Writing: the variants (other state, partilha, repasse) write the code of
 // the situation they derive from.
-const TCodeTable<33> TCSTIcmsArrayStrings = {
-    "",   "00", "10", "20", "30", "40", "41", "45", "50", "51", "60",
-    "70", "80", "81", "90", "90", "SN", "10", "90", "41", "60", "02",
-    "15", "53", "61", "01", "12", "13", "14", "21", "72", "73", "74"};
+const TCodeTable<33> TCSTIcmsArrayStrings = {"",   "00", "10", "20", "30", "40", "41", "45", "50", "51", "60",
+                                             "70", "80", "81", "90", "90", "SN", "10", "90", "41", "60", "02",
+                                             "15", "53", "61", "01", "12", "13", "14", "21", "72", "73", "74"};
 
 // Reading: every member has a code of its own, so that the first-match
 // search can give every variant back.
 const TCodeTable<33> TCSTIcmsArrayStringsEntrada = {
-    "",   "00", "10", "20", "30", "40", "41", "45", "50", "51", "60",
-    "70", "80", "81", "90", "91", "SN", "10part", "90part", "41rep", "60rep", "02",
-    "15", "53", "61", "01", "12", "13", "14", "21", "72", "73", "74"};
+    "",       "00",     "10",    "20",    "30", "40", "41", "45", "50", "51", "60", "70", "80", "81", "90", "91", "SN",
+    "10part", "90part", "41rep", "60rep", "02", "15", "53", "61", "01", "12", "13", "14", "21", "72", "73", "74"};
 
-const TCodeTable<11> TCSOSNIcmsArrayStrings = {
-    "", "101", "102", "103", "201", "202", "203", "300", "400", "500", "900"};
+const TCodeTable<11> TCSOSNIcmsArrayStrings = {"",    "101", "102", "103", "201", "202",
+                                               "203", "300", "400", "500", "900"};
 
-const TCodeTable<33> TCSTPisArrayStrings = {
-    "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50",
-    "51", "52", "53", "54", "55", "56", "60", "61", "62", "63", "64",
-    "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"};
+const TCodeTable<33> TCSTPisArrayStrings = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50",
+                                            "51", "52", "53", "54", "55", "56", "60", "61", "62", "63", "64",
+                                            "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"};
 
 // PIS and COFINS share the situation codes.
 const TCodeTable<33>& TCSTCofinsArrayStrings = TCSTPisArrayStrings;
@@ -56,16 +52,15 @@ const TCodeTable<5> TtpEnteGovArrayStrings = {"", "1", "2", "3", "4"};
 
 const TCodeTable<3> TtpOperGovArrayStrings = {"", "1", "2"};
 
-const TCodeTable<19> TCSTIBSCBSArrayStrings = {
-    "",    "000", "010", "011", "200", "220", "221", "222", "400", "410",
-    "510", "515", "550", "620", "800", "810", "811", "820", "830"};
+const TCodeTable<19> TCSTIBSCBSArrayStrings = {"",    "000", "010", "011", "200", "220", "221", "222", "400", "410",
+                                               "510", "515", "550", "620", "800", "810", "811", "820", "830"};
 
-const TCodeTable<14> TcCredPresArrayStrings = {
-    "", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13"};
+const TCodeTable<14> TcCredPresArrayStrings = {"",   "01", "02", "03", "04", "05", "06",
+                                               "07", "08", "09", "10", "11", "12", "13"};
 
 const TCodeTable<2> TIndAceitacaoArrayStrings = {"0", "1"};
 
-} // namespace
+}  // namespace
 
 void RaiseInvalidString(std::string_view typeName, std::string_view s)
 {
@@ -105,20 +100,11 @@ bool TryStrToCSTICMS(std::string_view s, TCSTIcms& value)
 {
     return TryStrToEnum(TCSTIcmsArrayStringsEntrada, s, value);
 }
-TCSTIcms StrToCSTICMS(std::string_view s)
-{
-    return StrToEnum<TCSTIcms>(TCSTIcmsArrayStringsEntrada, s, "TCSTIcms");
-}
+TCSTIcms StrToCSTICMS(std::string_view s) { return StrToEnum<TCSTIcms>(TCSTIcmsArrayStringsEntrada, s, "TCSTIcms"); }
 
 std::string CSOSNIcmsToStr(TCSOSNIcms t) { return EnumToStr(TCSOSNIcmsArrayStrings, t); }
-bool TryStrToCSOSNIcms(std::string_view s, TCSOSNIcms& value)
-{
-    return TryStrToEnum(TCSOSNIcmsArrayStrings, s, value);
-}
-TCSOSNIcms StrToCSOSNIcms(std::string_view s)
-{
-    return StrToEnum<TCSOSNIcms>(TCSOSNIcmsArrayStrings, s, "TCSOSNIcms");
-}
+bool TryStrToCSOSNIcms(std::string_view s, TCSOSNIcms& value) { return TryStrToEnum(TCSOSNIcmsArrayStrings, s, value); }
+TCSOSNIcms StrToCSOSNIcms(std::string_view s) { return StrToEnum<TCSOSNIcms>(TCSOSNIcmsArrayStrings, s, "TCSOSNIcms"); }
 
 std::string CSOSNToStrTagPos(TCSOSNIcms csosn)
 {
@@ -140,24 +126,12 @@ std::string CSOSNToStrTagPos(TCSOSNIcms csosn)
 }
 
 std::string CSTPISToStr(TCSTPis t) { return EnumToStr(TCSTPisArrayStrings, t); }
-bool TryStrToCSTPIS(std::string_view s, TCSTPis& value)
-{
-    return TryStrToEnum(TCSTPisArrayStrings, s, value);
-}
-TCSTPis StrToCSTPIS(std::string_view s)
-{
-    return StrToEnum<TCSTPis>(TCSTPisArrayStrings, s, "TCSTPIS");
-}
+bool TryStrToCSTPIS(std::string_view s, TCSTPis& value) { return TryStrToEnum(TCSTPisArrayStrings, s, value); }
+TCSTPis StrToCSTPIS(std::string_view s) { return StrToEnum<TCSTPis>(TCSTPisArrayStrings, s, "TCSTPIS"); }
 
 std::string CSTCOFINSToStr(TCSTCofins t) { return EnumToStr(TCSTCofinsArrayStrings, t); }
-bool TryStrToCSTCOFINS(std::string_view s, TCSTCofins& value)
-{
-    return TryStrToEnum(TCSTCofinsArrayStrings, s, value);
-}
-TCSTCofins StrToCSTCOFINS(std::string_view s)
-{
-    return StrToEnum<TCSTCofins>(TCSTCofinsArrayStrings, s, "TCSTCofins");
-}
+bool TryStrToCSTCOFINS(std::string_view s, TCSTCofins& value) { return TryStrToEnum(TCSTCofinsArrayStrings, s, value); }
+TCSTCofins StrToCSTCOFINS(std::string_view s) { return StrToEnum<TCSTCofins>(TCSTCofinsArrayStrings, s, "TCSTCofins"); }
 
 std::string tpIntegraToStr(TtpIntegra t) { return EnumToStr(TtpIntegraArrayStrings, t); }
 std::string indIEDestToStr(TindIEDest t) { return EnumToStr(TindIEDestArrayStrings, t); }
@@ -165,44 +139,20 @@ std::string RegTribISSQNToStr(TRegTribISSQN t) { return EnumToStr(TRegTribISSQNA
 std::string indIncentivoToStr(TindIncentivo t) { return EnumToStr(TindIncentivoArrayStrings, t); }
 
 std::string tpEnteGovToStr(TtpEnteGov t) { return EnumToStr(TtpEnteGovArrayStrings, t); }
-bool TryStrTotpEnteGov(std::string_view s, TtpEnteGov& value)
-{
-    return TryStrToEnum(TtpEnteGovArrayStrings, s, value);
-}
-TtpEnteGov StrTotpEnteGov(std::string_view s)
-{
-    return StrToEnum<TtpEnteGov>(TtpEnteGovArrayStrings, s, "TtpEnteGov");
-}
+bool TryStrTotpEnteGov(std::string_view s, TtpEnteGov& value) { return TryStrToEnum(TtpEnteGovArrayStrings, s, value); }
+TtpEnteGov StrTotpEnteGov(std::string_view s) { return StrToEnum<TtpEnteGov>(TtpEnteGovArrayStrings, s, "TtpEnteGov"); }
 
 std::string tpOperGovToStr(TtpOperGov t) { return EnumToStr(TtpOperGovArrayStrings, t); }
-bool TryStrTotpOperGov(std::string_view s, TtpOperGov& value)
-{
-    return TryStrToEnum(TtpOperGovArrayStrings, s, value);
-}
-TtpOperGov StrTotpOperGov(std::string_view s)
-{
-    return StrToEnum<TtpOperGov>(TtpOperGovArrayStrings, s, "TtpOperGov");
-}
+bool TryStrTotpOperGov(std::string_view s, TtpOperGov& value) { return TryStrToEnum(TtpOperGovArrayStrings, s, value); }
+TtpOperGov StrTotpOperGov(std::string_view s) { return StrToEnum<TtpOperGov>(TtpOperGovArrayStrings, s, "TtpOperGov"); }
 
 std::string CSTIBSCBSToStr(TCSTIBSCBS t) { return EnumToStr(TCSTIBSCBSArrayStrings, t); }
-bool TryStrToCSTIBSCBS(std::string_view s, TCSTIBSCBS& value)
-{
-    return TryStrToEnum(TCSTIBSCBSArrayStrings, s, value);
-}
-TCSTIBSCBS StrToCSTIBSCBS(std::string_view s)
-{
-    return StrToEnum<TCSTIBSCBS>(TCSTIBSCBSArrayStrings, s, "TCSTIBSCBS");
-}
+bool TryStrToCSTIBSCBS(std::string_view s, TCSTIBSCBS& value) { return TryStrToEnum(TCSTIBSCBSArrayStrings, s, value); }
+TCSTIBSCBS StrToCSTIBSCBS(std::string_view s) { return StrToEnum<TCSTIBSCBS>(TCSTIBSCBSArrayStrings, s, "TCSTIBSCBS"); }
 
 std::string cCredPresToStr(TcCredPres t) { return EnumToStr(TcCredPresArrayStrings, t); }
-bool TryStrTocCredPres(std::string_view s, TcCredPres& value)
-{
-    return TryStrToEnum(TcCredPresArrayStrings, s, value);
-}
-TcCredPres StrTocCredPres(std::string_view s)
-{
-    return StrToEnum<TcCredPres>(TcCredPresArrayStrings, s, "TcCredPres");
-}
+bool TryStrTocCredPres(std::string_view s, TcCredPres& value) { return TryStrToEnum(TcCredPresArrayStrings, s, value); }
+TcCredPres StrTocCredPres(std::string_view s) { return StrToEnum<TcCredPres>(TcCredPresArrayStrings, s, "TcCredPres"); }
 
 std::string indAceitacaoToStr(TIndAceitacao t) { return EnumToStr(TIndAceitacaoArrayStrings, t); }
 bool TryStrToIndAceitacao(std::string_view s, TIndAceitacao& value)
@@ -214,4 +164,4 @@ TIndAceitacao StrToIndAceitacao(std::string_view s)
     return StrToEnum<TIndAceitacao>(TIndAceitacaoArrayStrings, s, "TIndAceitacao");
 }
 
-} // namespace ZUZuDFe::Conversao
+}  // namespace ZUZuDFe::Conversao

@@ -14,34 +14,64 @@
 // one they mean: ZUZuDFe::Conversao::StrToOrig raises, pcnConversao::StrToOrig
 // falls back.
 
+#include "nfe/model/ZUZuException.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "nfe/model/ZUZuException.h"
-
 // Kind of a field of fiscal XML, shared by every writer and reader.
 enum TZUZuTipoCampo : std::uint8_t {
-    tcStr, tcInt, tcInt64, tcDat, tcDatHor, tcEsp, tcDe1, tcDe2, tcDe3, tcDe4,
-    tcDe5, tcDe6, tcDe7, tcDe8, tcDe10, tcHor, tcDatCFe, tcHorCFe, tcDatVcto,
-    tcDatHorCFe, tcBool, tcStrOrig, tcNumStr, tcDatUSA, tcBoolStr, tcDatBol
+    tcStr,
+    tcInt,
+    tcInt64,
+    tcDat,
+    tcDatHor,
+    tcEsp,
+    tcDe1,
+    tcDe2,
+    tcDe3,
+    tcDe4,
+    tcDe5,
+    tcDe6,
+    tcDe7,
+    tcDe8,
+    tcDe10,
+    tcHor,
+    tcDatCFe,
+    tcHorCFe,
+    tcDatVcto,
+    tcDatHorCFe,
+    tcBool,
+    tcStrOrig,
+    tcNumStr,
+    tcDatUSA,
+    tcBoolStr,
+    tcDatBol
 };
 
-enum TZUZuTipoImpressao : std::uint8_t {
-    tiSemGeracao, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica
-};
+enum TZUZuTipoImpressao : std::uint8_t { tiSemGeracao, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica };
 
 enum TZUZuTipoAmbiente : std::uint8_t { taProducao, taHomologacao };
 
 enum TZUZuTipoEmissao : std::uint8_t {
-    teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP,
+    teNormal,
+    teContingencia,
+    teSCAN,
+    teDPEC,
+    teFSDA,
+    teSVCAN,
+    teSVCRS,
+    teSVCSP,
     teOffLine
 };
 
 enum TZUZuProcessoEmissao : std::uint8_t {
-    peAplicativoContribuinte, peAvulsaFisco, peAvulsaContribuinte,
+    peAplicativoContribuinte,
+    peAvulsaFisco,
+    peAvulsaContribuinte,
     peContribuinteAplicativoFisco
 };
 
@@ -50,41 +80,161 @@ enum TIndicadorEx : std::uint8_t { tieNenhum, tieSim, tieNao };
 enum TTipoNFe : std::uint8_t { tnEntrada, tnSaida };
 
 enum TOrigemMercadoria : std::uint8_t {
-    oeNacional, oeEstrangeiraImportacaoDireta, oeEstrangeiraAdquiridaBrasil,
-    oeNacionalConteudoImportacaoSuperior40, oeNacionalProcessosBasicos,
+    oeNacional,
+    oeEstrangeiraImportacaoDireta,
+    oeEstrangeiraAdquiridaBrasil,
+    oeNacionalConteudoImportacaoSuperior40,
+    oeNacionalProcessosBasicos,
     oeNacionalConteudoImportacaoInferiorIgual40,
     oeEstrangeiraImportacaoDiretaSemSimilar,
     oeEstrangeiraAdquiridaBrasilSemSimilar,
-    oeNacionalConteudoImportacaoSuperior70, oeReservadoParaUsoFuturo, oeVazio
+    oeNacionalConteudoImportacaoSuperior70,
+    oeReservadoParaUsoFuturo,
+    oeVazio
 };
 
 enum TCSTIcms : std::uint8_t {
-    cstVazio, cst00, cst10, cst20, cst30, cst40, cst41, cst45, cst50, cst51,
-    cst60, cst70, cst80, cst81, cst90, cstICMSOutraUF, cstICMSSN, cstPart10,
-    cstPart90, cstRep41, cstRep60, cst02, cst15, cst53, cst61, cst01, cst12,
-    cst13, cst14, cst21, cst72, cst73, cst74
+    cstVazio,
+    cst00,
+    cst10,
+    cst20,
+    cst30,
+    cst40,
+    cst41,
+    cst45,
+    cst50,
+    cst51,
+    cst60,
+    cst70,
+    cst80,
+    cst81,
+    cst90,
+    cstICMSOutraUF,
+    cstICMSSN,
+    cstPart10,
+    cstPart90,
+    cstRep41,
+    cstRep60,
+    cst02,
+    cst15,
+    cst53,
+    cst61,
+    cst01,
+    cst12,
+    cst13,
+    cst14,
+    cst21,
+    cst72,
+    cst73,
+    cst74
 };
 
 enum TCSOSNIcms : std::uint8_t {
-    csosnVazio, csosn101, csosn102, csosn103, csosn201, csosn202, csosn203,
-    csosn300, csosn400, csosn500, csosn900
+    csosnVazio,
+    csosn101,
+    csosn102,
+    csosn103,
+    csosn201,
+    csosn202,
+    csosn203,
+    csosn300,
+    csosn400,
+    csosn500,
+    csosn900
 };
 
 enum TCSTPis : std::uint8_t {
-    pis01, pis02, pis03, pis04, pis05, pis06, pis07, pis08, pis09, pis49, pis50,
-    pis51, pis52, pis53, pis54, pis55, pis56, pis60, pis61, pis62, pis63, pis64,
-    pis65, pis66, pis67, pis70, pis71, pis72, pis73, pis74, pis75, pis98, pis99
+    pis01,
+    pis02,
+    pis03,
+    pis04,
+    pis05,
+    pis06,
+    pis07,
+    pis08,
+    pis09,
+    pis49,
+    pis50,
+    pis51,
+    pis52,
+    pis53,
+    pis54,
+    pis55,
+    pis56,
+    pis60,
+    pis61,
+    pis62,
+    pis63,
+    pis64,
+    pis65,
+    pis66,
+    pis67,
+    pis70,
+    pis71,
+    pis72,
+    pis73,
+    pis74,
+    pis75,
+    pis98,
+    pis99
 };
 
 enum TCSTCofins : std::uint8_t {
-    cof01, cof02, cof03, cof04, cof05, cof06, cof07, cof08, cof09, cof49, cof50,
-    cof51, cof52, cof53, cof54, cof55, cof56, cof60, cof61, cof62, cof63, cof64,
-    cof65, cof66, cof67, cof70, cof71, cof72, cof73, cof74, cof75, cof98, cof99
+    cof01,
+    cof02,
+    cof03,
+    cof04,
+    cof05,
+    cof06,
+    cof07,
+    cof08,
+    cof09,
+    cof49,
+    cof50,
+    cof51,
+    cof52,
+    cof53,
+    cof54,
+    cof55,
+    cof56,
+    cof60,
+    cof61,
+    cof62,
+    cof63,
+    cof64,
+    cof65,
+    cof66,
+    cof67,
+    cof70,
+    cof71,
+    cof72,
+    cof73,
+    cof74,
+    cof75,
+    cof98,
+    cof99
 };
 
 enum TCSTIBSCBS : std::uint8_t {
-    cstNenhum, cst000, cst010, cst011, cst200, cst220, cst221, cst222, cst400,
-    cst410, cst510, cst515, cst550, cst620, cst800, cst810, cst811, cst820, cst830
+    cstNenhum,
+    cst000,
+    cst010,
+    cst011,
+    cst200,
+    cst220,
+    cst221,
+    cst222,
+    cst400,
+    cst410,
+    cst510,
+    cst515,
+    cst550,
+    cst620,
+    cst800,
+    cst810,
+    cst811,
+    cst820,
+    cst830
 };
 
 enum TtpIntegra : std::uint8_t { tiNaoInformado, tiPagIntegrado, tiPagNaoIntegrado };
@@ -92,73 +242,162 @@ enum TtpIntegra : std::uint8_t { tiNaoInformado, tiPagIntegrado, tiPagNaoIntegra
 enum TindIEDest : std::uint8_t { inContribuinte, inIsento, inNaoContribuinte };
 
 enum TRegTribISSQN : std::uint8_t {
-    RTISSMicroempresaMunicipal, RTISSEstimativa, RTISSSociedadeProfissionais,
-    RTISSCooperativa, RTISSMEI, RTISSMEEPP, RTISSNenhum
+    RTISSMicroempresaMunicipal,
+    RTISSEstimativa,
+    RTISSSociedadeProfissionais,
+    RTISSCooperativa,
+    RTISSMEI,
+    RTISSMEEPP,
+    RTISSNenhum
 };
 
 enum TindIncentivo : std::uint8_t { iiSim, iiNao };
 
-enum TtpEnteGov : std::uint8_t {
-    tcgNenhum, tcgUniao, tcgEstados, tcgDistritoFederal, tcgMunicipios
-};
+enum TtpEnteGov : std::uint8_t { tcgNenhum, tcgUniao, tcgEstados, tcgDistritoFederal, tcgMunicipios };
 
 enum TtpOperGov : std::uint8_t { togNenhum, togFornecimento, togRecebimentoPag };
 
 enum TcCredPres : std::uint8_t {
-    cpNenhum, cp01, cp02, cp03, cp04, cp05, cp06, cp07, cp08, cp09, cp10, cp11,
-    cp12, cp13
+    cpNenhum,
+    cp01,
+    cp02,
+    cp03,
+    cp04,
+    cp05,
+    cp06,
+    cp07,
+    cp08,
+    cp09,
+    cp10,
+    cp11,
+    cp12,
+    cp13
 };
 
 enum TIndAceitacao : std::uint8_t { iaNaoAceite, iaAceite };
 
 enum TSituacaoDFe : std::uint8_t { snAutorizado, snDenegado, snCancelado, snEncerrado };
 
-enum TModal : std::uint8_t {
-    mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario, mdMultimodal
-};
+enum TModal : std::uint8_t { mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario, mdMultimodal };
 
 // Schema of a document or event handed out by the distribution service.
 enum TSchemaDFe : std::uint8_t {
-    schresNFe, schresEvento, schprocNFe, schprocEventoNFe, schresCTe, schprocCTe,
-    schprocCTeOS, schprocEventoCTe, schresMDFe, schprocMDFe, schprocEventoMDFe,
-    schresBPe, schprocBPe, schprocEventoBPe, schprocGTVe, schprocCTeSimp
+    schresNFe,
+    schresEvento,
+    schprocNFe,
+    schprocEventoNFe,
+    schresCTe,
+    schprocCTe,
+    schprocCTeOS,
+    schprocEventoCTe,
+    schresMDFe,
+    schprocMDFe,
+    schprocEventoMDFe,
+    schresBPe,
+    schprocBPe,
+    schprocEventoBPe,
+    schprocGTVe,
+    schprocCTeSimp
 };
 
 // Event types of every document kind (94 members). Some codes serve two
 // members of different document kinds, so a code is read back through the
 // parser registered for the kind, never through the code table.
 enum TZUZuTipoEvento : std::uint8_t {
-    teNaoMapeado, teCCe, teCancelamento, teManifDestConfirmacao,
-    teManifDestCiencia, teManifDestDesconhecimento, teManifDestOperNaoRealizada,
-    teEncerramento, teEPEC, teInclusaoCondutor, teMultiModal, teRegistroPassagem,
-    teRegistroPassagemBRId, teEPECNFe, teRegistroCTe,
-    teRegistroPassagemNFeCancelado, teRegistroPassagemNFeRFID, teCTeCancelado,
-    teMDFeCancelado, teVistoriaSuframa, tePedProrrog1, tePedProrrog2,
-    teCanPedProrrog1, teCanPedProrrog2, teEventoFiscoPP1, teEventoFiscoPP2,
-    teEventoFiscoCPP1, teEventoFiscoCPP2, teRegistroPassagemNFe,
-    teConfInternalizacao, teCTeAutorizado, teMDFeAutorizado, tePrestDesacordo,
-    teGTV, teMDFeAutorizado2, teNaoEmbarque, teMDFeCancelado2,
-    teMDFeAutorizadoComCTe, teRegPasNfeProMDFe, teRegPasNfeProMDFeCte,
-    teRegPasAutMDFeComCte, teCancelamentoMDFeAutComCTe, teAverbacaoExportacao,
-    teAutCteComplementar, teCancCteComplementar, teCTeSubstituicao,
-    teCTeAnulacao, teLiberacaoEPEC, teLiberacaoPrazoCanc,
-    teAutorizadoRedespacho, teautorizadoRedespIntermed,
-    teAutorizadoSubcontratacao, teautorizadoServMultimodal, teCancSubst,
-    teAlteracaoPoltrona, teComprEntrega, teCancComprEntrega, teInclusaoDFe,
-    teAutorizadoSubstituicao, teAutorizadoAjuste, teLiberacaoPrazoCancelado,
-    tePagamentoOperacao, teExcessoBagagem, teEncerramentoFisco,
-    teComprEntregaNFe, teCancComprEntregaNFe, teAtorInteressadoNFe,
-    teComprEntregaCTe, teCancComprEntregaCTe, teConfirmaServMDFe,
-    teAlteracaoPagtoServMDFe, teCancPrestDesacordo, teInsucessoEntregaCTe,
-    teCancInsucessoEntregaCTe, teInsucessoEntregaNFe, teCancInsucessoEntregaNFe,
-    teConcFinanceira, teCancConcFinanceira, teRegistroPassagemMDFe,
-    teCancGenerico, tePagIntegLibCredPresAdq, teImporALCZFM,
-    tePerecPerdaRouboFurtoTranspContratFornec, teFornecNaoRealizPagAntec,
-    teSolicApropCredPres, teDestItemConsPessoal,
-    tePerecPerdaRouboFurtoTranspContratAqu, teAceiteDebitoApuracaoNotaCredito,
-    teImobilizacaoItem, teSolicApropCredCombustivel,
-    teSolicApropCredBensServicos, teManifPedTransfCredIBSSucessao,
-    teManifPedTransfCredCBSSucessao, teAtualizacaoDataPrevisaoEntrega
+    teNaoMapeado,
+    teCCe,
+    teCancelamento,
+    teManifDestConfirmacao,
+    teManifDestCiencia,
+    teManifDestDesconhecimento,
+    teManifDestOperNaoRealizada,
+    teEncerramento,
+    teEPEC,
+    teInclusaoCondutor,
+    teMultiModal,
+    teRegistroPassagem,
+    teRegistroPassagemBRId,
+    teEPECNFe,
+    teRegistroCTe,
+    teRegistroPassagemNFeCancelado,
+    teRegistroPassagemNFeRFID,
+    teCTeCancelado,
+    teMDFeCancelado,
+    teVistoriaSuframa,
+    tePedProrrog1,
+    tePedProrrog2,
+    teCanPedProrrog1,
+    teCanPedProrrog2,
+    teEventoFiscoPP1,
+    teEventoFiscoPP2,
+    teEventoFiscoCPP1,
+    teEventoFiscoCPP2,
+    teRegistroPassagemNFe,
+    teConfInternalizacao,
+    teCTeAutorizado,
+    teMDFeAutorizado,
+    tePrestDesacordo,
+    teGTV,
+    teMDFeAutorizado2,
+    teNaoEmbarque,
+    teMDFeCancelado2,
+    teMDFeAutorizadoComCTe,
+    teRegPasNfeProMDFe,
+    teRegPasNfeProMDFeCte,
+    teRegPasAutMDFeComCte,
+    teCancelamentoMDFeAutComCTe,
+    teAverbacaoExportacao,
+    teAutCteComplementar,
+    teCancCteComplementar,
+    teCTeSubstituicao,
+    teCTeAnulacao,
+    teLiberacaoEPEC,
+    teLiberacaoPrazoCanc,
+    teAutorizadoRedespacho,
+    teautorizadoRedespIntermed,
+    teAutorizadoSubcontratacao,
+    teautorizadoServMultimodal,
+    teCancSubst,
+    teAlteracaoPoltrona,
+    teComprEntrega,
+    teCancComprEntrega,
+    teInclusaoDFe,
+    teAutorizadoSubstituicao,
+    teAutorizadoAjuste,
+    teLiberacaoPrazoCancelado,
+    tePagamentoOperacao,
+    teExcessoBagagem,
+    teEncerramentoFisco,
+    teComprEntregaNFe,
+    teCancComprEntregaNFe,
+    teAtorInteressadoNFe,
+    teComprEntregaCTe,
+    teCancComprEntregaCTe,
+    teConfirmaServMDFe,
+    teAlteracaoPagtoServMDFe,
+    teCancPrestDesacordo,
+    teInsucessoEntregaCTe,
+    teCancInsucessoEntregaCTe,
+    teInsucessoEntregaNFe,
+    teCancInsucessoEntregaNFe,
+    teConcFinanceira,
+    teCancConcFinanceira,
+    teRegistroPassagemMDFe,
+    teCancGenerico,
+    tePagIntegLibCredPresAdq,
+    teImporALCZFM,
+    tePerecPerdaRouboFurtoTranspContratFornec,
+    teFornecNaoRealizPagAntec,
+    teSolicApropCredPres,
+    teDestItemConsPessoal,
+    tePerecPerdaRouboFurtoTranspContratAqu,
+    teAceiteDebitoApuracaoNotaCredito,
+    teImobilizacaoItem,
+    teSolicApropCredCombustivel,
+    teSolicApropCredBensServicos,
+    teManifPedTransfCredIBSSucessao,
+    teManifPedTransfCredCBSSucessao,
+    teAtualizacaoDataPrevisaoEntrega
 };
 
 // ------------------------------------------------- strict constant-table build
@@ -190,8 +429,7 @@ template <typename E, std::size_t N>
 E StrToEnum(const TCodeTable<N>& table, std::string_view s, std::string_view typeName)
 {
     E value{};
-    if (!TryStrToEnum(table, s, value))
-        RaiseInvalidString(typeName, s);
+    if (!TryStrToEnum(table, s, value)) RaiseInvalidString(typeName, s);
     return value;
 }
 
@@ -263,4 +501,4 @@ std::string indAceitacaoToStr(TIndAceitacao t);
 bool TryStrToIndAceitacao(std::string_view s, TIndAceitacao& value);
 TIndAceitacao StrToIndAceitacao(std::string_view s);
 
-} // namespace ZUZuDFe::Conversao
+}  // namespace ZUZuDFe::Conversao

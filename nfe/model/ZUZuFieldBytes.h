@@ -7,31 +7,44 @@
 // keeps the bytes of the tree it last wrote and compares before writing the
 // same tree again.
 
+#include "platform/uCurrency.h"
+
+#include "nfe/model/ZUZuObjectList.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
 
-#include "platform/uCurrency.h"
-#include "nfe/model/ZUZuObjectList.h"
-
 namespace zuzu_campos {
 
 template <class T>
-concept Grupo = requires { T::FieldCount; };
+concept Grupo = requires
+{
+    T::FieldCount;
+};
 
 template <class T>
-concept Lista = requires { typename T::ItemType; };
+concept Lista = requires
+{
+    typename T::ItemType;
+};
 
 template <class T>
-concept ComTroco = requires(const T& t) { t.vTroco; };
+concept ComTroco = requires(const T& t)
+{
+    t.vTroco;
+};
 
 class TBytesDosCampos {
 public:
     explicit TBytesDosCampos(std::string& saida) : FSaida(saida) {}
 
     template <class T>
-    void operator()(const char*, const T& campo) { Escrever(campo); }
+    void operator()(const char*, const T& campo)
+    {
+        Escrever(campo);
+    }
 
     template <class T>
     void Escrever(const T& campo)

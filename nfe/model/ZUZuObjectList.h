@@ -7,12 +7,12 @@
 // stay valid while the item is in the list. Copying a list copies its items
 // (each through the item's own copy), so two lists never share an item.
 
+#include "platform/uSysUtils.h"
+
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/uSysUtils.h"
 
 // Raised by item access with an index outside the list.
 class EListError : public Exception {
@@ -35,8 +35,7 @@ public:
             // Build the copies first so that a failing copy leaves this list as it was.
             std::vector<std::unique_ptr<TItem>> copies;
             copies.reserve(source.FItems.size());
-            for (const auto& item : source.FItems)
-                copies.push_back(std::make_unique<TItem>(*item));
+            for (const auto& item : source.FItems) copies.push_back(std::make_unique<TItem>(*item));
             FItems = std::move(copies);
         }
         return *this;
@@ -99,8 +98,7 @@ public:
 private:
     int CheckIndex(int index) const
     {
-        if (index < 0 || index >= Count())
-            throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
         return index;
     }
 
@@ -118,8 +116,7 @@ private:
     void CopyItemsFrom(const TZUZuObjectList& source)
     {
         FItems.reserve(source.FItems.size());
-        for (const auto& item : source.FItems)
-            FItems.push_back(std::make_unique<TItem>(*item));
+        for (const auto& item : source.FItems) FItems.push_back(std::make_unique<TItem>(*item));
     }
 
     std::vector<std::unique_ptr<TItem>> FItems;

@@ -8,12 +8,12 @@
 //
 // The enumerations are declared in ZUZuDFe.Conversao.h.
 
+#include "nfe/model/ZUZuDFe.Conversao.h"
+
 #include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-#include "nfe/model/ZUZuDFe.Conversao.h"
 
 namespace pcnConversao {
 
@@ -29,25 +29,21 @@ E StrToEnumerado(bool& ok, std::string_view s, std::initializer_list<const char*
     const E* found = nullptr;
     auto m = members.begin();
     for (auto c = codes.begin(); c != codes.end() && m != members.end(); ++c, ++m)
-        if (SameCode(s, *c))
-            found = m;
+        if (SameCode(s, *c)) found = m;
     ok = found != nullptr;
-    if (ok)
-        return *found;
+    if (ok) return *found;
     return members.size() ? *members.begin() : E{};
 }
 
 // Member to code over two parallel lists; the last match wins, a member
 // without a pair gives the empty text.
 template <typename E>
-std::string EnumeradoToStr(E t, std::initializer_list<const char*> codes,
-                           std::initializer_list<E> members)
+std::string EnumeradoToStr(E t, std::initializer_list<const char*> codes, std::initializer_list<E> members)
 {
     std::string result;
     auto c = codes.begin();
     for (auto m = members.begin(); m != members.end() && c != codes.end(); ++m, ++c)
-        if (*m == t)
-            result = *c;
+        if (*m == t) result = *c;
     return result;
 }
 
@@ -133,4 +129,4 @@ TSchemaDFe StrToSchemaDFe(std::string_view s);
 // Two-letter state of an IBGE state code; empty for an unknown code.
 std::string CUFtoUF(int cUF);
 
-} // namespace pcnConversao
+}  // namespace pcnConversao

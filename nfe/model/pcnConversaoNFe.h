@@ -13,52 +13,88 @@
 // modBCST, motDesICMS and tBand use the ordinal 255 (no member) for "no value
 // set": it writes the empty code and an empty code reads back as 255.
 
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/pcnConversao.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "nfe/model/ZUZuDFe.Conversao.h"
-#include "nfe/model/pcnConversao.h"
-
 enum TpcnIndicadorPagamento : std::uint8_t { ipVista, ipPrazo, ipOutras, ipNenhum };
 
 enum TpcnDeterminacaoBaseIcms : std::uint8_t {
-    dbiMargemValorAgregado, dbiPauta, dbiPrecoTabelado, dbiValorOperacao, dbiNenhum
+    dbiMargemValorAgregado,
+    dbiPauta,
+    dbiPrecoTabelado,
+    dbiValorOperacao,
+    dbiNenhum
 };
 
 enum TpcnDeterminacaoBaseIcmsST : std::uint8_t {
-    dbisPrecoTabelado, dbisListaNegativa, dbisListaPositiva, dbisListaNeutra,
-    dbisMargemValorAgregado, dbisPauta, dbisValordaOperacao
+    dbisPrecoTabelado,
+    dbisListaNegativa,
+    dbisListaPositiva,
+    dbisListaNeutra,
+    dbisMargemValorAgregado,
+    dbisPauta,
+    dbisValordaOperacao
 };
 
 enum TpcnMotivoDesoneracaoICMS : std::uint8_t {
-    mdiTaxi, mdiDeficienteFisico, mdiProdutorAgropecuario, mdiFrotistaLocadora,
-    mdiDiplomaticoConsular, mdiAmazoniaLivreComercio, mdiSuframa,
-    mdiVendaOrgaosPublicos, mdiOutros, mdiDeficienteCondutor,
-    mdiDeficienteNaoCondutor, mdiOrgaoFomento, mdiOlimpiadaRio2016,
+    mdiTaxi,
+    mdiDeficienteFisico,
+    mdiProdutorAgropecuario,
+    mdiFrotistaLocadora,
+    mdiDiplomaticoConsular,
+    mdiAmazoniaLivreComercio,
+    mdiSuframa,
+    mdiVendaOrgaosPublicos,
+    mdiOutros,
+    mdiDeficienteCondutor,
+    mdiDeficienteNaoCondutor,
+    mdiOrgaoFomento,
+    mdiOlimpiadaRio2016,
     mdiSolicitadoFisco
 };
 
 enum TpcnCstIpi : std::uint8_t {
-    ipi00, ipi49, ipi50, ipi99, ipi01, ipi02, ipi03, ipi04, ipi05, ipi51, ipi52,
-    ipi53, ipi54, ipi55
+    ipi00,
+    ipi49,
+    ipi50,
+    ipi99,
+    ipi01,
+    ipi02,
+    ipi03,
+    ipi04,
+    ipi05,
+    ipi51,
+    ipi52,
+    ipi53,
+    ipi54,
+    ipi55
 };
 
 enum TpcnIndicadorProcesso : std::uint8_t {
-    ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB, ipCONFAZ, ipOutros
+    ipSEFAZ,
+    ipJusticaFederal,
+    ipJusticaEstadual,
+    ipSecexRFB,
+    ipCONFAZ,
+    ipOutros
 };
 
-enum TpcnCRT : std::uint8_t {
-    crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal, crtMEI
-};
+enum TpcnCRT : std::uint8_t { crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal, crtMEI };
 
 enum TpcnIndicadorTotal : std::uint8_t { itNaoSomaTotalNFe, itSomaTotalNFe };
 
 enum TpcnECFModRef : std::uint8_t { ECFModRefVazio, ECFModRef2B, ECFModRef2C, ECFModRef2D };
 
 enum TpcnISSQNcSitTrib : std::uint8_t {
-    ISSQNcSitTribVazio, ISSQNcSitTribNORMAL, ISSQNcSitTribRETIDA,
-    ISSQNcSitTribSUBSTITUTA, ISSQNcSitTribISENTA
+    ISSQNcSitTribVazio,
+    ISSQNcSitTribNORMAL,
+    ISSQNcSitTribRETIDA,
+    ISSQNcSitTribSUBSTITUTA,
+    ISSQNcSitTribISENTA
 };
 
 enum TpcnDestinoOperacao : std::uint8_t { doInterna, doInterestadual, doExterior };
@@ -66,43 +102,107 @@ enum TpcnDestinoOperacao : std::uint8_t { doInterna, doInterestadual, doExterior
 enum TpcnConsumidorFinal : std::uint8_t { cfNao, cfConsumidorFinal };
 
 enum TpcnPresencaComprador : std::uint8_t {
-    pcNao, pcPresencial, pcInternet, pcTeleatendimento, pcEntregaDomicilio,
-    pcPresencialForaEstabelecimento, pcOutros
+    pcNao,
+    pcPresencial,
+    pcInternet,
+    pcTeleatendimento,
+    pcEntregaDomicilio,
+    pcPresencialForaEstabelecimento,
+    pcOutros
 };
 
 enum TpcnFormaPagamento : std::uint8_t {
-    fpDinheiro, fpCheque, fpCartaoCredito, fpCartaoDebito, fpCreditoLoja,
-    fpValeAlimentacao, fpValeRefeicao, fpValePresente, fpValeCombustivel,
-    fpDuplicataMercantil, fpBoletoBancario, fpDepositoBancario,
-    fpPagamentoInstantaneo, fpTransfBancario, fpProgramaFidelidade,
-    fpSemPagamento, fpRegimeEspecial, fpOutro, fpPagamentoInstantaneoEstatico,
-    fpCreditoEmLojaPorDevolucao, fpFalhaHardware, fpPagamentoPosterior
+    fpDinheiro,
+    fpCheque,
+    fpCartaoCredito,
+    fpCartaoDebito,
+    fpCreditoLoja,
+    fpValeAlimentacao,
+    fpValeRefeicao,
+    fpValePresente,
+    fpValeCombustivel,
+    fpDuplicataMercantil,
+    fpBoletoBancario,
+    fpDepositoBancario,
+    fpPagamentoInstantaneo,
+    fpTransfBancario,
+    fpProgramaFidelidade,
+    fpSemPagamento,
+    fpRegimeEspecial,
+    fpOutro,
+    fpPagamentoInstantaneoEstatico,
+    fpCreditoEmLojaPorDevolucao,
+    fpFalhaHardware,
+    fpPagamentoPosterior
 };
 
 enum TpcnBandeiraCartao : std::uint8_t {
-    bcVisa, bcMasterCard, bcAmericanExpress, bcSorocred, bcDinersClub, bcElo,
-    bcHipercard, bcAura, bcCabal, bcAlelo, bcBanesCard, bcCalCard, bcCredz,
-    bcDiscover, bcGoodCard, bcGreenCard, bcHiper, bcJcB, bcMais, bcMaxVan,
-    bcPolicard, bcRedeCompras, bcSodexo, bcValeCard, bcVerocheque, bcVR,
-    bcTicket, bcOutros
+    bcVisa,
+    bcMasterCard,
+    bcAmericanExpress,
+    bcSorocred,
+    bcDinersClub,
+    bcElo,
+    bcHipercard,
+    bcAura,
+    bcCabal,
+    bcAlelo,
+    bcBanesCard,
+    bcCalCard,
+    bcCredz,
+    bcDiscover,
+    bcGoodCard,
+    bcGreenCard,
+    bcHiper,
+    bcJcB,
+    bcMais,
+    bcMaxVan,
+    bcPolicard,
+    bcRedeCompras,
+    bcSodexo,
+    bcValeCard,
+    bcVerocheque,
+    bcVR,
+    bcTicket,
+    bcOutros
 };
 
 enum TpcnTipoViaTransp : std::uint8_t {
-    tvMaritima, tvFluvial, tvLacustre, tvAerea, tvPostal, tvFerroviaria,
-    tvRodoviaria, tvConduto, tvMeiosProprios, tvEntradaSaidaFicta, tvCourier,
-    tvEmMaos, tvPorReboque
+    tvMaritima,
+    tvFluvial,
+    tvLacustre,
+    tvAerea,
+    tvPostal,
+    tvFerroviaria,
+    tvRodoviaria,
+    tvConduto,
+    tvMeiosProprios,
+    tvEntradaSaidaFicta,
+    tvCourier,
+    tvEmMaos,
+    tvPorReboque
 };
 
 enum TpcnTipoIntermedio : std::uint8_t { tiContaPropria, tiContaOrdem, tiEncomenda };
 
 enum TpcnindISS : std::uint8_t {
-    iiExigivel, iiNaoIncidencia, iiIsencao, iiExportacao, iiImunidade,
-    iiExigSuspDecisaoJudicial, iiExigSuspProcessoAdm
+    iiExigivel,
+    iiNaoIncidencia,
+    iiIsencao,
+    iiExportacao,
+    iiImunidade,
+    iiExigSuspDecisaoJudicial,
+    iiExigSuspProcessoAdm
 };
 
 enum TpcnTipoAutor : std::uint8_t {
-    taEmpresaEmitente, taEmpresaDestinataria, taEmpresa, taFisco, taRFB,
-    taOutros, taEmpresaSucessora
+    taEmpresaEmitente,
+    taEmpresaDestinataria,
+    taEmpresa,
+    taFisco,
+    taRFB,
+    taOutros,
+    taEmpresaSucessora
 };
 
 enum TpcnIndOperacao : std::uint8_t { ioConsultaCSC, ioNovoCSC, ioRevogaCSC };
@@ -111,13 +211,9 @@ enum TIndSomaPISST : std::uint8_t { ispNenhum, ispPISSTNaoCompoe, ispPISSTCompoe
 
 enum TIndSomaCOFINSST : std::uint8_t { iscNenhum, iscCOFINSSTNaoCompoe, iscCOFINSSTCompoe };
 
-enum TpcnFinalidadeNFe : std::uint8_t {
-    fnNormal, fnComplementar, fnAjuste, fnDevolucao, fnCredito, fnDebito
-};
+enum TpcnFinalidadeNFe : std::uint8_t { fnNormal, fnComplementar, fnAjuste, fnDevolucao, fnCredito, fnDebito };
 
-enum TpcnTipoOperacao : std::uint8_t {
-    toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros
-};
+enum TpcnTipoOperacao : std::uint8_t { toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros };
 
 enum TpcnCondicaoVeiculo : std::uint8_t { cvAcabado, cvInacabado, cvSemiAcabado };
 
@@ -126,19 +222,25 @@ enum TpcnTipoArma : std::uint8_t { taUsoPermitido, taUsoRestrito };
 enum TpcnIndEscala : std::uint8_t { ieRelevante, ieNaoRelevante, ieNenhum };
 
 enum TpcnModalidadeFrete : std::uint8_t {
-    mfContaEmitente, mfContaDestinatario, mfContaTerceiros, mfProprioRemetente,
-    mfProprioDestinatario, mfSemFrete
+    mfContaEmitente,
+    mfContaDestinatario,
+    mfContaTerceiros,
+    mfProprioRemetente,
+    mfProprioDestinatario,
+    mfSemFrete
 };
 
 enum TAutorizacao : std::uint8_t { taNaoPermite, taPermite, taNaoInformar };
 
-enum TindIntermed : std::uint8_t {
-    iiSemOperacao, iiOperacaoSemIntermediador, iiOperacaoComIntermediador
-};
+enum TindIntermed : std::uint8_t { iiSemOperacao, iiOperacaoSemIntermediador, iiOperacaoComIntermediador };
 
 enum TtpAto : std::uint8_t {
-    taNenhum, taTermoAcordo, taRegimeEspecial, taAutorizacaoEspecifica,
-    taAjusteSNIEF, taConvenioICMS
+    taNenhum,
+    taTermoAcordo,
+    taRegimeEspecial,
+    taAutorizacaoEspecifica,
+    taAjusteSNIEF,
+    taConvenioICMS
 };
 
 enum TindImport : std::uint8_t { iiNacional, iiImportado };
@@ -147,28 +249,38 @@ enum TmotRedAdRem : std::uint8_t { motTranspColetivo, motOutros };
 
 enum TtpMotivo : std::uint8_t { tmNaoEncontrado, tmRecusa, tmInexistente, tmOutro };
 
-enum TtpGuia : std::uint8_t {
-    tpgNenhum, tpgGTA, tpgTTA, tpgDTA, tpgATV, tpgPTV, tpgGTV, tpgGuiaFlorestal
-};
+enum TtpGuia : std::uint8_t { tpgNenhum, tpgGTA, tpgTTA, tpgDTA, tpgATV, tpgPTV, tpgGTV, tpgGuiaFlorestal };
 
 enum TtpNFDebito : std::uint8_t {
-    tdNenhum, tdTransferenciaCreditoCooperativa, tdAnulacao,
-    tdDebitosNaoProcessadas, tdMultaJuros, tdTransferenciaCreditoSucessao,
-    tdPagamentoAntecipado, tdPerdaEmEstoque, tdDesenquadramentodoSN
+    tdNenhum,
+    tdTransferenciaCreditoCooperativa,
+    tdAnulacao,
+    tdDebitosNaoProcessadas,
+    tdMultaJuros,
+    tdTransferenciaCreditoSucessao,
+    tdPagamentoAntecipado,
+    tdPerdaEmEstoque,
+    tdDesenquadramentodoSN
 };
 
 enum TtpNFCredito : std::uint8_t {
-    tcNenhum, tcMultaJuros, tcApropriacaoCreditoPresumido, tcRetorno,
-    tcReducaoValores, tcTransferenciaCreditoSucessao
+    tcNenhum,
+    tcMultaJuros,
+    tcApropriacaoCreditoPresumido,
+    tcRetorno,
+    tcReducaoValores,
+    tcTransferenciaCreditoSucessao
 };
 
-enum TCSTIS : std::uint8_t {
-    cstisNenhum, cstis000, cstis100, cstis200, cstis300, cstis400, cstis500, cstis600
-};
+enum TCSTIS : std::uint8_t { cstisNenhum, cstis000, cstis100, cstis200, cstis300, cstis400, cstis500, cstis600 };
 
 enum TTpCredPresIBSZFM : std::uint8_t {
-    tcpNenhum, tcpSemCredito, tcpBensConsumoFinal, tcpBensCapital,
-    tcpBensIntermediarios, tcpBensInformaticaOutros
+    tcpNenhum,
+    tcpSemCredito,
+    tcpBensConsumoFinal,
+    tcpBensCapital,
+    tcpBensIntermediarios,
+    tcpBensInformaticaOutros
 };
 
 // ISSQN withholding indicator of the tree; it has no code table.
@@ -183,44 +295,104 @@ enum TpcnVersaoDF : std::uint8_t { ve200, ve300, ve310, ve400 };
 enum TpcnVersaoQrCode : std::uint8_t { veqr000, veqr100, veqr200, veqr300 };
 
 enum TLayOut : std::uint8_t {
-    LayNfeRecepcao, LayNfeRetRecepcao, LayNfeCancelamento, LayNfeInutilizacao,
-    LayNfeConsulta, LayNfeStatusServico, LayNfeCadastro, LayNFeCCe, LayNFeEvento,
-    LayNFeEventoAN, LayNFeConsNFeDest, LayNFeDownloadNFe, LayNfeAutorizacao,
-    LayNfeRetAutorizacao, LayAdministrarCSCNFCe, LayDistDFeInt, LayNFCeEPEC,
-    LayNFeURLQRCode, LayURLConsultaNFe, LayURLConsultaNFCe
+    LayNfeRecepcao,
+    LayNfeRetRecepcao,
+    LayNfeCancelamento,
+    LayNfeInutilizacao,
+    LayNfeConsulta,
+    LayNfeStatusServico,
+    LayNfeCadastro,
+    LayNFeCCe,
+    LayNFeEvento,
+    LayNFeEventoAN,
+    LayNFeConsNFeDest,
+    LayNFeDownloadNFe,
+    LayNfeAutorizacao,
+    LayNfeRetAutorizacao,
+    LayAdministrarCSCNFCe,
+    LayDistDFeInt,
+    LayNFCeEPEC,
+    LayNFeURLQRCode,
+    LayURLConsultaNFe,
+    LayURLConsultaNFCe
 };
 
 enum TSchemaNFe : std::uint8_t {
-    schErro, schNfe, schcancNFe, schInutNFe, schEnvCCe, schEnvEventoCancNFe,
-    schEnvConfRecebto, schEnvEPEC, schconsReciNFe, schconsSitNFe,
-    schconsStatServ, schconsCad, schenvEvento, schconsNFeDest, schdownloadNFe,
-    schretEnviNFe, schadmCscNFCe, schdistDFeInt, scheventoEPEC, schCancSubst,
-    schPedProrrog1, schPedProrrog2, schCanPedProrrog1, schCanPedProrrog2,
-    schManifDestConfirmacao, schManifDestCiencia, schManifDestDesconhecimento,
-    schManifDestOperNaoRealizada, schCompEntrega, schCancCompEntrega,
-    schAtorInteressadoNFe, schInsucessoEntregaNFe, schCancInsucessoEntregaNFe,
-    schConcFinanceira, schCancConcFinanceira, schCancGenerico,
-    schPagIntegLibCredPresAdq, schImporALCZFM,
-    schPerecPerdaRouboFurtoTranspContratFornec, schFornecNaoRealizPagAntec,
-    schSolicApropCredPres, schDestItemConsPessoal,
-    schPerecPerdaRouboFurtoTranspContratAqu, schAceiteDebitoApuracaoNotaCredito,
-    schImobilizacaoItem, schSolicApropCredCombustivel,
-    schSolicApropCredBensServicos, schManifPedTransfCredIBSSucessao,
-    schManifPedTransfCredCBSSucessao, schAtualizacaoDataPrevisaoEntrega
+    schErro,
+    schNfe,
+    schcancNFe,
+    schInutNFe,
+    schEnvCCe,
+    schEnvEventoCancNFe,
+    schEnvConfRecebto,
+    schEnvEPEC,
+    schconsReciNFe,
+    schconsSitNFe,
+    schconsStatServ,
+    schconsCad,
+    schenvEvento,
+    schconsNFeDest,
+    schdownloadNFe,
+    schretEnviNFe,
+    schadmCscNFCe,
+    schdistDFeInt,
+    scheventoEPEC,
+    schCancSubst,
+    schPedProrrog1,
+    schPedProrrog2,
+    schCanPedProrrog1,
+    schCanPedProrrog2,
+    schManifDestConfirmacao,
+    schManifDestCiencia,
+    schManifDestDesconhecimento,
+    schManifDestOperNaoRealizada,
+    schCompEntrega,
+    schCancCompEntrega,
+    schAtorInteressadoNFe,
+    schInsucessoEntregaNFe,
+    schCancInsucessoEntregaNFe,
+    schConcFinanceira,
+    schCancConcFinanceira,
+    schCancGenerico,
+    schPagIntegLibCredPresAdq,
+    schImporALCZFM,
+    schPerecPerdaRouboFurtoTranspContratFornec,
+    schFornecNaoRealizPagAntec,
+    schSolicApropCredPres,
+    schDestItemConsPessoal,
+    schPerecPerdaRouboFurtoTranspContratAqu,
+    schAceiteDebitoApuracaoNotaCredito,
+    schImobilizacaoItem,
+    schSolicApropCredCombustivel,
+    schSolicApropCredBensServicos,
+    schManifPedTransfCredIBSSucessao,
+    schManifPedTransfCredCBSSucessao,
+    schAtualizacaoDataPrevisaoEntrega
 };
 
 // Status of the NF-e component and of each web service; no code table.
 enum TStatusZUZuNFe : std::uint8_t {
-    stIdle, stNFeStatusServico, stNFeRecepcao, stNFeRetRecepcao, stNFeConsulta,
-    stNFeCancelamento, stNFeInutilizacao, stNFeRecibo, stNFeCadastro,
-    stNFeEmail, stNFeCCe, stNFeEvento, stConsNFeDest, stDownloadNFe,
-    stAdmCSCNFCe, stDistDFeInt, stEnvioWebService
+    stIdle,
+    stNFeStatusServico,
+    stNFeRecepcao,
+    stNFeRetRecepcao,
+    stNFeConsulta,
+    stNFeCancelamento,
+    stNFeInutilizacao,
+    stNFeRecibo,
+    stNFeCadastro,
+    stNFeEmail,
+    stNFeCCe,
+    stNFeEvento,
+    stConsNFeDest,
+    stDownloadNFe,
+    stAdmCSCNFCe,
+    stDistDFeInt,
+    stEnvioWebService
 };
 
 // When the writer forces the tags of rejections 938 and 906; no code table.
-enum TForcarGeracaoTag : std::uint8_t {
-    fgtNunca, fgtSomenteProducao, fgtSomenteHomologacao, fgtSempre
-};
+enum TForcarGeracaoTag : std::uint8_t { fgtNunca, fgtSomenteProducao, fgtSomenteHomologacao, fgtSempre };
 
 // ------------------------------------------------- tolerant (open-array) build
 

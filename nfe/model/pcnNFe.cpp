@@ -1,8 +1,8 @@
 #include "nfe/model/pcnNFe.h"
 
-#include <array>
-
 #include "platform/uSysUtils.h"
+
+#include <array>
 
 std::string TveicProd::CombDescricao() const
 {
@@ -28,7 +28,6 @@ std::string TveicProd::CombDescricao() const
     };
     // A code that is not a number reads as 0 and so stands for itself.
     const int codigo = StrToIntDef(tpComb, 0);
-    if (codigo >= 1 && codigo <= int(descricoes.size()))
-        return descricoes[codigo - 1];
+    if (codigo >= 1 && codigo <= int(descricoes.size())) return descricoes[codigo - 1];
     return tpComb;
 }

@@ -23,7 +23,8 @@
 // ZUZU_FIELDS lists each class's fields in declaration order for the field
 // walk (ZUZuFieldWalk.h); a field added to a class must be added there too.
 
-#include <string>
+#include "platform/uCurrency.h"
+#include "platform/uDateUtils.h"
 
 #include "nfe/model/ZUZuDFe.Conversao.h"
 #include "nfe/model/ZUZuFieldWalk.h"
@@ -31,8 +32,8 @@
 #include "nfe/model/pcnConversaoNFe.h"
 #include "nfe/model/pcnProcNFe.h"
 #include "nfe/model/pcnSignature.h"
-#include "platform/uCurrency.h"
-#include "platform/uDateUtils.h"
+
+#include <string>
 
 // A card payment without brand: outside the 28 members of TpcnBandeiraCartao,
 // written as an empty code.
@@ -40,15 +41,18 @@ inline constexpr TpcnBandeiraCartao bcNenhuma = static_cast<TpcnBandeiraCartao>(
 
 // Every group and list of the tree copies itself deeply with Assign; copying
 // a group from itself changes nothing.
-#define ZUZU_ASSIGN(T) \
-    void Assign(const T& Source) { if (this != &Source) *this = Source; }
+#define ZUZU_ASSIGN(T)                       \
+    void Assign(const T& Source)             \
+    {                                        \
+        if (this != &Source) *this = Source; \
+    }
 
 // ---------------------------------------------------------------- note frame
 
 class TinfNFe {
 public:
-    std::string ID;          // "NFe" + the 44-digit access key, once generated
-    double Versao = 0;       // layout version, set by the owning note
+    std::string ID;     // "NFe" + the 44-digit access key, once generated
+    double Versao = 0;  // layout version, set by the owning note
     ZUZU_ASSIGN(TinfNFe)
     ZUZU_FIELDS(ID, Versao)
 };
@@ -81,7 +85,7 @@ public:
     std::string AAMM;
     std::string CNPJCPF;
     std::string IE;
-    std::string modelo;      // a text here, not a number
+    std::string modelo;  // a text here, not a number
     int serie = 0;
     int nNF = 0;
     ZUZU_ASSIGN(TRefNFP)
@@ -164,10 +168,9 @@ public:
     TgCompraGov gCompraGov;
     TgPagAntecipadoCollection gPagAntecipado;
     ZUZU_ASSIGN(TIde)
-    ZUZU_FIELDS(cUF, cNF, natOp, indPag, modelo, serie, nNF, dEmi, dSaiEnt, hSaiEnt, tpNF,
-                idDest, cMunFG, NFref, tpImp, tpEmis, cDV, tpAmb, finNFe, indFinal, indPres,
-                indIntermed, procEmi, verProc, dhCont, xJust, dPrevEntrega, cMunFGIBS,
-                tpNFDebito, tpNFCredito, gCompraGov, gPagAntecipado)
+    ZUZU_FIELDS(cUF, cNF, natOp, indPag, modelo, serie, nNF, dEmi, dSaiEnt, hSaiEnt, tpNF, idDest, cMunFG, NFref, tpImp,
+                tpEmis, cDV, tpAmb, finNFe, indFinal, indPres, indIntermed, procEmi, verProc, dhCont, xJust,
+                dPrevEntrega, cMunFGIBS, tpNFDebito, tpNFCredito, gCompraGov, gPagAntecipado)
 };
 
 // ------------------------------------------------------------------- parties
@@ -272,8 +275,7 @@ public:
     std::string Email;
     std::string IE;
     ZUZU_ASSIGN(TRetirada)
-    ZUZU_FIELDS(CNPJCPF, xNome, xLgr, nro, xCpl, xBairro, cMun, xMun, UF, CEP, cPais, xPais,
-                fone, Email, IE)
+    ZUZU_FIELDS(CNPJCPF, xNome, xLgr, nro, xCpl, xBairro, cMun, xMun, UF, CEP, cPais, xPais, fone, Email, IE)
 };
 
 class TEntrega {
@@ -294,8 +296,7 @@ public:
     std::string Email;
     std::string IE;
     ZUZU_ASSIGN(TEntrega)
-    ZUZU_FIELDS(CNPJCPF, xNome, xLgr, nro, xCpl, xBairro, cMun, xMun, UF, CEP, cPais, xPais,
-                fone, Email, IE)
+    ZUZU_FIELDS(CNPJCPF, xNome, xLgr, nro, xCpl, xBairro, cMun, xMun, UF, CEP, cPais, xPais, fone, Email, IE)
 };
 
 class TautXMLCollectionItem {
@@ -366,8 +367,8 @@ public:
     std::string cExportador;
     TAdiCollection adi;
     ZUZU_ASSIGN(TDICollectionItem)
-    ZUZU_FIELDS(nDi, dDi, xLocDesemb, UFDesemb, dDesemb, tpViaTransp, vAFRMM, tpIntermedio,
-                CNPJ, UFTerceiro, cExportador, adi)
+    ZUZU_FIELDS(nDi, dDi, xLocDesemb, UFDesemb, dDesemb, tpViaTransp, vAFRMM, tpIntermedio, CNPJ, UFTerceiro,
+                cExportador, adi)
 };
 
 class TDICollection : public TZUZuObjectList<TDICollectionItem> {};
@@ -429,9 +430,8 @@ public:
     std::string CombDescricao() const;
 
     ZUZU_ASSIGN(TveicProd)
-    ZUZU_FIELDS(tpOP, chassi, cCor, xCor, pot, Cilin, pesoL, pesoB, nSerie, tpComb, nMotor, CMT,
-                dist, anoMod, anoFab, tpPint, tpVeic, espVeic, VIN, condVeic, cMod,
-                cCorDENATRAN, lota, tpRest)
+    ZUZU_FIELDS(tpOP, chassi, cCor, xCor, pot, Cilin, pesoL, pesoB, nSerie, tpComb, nMotor, CMT, dist, anoMod, anoFab,
+                tpPint, tpVeic, espVeic, VIN, condVeic, cMod, cCorDENATRAN, lota, tpRest)
 };
 
 class TMedCollectionItem {
@@ -539,8 +539,8 @@ public:
     Currency pBio;
     TorigCombCollection origComb;
     ZUZU_ASSIGN(TComb)
-    ZUZU_FIELDS(cProdANP, pMixGN, descANP, pGLP, pGNn, pGNi, vPart, CODIF, qTemp, UFcons, CIDE,
-                ICMS, ICMSInter, ICMSCons, encerrante, pBio, origComb)
+    ZUZU_FIELDS(cProdANP, pMixGN, descANP, pGLP, pGNn, pGNi, vPart, CODIF, qTemp, UFcons, CIDE, ICMS, ICMSInter,
+                ICMSCons, encerrante, pBio, origComb)
 };
 
 class TCredPresumidoCollectionItem {
@@ -602,10 +602,9 @@ public:
     void setCFOP(const std::string& Value) { CFOP = Value; }
 
     ZUZU_ASSIGN(TProd)
-    ZUZU_FIELDS(cProd, nItem, cEAN, cBarra, xProd, NCM, NVE, EXTIPI, CFOP, uCom, qCom, vUnCom,
-                vProd, cEANTrib, cBarraTrib, uTrib, qTrib, vUnTrib, vFrete, vSeg, vDesc, vOutro,
-                IndTot, DI, xPed, nItemPed, detExport, rastro, veicProd, med, arma, comb,
-                nRECOPI, nFCI, CEST, indEscala, CNPJFab, cBenef, CredPresumido,
+    ZUZU_FIELDS(cProd, nItem, cEAN, cBarra, xProd, NCM, NVE, EXTIPI, CFOP, uCom, qCom, vUnCom, vProd, cEANTrib,
+                cBarraTrib, uTrib, qTrib, vUnTrib, vFrete, vSeg, vDesc, vOutro, IndTot, DI, xPed, nItemPed, detExport,
+                rastro, veicProd, med, arma, comb, nRECOPI, nFCI, CEST, indEscala, CNPJFab, cBenef, CredPresumido,
                 indBemMovelUsado, tpCredPresIBSZFM)
 };
 
@@ -679,14 +678,12 @@ public:
     TIndicadorEx indDeduzDeson = tieNenhum;
     std::string cBenefRBC;
     ZUZU_ASSIGN(TICMS)
-    ZUZU_FIELDS(orig, CST, CSOSN, modBC, pRedBC, vBC, pICMS, vICMS, modBCST, pMVAST, pRedBCST,
-                vBCST, pICMSST, vICMSST, UFST, pBCOp, vBCSTRet, vICMSSTRet, motDesICMS, pCredSN,
-                vCredICMSSN, vBCSTDest, vICMSSTDest, vICMSDeson, vICMSOp, pDif, vICMSDif,
-                vBCFCP, pFCP, vFCP, vBCFCPST, pFCPST, vFCPST, vBCFCPSTRet, pFCPSTRet, vFCPSTRet,
-                pST, pRedBCEfet, vBCEfet, pICMSEfet, vICMSEfet, vICMSSubstituto, vICMSSTDeson,
-                motDesICMSST, pFCPDif, vFCPDif, vFCPEfet, adRemICMS, vICMSMono, qBCMono,
-                adRemICMSReten, vICMSMonoReten, qBCMonoReten, pRedAdRem, motRedAdRem,
-                vICMSMonoOp, vICMSMonoDif, adRemICMSRet, vICMSMonoRet, qBCMonoRet,
+    ZUZU_FIELDS(orig, CST, CSOSN, modBC, pRedBC, vBC, pICMS, vICMS, modBCST, pMVAST, pRedBCST, vBCST, pICMSST, vICMSST,
+                UFST, pBCOp, vBCSTRet, vICMSSTRet, motDesICMS, pCredSN, vCredICMSSN, vBCSTDest, vICMSSTDest, vICMSDeson,
+                vICMSOp, pDif, vICMSDif, vBCFCP, pFCP, vFCP, vBCFCPST, pFCPST, vFCPST, vBCFCPSTRet, pFCPSTRet,
+                vFCPSTRet, pST, pRedBCEfet, vBCEfet, pICMSEfet, vICMSEfet, vICMSSubstituto, vICMSSTDeson, motDesICMSST,
+                pFCPDif, vFCPDif, vFCPEfet, adRemICMS, vICMSMono, qBCMono, adRemICMSReten, vICMSMonoReten, qBCMonoReten,
+                pRedAdRem, motRedAdRem, vICMSMonoOp, vICMSMonoDif, adRemICMSRet, vICMSMonoRet, qBCMonoRet,
                 indDeduzDeson, cBenefRBC)
 };
 
@@ -787,9 +784,8 @@ public:
     std::string nProcesso;
     TindIncentivo indIncentivo{};
     ZUZU_ASSIGN(TISSQN)
-    ZUZU_FIELDS(vBC, vAliq, vISSQN, cMunFG, cListServ, cSitTrib, vDeducao, vOutro, vDescIncond,
-                vDescCond, indISSRet, vISSRet, indISS, cServico, cMun, cPais, nProcesso,
-                indIncentivo)
+    ZUZU_FIELDS(vBC, vAliq, vISSQN, cMunFG, cListServ, cSitTrib, vDeducao, vOutro, vDescIncond, vDescCond, indISSRet,
+                vISSRet, indISS, cServico, cMun, cPais, nProcesso, indIncentivo)
 };
 
 class TICMSUFDest {
@@ -804,8 +800,8 @@ public:
     Currency vICMSUFDest;
     Currency vICMSUFRemet;
     ZUZU_ASSIGN(TICMSUFDest)
-    ZUZU_FIELDS(vBCUFDest, vBCFCPUFDest, pFCPUFDest, pICMSUFDest, pICMSInter, pICMSInterPart,
-                vFCPUFDest, vICMSUFDest, vICMSUFRemet)
+    ZUZU_FIELDS(vBCUFDest, vBCFCPUFDest, pFCPUFDest, pICMSUFDest, pICMSInter, pICMSInterPart, vFCPUFDest, vICMSUFDest,
+                vICMSUFRemet)
 };
 
 // ------------------------------------------- item taxes of the tax reform
@@ -892,8 +888,8 @@ public:
     double pAliqEfetRegCBS = 0;
     double vTribRegCBS = 0;
     ZUZU_ASSIGN(TgTribRegular)
-    ZUZU_FIELDS(CSTReg, cClassTribReg, pAliqEfetRegIBSUF, vTribRegIBSUF, pAliqEfetRegIBSMun,
-                vTribRegIBSMun, pAliqEfetRegCBS, vTribRegCBS)
+    ZUZU_FIELDS(CSTReg, cClassTribReg, pAliqEfetRegIBSUF, vTribRegIBSUF, pAliqEfetRegIBSMun, vTribRegIBSMun,
+                pAliqEfetRegCBS, vTribRegCBS)
 };
 
 class TgTribCompraGov {
@@ -1043,8 +1039,8 @@ public:
     TgCredPresOper gCredPresOper;
     TCredPresIBSZFM gCredPresIBSZFM;
     ZUZU_ASSIGN(TIBSCBS)
-    ZUZU_FIELDS(CST, cClassTrib, indDoacao, gIBSCBS, gIBSCBSMono, gTransfCred, gAjusteCompet,
-                gEstornoCred, gCredPresOper, gCredPresIBSZFM)
+    ZUZU_FIELDS(CST, cClassTrib, indDoacao, gIBSCBS, gIBSCBSMono, gTransfCred, gAjusteCompet, gEstornoCred,
+                gCredPresOper, gCredPresIBSZFM)
 };
 
 class TImposto {
@@ -1062,8 +1058,7 @@ public:
     TgIS ISel;
     TIBSCBS IBSCBS;
     ZUZU_ASSIGN(TImposto)
-    ZUZU_FIELDS(vTotTrib, ICMS, IPI, II, PIS, PISST, COFINS, COFINSST, ISSQN, ICMSUFDest, ISel,
-                IBSCBS)
+    ZUZU_FIELDS(vTotTrib, ICMS, IPI, II, PIS, PISST, COFINS, COFINSST, ISSQN, ICMSUFDest, ISel, IBSCBS)
 };
 
 // --------------------------------------------------------------------- items
@@ -1096,8 +1091,7 @@ public:
     Currency vItem;
     TDFeReferenciado DFeReferenciado;
     ZUZU_ASSIGN(TDetCollectionItem)
-    ZUZU_FIELDS(Prod, Imposto, pDevol, vIPIDevol, infAdProd, obsCont, obsFisco, vItem,
-                DFeReferenciado)
+    ZUZU_FIELDS(Prod, Imposto, pDevol, vIPIDevol, infAdProd, obsCont, obsFisco, vItem, DFeReferenciado)
 };
 
 class TDetCollection : public TZUZuObjectList<TDetCollectionItem> {};
@@ -1136,10 +1130,9 @@ public:
     Currency qBCMonoReten;
     Currency qBCMonoRet;
     ZUZU_ASSIGN(TICMSTot)
-    ZUZU_FIELDS(vBC, vICMS, vICMSDeson, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vFCP, vBCST, vST,
-                vFCPST, vFCPSTRet, vProd, vFrete, vSeg, vDesc, vII, vIPI, vIPIDevol, vPIS,
-                vCOFINS, vOutro, vNF, vTotTrib, vICMSMono, vICMSMonoReten, vICMSMonoRet,
-                qBCMono, qBCMonoReten, qBCMonoRet)
+    ZUZU_FIELDS(vBC, vICMS, vICMSDeson, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vFCP, vBCST, vST, vFCPST, vFCPSTRet,
+                vProd, vFrete, vSeg, vDesc, vII, vIPI, vIPIDevol, vPIS, vCOFINS, vOutro, vNF, vTotTrib, vICMSMono,
+                vICMSMonoReten, vICMSMonoRet, qBCMono, qBCMonoReten, qBCMonoRet)
 };
 
 class TISSQNtot {
@@ -1157,8 +1150,7 @@ public:
     Currency vISSRet;
     TRegTribISSQN cRegTrib{};
     ZUZU_ASSIGN(TISSQNtot)
-    ZUZU_FIELDS(vServ, vBC, vISS, vPIS, vCOFINS, dCompet, vDeducao, vOutro, vDescIncond,
-                vDescCond, vISSRet, cRegTrib)
+    ZUZU_FIELDS(vServ, vBC, vISS, vPIS, vCOFINS, dCompet, vDeducao, vOutro, vDescIncond, vDescCond, vISSRet, cRegTrib)
 };
 
 class TretTrib {
@@ -1385,8 +1377,7 @@ public:
     std::string CNPJReceb;
     std::string idTermPag;
     ZUZU_ASSIGN(TpagCollectionItem)
-    ZUZU_FIELDS(indPag, tPag, xPag, vPag, tpIntegra, CNPJ, tBand, cAut, dPag, CNPJPag, UFPag,
-                CNPJReceb, idTermPag)
+    ZUZU_FIELDS(indPag, tPag, xPag, vPag, tpIntegra, CNPJ, tBand, cAut, dPag, CNPJPag, UFPag, CNPJReceb, idTermPag)
 };
 
 // The payments, with the change given to the consumer.
@@ -1394,7 +1385,10 @@ class TpagCollection : public TZUZuObjectList<TpagCollectionItem> {
 public:
     Currency vTroco;
     // Copies vTroco and the payments.
-    void Assign(const TpagCollection& Source) { if (this != &Source) *this = Source; }
+    void Assign(const TpagCollection& Source)
+    {
+        if (this != &Source) *this = Source;
+    }
 };
 
 // ----------------------------------------------- additional and other groups
@@ -1557,7 +1551,6 @@ public:
 
     // Makes this tree an independent deep copy of Source.
     ZUZU_ASSIGN(TNFe)
-    ZUZU_FIELDS(infNFe, Ide, Emit, Avulsa, Dest, Retirada, Entrega, autXML, Det, Total, Cobr,
-                pag, Transp, infIntermed, InfAdic, exporta, compra, cana, infNFeSupl, signature,
-                procNFe, infRespTec, agropecuario)
+    ZUZU_FIELDS(infNFe, Ide, Emit, Avulsa, Dest, Retirada, Entrega, autXML, Det, Total, Cobr, pag, Transp, infIntermed,
+                InfAdic, exporta, compra, cana, infNFeSupl, signature, procNFe, infRespTec, agropecuario)
 };

@@ -2,8 +2,7 @@
 
 void TProcNFe::Assign(const TProcNFe& Source)
 {
-    if (this == &Source)
-        return;
+    if (this == &Source) return;
     PathNFe = Source.PathNFe;
     PathRetConsReciNFe = Source.PathRetConsReciNFe;
     PathRetConsSitNFe = Source.PathRetConsSitNFe;

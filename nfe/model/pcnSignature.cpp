@@ -10,8 +10,7 @@ void TSignature::Clear()
 
 void TSignature::Assign(const TSignature& Source)
 {
-    if (this == &Source)
-        return;
+    if (this == &Source) return;
     URI = Source.URI;
     DigestValue = Source.DigestValue;
     SignatureValue = Source.SignatureValue;

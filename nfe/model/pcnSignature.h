@@ -3,9 +3,9 @@
 // computed by the signing services; after signing, the values are read back
 // out of the signed XML and kept here.
 
-#include <string>
-
 #include "nfe/model/ZUZuFieldWalk.h"
+
+#include <string>
 
 class TSignature {
 public:

@@ -1,10 +1,10 @@
 #include "nfe/webservices/ZUZuDFe.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include <algorithm>
+#include <cstdio>
 
 // The built-in endpoint table (ZUZuNFeServicos.Tabela.cpp, made by the
 // table tool).
@@ -235,8 +235,8 @@ std::string TZUZuDFe::LerDeParams(const std::string& NomeSessao, const std::stri
 }
 
 std::string TZUZuDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,
-                                         TZUZuTipoAmbiente TipoAmbiente, const std::string& NomeServico,
-                                         double& Versao, std::string& Servico, std::string& SoapAction)
+                                         TZUZuTipoAmbiente TipoAmbiente, const std::string& NomeServico, double& Versao,
+                                         std::string& Servico, std::string& SoapAction)
 {
     if (ModeloDFe.empty()) throw EZUZuDFeException("ModeloDFe não pode ser vazio");
     if (UF.empty()) throw EZUZuDFeException("UF não pode ser vazia");
@@ -266,8 +266,8 @@ std::string TZUZuDFe::LerServicoDeParams(const std::string& ModeloDFe, const std
             throw EZUZuDFeException("Sessão \"" + sessao + "\", não encontrada no arquivo \"" + tabela + "\"");
         const std::string usar = FIniParams.ReadString(sessao, "Usar");
         if (usar.empty())
-            throw EZUZuDFeException("URL para o serviço \"" + NomeServico + "\" não encontrada na sessão \"" +
-                                    sessao + "\" no arquivo \"" + tabela + "\"");
+            throw EZUZuDFeException("URL para o serviço \"" + NomeServico + "\" não encontrada na sessão \"" + sessao +
+                                    "\" no arquivo \"" + tabela + "\"");
         sessao = usar;
         procurar();
     }
@@ -283,8 +283,7 @@ std::string TZUZuDFe::LerServicoDeParams(const std::string& ModeloDFe, const std
 }
 
 std::string TZUZuDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,
-                                         TZUZuTipoAmbiente TipoAmbiente, const std::string& NomeServico,
-                                         double& Versao)
+                                         TZUZuTipoAmbiente TipoAmbiente, const std::string& NomeServico, double& Versao)
 {
     std::string servico, soap;
     return LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, Versao, servico, soap);
@@ -352,9 +351,9 @@ std::string TZUZuDFe::AchaArquivoSchema(const std::string& NomeSchema, double& V
         std::sort(FListaDeSchemas.begin(), FListaDeSchemas.end(),
                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
     }
-    const std::string exato = Versao <= 0 ? NomeSchema + ".xsd"
-                                          : NomeSchema + SeparadorVersaoSchema + VersaoSchemaDoubleToString(Versao) +
-                                                ".xsd";
+    const std::string exato = Versao <= 0
+                                  ? NomeSchema + ".xsd"
+                                  : NomeSchema + SeparadorVersaoSchema + VersaoSchemaDoubleToString(Versao) + ".xsd";
     for (const std::string& n : FListaDeSchemas)
         if (SameText(n, exato)) return pasta + n;
     if (Versao <= 0) return {};
@@ -373,8 +372,7 @@ std::string TZUZuDFe::AchaArquivoSchema(const std::string& NomeSchema, double& V
     return achado.empty() ? std::string() : pasta + achado;
 }
 
-void TZUZuDFe::EnviarEmail(const std::string&, const std::string&, const std::vector<std::string>&,
-                           const std::string&)
+void TZUZuDFe::EnviarEmail(const std::string&, const std::string&, const std::vector<std::string>&, const std::string&)
 {
     throw EZUZuDFeException("Componente ZUZuMail não associado");
 }

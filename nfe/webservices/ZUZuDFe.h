@@ -12,19 +12,18 @@
 // sections. It is built in (resource "ZUZuNFeServicos") and replaced whole
 // by a non-empty file of that name beside the program.
 
+#include "nfe/webservices/ZUZuDFeConfiguracoes.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "nfe/webservices/ZUZuDFeConfiguracoes.h"
-#include "nfe/webservices/ZUZuDFeSSL.h"
-
 using TZUZuGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
-using TZUZuDFeOnTransmit =
-    std::function<void(const std::string& Dados, const std::string& URL, const std::string& SoapAction,
-                       const std::string& MimeType, std::string& Resposta, int& HTTPResultCode,
-                       int& InternalErrorCode)>;
+using TZUZuDFeOnTransmit = std::function<void(const std::string& Dados, const std::string& URL,
+                                              const std::string& SoapAction, const std::string& MimeType,
+                                              std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode)>;
 using TZUZuDFeOnTransmitError =
     std::function<void(int HttpError, int InternalError, const std::string& URL, const std::string& DadosEnviados,
                        const std::string& SoapAction, bool& Retentar, bool& Tratado)>;
@@ -85,13 +84,12 @@ public:
     bool FazerLog(const std::string& Msg);
 
     virtual void LerParamsIni(bool ApenasSeNaoLido = false);
-    std::string LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,
-                                   TZUZuTipoAmbiente TipoAmbiente, const std::string& NomeServico, double& Versao,
-                                   std::string& Servico, std::string& SoapAction);
-    std::string LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,
-                                   TZUZuTipoAmbiente TipoAmbiente, const std::string& NomeServico, double& Versao);
-    std::string LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico,
-                                        double& Versao);
+    std::string LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TZUZuTipoAmbiente TipoAmbiente,
+                                   const std::string& NomeServico, double& Versao, std::string& Servico,
+                                   std::string& SoapAction);
+    std::string LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TZUZuTipoAmbiente TipoAmbiente,
+                                   const std::string& NomeServico, double& Versao);
+    std::string LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao);
     std::string LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao);
     virtual double LerVersaoDeParams(const std::string& ModeloDFe, const std::string& UF, double VersaoBase,
                                      const std::string& NomeServico, TZUZuTipoAmbiente TipoAmbiente);

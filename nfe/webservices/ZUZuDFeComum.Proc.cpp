@@ -1,10 +1,11 @@
 #include "nfe/webservices/ZUZuDFeComum.Proc.h"
 
-#include "nfe/xml/ZUZuXmlDocument.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
 
 using namespace pcnConversao;
 
@@ -49,7 +50,9 @@ std::string LerTexto(const std::string& arquivo)
 }  // namespace
 
 TProcDFe::TProcDFe(std::string AVersao, std::string ATagDFe, std::string ATagGrupo, std::string AXmlns)
-    : FVersao(std::move(AVersao)), FTagDFe(std::move(ATagDFe)), FTagGrupo(std::move(ATagGrupo)),
+    : FVersao(std::move(AVersao)),
+      FTagDFe(std::move(ATagDFe)),
+      FTagGrupo(std::move(ATagGrupo)),
       FXmlns(std::move(AXmlns))
 {
     nProt.clear();
@@ -126,21 +129,20 @@ std::string TProcDFe::GerarXML()
                                           : Fatia(r, "<infProt", "</infProt>");
             const std::string numero = Entre(fatia, "nProt");
             protocolo = "<" + prot + " versao=\"" + FVersao + "\"><infProt Id=\"ID" + numero + "\"><tpAmb>" +
-                        Entre(r, "tpAmb") + "</tpAmb><verAplic>" + Entre(r, "verAplic") + "</verAplic><" + ch +
-                        ">" + Entre(r, ch) + "</" + ch + "><dhRecbto>" + Entre(fatia, "dhRecbto") +
-                        "</dhRecbto><nProt>" + numero + "</nProt><digVal>" + Entre(r, "digVal") +
-                        "</digVal><cStat>" + Entre(r, "cStat") + "</cStat><xMotivo>" + Entre(r, "xMotivo") +
-                        "</xMotivo><cMsg>" + Entre(r, "cMsg") + "</cMsg><xMsg>" + Entre(r, "xMsg") +
-                        "</xMsg></infProt></" + prot + ">";
+                        Entre(r, "tpAmb") + "</tpAmb><verAplic>" + Entre(r, "verAplic") + "</verAplic><" + ch + ">" +
+                        Entre(r, ch) + "</" + ch + "><dhRecbto>" + Entre(fatia, "dhRecbto") + "</dhRecbto><nProt>" +
+                        numero + "</nProt><digVal>" + Entre(r, "digVal") + "</digVal><cStat>" + Entre(r, "cStat") +
+                        "</cStat><xMotivo>" + Entre(r, "xMotivo") + "</xMotivo><cMsg>" + Entre(r, "cMsg") +
+                        "</cMsg><xMsg>" + Entre(r, "xMsg") + "</xMsg></infProt></" + prot + ">";
         } else {
             std::string uf = verAplic.substr(0, 2);
             if (uf == "SV" || uf.size() < 2) uf = CUFtoUF(std::atoi(chDFe.substr(0, 2).c_str()));
             protocolo = "<" + prot + " versao=\"" + FVersao + "\"><infProt Id=\"ID" + nProt + "\"><tpAmb>" +
-                        TpAmbToStr(tpAmb) + "</tpAmb><verAplic>" + verAplic + "</verAplic><" + ch + ">" + chDFe +
-                        "</" + ch + "><dhRecbto>" + DataHoraComUTC(AjustarDataHoraParaUF(dhRecbto, uf), uf) + "</dhRecbto><nProt>" + nProt +
-                        "</nProt><digVal>" + digVal + "</digVal><cStat>" + std::to_string(cStat) +
-                        "</cStat><xMotivo>" + xMotivo + "</xMotivo><cMsg>" + std::to_string(cMsg) +
-                        "</cMsg><xMsg>" + xMsg + "</xMsg></infProt></" + prot + ">";
+                        TpAmbToStr(tpAmb) + "</tpAmb><verAplic>" + verAplic + "</verAplic><" + ch + ">" + chDFe + "</" +
+                        ch + "><dhRecbto>" + DataHoraComUTC(AjustarDataHoraParaUF(dhRecbto, uf), uf) +
+                        "</dhRecbto><nProt>" + nProt + "</nProt><digVal>" + digVal + "</digVal><cStat>" +
+                        std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cMsg>" +
+                        std::to_string(cMsg) + "</cMsg><xMsg>" + xMsg + "</xMsg></infProt></" + prot + ">";
         }
         XML_DFe = doc;
         XML_prot = protocolo;
@@ -158,6 +160,5 @@ std::string TProcDFe::GerarXML()
         if (ini != std::string::npos && fim != std::string::npos) corpo = XML_DFe.substr(ini, fim + fecho.size() - ini);
     }
     if (corpo.empty()) corpo = "<" + FTagDFe + "></" + FTagDFe + ">";
-    return "<" + FTagGrupo + " " + FXmlns + " versao=\"" + FVersao + "\">" + corpo + XML_prot + "</" + FTagGrupo +
-           ">";
+    return "<" + FTagGrupo + " " + FXmlns + " versao=\"" + FVersao + "\">" + corpo + XML_prot + "</" + FTagGrupo + ">";
 }

@@ -5,10 +5,11 @@
 // joined group's tag, the namespace declaration and the version are given
 // at creation.
 
-#include <string>
+#include "platform/uDateUtils.h"
 
 #include "nfe/model/ZUZuDFe.Conversao.h"
-#include "platform/uDateUtils.h"
+
+#include <string>
 
 class TProcDFe {
 public:

@@ -1,9 +1,10 @@
 #include "nfe/webservices/ZUZuDFeComum.RetConsReciDFe.h"
 
-#include "nfe/xml/ZUZuXmlDocument.h"
+#include "platform/uSysUtils.h"
+
 #include "nfe/model/pcnConversao.h"
 #include "nfe/webservices/pcnRetConsSitNFe.h"
-#include "platform/uSysUtils.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
 
 using namespace pcnConversao;
 

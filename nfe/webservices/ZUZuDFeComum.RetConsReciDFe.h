@@ -3,11 +3,12 @@
 // (retEnviNFe), the batch result query (consReciNFe) and the reader of its
 // answer (retConsReciNFe) with one protocol per note.
 
-#include <string>
+#include "platform/uDateUtils.h"
 
 #include "nfe/model/ZUZuDFe.Conversao.h"
 #include "nfe/model/ZUZuObjectList.h"
-#include "platform/uDateUtils.h"
+
+#include <string>
 
 class TInfRec {
 public:

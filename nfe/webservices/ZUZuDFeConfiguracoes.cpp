@@ -1,9 +1,10 @@
 #include "nfe/webservices/ZUZuDFeConfiguracoes.h"
 
-#include "nfe/webservices/ZUZuDFe.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/webservices/ZUZuDFe.h"
 
 namespace {
 
@@ -138,20 +139,38 @@ void TWebServicesConf::SetUF(const std::string& v)
     FUFCodigo = codigo;
 }
 
-void TWebServicesConf::SetProxyHost(const std::string& v) { Encaminhar(FpConfiguracoes, FProxyHost, v, &TDFeSSL::ProxyHost); }
+void TWebServicesConf::SetProxyHost(const std::string& v)
+{
+    Encaminhar(FpConfiguracoes, FProxyHost, v, &TDFeSSL::ProxyHost);
+}
 
-void TWebServicesConf::SetProxyPort(const std::string& v) { Encaminhar(FpConfiguracoes, FProxyPort, v, &TDFeSSL::ProxyPort); }
+void TWebServicesConf::SetProxyPort(const std::string& v)
+{
+    Encaminhar(FpConfiguracoes, FProxyPort, v, &TDFeSSL::ProxyPort);
+}
 
-void TWebServicesConf::SetProxyUser(const std::string& v) { Encaminhar(FpConfiguracoes, FProxyUser, v, &TDFeSSL::ProxyUser); }
+void TWebServicesConf::SetProxyUser(const std::string& v)
+{
+    Encaminhar(FpConfiguracoes, FProxyUser, v, &TDFeSSL::ProxyUser);
+}
 
-void TWebServicesConf::SetProxyPass(const std::string& v) { Encaminhar(FpConfiguracoes, FProxyPass, v, &TDFeSSL::ProxyPass); }
+void TWebServicesConf::SetProxyPass(const std::string& v)
+{
+    Encaminhar(FpConfiguracoes, FProxyPass, v, &TDFeSSL::ProxyPass);
+}
 
 void TWebServicesConf::SetTimeOut(int v) { Encaminhar(FpConfiguracoes, FTimeOut, v, &TDFeSSL::TimeOut); }
 
-void TWebServicesConf::SetTimeOutPorThread(bool v) { Encaminhar(FpConfiguracoes, FTimeOutPorThread, v, &TDFeSSL::TimeOutPorThread); }
+void TWebServicesConf::SetTimeOutPorThread(bool v)
+{
+    Encaminhar(FpConfiguracoes, FTimeOutPorThread, v, &TDFeSSL::TimeOutPorThread);
+}
 
 void TWebServicesConf::SetSSLType(TSSLType v) { Encaminhar(FpConfiguracoes, FSSLType, v, &TDFeSSL::SSLType); }
-void TWebServicesConf::SetArquivoCA(const std::string& v) { Encaminhar(FpConfiguracoes, FArquivoCA, v, &TDFeSSL::ArquivoCA); }
+void TWebServicesConf::SetArquivoCA(const std::string& v)
+{
+    Encaminhar(FpConfiguracoes, FArquivoCA, v, &TDFeSSL::ArquivoCA);
+}
 
 std::string TWebServicesConf::LerParamsIniServicos()
 {
@@ -332,8 +351,7 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
             if (!n.empty()) nivel(n);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if (!DirectoryExists(dir)) ForceDirectories(dir);

@@ -9,13 +9,14 @@
 // Saving to and loading from an INI file is not offered: the program fills
 // the settings in code every run.
 
-#include <memory>
-#include <string>
-#include <vector>
+#include "platform/uTimeZones.h"
 
 #include "nfe/model/ZUZuDFe.Conversao.h"
 #include "nfe/webservices/ZUZuDFeSSL.h"
-#include "platform/uTimeZones.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class TZUZuDFe;
 class TConfiguracoes;
@@ -200,8 +201,8 @@ public:
     // The folder in which a document is saved, created when missing.
     virtual std::string GetPath(const std::string& APath, const std::string& ALiteral, const std::string& CNPJ = {},
                                 const std::string& IE = {}, TDateTime Data = 0, const std::string& ModeloDescr = {});
-    std::string GetPathDownload(const std::string& xNome = {}, const std::string& CNPJ = {},
-                                const std::string& IE = {}, TDateTime Data = 0);
+    std::string GetPathDownload(const std::string& xNome = {}, const std::string& CNPJ = {}, const std::string& IE = {},
+                                TDateTime Data = 0);
     std::string GetPathDownloadEvento(TZUZuTipoEvento tipoEvento, const std::string& xNome = {},
                                       const std::string& CNPJ = {}, const std::string& IE = {}, TDateTime Data = 0);
 

@@ -1,16 +1,15 @@
 #include "nfe/webservices/ZUZuDFeHttpWinHttp.h"
 
+#include "nfe/webservices/ZUZuDFeWinCrypt.h"
+
+#include <cerrno>
+#include <chrono>
 #include <curl/curl.h>
+#include <mutex>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
-
-#include <cerrno>
-#include <chrono>
-#include <mutex>
-
-#include "nfe/webservices/ZUZuDFeWinCrypt.h"
 
 namespace {
 
@@ -37,8 +36,7 @@ const char* TextoErroWinHttp(int codigo)
         return "A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL incompatível foi encontrado";
     case 12031: return "A conexão com o servidor foi redefinida";
     case 12045: return "Certificado raiz não é confiável pelo provedor de confiança";
-    case 12057:
-        return "Revogação do Certificado não pode ser verificada porque o servidor de revogação está offline";
+    case 12057: return "Revogação do Certificado não pode ser verificada porque o servidor de revogação está offline";
     case 12157: return "Erro relacionado ao Canal Seguro";
     case 12175:
         return "Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) enviado pelo servidor";
@@ -132,10 +130,8 @@ bool RaizNaoConfiavel(long verificacao)
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
     case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
     case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-    case X509_V_ERR_CERT_UNTRUSTED:
-        return true;
-    default:
-        return false;
+    case X509_V_ERR_CERT_UNTRUSTED: return true;
+    default: return false;
     }
 }
 
@@ -150,8 +146,7 @@ int CodigoWinHttp(CURLcode r, long erroOS, long verificacao, const TContextoTroc
     case CURLE_COULDNT_CONNECT: return ERRO_CONEXAO;
     case CURLE_URL_MALFORMAT: return ERRO_URL_INVALIDA;
     case CURLE_UNSUPPORTED_PROTOCOL: return ERRO_PROTOCOLO;
-    case CURLE_PEER_FAILED_VERIFICATION:
-        return RaizNaoConfiavel(verificacao) ? ERRO_RAIZ : ERRO_CERT_SERVIDOR;
+    case CURLE_PEER_FAILED_VERIFICATION: return RaizNaoConfiavel(verificacao) ? ERRO_RAIZ : ERRO_CERT_SERVIDOR;
     case CURLE_SSL_CERTPROBLEM: return ERRO_CHAVE;
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CONNECT_ERROR:
@@ -288,7 +283,8 @@ void TDFeHttpWinHttp::Execute()
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
     c.cabecalhos = curl_slist_append(c.cabecalhos, "Accept-Charset: utf-8");
-    if (!SoapAction.empty()) c.cabecalhos = curl_slist_append(c.cabecalhos, ("SOAPAction: \"" + SoapAction + "\"").c_str());
+    if (!SoapAction.empty())
+        c.cabecalhos = curl_slist_append(c.cabecalhos, ("SOAPAction: \"" + SoapAction + "\"").c_str());
     for (const std::string& linha : HeaderReq) c.cabecalhos = curl_slist_append(c.cabecalhos, linha.c_str());
     c.cabecalhos = curl_slist_append(c.cabecalhos, "Expect:");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, c.cabecalhos);

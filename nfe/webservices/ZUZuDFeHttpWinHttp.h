@@ -14,9 +14,9 @@
 // root, 12175 other server certificate errors, 12185 client certificate
 // without private key, 12186 private key unusable, 12157 secure channel.
 
-#include <string>
-
 #include "nfe/webservices/ZUZuDFeSSL.h"
+
+#include <string>
 
 class TDFeHttpWinHttp : public TDFeSSLHttpClass {
 public:

@@ -1,9 +1,9 @@
 #include "nfe/webservices/ZUZuDFeReport.h"
 
-#include <cmath>
-
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include <cmath>
 
 const char* const kSistemaPadraoRelatorio = "KIVOSat - Frente de caixa";
 

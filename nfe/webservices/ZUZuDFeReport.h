@@ -15,11 +15,11 @@ public:
     TDetFormato Formato = tdetInteger;
 
     int qCom() const { return FqCom; }
-    void SetqCom(int AValue);               // 0..4
+    void SetqCom(int AValue);  // 0..4
     int vUnCom() const { return FvUnCom; }
-    void SetvUnCom(int AValue);             // 0..10
+    void SetvUnCom(int AValue);  // 0..10
     int Aliquota() const { return FAliquota; }
-    void SetAliquota(int AValue);           // 0..4
+    void SetAliquota(int AValue);  // 0..4
 
     std::string MaskqCom = ",0.00";
     std::string MaskvUnCom = ",0.00";
@@ -74,7 +74,7 @@ public:
 
     std::string Impressora;
     int NumCopias() const { return FNumCopias; }
-    void SetNumCopias(int AValue);          // a negative count is ignored
+    void SetNumCopias(int AValue);  // a negative count is ignored
     bool MostraSetup = false;
     bool MostraPreview = true;
     bool MostraStatus = true;

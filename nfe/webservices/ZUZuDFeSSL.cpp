@@ -1,17 +1,17 @@
 #include "nfe/webservices/ZUZuDFeSSL.h"
 
-#include <sys/stat.h>
-
-#include <ctime>
-#include <tuple>
-
-#include "nfe/webservices/ZUZuDFeHttpWinHttp.h"
-#include "nfe/webservices/ZUZuDFeWinCrypt.h"
-#include "nfe/webservices/ZUZuDFeXmlSignLibXml2.h"
 #include "platform/uBase64Codec.h"
 #include "platform/uDocumentValidators.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuDFeHttpWinHttp.h"
+#include "nfe/webservices/ZUZuDFeWinCrypt.h"
+#include "nfe/webservices/ZUZuDFeXmlSignLibXml2.h"
+
+#include <ctime>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -55,7 +55,7 @@ bool EscritoHoje(const std::string& arquivo)
     struct stat st {};
     if (stat(arquivo.c_str(), &st) != 0) return false;
     std::time_t agora = std::time(nullptr);
-    std::tm a {}, f {};
+    std::tm a{}, f{};
     localtime_r(&agora, &a);
     localtime_r(&st.st_mtime, &f);
     return std::tie(f.tm_year, f.tm_yday) >= std::tie(a.tm_year, a.tm_yday);
@@ -65,8 +65,8 @@ bool EscritoHoje(const std::string& arquivo)
 
 std::string SSLDgstToStr(TSSLDgst d)
 {
-    static const char* nomes[] = {"dgstMD2",    "dgstMD4", "dgstMD5",    "dgstRMD160",
-                                  "dgstSHA",    "dgstSHA1", "dgstSHA256", "dgstSHA512"};
+    static const char* nomes[] = {"dgstMD2", "dgstMD4",  "dgstMD5",    "dgstRMD160",
+                                  "dgstSHA", "dgstSHA1", "dgstSHA256", "dgstSHA512"};
     return nomes[int(d)];
 }
 
@@ -274,8 +274,7 @@ void TDFeSSLCryptClass::CarregarCertificado()
 {
     DescarregarCertificado();
     Clear();
-    if (!FpDFeSSL.URLPFX().empty())
-        CarregarCertificadoDeURLPFX();
+    if (!FpDFeSSL.URLPFX().empty()) CarregarCertificadoDeURLPFX();
     else if (!FpDFeSSL.DadosPFX().empty())
         CarregarCertificadoDeDadosPFX();
     else if (!FpDFeSSL.ArquivoPFX().empty())
@@ -298,14 +297,46 @@ void TDFeSSLCryptClass::CarregarCertificadoSeVazio()
     if (FDadosCertificado.NumeroSerie.empty()) CarregarCertificado();
 }
 
-std::string TDFeSSLCryptClass::GetCertRazaoSocial() { CarregarCertificadoSeVazio(); return FDadosCertificado.RazaoSocial; }
-TDateTime TDFeSSLCryptClass::GetCertDataVenc() { CarregarCertificadoSeVazio(); return FDadosCertificado.DataVenc; }
-std::string TDFeSSLCryptClass::GetCertNumeroSerie() { CarregarCertificadoSeVazio(); return FDadosCertificado.NumeroSerie; }
-std::string TDFeSSLCryptClass::GetCertSubjectName() { CarregarCertificadoSeVazio(); return FDadosCertificado.SubjectName(); }
-TSSLTipoCertificado TDFeSSLCryptClass::GetCertTipo() { CarregarCertificadoSeVazio(); return FDadosCertificado.Tipo; }
-std::string TDFeSSLCryptClass::GetCertIssuerName() { CarregarCertificadoSeVazio(); return FDadosCertificado.IssuerName(); }
-std::string TDFeSSLCryptClass::GetCertCertificadora() { CarregarCertificadoSeVazio(); return FDadosCertificado.Certificadora; }
-std::string TDFeSSLCryptClass::GetCertCNPJ() { CarregarCertificadoSeVazio(); return FDadosCertificado.CNPJ; }
+std::string TDFeSSLCryptClass::GetCertRazaoSocial()
+{
+    CarregarCertificadoSeVazio();
+    return FDadosCertificado.RazaoSocial;
+}
+TDateTime TDFeSSLCryptClass::GetCertDataVenc()
+{
+    CarregarCertificadoSeVazio();
+    return FDadosCertificado.DataVenc;
+}
+std::string TDFeSSLCryptClass::GetCertNumeroSerie()
+{
+    CarregarCertificadoSeVazio();
+    return FDadosCertificado.NumeroSerie;
+}
+std::string TDFeSSLCryptClass::GetCertSubjectName()
+{
+    CarregarCertificadoSeVazio();
+    return FDadosCertificado.SubjectName();
+}
+TSSLTipoCertificado TDFeSSLCryptClass::GetCertTipo()
+{
+    CarregarCertificadoSeVazio();
+    return FDadosCertificado.Tipo;
+}
+std::string TDFeSSLCryptClass::GetCertIssuerName()
+{
+    CarregarCertificadoSeVazio();
+    return FDadosCertificado.IssuerName();
+}
+std::string TDFeSSLCryptClass::GetCertCertificadora()
+{
+    CarregarCertificadoSeVazio();
+    return FDadosCertificado.Certificadora;
+}
+std::string TDFeSSLCryptClass::GetCertCNPJ()
+{
+    CarregarCertificadoSeVazio();
+    return FDadosCertificado.CNPJ;
+}
 
 // ------------------------------------------------------------ http base
 
@@ -362,17 +393,16 @@ std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::
         falhou = true;
     }
     if (falhou || (AValidateReturnCode && (HTTPResultCode < 200 || HTTPResultCode > 202)))
-        throw EZUZuDFeException("Erro Interno: " + std::to_string(InternalErrorCode) + "\r\nErro HTTP: " +
-                                std::to_string(HTTPResultCode) + "\r\nURL: " + AURL + "\r\n" + GetLastErrorDesc() +
-                                "\r\n" + DataResp);
+        throw EZUZuDFeException("Erro Interno: " + std::to_string(InternalErrorCode) +
+                                "\r\nErro HTTP: " + std::to_string(HTTPResultCode) + "\r\nURL: " + AURL + "\r\n" +
+                                GetLastErrorDesc() + "\r\n" + DataResp);
     return DataResp;
 }
 
 // ------------------------------------------------------------- xml base
 
-std::string TDFeSSLXmlSignClass::Assinar(const std::string&, const std::string&, const std::string&,
-                                         const std::string&, const std::string&, const std::string&,
-                                         const std::string&, const std::string&)
+std::string TDFeSSLXmlSignClass::Assinar(const std::string&, const std::string&, const std::string&, const std::string&,
+                                         const std::string&, const std::string&, const std::string&, const std::string&)
 {
     throw EZUZuDFeException(ClassName() + ".Assinar, não implementado");
 }
@@ -382,9 +412,8 @@ bool TDFeSSLXmlSignClass::Validar(const std::string&, const std::string&, std::s
     throw EZUZuDFeException("\"Validar\" não suportado em: " + ClassName());
 }
 
-bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string&, const std::string&,
-                                              const std::string&, const std::string&, const std::string&,
-                                              const std::string&)
+bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string&, const std::string&, const std::string&,
+                                              const std::string&, const std::string&, const std::string&)
 {
     throw EZUZuDFeException("\"ValidarAssinatura\" não suportado em: " + ClassName());
 }
@@ -434,16 +463,11 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib v)
     if (v == FSSLCryptLib) return;
     std::unique_ptr<TDFeSSLCryptClass> novo;
     switch (v) {
-    case cryCapicom:
-        throw EZUZuDFeException("Suporte a Capicom foi removido desta versão");
+    case cryCapicom: throw EZUZuDFeException("Suporte a Capicom foi removido desta versão");
     case cryOpenSSL:
         throw EZUZuDFeException("Suporte a OpenSSL como biblioteca de criptografia não incluído nesta versão");
-    case cryWinCrypt:
-        novo = std::make_unique<TDFeWinCrypt>(*this);
-        break;
-    default:
-        novo = std::make_unique<TDFeSSLCryptClass>(*this);
-        break;
+    case cryWinCrypt: novo = std::make_unique<TDFeWinCrypt>(*this); break;
+    default: novo = std::make_unique<TDFeSSLCryptClass>(*this); break;
     }
     FSSLCryptClass = std::move(novo);
     FSSLCryptLib = v;
@@ -457,8 +481,7 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib v)
     const TSSLHttpLib anterior = FSSLHttpLib;
     FSSLHttpLib = v;  // the WinHTTP class reads it to choose its flavour
     try {
-        if (v == httpWinINet || v == httpWinHttp)
-            FSSLHttpClass = std::make_unique<TDFeHttpWinHttp>(*this);
+        if (v == httpWinINet || v == httpWinHttp) FSSLHttpClass = std::make_unique<TDFeHttpWinHttp>(*this);
         else
             FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
     } catch (...) {
@@ -471,18 +494,12 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v)
 {
     if (v == FSSLXmlSignLib) return;
     switch (v) {
-    case xsXmlSec:
-        throw EZUZuDFeException("Suporte a XmlSec foi removido desta versão");
-    case xsMsXml:
-        throw EZUZuDFeException("Suporte a MsXml foi removido desta versão");
+    case xsXmlSec: throw EZUZuDFeException("Suporte a XmlSec foi removido desta versão");
+    case xsMsXml: throw EZUZuDFeException("Suporte a MsXml foi removido desta versão");
     case xsMsXmlCapicom:
         throw EZUZuDFeException("MsXmlCapicom disponível apenas para Windows e quando compilado com essa opção");
-    case xsLibXml2:
-        FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
-        break;
-    default:
-        FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
-        break;
+    case xsLibXml2: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignLibXml2>(*this); break;
+    default: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this); break;
     }
     FSSLXmlSignLib = v;
 }
@@ -566,13 +583,12 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
         AntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
         if (copia != ConteudoXML) return copia;
     }
-    std::string r = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
-                                              SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue);
+    std::string r = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces,
+                                              IdSignature, IdAttr, IdSignatureValue);
     if (!declaracao.empty()) {
         const size_t a = r.find("<?");
         const size_t b = a == std::string::npos ? std::string::npos : r.find("?>", a);
-        if (a != 0 || b == std::string::npos)
-            r = declaracao + r;
+        if (a != 0 || b == std::string::npos) r = declaracao + r;
         else if (r.compare(0, b + 2, declaracao) != 0)
             r = declaracao + r.substr(b + 2);
     }
@@ -622,25 +638,21 @@ bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSche
     return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
 }
 
-bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                                  const std::string& infElement, const std::string& SignatureNode,
-                                  const std::string& SelectionNamespaces, const std::string& IdSignature,
-                                  const std::string& IdAttr)
+bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
+                                  const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                                  const std::string& IdSignature, const std::string& IdAttr)
 {
     MsgErro.clear();
-    return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode,
-                                                 SelectionNamespaces, IdSignature, IdAttr);
+    return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode, SelectionNamespaces,
+                                                 IdSignature, IdAttr);
 }
 
 std::string TDFeSSL::FormatarHash(const std::string& bruto, TSSLHashOutput ModoSaida) const
 {
     switch (ModoSaida) {
-    case outHexa:
-        return HexUpper(bruto);
-    case outBase64:
-        return Trim(EncodeBase64(bruto));
-    default:
-        return bruto;
+    case outHexa: return HexUpper(bruto);
+    case outBase64: return Trim(EncodeBase64(bruto));
+    default: return bruto;
     }
 }
 
@@ -659,8 +671,8 @@ std::string TextoDaLista(const std::vector<std::string>& lista)
 }
 }  // namespace
 
-std::string TDFeSSL::CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
-                              TSSLHashOutput ModoSaida, bool Assina)
+std::string TDFeSSL::CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                              bool Assina)
 {
     return CalcHash(TextoDaLista(AStringList), Digest, ModoSaida, Assina);
 }

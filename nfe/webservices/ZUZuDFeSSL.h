@@ -6,15 +6,16 @@
 // signer. The facade keeps the certificate sources, the scrambled password,
 // the proxy and time-out settings the parts read.
 
+#include "platform/uDateUtils.h"
+
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "platform/uDateUtils.h"
 
 enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
@@ -149,7 +150,7 @@ public:
 
     std::string DataReq;
     std::string DataResp;
-    std::vector<std::string> HeaderReq;   // "Name: value"
+    std::vector<std::string> HeaderReq;  // "Name: value"
     std::vector<std::string> HeaderResp;
     std::string URL;
     std::string Method;
@@ -188,10 +189,9 @@ protected:
     TDFeSSL& FpDFeSSL;
 };
 
-using TDFeSSLAntesDeAssinar =
-    std::function<void(std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
-                       const std::string& SignatureNode, const std::string& SelectionNamespaces,
-                       const std::string& IdSignature)>;
+using TDFeSSLAntesDeAssinar = std::function<void(
+    std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+    const std::string& SignatureNode, const std::string& SelectionNamespaces, const std::string& IdSignature)>;
 
 class TDFeSSL {
 public:

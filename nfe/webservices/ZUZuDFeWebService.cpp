@@ -1,7 +1,8 @@
 #include "nfe/webservices/ZUZuDFeWebService.h"
 
-#include "nfe/xml/ZUZuDFeException.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/xml/ZUZuDFeException.h"
 
 namespace {
 
@@ -247,14 +248,13 @@ std::string TDFeWebService::ExtrairResultado(std::initializer_list<const char*> 
     return {};
 }
 
-void TDFeWebService::AssinarXML(const std::string& AXML, const std::string& docElement,
-                                const std::string& infElement, const std::string& MsgErro,
-                                const std::string& SignatureNode, const std::string& SelectionNamespaces,
-                                const std::string& IdSignature)
+void TDFeWebService::AssinarXML(const std::string& AXML, const std::string& docElement, const std::string& infElement,
+                                const std::string& MsgErro, const std::string& SignatureNode,
+                                const std::string& SelectionNamespaces, const std::string& IdSignature)
 {
     try {
-        DadosMsg = FPDFeOwner.SSL().Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces,
-                                            IdSignature);
+        DadosMsg =
+            FPDFeOwner.SSL().Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
     } catch (const std::exception& e) {
         GerarException(MsgErro.empty() ? std::string() : MsgErro, &e);
     }

@@ -5,11 +5,12 @@
 // certificate facade, take the result element out of the reply and hand it
 // to the service's reader. A service fills in the virtual steps.
 
-#include <exception>
-#include <string>
+#include "platform/uDateUtils.h"
 
 #include "nfe/webservices/ZUZuDFe.h"
-#include "platform/uDateUtils.h"
+
+#include <exception>
+#include <string>
 
 class TDFeWebService {
 public:

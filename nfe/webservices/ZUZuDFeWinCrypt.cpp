@@ -1,5 +1,14 @@
 #include "nfe/webservices/ZUZuDFeWinCrypt.h"
 
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -9,16 +18,6 @@
 #include <openssl/provider.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <ctime>
-#include <map>
-#include <mutex>
-
-#include "platform/uBase64Codec.h"
-#include "platform/uFiles.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -101,18 +100,18 @@ std::string SerialNumber(X509* cert)
 std::string NomeX500(const X509_NAME* nome)
 {
     BioMem bio;
-    const unsigned long flags = (ASN1_STRFLGS_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) | XN_FLAG_SEP_CPLUS_SPC |
-                                XN_FLAG_DN_REV | XN_FLAG_FN_SN;
+    const unsigned long flags =
+        (ASN1_STRFLGS_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) | XN_FLAG_SEP_CPLUS_SPC | XN_FLAG_DN_REV | XN_FLAG_FN_SN;
     X509_NAME_print_ex(bio.b, nome, 0, flags);
     return bio.Texto();
 }
 
 TDateTime DataLocal(const ASN1_TIME* t)
 {
-    std::tm tm {};
+    std::tm tm{};
     if (!t || ASN1_TIME_to_tm(t, &tm) != 1) return 0;
     const std::time_t utc = timegm(&tm);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&utc, &local);
     return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                           local.tm_sec, 0);
@@ -129,11 +128,8 @@ std::string ValorOtherName(const OTHERNAME* on)
     case V_ASN1_PRINTABLESTRING:
     case V_ASN1_UTF8STRING:
     case V_ASN1_IA5STRING:
-    case V_ASN1_T61STRING:
-        s = v->value.asn1_string;
-        break;
-    default:
-        return {};
+    case V_ASN1_T61STRING: s = v->value.asn1_string; break;
+    default: return {};
     }
     std::string r(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)), size_t(ASN1_STRING_length(s)));
     const size_t zero = r.find('\0');
@@ -143,8 +139,7 @@ std::string ValorOtherName(const OTHERNAME* on)
 
 std::string GetTaxIDFromExtensions(X509* cert)
 {
-    GENERAL_NAMES* nomes =
-        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+    GENERAL_NAMES* nomes = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
     if (!nomes) return {};
     std::string cnpj, pf;
     for (int i = 0; i < sk_GENERAL_NAME_num(nomes); ++i) {
@@ -153,8 +148,7 @@ std::string GetTaxIDFromExtensions(X509* cert)
         char oid[80];
         OBJ_obj2txt(oid, sizeof oid, gn->d.otherName->type_id, 1);
         const std::string nome = oid;
-        if (nome == "2.16.76.1.3.3" && cnpj.empty())
-            cnpj = ValorOtherName(gn->d.otherName).substr(0, 14);
+        if (nome == "2.16.76.1.3.3" && cnpj.empty()) cnpj = ValorOtherName(gn->d.otherName).substr(0, 14);
         else if (nome == "2.16.76.1.3.1" && pf.empty())
             pf = ValorOtherName(gn->d.otherName);
     }
@@ -176,17 +170,12 @@ std::string DER(X509* cert)
 const EVP_MD* Algoritmo(TSSLDgst d, const std::string& classe)
 {
     switch (d) {
-    case dgstMD4:
-        return EVP_md4();
-    case dgstMD5:
-        return EVP_md5();
+    case dgstMD4: return EVP_md4();
+    case dgstMD5: return EVP_md5();
     case dgstSHA:
-    case dgstSHA1:
-        return EVP_sha1();
-    case dgstSHA256:
-        return EVP_sha256();
-    case dgstSHA512:
-        return EVP_sha512();
+    case dgstSHA1: return EVP_sha1();
+    case dgstSHA256: return EVP_sha256();
+    case dgstSHA512: return EVP_sha512();
     default:
         // MD2 is gone from OpenSSL 3 and RIPEMD-160 was never offered.
         throw EZUZuDFeException("Digest " + SSLDgstToStr(d) + " não suportado em " + classe);
@@ -218,8 +207,7 @@ static std::vector<TFileEntry> ArquivosDoStore(const std::string& pasta, const s
 
 void DefinirPastaCertificados(TSSLStoreLocation ALocation, const std::string& APasta)
 {
-    if (APasta.empty())
-        PastasDefinidas().erase(ALocation);
+    if (APasta.empty()) PastasDefinidas().erase(ALocation);
     else
         PastasDefinidas()[ALocation] = APasta;
 }
@@ -228,8 +216,7 @@ std::string PastaCertificados(TSSLStoreLocation ALocation, const std::string& AS
 {
     std::string base;
     const auto it = PastasDefinidas().find(ALocation);
-    if (it != PastasDefinidas().end())
-        base = it->second;
+    if (it != PastasDefinidas().end()) base = it->second;
     else if (const char* env = std::getenv("KIVO_CERT_STORE"); env && *env)
         base = env;
     else if (ALocation == slLocalMachine)
@@ -396,23 +383,20 @@ std::string TDFeWinCrypt::CalcHash(const std::string& AStream, TSSLDgst Digest, 
     std::string falha;
     if (Assina) {
         size_t n = 0;
-        if (EVP_DigestSignInit(ctx, nullptr, md, nullptr, FpChave) != 1)
-            falha = "CryptCreateHash";
+        if (EVP_DigestSignInit(ctx, nullptr, md, nullptr, FpChave) != 1) falha = "CryptCreateHash";
         else if (EVP_DigestSignUpdate(ctx, AStream.data(), AStream.size()) != 1)
             falha = "CryptHashData";
         else if (EVP_DigestSignFinal(ctx, nullptr, &n) != 1)
             falha = "CryptSignHash";
         else {
             r.resize(n);
-            if (EVP_DigestSignFinal(ctx, reinterpret_cast<unsigned char*>(r.data()), &n) != 1)
-                falha = "CryptSignHash";
+            if (EVP_DigestSignFinal(ctx, reinterpret_cast<unsigned char*>(r.data()), &n) != 1) falha = "CryptSignHash";
             r.resize(n);
         }
     } else {
         unsigned char h[EVP_MAX_MD_SIZE];
         unsigned int n = 0;
-        if (EVP_DigestInit_ex(ctx, md, nullptr) != 1)
-            falha = "CryptCreateHash";
+        if (EVP_DigestInit_ex(ctx, md, nullptr) != 1) falha = "CryptCreateHash";
         else if (EVP_DigestUpdate(ctx, AStream.data(), AStream.size()) != 1)
             falha = "CryptHashData";
         else if (EVP_DigestFinal_ex(ctx, h, &n) != 1)

@@ -13,9 +13,9 @@
 // or encrypted with the facade's password), readable by its owner only.
 // Keys stay in memory while the certificate is loaded.
 
-#include <string>
-
 #include "nfe/webservices/ZUZuDFeSSL.h"
+
+#include <string>
 
 // Base folder of a store location ("" puts the default back).
 void DefinirPastaCertificados(TSSLStoreLocation ALocation, const std::string& APasta);

@@ -1,20 +1,19 @@
 #include "nfe/webservices/ZUZuDFeXmlSignLibXml2.h"
 
+#include "platform/uBase64Codec.h"
+#include "platform/uSysUtils.h"
+#include "platform/uXmlSchemaCache.h"
+
+#include "nfe/xml/ZUZuXmlDocument.h"
+
+#include <algorithm>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
-
-#include <algorithm>
 #include <memory>
-
-#include "nfe/xml/ZUZuXmlDocument.h"
-
-#include "platform/uBase64Codec.h"
-#include "platform/uSysUtils.h"
-#include "platform/uXmlSchemaCache.h"
 
 namespace {
 
@@ -174,8 +173,7 @@ void TDFeSSLXmlSignLibXml2::InitLibXML2()
 }
 
 xmlNode* TDFeSSLXmlSignLibXml2::LibXmlFindSignatureNode(xmlDoc* doc, std::string SignatureNode,
-                                                        const std::string& infElement,
-                                                        std::string SelectionNamespaces)
+                                                        const std::string& infElement, std::string SelectionNamespaces)
 {
     VerificarValoresPadrao(SignatureNode, SelectionNamespaces);
     xmlNode* root = xmlDocGetRootElement(doc);
@@ -254,7 +252,8 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     const std::string uri = EncontrarURI(xml, docElement, IdAttr);
 
     TDoc doc(Interpretar(xml));
-    if (!doc) throw EZUZuDFeException(TentaPegarMensagemErroDetalhada("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
+    if (!doc)
+        throw EZUZuDFeException(TentaPegarMensagemErroDetalhada("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
 
     // Signing again replaces the old signature.
     if (xmlNode* antiga = LibXmlFindSignatureNode(doc.get(), SignatureNode, infElement, SelectionNamespaces)) {
@@ -303,8 +302,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     return SemQuebras(std::move(r));
 }
 
-bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
-                                    std::string& MsgErro)
+bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro)
 {
     MsgErro.clear();
     InitLibXML2();
@@ -320,10 +318,10 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
     TXmlSchemaFailure falha;
     std::shared_ptr<const TXmlSchema> schema = CachedXmlSchema(ArqSchema, falha);
     if (!schema) {
-        MsgErro = TentaPegarMensagemErroDetalhada(
-            falha == TXmlSchemaFailure::ParserContext
-                ? "Error: não foi possivel criar um contexto de validação para o Schema"
-                : "Erro: Schema inválido");
+        MsgErro =
+            TentaPegarMensagemErroDetalhada(falha == TXmlSchemaFailure::ParserContext
+                                                ? "Error: não foi possivel criar um contexto de validação para o Schema"
+                                                : "Erro: Schema inválido");
         return false;
     }
     xmlSchemaValidCtxt* vctx = xmlSchemaNewValidCtxt(schema->Get());
@@ -364,8 +362,7 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
         } else {
             xmlBuffer* buf = xmlBufferCreate();
             xmlNodeDump(buf, doc.get(), assinatura, 0, 0);
-            const std::string texto(reinterpret_cast<const char*>(xmlBufferContent(buf)),
-                                    size_t(xmlBufferLength(buf)));
+            const std::string texto(reinterpret_cast<const char*>(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
             xmlBufferFree(buf);
             std::string uri;
             const std::string marca = "<Reference URI=\"";

@@ -1,15 +1,15 @@
 #include "nfe/webservices/ZUZuNFe.h"
 
-#include <openssl/sha.h>
-
-#include <cstdio>
-
-#include "nfe/webservices/ZUZuNFeDANFEClass.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
+
+#include <cstdio>
+#include <openssl/sha.h>
 
 namespace {
 
@@ -99,10 +99,7 @@ TZUZuNFe::~TZUZuNFe()
     FWebServices.reset();
 }
 
-std::unique_ptr<TConfiguracoes> TZUZuNFe::CreateConfiguracoes()
-{
-    return std::make_unique<TConfiguracoesNFe>(this);
-}
+std::unique_ptr<TConfiguracoes> TZUZuNFe::CreateConfiguracoes() { return std::make_unique<TConfiguracoesNFe>(this); }
 
 std::string TZUZuNFe::GetNomeModeloDFe() { return ModeloDFToPrefixo(Configuracoes().Geral().ModeloDF()); }
 
@@ -251,9 +248,9 @@ void TZUZuNFe::LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::st
 std::string TZUZuNFe::LerVersaoDeParams(TLayOut LayOutServico)
 {
     TConfiguracoesNFe& c = Configuracoes();
-    const double v = TZUZuDFe::LerVersaoDeParams(GetNomeModeloDFe(), c.WebServices().UF(),
-                                                 VersaoDFToDbl(c.Geral().VersaoDF()),
-                                                 LayOutToServico(LayOutServico), c.WebServices().Ambiente());
+    const double v =
+        TZUZuDFe::LerVersaoDeParams(GetNomeModeloDFe(), c.WebServices().UF(), VersaoDFToDbl(c.Geral().VersaoDF()),
+                                    LayOutToServico(LayOutServico), c.WebServices().Ambiente());
     char t[32];
     std::snprintf(t, sizeof t, "%.2f", v);
     return t;
@@ -310,10 +307,10 @@ std::string TZUZuNFe::GetURLQRCode(const TNFe& NFe)
     if (qr == veqr200) {
         const std::string base = LerURLDeParams("NFCe", uf, 2.00, "URL-QRCode", NFe.Ide.tpAmb);
         std::string entrada = chave + "|2|" + amb + "|";
-        if (offline)
-            entrada += Dia2(NFe.Ide.dEmi) + "|" + vNF + "|" + Hexa(NFe.signature.DigestValue, minusc) + "|";
+        if (offline) entrada += Dia2(NFe.Ide.dEmi) + "|" + vNF + "|" + Hexa(NFe.signature.DigestValue, minusc) + "|";
         const std::string id = IntToStr(idNum);
-        const std::string hash = Sha1Hexa(Utf8ToAnsi(entrada + id + CSCEfetivo(chave, Configuracoes().Geral().IdCSC())));
+        const std::string hash =
+            Sha1Hexa(Utf8ToAnsi(entrada + id + CSCEfetivo(chave, Configuracoes().Geral().IdCSC())));
         return base + (base.find("?p=") == std::string::npos ? "?p=" : "") + entrada + id + "|" + hash;
     }
     if (qr == veqr300) {
@@ -335,14 +332,13 @@ std::string TZUZuNFe::GetURLQRCode(const TNFe& NFe)
     // Version 1.
     const std::string dest =
         !NFe.Dest.idEstrangeiro.empty() ? Trim(NFe.Dest.idEstrangeiro) : Trim(Digitos(NFe.Dest.CNPJCPF));
-    return GetURLQRCode(cUF, NFe.Ide.tpAmb, chave, dest, NFe.Ide.dEmi, NFe.Total.ICMSTot.vNF,
-                        NFe.Total.ICMSTot.vICMS, NFe.signature.DigestValue, versaoXML);
+    return GetURLQRCode(cUF, NFe.Ide.tpAmb, chave, dest, NFe.Ide.dEmi, NFe.Total.ICMSTot.vNF, NFe.Total.ICMSTot.vICMS,
+                        NFe.signature.DigestValue, versaoXML);
 }
 
 std::string TZUZuNFe::GetURLQRCode(int CUF, TZUZuTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
-                                   const std::string& Destinatario, TDateTime DataHoraEmissao,
-                                   Currency ValorTotalNF, Currency ValorTotalICMS, const std::string& DigestValue,
-                                   TpcnVersaoDF Versao)
+                                   const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                                   Currency ValorTotalICMS, const std::string& DigestValue, TpcnVersaoDF Versao)
 {
     const TpcnVersaoQrCode qr = AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode, Versao);
     const bool minusc = HexaMinusculo(CUF);
@@ -358,19 +354,18 @@ std::string TZUZuNFe::GetURLQRCode(int CUF, TZUZuTipoAmbiente TipoAmbiente, cons
         char id[16];
         std::snprintf(id, sizeof id, "%06d", idNum);
         const std::string dest = Trim(Destinatario);
-        const std::string dhEmi = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", DataHoraEmissao) +
-                                  GetUTCUF(uf, DataHoraEmissao);
+        const std::string dhEmi =
+            FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", DataHoraEmissao) + GetUTCUF(uf, DataHoraEmissao);
         std::string entrada = "chNFe=" + chave + "&nVersao=100&tpAmb=" + amb;
         if (!dest.empty()) entrada += "&cDest=" + dest;
-        entrada += "&dhEmi=" + Hexa(dhEmi, minusc) + "&vNF=" + Valor2(ValorTotalNF) + "&vICMS=" +
-                   Valor2(ValorTotalICMS) + "&digVal=" + Hexa(DigestValue, minusc) + "&cIdToken=";
+        entrada += "&dhEmi=" + Hexa(dhEmi, minusc) + "&vNF=" + Valor2(ValorTotalNF) +
+                   "&vICMS=" + Valor2(ValorTotalICMS) + "&digVal=" + Hexa(DigestValue, minusc) + "&cIdToken=";
         const std::string hash = Sha1Hexa(Utf8ToAnsi(entrada + id + csc));
         return base + (base.find('?') == std::string::npos ? "?" : "&") + entrada + id + "&cHashQRCode=" + hash;
     }
 
     const std::string numero = qr == veqr300 ? "3" : "2";
-    const std::string base =
-        LerURLDeParams("NFCe", uf, qr == veqr300 ? 3.00 : 2.00, "URL-QRCode", TipoAmbiente);
+    const std::string base = LerURLDeParams("NFCe", uf, qr == veqr300 ? 3.00 : 2.00, "URL-QRCode", TipoAmbiente);
     std::string entrada = chave + "|" + numero + "|" + amb + "|";
     if (chave.size() >= 35 && chave[34] == '9')
         entrada += Dia2(DataHoraEmissao) + "|" + Valor2(ValorTotalNF) + "|" + Hexa(DigestValue, minusc) + "|";
@@ -393,8 +388,7 @@ std::string TZUZuNFe::GerarChaveContingencia(const TNFe& FNFe)
 {
     const bool exterior = FNFe.Dest.EnderDest.UF == "EX";
     std::string uf;
-    if (exterior)
-        uf = "99";
+    if (exterior) uf = "99";
     else {
         const int cMun = FNFe.Ide.tpNF == tnSaida ? FNFe.Dest.EnderDest.cMun : FNFe.Emit.EnderEmit.cMun;
         char t[16];
@@ -522,8 +516,7 @@ bool TZUZuNFe::EnviarEvento(int64_t idLote)
         for (char c : e.chNFe)
             if (c >= '0' && c <= '9') digitos += c;
         NotaFiscal* nota = nullptr;
-        if (digitos.empty())
-            nota = &NotasFiscais()[0];
+        if (digitos.empty()) nota = &NotasFiscais()[0];
         else
             for (int n = 0; n < NotasFiscais().Count() && !nota; ++n)
                 if (NotasFiscais()[n].NumID() == digitos) nota = &NotasFiscais()[n];

@@ -4,16 +4,16 @@
 // link to a receipt report, and the texts printed on an NFC-e receipt (QR
 // code, consultation address, contingency key).
 
-#include <memory>
-#include <sstream>
-#include <string>
-
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/model/pcnNFe.h"
 #include "nfe/webservices/ZUZuDFe.h"
 #include "nfe/webservices/ZUZuNFeConfiguracoes.h"
 #include "nfe/webservices/ZUZuNFeNotasFiscais.h"
 #include "nfe/webservices/ZUZuNFeWebServices.h"
-#include "nfe/model/pcnConversaoNFe.h"
-#include "nfe/model/pcnNFe.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
 
 class TZUZuDFeDANFeReport;
 
@@ -71,8 +71,8 @@ public:
     bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
     bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
     // The container's voiding with the model of the settings; true.
-    bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
-                    int ANumInicial, int ANumFinal);
+    bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie, int ANumInicial,
+                    int ANumFinal);
 
     void ImprimirEvento();
     void ImprimirEventoPDF();
@@ -83,8 +83,7 @@ public:
     std::string GetURLQRCode(const TNFe& NFe);
     std::string GetURLQRCode(int CUF, TZUZuTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
                              const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
-                             Currency ValorTotalICMS, const std::string& DigestValue,
-                             TpcnVersaoDF Versao = ve400);
+                             Currency ValorTotalICMS, const std::string& DigestValue, TpcnVersaoDF Versao = ve400);
     std::string GetURLConsultaNFCe(int CUF, TZUZuTipoAmbiente TipoAmbiente, double Versao);
     TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
     std::string GerarChaveContingencia(const TNFe& FNFe);

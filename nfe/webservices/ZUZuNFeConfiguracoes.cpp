@@ -1,9 +1,10 @@
 #include "nfe/webservices/ZUZuNFeConfiguracoes.h"
 
-#include "nfe/webservices/ZUZuDFe.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/webservices/ZUZuDFe.h"
 
 #include <cstdio>
 
@@ -63,8 +64,7 @@ void TArquivosConfNFe::Assign(const TArquivosConf& Source)
 std::string TArquivosConfNFe::GetPathNFe(TDateTime Data, const std::string& CNPJ, const std::string& IE, int Modelo)
 {
     std::string descricao;
-    if (Modelo == 55)
-        descricao = "NFe";
+    if (Modelo == 55) descricao = "NFe";
     else if (Modelo == 65)
         descricao = "NFCe";
     else if (Modelo == 0)
@@ -72,14 +72,13 @@ std::string TArquivosConfNFe::GetPathNFe(TDateTime Data, const std::string& CNPJ
     return GetPath(PathNFe, descricao, CNPJ, IE, Data, descricao);
 }
 
-std::string TArquivosConfNFe::GetPathInu(const std::string& CNPJ, const std::string& IE,
-                                         const std::string& ModeloDescr)
+std::string TArquivosConfNFe::GetPathInu(const std::string& CNPJ, const std::string& IE, const std::string& ModeloDescr)
 {
     return GetPath(PathInu, "Inu", CNPJ, IE, 0, ModeloDescr);
 }
 
-std::string TArquivosConfNFe::GetPathEvento(TZUZuTipoEvento tipoEvento, const std::string& CNPJ,
-                                            const std::string& IE, TDateTime Data)
+std::string TArquivosConfNFe::GetPathEvento(TZUZuTipoEvento tipoEvento, const std::string& CNPJ, const std::string& IE,
+                                            TDateTime Data)
 {
     std::string dir = GetPath(PathEvento, "Evento", CNPJ, IE, Data);
     if (AdicionarLiteral) dir = IncludeTrailingPathDelimiter(dir) + pcnConversao::TpEventoToDescStr(tipoEvento);

@@ -5,8 +5,8 @@
 // voidings and events, save switches). The endpoint table is
 // "ZUZuNFeServicos"; the INI section would be "NFe".
 
-#include "nfe/webservices/ZUZuDFeConfiguracoes.h"
 #include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/webservices/ZUZuDFeConfiguracoes.h"
 
 class TGeralConfNFe : public TGeralConf {
 public:

@@ -1,10 +1,11 @@
 #include "nfe/webservices/ZUZuNFeDANFEClass.h"
 
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfe/model/pcnConversaoNFe.h"
 #include "platform/uDateUtils.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/xml/ZUZuDFeException.h"
 
 using namespace pcnConversao;
 
@@ -126,8 +127,10 @@ std::string TZUZuDFeDANFeReport::GetSeparadorPathPDF(const std::string& aInitial
     const TDateTime data = conf.Arquivos().EmissaoPathNFe ? nfe.Ide.dEmi : Now();
     std::string modelo;
     if (nfe.Ide.modelo == 55) modelo = "NFe";
-    else if (nfe.Ide.modelo == 65) modelo = "NFCe";
-    else if (nfe.Ide.modelo == 0) modelo = FZUZuNFe->GetNomeModeloDFe();
+    else if (nfe.Ide.modelo == 65)
+        modelo = "NFCe";
+    else if (nfe.Ide.modelo == 0)
+        modelo = FZUZuNFe->GetNomeModeloDFe();
     const std::string literal = conf.Arquivos().AdicionarLiteral ? modelo : std::string();
     return conf.Arquivos().GetPath(aInitialPath, literal, nfe.Emit.CNPJCPF, nfe.Emit.IE, data, modelo);
 }
@@ -174,10 +177,7 @@ double TZUZuDFeDANFeReport::CalcularValorDescontoTotal(const TNFe& ANFe) const
     return v;
 }
 
-std::string TZUZuDFeDANFeReport::SeparadorDetalhamentos() const
-{
-    return QuebraLinhaEmDetalhamentos ? "\r\n" : " - ";
-}
+std::string TZUZuDFeDANFeReport::SeparadorDetalhamentos() const { return QuebraLinhaEmDetalhamentos ? "\r\n" : " - "; }
 
 std::string TZUZuDFeDANFeReport::ManterCodigo(const std::string& scEAN, const std::string& scProd) const
 {
@@ -218,7 +218,8 @@ std::string TZUZuDFeDANFeReport::ManterInfAdFisco(const TNFe& ANFe) const
     std::string r = ANFe.InfAdic.infAdFisco;
     if (TerminaCom(r, "\r\n")) r.resize(r.size() - 2);
     const TInfAdic& ia = ANFe.InfAdic;
-    const bool segue = !ia.infCpl.empty() || ia.obsFisco.Count() > 0 || ia.procRef.Count() > 0 || ia.obsCont.Count() > 0;
+    const bool segue =
+        !ia.infCpl.empty() || ia.obsFisco.Count() > 0 || ia.procRef.Count() > 0 || ia.obsCont.Count() > 0;
     const std::string q = CaractereQuebraDeLinha();
     if (!r.empty() && segue && !TerminaCom(r, q)) r += q;
     return r;
@@ -233,7 +234,8 @@ std::string TZUZuDFeDANFeReport::TrataDocumento(const std::string& sCNPJCPF) con
 std::string TZUZuDFeDANFeReport::ManterinfAdProd(const TNFe& ANFe, int AIndex) const
 {
     if (ExibeInforAdicProduto != infDescricao || AIndex < 0 || AIndex >= ANFe.Det.Count()) return "";
-    std::string r = TrocarSemCaixa(Trim(ANFe.Det[AIndex]->infAdProd), CaractereQuebraDeLinha(), SeparadorDetalhamentos());
+    std::string r =
+        TrocarSemCaixa(Trim(ANFe.Det[AIndex]->infAdProd), CaractereQuebraDeLinha(), SeparadorDetalhamentos());
     if (!r.empty()) r = SeparadorDetalhamentos() + r;
     return r;
 }

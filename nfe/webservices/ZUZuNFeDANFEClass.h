@@ -5,13 +5,13 @@
 // texts that parts of a note print as. A slot a report class does not fill
 // raises its name followed by " não implementado em: " and the class name.
 
+#include "nfe/model/pcnConversao.h"
+#include "nfe/model/pcnNFe.h"
+#include "nfe/webservices/ZUZuDFeReport.h"
+
 #include <set>
 #include <sstream>
 #include <string>
-
-#include "nfe/webservices/ZUZuDFeReport.h"
-#include "nfe/model/pcnConversao.h"
-#include "nfe/model/pcnNFe.h"
 
 class TZUZuNFe;
 class TZUZuDFe;

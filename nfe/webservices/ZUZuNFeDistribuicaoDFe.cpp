@@ -1,17 +1,18 @@
 #include "nfe/webservices/ZUZuNFeDistribuicaoDFe.h"
 
-#include <cctype>
+#include "platform/uBase64Codec.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
+#include "nfe/model/pcnConversao.h"
 #include "nfe/webservices/ZUZuDFe.h"
 #include "nfe/webservices/ZUZuNFe.h"
 #include "nfe/webservices/ZUZuNFeConfiguracoes.h"
 #include "nfe/xml/ZUZuXml.h"
 #include "nfe/xml/ZUZuXmlDocument.h"
-#include "nfe/model/pcnConversao.h"
-#include "platform/uBase64Codec.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "platform/uSysUtils.h"
+
+#include <cctype>
 
 namespace {
 
@@ -29,10 +30,7 @@ TDateTime DataHora(TZUZuXmlNode pai, const std::string& nome, TZUZuTipoCampo k =
 {
     return pai ? ObterConteudoTag(pai.FindAnyNs(nome), k).AsDateTime() : 0;
 }
-TZUZuXmlNode Filho(TZUZuXmlNode pai, const std::string& nome)
-{
-    return pai ? pai.FindAnyNs(nome) : TZUZuXmlNode();
-}
+TZUZuXmlNode Filho(TZUZuXmlNode pai, const std::string& nome) { return pai ? pai.FindAnyNs(nome) : TZUZuXmlNode(); }
 std::string Documento(TZUZuXmlNode pai)
 {
     const std::string cnpj = Txt(pai, "CNPJ");
@@ -90,8 +88,7 @@ std::string TDistDFeInt::GerarXML()
     std::string doc;
     for (char c : Trim(CNPJCPF))
         if (std::isalnum(static_cast<unsigned char>(c))) doc += c;
-    if (!doc.empty() && doc.size() <= 11)
-        doc = std::string(11 - doc.size(), '0') + doc;
+    if (!doc.empty() && doc.size() <= 11) doc = std::string(11 - doc.size(), '0') + doc;
     else if (doc.size() > 14)
         doc = doc.substr(0, 14);
     else if (!doc.empty() && doc.size() < 14)
@@ -109,17 +106,18 @@ std::string TDistDFeInt::GerarXML()
         std::string r;
         for (char c : s) {
             if (c == '&') r += "&amp;";
-            else if (c == '<') r += "&lt;";
-            else if (c == '>') r += "&gt;";
-            else r += c;
+            else if (c == '<')
+                r += "&lt;";
+            else if (c == '>')
+                r += "&gt;";
+            else
+                r += c;
         }
         return r;
     };
-    if (!NSU.empty())
-        x += "<consNSU><NSU>" + NSU15(NSU) + "</NSU></consNSU>";
+    if (!NSU.empty()) x += "<consNSU><NSU>" + NSU15(NSU) + "</NSU></consNSU>";
     else if (!Chave.empty())
-        x += "<" + FtagconsChDFe + "><" + FtagchDFe + ">" + esc(Chave) + "</" + FtagchDFe + "></" + FtagconsChDFe +
-             ">";
+        x += "<" + FtagconsChDFe + "><" + FtagchDFe + ">" + esc(Chave) + "</" + FtagchDFe + "></" + FtagconsChDFe + ">";
     else
         x += "<distNSU><ultNSU>" + NSU15(ultNSU) + "</ultNSU></distNSU>";
     x += "</distDFeInt>";
@@ -127,10 +125,7 @@ std::string TDistDFeInt::GerarXML()
     return x;
 }
 
-std::string TDistDFeInt::ObterNomeArquivo()
-{
-    return FormatDateTime("yyyymmddhhnnss", Now()) + "-con-dist-dfe.xml";
-}
+std::string TDistDFeInt::ObterNomeArquivo() { return FormatDateTime("yyyymmddhhnnss", Now()) + "-con-dist-dfe.xml"; }
 
 // ------------------------------------------------------------ file names
 
@@ -211,8 +206,8 @@ bool TRetDistDFeInt::LerXml()
         TZUZuXmlNode lote = raiz.FindAnyNs("loteDistDFeInt");
         if (!lote) return true;
         docZip.Clear();
-        const size_t limite = FOwner ? FOwner->Configuracoes().Arquivos().DownloadDFe.TamanhoMaximoDocZip
-                                     : kTamanhoMaximoPadrao;
+        const size_t limite =
+            FOwner ? FOwner->Configuracoes().Arquivos().DownloadDFe.TamanhoMaximoDocZip : kTamanhoMaximoPadrao;
         for (TZUZuXmlNode dz : lote.FindAllAnyNs("docZip")) {
             TdocZipCollectionItem& item = *docZip.New();
             item.NSU = dz.GetAttribute("NSU");
@@ -431,13 +426,12 @@ void NomearESalvarDistribuicao(TRetDistDFeInt& Ret, TZUZuDFe& DFe, TArquivosConf
             if (data == 0) data = item.procEvento.dhEvento;
         }
         std::string pasta;
-        if (nome.empty())
-            pasta.clear();
+        if (nome.empty()) pasta.clear();
         else if (nota)
             pasta = Arquivos.GetPathDownload(item.resDFe.xNome, item.resDFe.CNPJCPF, item.resDFe.IE, data);
         else if (item.schema == schresEvento)
-            pasta = Arquivos.GetPathDownloadEvento(item.resEvento.tpEvento, item.resDFe.xNome,
-                                                   item.resEvento.CNPJCPF, item.resDFe.IE, data);
+            pasta = Arquivos.GetPathDownloadEvento(item.resEvento.tpEvento, item.resDFe.xNome, item.resEvento.CNPJCPF,
+                                                   item.resDFe.IE, data);
         else
             pasta = Arquivos.GetPathDownloadEvento(item.procEvento.tpEvento, item.resDFe.xNome, item.procEvento.CNPJ,
                                                    item.resDFe.IE, data);
@@ -482,14 +476,14 @@ void TDistribuicaoDFe::DefinirURL()
     double versao = VersaoDFToDbl(c.Geral().VersaoDF());
     std::string servico, acao;
     URL = FPZUZuNFe.TZUZuDFe::LerServicoDeParams(prefixo, "AN", c.WebServices().Ambiente(),
-                                                LayOutToServico(LayDistDFeInt), versao, servico, acao);
+                                                 LayOutToServico(LayDistDFeInt), versao, servico, acao);
     VersaoServico = FPZUZuNFe.VersaoSchemaDoubleToString(versao);
 }
 
 void TDistribuicaoDFe::DefinirDadosMsg()
 {
-    TDistDFeInt d(VersaoServico, "xmlns=\"" + FPZUZuNFe.GetNameSpaceURI() + "\"", "nfeDadosMsg", "consChNFe",
-                  "chNFe", true);
+    TDistDFeInt d(VersaoServico, "xmlns=\"" + FPZUZuNFe.GetNameSpaceURI() + "\"", "nfeDadosMsg", "consChNFe", "chNFe",
+                  true);
     d.tpAmb = FPZUZuNFe.Configuracoes().WebServices().Ambiente();
     d.cUFAutor = cUFAutor;
     d.CNPJCPF = CNPJCPF;
@@ -517,8 +511,8 @@ std::string TDistribuicaoDFe::GerarMsgLog()
     const TRetDistDFeInt& r = *FretDistDFeInt;
     return "Versão Layout: " + r.versao + " \r\nAmbiente: " + pcnConversao::TpAmbToStr(r.tpAmb) +
            " \r\nVersão Aplicativo: " + r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) +
-           " \r\nStatus Descrição: " + r.xMotivo + " \r\nResposta: " +
-           (r.dhResp == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", r.dhResp)) +
+           " \r\nStatus Descrição: " + r.xMotivo +
+           " \r\nResposta: " + (r.dhResp == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", r.dhResp)) +
            " \r\nÚltimo NSU: " + r.ultNSU + " \r\nMáximo NSU: " + r.maxNSU + " \r\n";
 }
 

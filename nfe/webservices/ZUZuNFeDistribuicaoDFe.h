@@ -4,15 +4,16 @@
 // decodes every docZip (Base64, then gzip, zlib or ZIP told by the data,
 // bounded by the settings) into summaries, processed events and notes.
 
-#include <string>
-#include <vector>
-
-#include "nfe/model/ZUZuDFe.Conversao.h"
-#include "nfe/webservices/ZUZuNFeWebService.h"
-#include <memory>
-#include "nfe/model/ZUZuObjectList.h"
 #include "platform/uCurrency.h"
 #include "platform/uDateUtils.h"
+
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/webservices/ZUZuNFeWebService.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class TZUZuDFe;
 class TArquivosConfNFe;

@@ -1,12 +1,13 @@
 #include "nfe/webservices/ZUZuNFeEnvEvento.h"
 
-#include <cctype>
+#include "platform/uFiles.h"
 
-#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/model/pcnConversao.h"
 #include "nfe/webservices/ZUZuNFe.h"
 #include "nfe/webservices/ZUZuNFeInutilizacao.h"
-#include "platform/uFiles.h"
-#include "nfe/model/pcnConversao.h"
+#include "nfe/xml/ZUZuDFeException.h"
+
+#include <cctype>
 
 namespace {
 
@@ -176,8 +177,7 @@ std::string MontarMensagemEvento(TEventoNFe& Lote, const TParamsEnvioEvento& Par
     }
 
     // 7. Each event's detail against its type's schema.
-    const std::string arqDetalhe =
-        Params.PastaSchemas + schemaEvento + "_v" + Params.VersaoServico + ".xsd";
+    const std::string arqDetalhe = Params.PastaSchemas + schemaEvento + "_v" + Params.VersaoServico + ".xsd";
     for (const std::string& ev : CortarEventos(eventos)) {
         const std::string det = ElementoInteiro(ev, "detEvento");
         const std::string texto = "<detEvento versao=\"" + Params.VersaoServico + "\" xmlns=\"" + kNsNFe + "\">" +
@@ -293,8 +293,7 @@ TDestinoEvento DestinoEvento(TZUZuTipoEvento tpEvento, const std::string& chNFe,
 
 // ------------------------------------------------------------ the service
 
-TNFeEnvEvento::TNFeEnvEvento(TZUZuNFe& AOwner, TEventoNFe& AEvento)
-    : TNFeWebService(AOwner), FPEvento(AEvento)
+TNFeEnvEvento::TNFeEnvEvento(TZUZuNFe& AOwner, TEventoNFe& AEvento) : TNFeWebService(AOwner), FPEvento(AEvento)
 {
     Clear();
 }
@@ -333,14 +332,15 @@ void TNFeEnvEvento::DefinirURL()
         FIE = e.detEvento.IE;
         const std::string modelo = e.chNFe.size() >= 22 ? e.chNFe.substr(20, 2) : std::string();
         if (modelo == "65") prefixo = "NFCe";
-        else if (modelo == "55") prefixo = "NFe";
+        else if (modelo == "55")
+            prefixo = "NFe";
         destino = DestinoEvento(e.tpEvento, e.chNFe, c.WebServices().UFCodigo(), c.Geral().ModeloDF() == moNFCe,
                                 c.Geral().FormaEmissao());
         FLayout = destino.Layout;
     }
     double versao = VersaoDFToDbl(c.Geral().VersaoDF());
-    URL = FPZUZuNFe.TZUZuDFe::LerServicoDeParams(prefixo, destino.UF, TpAmb, LayOutToServico(FLayout), versao,
-                                                Servico, SoapAction);
+    URL = FPZUZuNFe.TZUZuDFe::LerServicoDeParams(prefixo, destino.UF, TpAmb, LayOutToServico(FLayout), versao, Servico,
+                                                 SoapAction);
     VersaoServico = FPZUZuNFe.VersaoSchemaDoubleToString(versao);
 }
 

@@ -5,17 +5,17 @@
 // and each event's detail against its type's schema; every event the
 // authority registers gets its procEventoNFe document.
 
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/webservices/ZUZuDFeSSL.h"
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
+#include "nfe/webservices/ZUZuNFeWebService.h"
+#include "nfe/webservices/pcnRetEnvEventoNFe.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "nfe/model/ZUZuDFe.Conversao.h"
-#include "nfe/webservices/ZUZuDFeSSL.h"
-#include "nfe/webservices/ZUZuNFeWebService.h"
-#include "nfe/webservices/ZUZuNFeEventoLote.h"
-#include "nfe/model/pcnConversaoNFe.h"
-#include "nfe/webservices/pcnRetEnvEventoNFe.h"
 
 // The schema name of a type's detail ("e110111"), the EPEC one with the
 // model name; empty for a type that has none.
@@ -44,8 +44,8 @@ std::string MontarProcEventoNFe(const std::string& Versao, const std::string& Da
 
 // Where a registered event's document is saved: the folder for the event
 // (empty: not saved). Answers the full file name, or empty.
-using TSalvarProcEvento = std::function<std::string(const TInfEventoCollectionItem& Item, const std::string& Nome,
-                                                    const std::string& XML)>;
+using TSalvarProcEvento =
+    std::function<std::string(const TInfEventoCollectionItem& Item, const std::string& Nome, const std::string& XML)>;
 
 // Writes the reply's outcome into the component's batch: nothing unless the
 // batch was processed (128); then each event takes the first registration

@@ -1,12 +1,13 @@
 #include "nfe/webservices/ZUZuNFeEventoLote.h"
 
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/model/pcnConversao.h"
-#include "nfe/model/pcnConversaoNFe.h"
-#include "nfe/webservices/pcnRetEnvEventoNFe.h"
 #include "platform/uClasses.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/webservices/pcnRetEnvEventoNFe.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ std::string DataHoraEvento(TDateTime dh, int cOrgao)
 
 bool DetalheEventoCompleto(TZUZuTipoEvento t) { return t == teCancelamento || t == teCancSubst; }
 
-std::unique_ptr<TZUZuXmlWriterOptions> TEventoNFe::CreateOptions()
-{
-    return std::make_unique<TZUZuXmlWriterOptions>();
-}
+std::unique_ptr<TZUZuXmlWriterOptions> TEventoNFe::CreateOptions() { return std::make_unique<TZUZuXmlWriterOptions>(); }
 
 bool TEventoNFe::GerarXml()
 {
@@ -98,8 +96,8 @@ TZUZuXmlNode TEventoNFe::GerarInfEvento(TInfEventoCollectionItem& item, const st
     if (MantemAcentos(ev.tpEvento)) Opcoes().RetirarAcentos = false;
 
     inf.AppendChild(AddNode(tcInt, "HP08", "cOrgao", 1, 2, 1, ev.getcOrgao()));
-    inf.AppendChild(AddNode(tcStr, "HP09", "tpAmb", 1, 1, 1, pcnConversao::TpAmbToStr(ev.tpAmb),
-                            "Identificação do Ambiente"));
+    inf.AppendChild(
+        AddNode(tcStr, "HP09", "tpAmb", 1, 1, 1, pcnConversao::TpAmbToStr(ev.tpAmb), "Identificação do Ambiente"));
     if (doc.size() == 14) {
         inf.AppendChild(AddNode(tcStr, "HP10", "CNPJ", 14, 14, 1, doc, "CNPJ(MF)"));
         if (!ValidarCNPJ(doc)) wAlerta("HP10", "CNPJ", "CNPJ(MF)", ERR_MSG_INVALIDO);

@@ -6,14 +6,14 @@
 //
 // The writer never raises for bad data: every problem is an alert line.
 
+#include "nfe/model/ZUZuException.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/model/pcnSignature.h"
+#include "nfe/webservices/pcnEventoNFe.h"
+#include "nfe/xml/ZUZuXmlWriter.h"
+
 #include <cstdint>
 #include <string>
-
-#include "nfe/model/ZUZuObjectList.h"
-#include "nfe/xml/ZUZuXmlWriter.h"
-#include "nfe/model/ZUZuException.h"
-#include "nfe/webservices/pcnEventoNFe.h"
-#include "nfe/model/pcnSignature.h"
 
 class EventoException : public EZUZuException {
 public:
@@ -23,9 +23,9 @@ public:
 class TInfEventoCollectionItem {
 public:
     TInfEvento InfEvento;
-    TSignature signature;      // empty for an event to be sent
+    TSignature signature;        // empty for an event to be sent
     TRetInfEvento RetInfEvento;  // the authority's registration, after a send or a read
-    std::string XML;           // the document the item was read from
+    std::string XML;             // the document the item was read from
 };
 
 class TInfEventoCollection : public TZUZuObjectList<TInfEventoCollectionItem> {};

@@ -1,15 +1,16 @@
 #include "nfe/webservices/ZUZuNFeInutilizacao.h"
 
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfe/model/pcnConversaoNFe.h"
-#include "nfe/xml/ZUZuXml.h"
-#include "nfe/xml/ZUZuXmlDocument.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uClasses.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuXml.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ std::string Zeros(long long v, size_t n)
     return s.size() >= n ? s : std::string(n - s.size(), '0') + s;
 }
 
-std::string Txt(TZUZuXmlNode pai, const char* nome)
-{
-    return ObterConteudoTag(pai.FindAnyNs(nome), tcStr).AsString();
-}
+std::string Txt(TZUZuXmlNode pai, const char* nome) { return ObterConteudoTag(pai.FindAnyNs(nome), tcStr).AsString(); }
 int Int(TZUZuXmlNode pai, const char* nome) { return ObterConteudoTag(pai.FindAnyNs(nome), tcInt).AsInteger(); }
 
 TZUZuTipoAmbiente Ambiente(const std::string& s)
@@ -93,11 +91,10 @@ std::string TinutNFe::GerarXML()
     const std::string documento = cpf ? "<CPF>" + digitos + "</CPF>" : "<CNPJ>" + digitos + "</CNPJ>";
     return std::string("<inutNFe xmlns=\"") + kNsNFe + "\" versao=\"" + EscaparTextoXML(Versao) + "\">" +
            "<infInut Id=\"" + ID + "\">" + "<tpAmb>" + pcnConversao::TpAmbToStr(tpAmb) + "</tpAmb>" +
-           "<xServ>INUTILIZAR</xServ>" + "<cUF>" + std::to_string(cUF) + "</cUF>" + "<ano>" +
-           std::to_string(anoCurto) + "</ano>" + documento + "<mod>" + std::to_string(modelo) + "</mod>" +
-           "<serie>" + std::to_string(serie) + "</serie>" + "<nNFIni>" + std::to_string(nNFIni) + "</nNFIni>" +
-           "<nNFFin>" + std::to_string(nNFFin) + "</nNFFin>" + "<xJust>" + EscaparTextoXML(xJust) + "</xJust>" +
-           "</infInut>" + "</inutNFe>";
+           "<xServ>INUTILIZAR</xServ>" + "<cUF>" + std::to_string(cUF) + "</cUF>" + "<ano>" + std::to_string(anoCurto) +
+           "</ano>" + documento + "<mod>" + std::to_string(modelo) + "</mod>" + "<serie>" + std::to_string(serie) +
+           "</serie>" + "<nNFIni>" + std::to_string(nNFIni) + "</nNFIni>" + "<nNFFin>" + std::to_string(nNFFin) +
+           "</nNFFin>" + "<xJust>" + EscaparTextoXML(xJust) + "</xJust>" + "</infInut>" + "</inutNFe>";
 }
 
 bool TRetInutNFe::LerXml()
@@ -246,8 +243,8 @@ void TNFeInutilizacao::DefinirURL()
     TConfiguracoesNFe& c = FPZUZuNFe.Configuracoes();
     double versao = VersaoDFToDbl(c.Geral().VersaoDF());
     URL = FPZUZuNFe.TZUZuDFe::LerServicoDeParams(Modelo == 65 ? "NFCe" : "NFe", c.WebServices().UF(),
-                                                c.WebServices().Ambiente(), LayOutToServico(LayNfeInutilizacao),
-                                                versao, Servico, SoapAction);
+                                                 c.WebServices().Ambiente(), LayOutToServico(LayNfeInutilizacao),
+                                                 versao, Servico, SoapAction);
     VersaoServico = FPZUZuNFe.VersaoSchemaDoubleToString(versao);
 }
 

@@ -3,12 +3,13 @@
 // the signed request inutNFe, TRetInutNFe reads the reply retInutNFe, and
 // MontarProcInutNFe joins both into the voided-range document.
 
-#include <string>
+#include "platform/uDateUtils.h"
 
 #include "nfe/model/ZUZuDFe.Conversao.h"
-#include "nfe/webservices/ZUZuNFeWebService.h"
 #include "nfe/model/pcnSignature.h"
-#include "platform/uDateUtils.h"
+#include "nfe/webservices/ZUZuNFeWebService.h"
+
+#include <string>
 
 class TRetInutNFe {
 public:

@@ -1,18 +1,19 @@
 #include "nfe/webservices/ZUZuNFeNotasFiscais.h"
 
-#include <sys/stat.h>
-
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/model/ZUZuFieldBytes.h"
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfe/webservices/ZUZuNFeDANFEClass.h"
-#include "nfe/model/ZUZuObjectList.h"
-#include "nfe/model/pcnConversao.h"
-#include "nfe/xml/text/pcnLeitor.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/ZUZuFieldBytes.h"
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/model/pcnConversao.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/webservices/ZUZuNFeDANFEClass.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/text/pcnLeitor.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -192,8 +193,7 @@ void NotaFiscal::AposGeracao(const std::string& idAnterior, bool guardar)
         FNomeArq = CalcularNomeArquivoCompleto(std::string(), ExtractFilePath(FNomeArq));
 
     FAlertas = FWriter->ListaDeAlertas.Text();
-    if (guardar)
-        GuardarGeracao();
+    if (guardar) GuardarGeracao();
     else
         FUltimaGeracao.Valida = false;
 }
@@ -319,8 +319,8 @@ void NotaFiscal::GuardarAssinatura()
     a.Opcoes = FWriter->Opcoes();
     // As for a generation: a random code still to draw or a municipality
     // file that may change on disk would write another text.
-    a.Valida = FNFe->Ide.cNF != 0 && !a.Opcoes.NormatizarMunicipios && !ssl.AntesDeAssinar &&
-               FXMLOriginal == FXMLAssinado;
+    a.Valida =
+        FNFe->Ide.cNF != 0 && !a.Opcoes.NormatizarMunicipios && !ssl.AntesDeAssinar && FXMLOriginal == FXMLAssinado;
     if (!a.Valida) return;
     a.IdCSRT = FWriter->IdCSRT;
     a.CSRT = FWriter->CSRT;
@@ -376,8 +376,7 @@ void NotaFiscal::Validar()
     const std::string elemento = ObterDFeXML(xml, "NFe", NAME_SPACE_NFE);
     std::string erro;
     bool ok = false;
-    if (elemento.empty())
-        erro = "NFe não encontrada no XML";
+    if (elemento.empty()) erro = "NFe não encontrada no XML";
     else
         ok = nfe.SSL().Validar(elemento, nfe.GerarNomeArqSchema(layout, FNFe->infNFe.Versao), erro);
 
@@ -394,12 +393,10 @@ bool NotaFiscal::VerificarAssinatura()
     const std::string elemento = ObterDFeXML(xml, "NFe", NAME_SPACE_NFE);
     std::string erro;
     bool ok = false;
-    if (elemento.empty())
-        erro = "NFe não encontrada no XML";
+    if (elemento.empty()) erro = "NFe não encontrada no XML";
     else
         ok = Componente().SSL().VerificarAssinatura(elemento, erro, "infNFe");
-    if (!ok)
-        FErroValidacao = "Falha na validação da assinatura da nota: " + IntToStr(FNFe->Ide.nNF) + kQuebra + erro;
+    if (!ok) FErroValidacao = "Falha na validação da assinatura da nota: " + IntToStr(FNFe->Ide.nNF) + kQuebra + erro;
     return ok;
 }
 
@@ -581,8 +578,7 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
     if (inicio != std::string::npos && texto.compare(inicio, 3, kBOM) == 0) texto.erase(inicio, 3);
 
     // To the form kept in memory: UTF-8 without declaration.
-    if (DeclaraUTF8(texto))
-        texto = RemoverDeclaracao(texto);
+    if (DeclaraUTF8(texto)) texto = RemoverDeclaracao(texto);
     texto = ParaUTF8(texto);
     texto = RemoverDeclaracao(texto);
 

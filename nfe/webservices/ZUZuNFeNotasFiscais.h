@@ -5,16 +5,17 @@
 // the errors of the last failed check. The list generates, signs (adding
 // the NFC-e QR code), validates, saves, loads and prints its notes.
 
+#include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnNFe.h"
+#include "nfe/webservices/ZUZuNFeConfiguracoes.h"
+#include "nfe/xml/ZUZuNFe.XmlReader.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.h"
+
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "nfe/xml/ZUZuNFe.XmlReader.h"
-#include "nfe/xml/ZUZuNFe.XmlWriter.h"
-#include "nfe/webservices/ZUZuNFeConfiguracoes.h"
-#include "nfe/model/pcnNFe.h"
-#include "platform/uTimeZones.h"
 
 class TZUZuNFe;
 class TZUZuDFe;

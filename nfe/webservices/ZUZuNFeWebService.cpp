@@ -1,12 +1,13 @@
 #include "nfe/webservices/ZUZuNFeWebService.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/webservices/ZUZuNFe.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace pcnConversao;
 
@@ -20,7 +21,6 @@ std::string Versao00(double v)
 }
 
 }  // namespace
-
 
 TNFeWebService::TNFeWebService(TZUZuNFe& AOwner)
     : TDFeWebService(AOwner), FPZUZuNFe(AOwner), FPConfiguracoesNFe(AOwner.Configuracoes())
@@ -82,4 +82,3 @@ std::string TNFeWebService::GerarVersaoDadosSoap()
     if (VersaoServico.empty()) VersaoServico = Versao00(std::atof(FPZUZuNFe.LerVersaoDeParams(Layout).c_str()));
     return "<versaoDados>" + VersaoServico + "</versaoDados>";
 }
-

@@ -1,11 +1,11 @@
 #pragma once
 // The NF-e side of the web-service frame, shared by every NF-e service.
 
-#include <string>
-
+#include "nfe/model/pcnConversaoNFe.h"
 #include "nfe/webservices/ZUZuDFeWebService.h"
 #include "nfe/webservices/ZUZuNFeConfiguracoes.h"
-#include "nfe/model/pcnConversaoNFe.h"
+
+#include <string>
 
 class TZUZuNFe;
 

@@ -1,19 +1,17 @@
 #include "nfe/webservices/ZUZuNFeWebServices.h"
 
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/webservices/ZUZuNFe.h"
-
-#include <cstdio>
-
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uBase64Codec.h"
 #include "platform/uFiles.h"
 #include "platform/uSleep.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuDFeUtil.h"
+
+#include <cstdio>
 #include <zlib.h>
 
 using namespace pcnConversao;
@@ -220,7 +218,7 @@ void TNFeRecepcao::InicializarServico()
     Sincrono = sinc;
     Zipado = zip;
     if (FVersaoDF < ve400)
-        ; // the header saved by the base stays as the base left it for older layouts
+        ;  // the header saved by the base stays as the base left it for older layouts
     else
         HeaderElement.clear();
     BodyElement = Zipado ? "nfeDadosMsgZip" : "nfeDadosMsg";
@@ -277,10 +275,9 @@ void TNFeRecepcao::DefinirDadosMsg()
         indSinc = std::string("<indSinc>") + (Sincrono ? "1" : "0") + "</indSinc>";
     std::string notas;
     for (int i = 0; i < FNotasFiscais.Count(); ++i) notas += ElementoNFe(FNotasFiscais[i].XMLAssinado());
-    DadosMsg = "<enviNFe xmlns=\"" + std::string(NS_NFE) + "\" versao=\"" + VersaoServico + "\"><idLote>" +
-               Trim(Lote) + "</idLote>" + indSinc + notas + "</enviNFe>";
-    if (Zipado)
-        DadosMsg = EncodeBase64(GZipCompress("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + DadosMsg));
+    DadosMsg = "<enviNFe xmlns=\"" + std::string(NS_NFE) + "\" versao=\"" + VersaoServico + "\"><idLote>" + Trim(Lote) +
+               "</idLote>" + indSinc + notas + "</enviNFe>";
+    if (Zipado) DadosMsg = EncodeBase64(GZipCompress("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + DadosMsg));
     if (DadosMsg.size() > 512000)
         GerarException("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " +
                        std::to_string(DadosMsg.size() / 1024) + " Kbytes");
@@ -367,9 +364,8 @@ std::string TNFeRecepcao::GerarMsgLog()
                       "Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\n"
                       "Status Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\nchNFe: %s \r\n",
                       versao.c_str(), TpAmbToStr(TpAmb).c_str(), verAplic.c_str(),
-                      std::to_string(FNFeRetornoSinc->protNFe.cStat).c_str(),
-                      FNFeRetornoSinc->protNFe.xMotivo.c_str(), CUFtoUF(cUF).c_str(),
-                      FormatDateTime("dd/mm/yyyy hh:nn:ss", dhRecbto).c_str(),
+                      std::to_string(FNFeRetornoSinc->protNFe.cStat).c_str(), FNFeRetornoSinc->protNFe.xMotivo.c_str(),
+                      CUFtoUF(cUF).c_str(), FormatDateTime("dd/mm/yyyy hh:nn:ss", dhRecbto).c_str(),
                       FNFeRetornoSinc->protNFe.chDFe.c_str());
     else
         std::snprintf(b, sizeof b,
@@ -481,8 +477,8 @@ void TNFeRetRecepcao::DefinirServicoEAction()
             Servico = GetUrlWsd() + "NfeRetRecepcao2";
     }
     if (SoapAction.empty())
-        SoapAction = (Layout == LayNfeRetAutorizacao && FVersaoDF >= ve400) ? Servico + "/nfeRetAutorizacaoLote"
-                                                                             : Servico;
+        SoapAction =
+            (Layout == LayNfeRetAutorizacao && FVersaoDF >= ve400) ? Servico + "/nfeRetAutorizacaoLote" : Servico;
 }
 
 void TNFeRetRecepcao::DefinirDadosMsg()
@@ -579,8 +575,7 @@ bool TNFeRetRecepcao::TratarRespostaFinal()
     }
     bool algumaConfirmada = false, todas = true;
     for (int i = 0; i < FNotasFiscais.Count(); ++i) {
-        if (Processado(FNotasFiscais[i].NFe().procNFe.cStat))
-            algumaConfirmada = true;
+        if (Processado(FNotasFiscais[i].NFe().procNFe.cStat)) algumaConfirmada = true;
         else
             todas = false;
     }
@@ -589,8 +584,8 @@ bool TNFeRetRecepcao::TratarRespostaFinal()
         for (int i = 0; i < FNotasFiscais.Count(); ++i) {
             const TNFe& n = FNotasFiscais[i].NFe();
             if (Processado(n.procNFe.cStat)) continue;
-            Msg += std::to_string(n.Ide.nNF) + "->" + std::to_string(n.procNFe.cStat) + "-" + n.procNFe.xMotivo +
-                   "\r\n";
+            Msg +=
+                std::to_string(n.Ide.nNF) + "->" + std::to_string(n.procNFe.cStat) + "-" + n.procNFe.xMotivo + "\r\n";
         }
     }
     if (prot.Count() > 0) {
@@ -657,8 +652,7 @@ void TNFeConsulta::DefinirServicoEAction()
     const TpcnModeloDF modelo = ModeloDFe(FNFeChave);
     const bool v4 = std::atof(VersaoServico.c_str()) >= 4.0 - 1e-9;
     if (Servico.empty()) {
-        if (v4)
-            Servico = GetUrlWsd() + "NFeConsultaProtocolo4";
+        if (v4) Servico = GetUrlWsd() + "NFeConsultaProtocolo4";
         else if (std::atoi(FNFeChave.substr(0, 2).c_str()) == 29 && modelo == moNFe && VersaoServico == "3.10" &&
                  FPConfiguracoesNFe.Geral().FormaEmissao() == teNormal)
             Servico = GetUrlWsd() + "NfeConsulta";
@@ -674,8 +668,8 @@ void TNFeConsulta::DefinirURL()
     URL.clear();
     const TpcnModeloDF modelo = ModeloDFe(FNFeChave);
     const int uf = std::atoi(FNFeChave.substr(0, 2).c_str());
-    FAmbienteConsulta = FNotasFiscais.Count() > 0 ? FNotasFiscais[0].NFe().Ide.tpAmb
-                                                  : FPConfiguracoesNFe.WebServices().Ambiente();
+    FAmbienteConsulta =
+        FNotasFiscais.Count() > 0 ? FNotasFiscais[0].NFe().Ide.tpAmb : FPConfiguracoesNFe.WebServices().Ambiente();
     std::string sigla = Sigla(uf);
     if (FPConfiguracoesNFe.Geral().FormaEmissao() == teSVCAN) sigla = "SVC-AN";
     if (FPConfiguracoesNFe.Geral().FormaEmissao() == teSVCRS) sigla = "SVC-RS";
@@ -828,15 +822,14 @@ bool TNFeConsulta::TratarResposta()
             const size_t c = orig.rfind("</nfeProc>");
             if (b != std::string::npos && c != std::string::npos && c > b) conteudo = orig.substr(b + 1, c - b - 1);
         }
-        RetNFeDFe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe versao=\"" + versao + "\">" +
-                    conteudo + "</procNFe>" + eventos + "</NFeDFe>";
+        RetNFeDFe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe versao=\"" + versao + "\">" + conteudo +
+                    "</procNFe>" + eventos + "</NFeDFe>";
     }
 
     if (FPConfiguracoesNFe.Arquivos().Salvar && atualizar) {
         const TNFe& n = nota->NFe();
         const std::string pasta = FPConfiguracoesNFe.Arquivos().GetPathNFe(
-            FPConfiguracoesNFe.Arquivos().EmissaoPathNFe ? n.Ide.dEmi : Now(), n.Emit.CNPJCPF, n.Emit.IE,
-            n.Ide.modelo);
+            FPConfiguracoesNFe.Arquivos().EmissaoPathNFe ? n.Ide.dEmi : Now(), n.Emit.CNPJCPF, n.Emit.IE, n.Ide.modelo);
         if (!RetNFeDFe.empty()) FPDFeOwner.Gravar(FNFeChave + "-NFeDFe.xml", RetNFeDFe, pasta);
         SalvarNotaAutorizada(*nota, FPConfiguracoesNFe);
         if (ExtrairEventos && !eventos.empty()) SalvarEventos(eventos, versaoEventos);
@@ -857,8 +850,8 @@ void TNFeConsulta::SalvarEventos(const std::string& AEventos, const std::string&
 
         const size_t abre = evento.find('>');
         const std::string conteudo = evento.substr(abre + 1, evento.size() - 16 - abre - 1);
-        const std::string texto = "<procEventoNFe versao=\"" + AVersaoEvento + "\" xmlns=\"" + NS_NFE + "\">" +
-                                  conteudo + "</procEventoNFe>";
+        const std::string texto =
+            "<procEventoNFe versao=\"" + AVersaoEvento + "\" xmlns=\"" + NS_NFE + "\">" + conteudo + "</procEventoNFe>";
         // The file is named after the event's Id without its "ID": event
         // code, key and sequence, 52 digits. Anything else in that place
         // (a received text is outside input) would make a path, so that
@@ -876,9 +869,8 @@ void TNFeConsulta::SalvarEventos(const std::string& AEventos, const std::string&
         leitor.LerXml();
         const std::string autor = !leitor.InfEvento.CNPJ.empty() ? leitor.InfEvento.CNPJ : std::string();
         const std::string pasta = FPConfiguracoesNFe.Arquivos().GetPathEvento(leitor.InfEvento.tpEvento, autor, {},
-                                                                               leitor.InfEvento.dhEvento);
-        if (FPConfiguracoesNFe.Arquivos().SalvarEvento)
-            FPDFeOwner.Gravar(nome + "-procEventoNFe.xml", texto, pasta);
+                                                                              leitor.InfEvento.dhEvento);
+        if (FPConfiguracoesNFe.Arquivos().SalvarEvento) FPDFeOwner.Gravar(nome + "-procEventoNFe.xml", texto, pasta);
     }
 }
 
@@ -897,8 +889,8 @@ std::string TNFeConsulta::GerarMsgLog()
 
 std::string TNFeConsulta::GerarPrefixoArquivo() { return FNFeChave; }
 
-void TWebServices::Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano, int Modelo,
-                             int Serie, int NumeroInicial, int NumeroFinal)
+void TWebServices::Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
+                             int NumeroInicial, int NumeroFinal)
 {
     std::string digitos;
     for (char c : CNPJ)

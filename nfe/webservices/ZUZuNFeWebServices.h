@@ -7,18 +7,18 @@
 // Authorisation, batch result and protocol consultation run on the
 // web-service frame; the others are the holders the component hands out.
 
-#include <memory>
-#include <string>
-
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/model/pcnProcNFe.h"
 #include "nfe/webservices/ZUZuDFeComum.RetConsReciDFe.h"
 #include "nfe/webservices/ZUZuNFeConfiguracoes.h"
 #include "nfe/webservices/ZUZuNFeDistribuicaoDFe.h"
 #include "nfe/webservices/ZUZuNFeEnvEvento.h"
 #include "nfe/webservices/ZUZuNFeInutilizacao.h"
 #include "nfe/webservices/ZUZuNFeWebService.h"
-#include "nfe/model/pcnConversaoNFe.h"
-#include "nfe/model/pcnProcNFe.h"
 #include "nfe/webservices/pcnRetConsSitNFe.h"
+
+#include <memory>
+#include <string>
 
 class TZUZuNFe;
 class TNotasFiscais;
@@ -68,7 +68,6 @@ protected:
 };
 
 // ------------------------------------------------------------ services
-
 
 class TNFeRecepcao : public TNFeWebService {
 public:

@@ -1,8 +1,8 @@
 #include "nfe/webservices/pcnEventoNFe.h"
 
-#include <cctype>
-
 #include "nfe/model/pcnConversao.h"
+
+#include <cctype>
 
 const char* const CONDICOES_USO_CCE =
     "A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de "
@@ -67,8 +67,8 @@ const TTextoEvento kTextos[] = {
     {teConcFinanceira, "ECONF", ""},
     {teCancConcFinanceira, "Cancelamento Conciliação Financeira", ""},
     {teCancGenerico, "Cancelamento de Evento", "Evento de Cancelamento"},
-    {tePagIntegLibCredPresAdq,
-     "Informação de efetivo pagamento integral para liberar crédito presumido do adquirente", ""},
+    {tePagIntegLibCredPresAdq, "Informação de efetivo pagamento integral para liberar crédito presumido do adquirente",
+     ""},
     {teImporALCZFM, "Importação em ALC/ZFM não convertida em isenção", ""},
     {tePerecPerdaRouboFurtoTranspContratFornec,
      "Perecimento, perda, roubo ou furto durante o transporte contratado pelo fornecedor", ""},

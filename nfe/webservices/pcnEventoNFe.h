@@ -9,13 +9,14 @@
 // sends, because replies, consultations and stored documents bring events
 // of any type.
 
-#include <string>
+#include "platform/uCurrency.h"
+#include "platform/uDateUtils.h"
 
 #include "nfe/model/ZUZuDFe.Conversao.h"
 #include "nfe/model/ZUZuObjectList.h"
 #include "nfe/model/pcnConversaoNFe.h"
-#include "platform/uCurrency.h"
-#include "platform/uDateUtils.h"
+
+#include <string>
 
 // The recipient of an EPEC event.
 class TDestinatario {

@@ -1,9 +1,10 @@
 #include "nfe/webservices/pcnRetConsSitNFe.h"
 
-#include "nfe/xml/ZUZuXmlDocument.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
 
 using namespace pcnConversao;
 
@@ -47,8 +48,8 @@ TDateTime DataHoraDoRetorno(const std::string& s)
 
 std::string TConsSitNFe::GerarXML() const
 {
-    return "<consSitNFe xmlns=\"" + std::string(NS_NFE) + "\" versao=\"" + Versao + "\"><tpAmb>" +
-           TpAmbToStr(tpAmb) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chNFe + "</chNFe></consSitNFe>";
+    return "<consSitNFe xmlns=\"" + std::string(NS_NFE) + "\" versao=\"" + Versao + "\"><tpAmb>" + TpAmbToStr(tpAmb) +
+           "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chNFe + "</chNFe></consSitNFe>";
 }
 
 TRetConsSitNFe::TRetConsSitNFe(const std::string& AVersao)

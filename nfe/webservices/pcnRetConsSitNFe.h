@@ -4,12 +4,12 @@
 // answer once its root is renamed: the root's fields, the authorisation
 // protocol, the cancellation in the old form and the registered events.
 
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/webservices/ZUZuDFeComum.Proc.h"
+#include "nfe/webservices/pcnRetEnvEventoNFe.h"
+
 #include <memory>
 #include <string>
-
-#include "nfe/webservices/ZUZuDFeComum.Proc.h"
-#include "nfe/model/ZUZuObjectList.h"
-#include "nfe/webservices/pcnRetEnvEventoNFe.h"
 
 class TConsSitNFe {
 public:

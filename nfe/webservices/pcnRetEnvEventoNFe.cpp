@@ -1,9 +1,10 @@
 #include "nfe/webservices/pcnRetEnvEventoNFe.h"
 
+#include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnConversao.h"
 #include "nfe/xml/ZUZuXml.h"
 #include "nfe/xml/ZUZuXmlDocument.h"
-#include "nfe/model/pcnConversao.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -169,13 +170,14 @@ void LerDetalhe(TDetEvento& d, TZUZuXmlNode det, TZUZuTipoEvento tipo)
         });
         break;
     case teFornecNaoRealizPagAntec:
-        LerItens(det, "gItemNaoFornecido", d.gItemNaoFornecido, [](TgItemNaoFornecidoCollectionItem& i, TZUZuXmlNode g) {
-            ValoresIBSCBS(i, g);
-            if (TZUZuXmlNode e = g.FindAnyNs("gControleEstoque")) {
-                i.gControleEstoque.qNaoFornecida = Dec(e, "qNaoFornecida", tcDe4);
-                i.gControleEstoque.uNaoFornecida = Txt(e, "uNaoFornecida");
-            }
-        });
+        LerItens(det, "gItemNaoFornecido", d.gItemNaoFornecido,
+                 [](TgItemNaoFornecidoCollectionItem& i, TZUZuXmlNode g) {
+                     ValoresIBSCBS(i, g);
+                     if (TZUZuXmlNode e = g.FindAnyNs("gControleEstoque")) {
+                         i.gControleEstoque.qNaoFornecida = Dec(e, "qNaoFornecida", tcDe4);
+                         i.gControleEstoque.uNaoFornecida = Txt(e, "uNaoFornecida");
+                     }
+                 });
         break;
     case teSolicApropCredPres:
         LerItens(det, "gCredPres", d.gCredPres, [](TgCredPresCollectionItem& i, TZUZuXmlNode g) {

@@ -8,13 +8,13 @@
 // LerXml never raises: any failure answers False and what was read until
 // then stays. A root it does not know (a SOAP envelope) reads nothing.
 
+#include "nfe/model/ZUZuObjectList.h"
+#include "nfe/model/pcnSignature.h"
+#include "nfe/webservices/pcnEventoNFe.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "nfe/model/ZUZuObjectList.h"
-#include "nfe/webservices/pcnEventoNFe.h"
-#include "nfe/model/pcnSignature.h"
 
 class TRetInfEventoCollectionItem {
 public:

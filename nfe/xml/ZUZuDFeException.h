@@ -2,9 +2,9 @@
 // Errors of every electronic-fiscal-document step (building, signing,
 // sending, reading replies). The message is the text passed in, unchanged.
 
-#include <string>
-
 #include "nfe/model/ZUZuException.h"
+
+#include <string>
 
 class EZUZuDFeException : public EZUZuException {
 public:

@@ -1,17 +1,5 @@
 #include "nfe/xml/ZUZuDFeUtil.h"
 
-#include <openssl/rand.h>
-#include <openssl/sha.h>
-
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <cstdint>
-#include <set>
-
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/xml/ZUZuIBGE.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uBase64Codec.h"
 #include "platform/uCheckDigit.h"
 #include "platform/uDocumentValidators.h"
@@ -20,6 +8,18 @@
 #include "platform/uStateRegistration.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuIBGE.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <set>
 
 namespace {
 
@@ -82,25 +82,21 @@ int TwoDigitYear() { return YearOf(Now()) % 100; }
 const std::set<int>& CountryCodes()
 {
     static const std::set<int> codes = {
-    9946, 132, 7560, 175, 230, 370, 400, 418, 434, 477, 531, 590, 639, 647,
-    655, 698, 728, 736, 779, 809, 9950, 817, 833, 850, 876, 884, 2291, 906,
-    973, 990, 981, 1015, 1058, 1082, 1112, 310, 1155, 1198, 1279, 1457, 1414, 1490,
-    1511, 1546, 1376, 1538, 7889, 1589, 1600, 1635, 5118, 7412, 1651, 1694, 1732, 1775,
-    8885, 1830, 1872, 1902, 1937, 1961, 1988, 1953, 1996, 2003, 2321, 7838, 2356, 2402,
-    6874, 2445, 2399, 2437, 2470, 2461, 2453, 2496, 2518, 7544, 2534, 2550, 2593, 8702,
-    2674, 2712, 1619, 2755, 2810, 2852, 2895, 2917, 2933, 2976, 3018, 3050, 3093, 3131,
-    3174, 1504, 3379, 3255, 3298, 3344, 3310, 3417, 3450, 3514, 3557, 3573, 3611, 3654,
-    3727, 3697, 3751, 3794, 3832, 3867, 3913, 3999, 1508, 3964, 4030, 4111, 4200, 4235,
-    4260, 4278, 4316, 4340, 4383, 4405, 4421, 4456, 4472, 4499, 4502, 4525, 4553, 4588,
-    4618, 4642, 4677, 3595, 4723, 4740, 4766, 4774, 4855, 4880, 4885, 4936, 930, 4995,
-    4901, 5053, 4944, 4952, 4979, 4985, 5010, 5070, 5088, 5177, 5215, 5258, 5282, 5312,
-    5355, 5380, 5428, 5487, 5568, 9970, 5665, 5738, 5754, 5780, 5800, 5452, 5762, 5860,
-    5894, 5932, 5991, 6033, 6114, 6076, 9903, 6238, 6254, 6289, 6408, 6475, 6602, 6700,
-    6750, 6769, 6858, 6781, 6777, 6904, 6912, 6971, 7102, 7153, 6955, 6980, 6998, 699,
-    7005, 7200, 7056, 7285, 7358, 7370, 7315, 7447, 7480, 7501, 7595, 7600, 7641, 7676,
-    7706, 7722, 7765, 7803, 7919, 7820, 7951, 8001, 8109, 8052, 8150, 8206, 8230, 8249,
-    8273, 8281, 8311, 8338, 8451, 8478, 5517, 8486, 8508, 8583, 8630, 8664, 8737, 8907,
-    6653, 8958,
+        9946, 132,  7560, 175,  230,  370,  400,  418,  434,  477,  531,  590,  639,  647,  655,  698,  728,
+        736,  779,  809,  9950, 817,  833,  850,  876,  884,  2291, 906,  973,  990,  981,  1015, 1058, 1082,
+        1112, 310,  1155, 1198, 1279, 1457, 1414, 1490, 1511, 1546, 1376, 1538, 7889, 1589, 1600, 1635, 5118,
+        7412, 1651, 1694, 1732, 1775, 8885, 1830, 1872, 1902, 1937, 1961, 1988, 1953, 1996, 2003, 2321, 7838,
+        2356, 2402, 6874, 2445, 2399, 2437, 2470, 2461, 2453, 2496, 2518, 7544, 2534, 2550, 2593, 8702, 2674,
+        2712, 1619, 2755, 2810, 2852, 2895, 2917, 2933, 2976, 3018, 3050, 3093, 3131, 3174, 1504, 3379, 3255,
+        3298, 3344, 3310, 3417, 3450, 3514, 3557, 3573, 3611, 3654, 3727, 3697, 3751, 3794, 3832, 3867, 3913,
+        3999, 1508, 3964, 4030, 4111, 4200, 4235, 4260, 4278, 4316, 4340, 4383, 4405, 4421, 4456, 4472, 4499,
+        4502, 4525, 4553, 4588, 4618, 4642, 4677, 3595, 4723, 4740, 4766, 4774, 4855, 4880, 4885, 4936, 930,
+        4995, 4901, 5053, 4944, 4952, 4979, 4985, 5010, 5070, 5088, 5177, 5215, 5258, 5282, 5312, 5355, 5380,
+        5428, 5487, 5568, 9970, 5665, 5738, 5754, 5780, 5800, 5452, 5762, 5860, 5894, 5932, 5991, 6033, 6114,
+        6076, 9903, 6238, 6254, 6289, 6408, 6475, 6602, 6700, 6750, 6769, 6858, 6781, 6777, 6904, 6912, 6971,
+        7102, 7153, 6955, 6980, 6998, 699,  7005, 7200, 7056, 7285, 7358, 7370, 7315, 7447, 7480, 7501, 7595,
+        7600, 7641, 7676, 7706, 7722, 7765, 7803, 7919, 7820, 7951, 8001, 8109, 8052, 8150, 8206, 8230, 8249,
+        8273, 8281, 8311, 8338, 8451, 8478, 5517, 8486, 8508, 8583, 8630, 8664, 8737, 8907, 6653, 8958,
     };
     return codes;
 }
@@ -108,19 +104,17 @@ const std::set<int>& CountryCodes()
 const std::set<int>& ServiceList()
 {
     static const std::set<int> items = {
-    101, 102, 103, 104, 105, 106, 107, 108, 201, 302, 303, 304, 305, 401, 402, 403,
-    404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 417, 418, 419,
-    420, 421, 422, 423, 501, 502, 503, 504, 505, 506, 507, 508, 509, 601, 602, 603,
-    604, 605, 701, 702, 703, 704, 705, 706, 707, 708, 709, 710, 711, 712, 713, 716,
-    717, 718, 719, 720, 721, 722, 801, 802, 901, 902, 903, 1001, 1002, 1003, 1004, 1005,
-    1006, 1007, 1008, 1009, 1010, 1101, 1102, 1103, 1104, 1201, 1202, 1203, 1204, 1205, 1206, 1207,
-    1208, 1209, 1210, 1211, 1212, 1213, 1214, 1215, 1216, 1217, 1302, 1303, 1304, 1305, 1401, 1402,
-    1403, 1404, 1405, 1406, 1407, 1408, 1409, 1410, 1411, 1412, 1413, 1501, 1502, 1503, 1504, 1505,
-    1506, 1507, 1508, 1509, 1510, 1511, 1512, 1513, 1514, 1515, 1516, 1517, 1518, 1601, 1701, 1702,
-    1703, 1704, 1705, 1706, 1708, 1709, 1710, 1711, 1712, 1713, 1714, 1715, 1716, 1717, 1718, 1719,
-    1720, 1721, 1722, 1723, 1724, 1801, 1901, 2001, 2002, 2003, 2101, 2201, 2301, 2401, 2501, 2502,
-    2503, 2504, 2601, 2701, 2801, 2901, 3001, 3101, 3201, 3301, 3401, 3501, 3601, 3701, 3801, 3901,
-    4001,
+        101,  102,  103,  104,  105,  106,  107,  108,  201,  302,  303,  304,  305,  401,  402,  403,  404,  405,
+        406,  407,  408,  409,  410,  411,  412,  413,  414,  415,  416,  417,  418,  419,  420,  421,  422,  423,
+        501,  502,  503,  504,  505,  506,  507,  508,  509,  601,  602,  603,  604,  605,  701,  702,  703,  704,
+        705,  706,  707,  708,  709,  710,  711,  712,  713,  716,  717,  718,  719,  720,  721,  722,  801,  802,
+        901,  902,  903,  1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1101, 1102, 1103, 1104, 1201,
+        1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209, 1210, 1211, 1212, 1213, 1214, 1215, 1216, 1217, 1302, 1303,
+        1304, 1305, 1401, 1402, 1403, 1404, 1405, 1406, 1407, 1408, 1409, 1410, 1411, 1412, 1413, 1501, 1502, 1503,
+        1504, 1505, 1506, 1507, 1508, 1509, 1510, 1511, 1512, 1513, 1514, 1515, 1516, 1517, 1518, 1601, 1701, 1702,
+        1703, 1704, 1705, 1706, 1708, 1709, 1710, 1711, 1712, 1713, 1714, 1715, 1716, 1717, 1718, 1719, 1720, 1721,
+        1722, 1723, 1724, 1801, 1901, 2001, 2002, 2003, 2101, 2201, 2301, 2401, 2501, 2502, 2503, 2504, 2601, 2701,
+        2801, 2901, 3001, 3101, 3201, 3301, 3401, 3501, 3601, 3701, 3801, 3901, 4001,
     };
     return items;
 }
@@ -145,8 +139,7 @@ std::string GerarChaveAcesso(int AUF, const std::string& ACNPJCPF, int ASerie, i
                              int ACodigo, int ATipoEmissao, int ANumero, TDateTime ADataEmissao)
 {
     int codigo = ACodigo;
-    if (codigo == -1 || codigo == 0)
-        codigo = GerarCodigoDFe(ANumero, 8);
+    if (codigo == -1 || codigo == 0) codigo = GerarCodigoDFe(ANumero, 8);
     else if (codigo < -1)
         codigo = 0;
 
@@ -155,8 +148,7 @@ std::string GerarChaveAcesso(int AUF, const std::string& ACNPJCPF, int ASerie, i
 
     std::string chave = Fixed(AUF, 2) + FormatDateTime("yymm", emissao) + FixedText(KeyChars(UpperCase(ACNPJCPF)), 14) +
                         Fixed(AModelo, 2) + Fixed(ASerie, 3) + Fixed(ANumero, 9) + Fixed(ATipoEmissao, 1);
-    if (ASiteAutorizacao < 0)
-        chave += Fixed(codigo, 8);
+    if (ASiteAutorizacao < 0) chave += Fixed(codigo, 8);
     else
         chave += Fixed(ASiteAutorizacao, 1) + Fixed(codigo, 7);
     int digito = 0;
@@ -376,10 +368,7 @@ bool ValidarAAMM(const std::string& AAAMM)
     return mes >= 1 && mes <= 12;
 }
 
-bool ValidarMod(int AModelo, double AVersao)
-{
-    return AVersao >= 4.0 ? (AModelo == 1 || AModelo == 2) : AModelo == 1;
-}
+bool ValidarMod(int AModelo, double AVersao) { return AVersao >= 4.0 ? (AModelo == 1 || AModelo == 2) : AModelo == 1; }
 
 bool ValidarCListServ(int ACListServ) { return ServiceList().count(ACListServ) > 0; }
 
@@ -482,8 +471,8 @@ bool XmlEstaAssinado(const std::string& AXML)
     return false;
 }
 
-std::string SignatureElement(const std::string& URI, bool AddX509Data, const std::string& IdSignature,
-                             TSSLDgst Digest, const std::string& IdSignatureValue)
+std::string SignatureElement(const std::string& URI, bool AddX509Data, const std::string& IdSignature, TSSLDgst Digest,
+                             const std::string& IdSignatureValue)
 {
     const std::string dsig = "http://www.w3.org/2000/09/xmldsig#";
     const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
@@ -593,9 +582,9 @@ bool EspacoXml(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 struct TMarcaXml {
     enum TTipo { Abertura, Fechamento, Outra, Quebrada };
     TTipo Tipo = Quebrada;
-    bool Vazia = false;                                                     // <x/>
-    size_t Fim = std::string_view::npos;                                    // just past the piece
-    std::string_view Nome;                                                  // of a tag, as written
+    bool Vazia = false;                                                    // <x/>
+    size_t Fim = std::string_view::npos;                                   // just past the piece
+    std::string_view Nome;                                                 // of a tag, as written
     std::vector<std::pair<std::string_view, std::string_view>> Atributos;  // as written
 };
 
@@ -658,8 +647,7 @@ TMarcaXml LerMarca(std::string_view t, size_t p)
         char aspa = 0;
         for (size_t i = p + 2; i < t.size() && m.Fim == std::string_view::npos; ++i) {
             const char c = t[i];
-            if (aspa)
-                aspa = c == aspa ? 0 : aspa;
+            if (aspa) aspa = c == aspa ? 0 : aspa;
             else if (c == '"' || c == '\'')
                 aspa = c;
             else if (c == '[')
@@ -704,8 +692,7 @@ bool GrupoComoEscrito(std::string_view t, std::string_view grupo, std::string_vi
     const auto abrir = [&](const TMarcaXml& m) {
         abertos.push_back(declaracoes.size());
         for (const auto& [nome, valor] : m.Atributos)
-            if (nome == "xmlns")
-                declaracoes.emplace_back(std::string_view(), valor);
+            if (nome == "xmlns") declaracoes.emplace_back(std::string_view(), valor);
             else if (nome.starts_with("xmlns:"))
                 declaracoes.emplace_back(nome.substr(6), valor);
     };
@@ -821,8 +808,7 @@ bool TDocumentosNFe::Proximo(std::string& ADocumento)
     const auto abrir = [this](const TMarcaXml& m) {
         FAbertos.push_back(FDeclaracoes.size());
         for (const auto& [nome, valor] : m.Atributos)
-            if (nome == "xmlns")
-                FDeclaracoes.emplace_back(std::string_view(), valor);
+            if (nome == "xmlns") FDeclaracoes.emplace_back(std::string_view(), valor);
             else if (nome.starts_with("xmlns:"))
                 FDeclaracoes.emplace_back(nome.substr(6), valor);
     };

@@ -9,12 +9,12 @@
 // Validators and extractors never raise: a slice that is no number gives 0,
 // a failure inside ValidarChave gives False.
 
+#include "platform/uDateUtils.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "platform/uDateUtils.h"
 
 // Digest of XML signatures (the certificate facade's setting; the system
 // signs with SHA-1).
@@ -116,8 +116,7 @@ std::string SignatureElement(const std::string& URI, bool AddX509Data, const std
                              TSSLDgst Digest = dgstSHA1, const std::string& IdSignatureValue = {});
 // The value of the Id attribute of the document element docElement, found
 // in the text; raises EZUZuDFeException on a missing quote.
-std::string EncontrarURI(const std::string& AXML, const std::string& docElement = {},
-                         const std::string& IdAttr = "Id");
+std::string EncontrarURI(const std::string& AXML, const std::string& docElement = {}, const std::string& IdAttr = "Id");
 // The group AGrupo taken out of a larger document, with the namespace
 // ANameSpace and the input's XML declaration.
 std::string ObterDFeXML(const std::string& AXML, const std::string& AGrupo, const std::string& ANameSpace);

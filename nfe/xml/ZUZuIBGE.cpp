@@ -1,19 +1,16 @@
 #include "nfe/xml/ZUZuIBGE.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
+#include "platform/uSysUtils.h"
 
 #include "nfe/xml/ZUZuDFeException.h"
 #include "nfe/xml/ZUZuXml.h"
-#include "platform/uSysUtils.h"
+
+#include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
-std::string Normal(const std::string& name)
-{
-    return UpperCase(FiltrarTextoXML(true, name, true, false));
-}
+std::string Normal(const std::string& name) { return UpperCase(FiltrarTextoXML(true, name, true, false)); }
 
 }  // namespace
 
@@ -36,8 +33,7 @@ void TZUZuIBGE::Carregar()
         const std::vector<std::string> parts = SplitString(t, ';');
         int code = 0;
         if (parts.size() < 3 || !TryStrToInt(Trim(parts[0]), code))
-            throw EZUZuDFeException("Linha " + IntToStr(lineNo) + " inválida no arquivo de municípios " +
-                                    CacheArquivo);
+            throw EZUZuDFeException("Linha " + IntToStr(lineNo) + " inválida no arquivo de municípios " + CacheArquivo);
         cidades.push_back({code, Trim(parts[2]), UpperCase(Trim(parts[1]))});
     }
     FCidades = std::move(cidades);
@@ -66,8 +62,7 @@ std::vector<TZUZuIBGECidade> TZUZuIBGE::BuscarPorNome(const std::string& AMunici
     if (wanted.empty()) return {};
     for (size_t i = 0; i < FCidades.size(); ++i) {
         if (!uf.empty() && FCidades[i].UF != uf) continue;
-        if (FNomesNormais[i] == wanted)
-            equal.push_back(FCidades[i]);
+        if (FNomesNormais[i] == wanted) equal.push_back(FCidades[i]);
         else if (!AExata && FNomesNormais[i].find(wanted) != std::string::npos)
             containing.push_back(FCidades[i]);
     }

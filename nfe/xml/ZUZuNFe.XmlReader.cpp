@@ -1,14 +1,15 @@
 #include "nfe/xml/ZUZuNFe.XmlReader.h"
 
-#include <functional>
-#include <vector>
-
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/xml/ZUZuXml.h"
-#include "nfe/model/pcnConversao.h"
-#include "nfe/model/pcnConversaoNFe.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/xml/ZUZuDFeException.h"
+#include "nfe/xml/ZUZuXml.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -126,7 +127,8 @@ TCampo<T> Estrito(const char* tag, E T::*m, E (*f)(std::string_view), TPorta p =
 template <class T>
 TCampo<T> CNPJCPF(std::string T::*m)
 {
-    return {nullptr, pSempre, [m](T& t, TZUZuXmlNode grupo, const TLeitura&) { t.*m = ObterConteudoTagCNPJCPF(grupo); }};
+    return {nullptr, pSempre,
+            [m](T& t, TZUZuXmlNode grupo, const TLeitura&) { t.*m = ObterConteudoTagCNPJCPF(grupo); }};
 }
 
 // A sub-group read with its own table only when present.
@@ -159,8 +161,9 @@ TCampo<T> Sub(const char* tag, S T::*m, const TTabela<S>& tabela, TPorta p)
 
 // Each element of that name appends one item filled by the table.
 template <class T, class L>
-TCampo<T> Lista(const char* tag, L T::*m, const TTabela<std::remove_pointer_t<decltype(std::declval<L>().New())>>& tabela,
-                bool esvaziar, TPorta p = pSempre)
+TCampo<T> Lista(const char* tag, L T::*m,
+                const TTabela<std::remove_pointer_t<decltype(std::declval<L>().New())>>& tabela, bool esvaziar,
+                TPorta p = pSempre)
 {
     return {nullptr, p, [tag, m, &tabela, esvaziar](T& t, TZUZuXmlNode grupo, const TLeitura& l) {
                 if (esvaziar) (t.*m).Clear();
@@ -173,8 +176,8 @@ TCampo<T> Lista(const char* tag, L T::*m, const TTabela<std::remove_pointer_t<de
 const TTabela<TRefNF>& TabelaRefNF()
 {
     static const TTabela<TRefNF> t = {
-        Inteiro("cUF", &TRefNF::cUF),     Texto("AAMM", &TRefNF::AAMM),   Texto("CNPJ", &TRefNF::CNPJ),
-        Inteiro("mod", &TRefNF::modelo),  Inteiro("serie", &TRefNF::serie), Inteiro("nNF", &TRefNF::nNF),
+        Inteiro("cUF", &TRefNF::cUF),    Texto("AAMM", &TRefNF::AAMM),     Texto("CNPJ", &TRefNF::CNPJ),
+        Inteiro("mod", &TRefNF::modelo), Inteiro("serie", &TRefNF::serie), Inteiro("nNF", &TRefNF::nNF),
     };
     return t;
 }
@@ -182,9 +185,9 @@ const TTabela<TRefNF>& TabelaRefNF()
 const TTabela<TRefNFP>& TabelaRefNFP()
 {
     static const TTabela<TRefNFP> t = {
-        Inteiro("cUF", &TRefNFP::cUF),         Texto("AAMM", &TRefNFP::AAMM),     CNPJCPF(&TRefNFP::CNPJCPF),
-        Texto("IE", &TRefNFP::IE),             InteiroTexto("mod", &TRefNFP::modelo),
-        Inteiro("serie", &TRefNFP::serie),     Inteiro("nNF", &TRefNFP::nNF),
+        Inteiro("cUF", &TRefNFP::cUF), Texto("AAMM", &TRefNFP::AAMM),         CNPJCPF(&TRefNFP::CNPJCPF),
+        Texto("IE", &TRefNFP::IE),     InteiroTexto("mod", &TRefNFP::modelo), Inteiro("serie", &TRefNFP::serie),
+        Inteiro("nNF", &TRefNFP::nNF),
     };
     return t;
 }
@@ -227,12 +230,13 @@ const TTabela<TIde>& TabelaIde()
 {
     static const TTabela<TIde> t = {
         Inteiro("cUF", &TIde::cUF),
-        Regra<TIde>("cNF", [](TIde& i, TZUZuXmlNode n, const TLeitura&) {
-            // 0 is kept as -2: the key builder then writes a zero code
-            // instead of drawing a new one.
-            i.cNF = Int(n);
-            if (i.cNF == 0) i.cNF = -2;
-        }),
+        Regra<TIde>("cNF",
+                    [](TIde& i, TZUZuXmlNode n, const TLeitura&) {
+                        // 0 is kept as -2: the key builder then writes a zero code
+                        // instead of drawing a new one.
+                        i.cNF = Int(n);
+                        if (i.cNF == 0) i.cNF = -2;
+                    }),
         Texto("natOp", &TIde::natOp),
         Estrito("indPag", &TIde::indPag, StrToIndpagEX),
         Inteiro("mod", &TIde::modelo),
@@ -264,10 +268,12 @@ const TTabela<TIde>& TabelaIde()
         Texto("xJust", &TIde::xJust),
         Lista("NFref", &TIde::NFref, TabelaNFref(), false),
         Sub("gCompraGov", &TIde::gCompraGov, TabelaCompraGov()),
-        Regra<TIde>("gPagAntecipado", [](TIde& i, TZUZuXmlNode n, const TLeitura&) {
-            // The key as it stands, untrimmed.
-            for (TZUZuXmlNode ref : ObterFilhos(n, "refNFe")) i.gPagAntecipado.New()->refNFe = ref.Content();
-        }),
+        Regra<TIde>("gPagAntecipado",
+                    [](TIde& i, TZUZuXmlNode n, const TLeitura&) {
+                        // The key as it stands, untrimmed.
+                        for (TZUZuXmlNode ref : ObterFilhos(n, "refNFe"))
+                            i.gPagAntecipado.New()->refNFe = ref.Content();
+                    }),
     };
     return t;
 }
@@ -277,17 +283,24 @@ template <class E>
 const TTabela<E>& TabelaEndereco()
 {
     static const TTabela<E> t = {
-        Texto("xLgr", &E::xLgr),       Texto("nro", &E::nro),   Texto("xCpl", &E::xCpl),
-        Texto("xBairro", &E::xBairro), Inteiro("cMun", &E::cMun), Texto("xMun", &E::xMun),
-        Texto("UF", &E::UF),           Inteiro("CEP", &E::CEP),
-        Regra<E>("cPais", [](E& e, TZUZuXmlNode n, const TLeitura&) {
-            e.cPais = Int(n);
-            if (e.cPais == 0) e.cPais = 1058;
-        }),
-        Regra<E>("xPais", [](E& e, TZUZuXmlNode n, const TLeitura&) {
-            e.xPais = Txt(n);
-            if (e.xPais.empty()) e.xPais = "BRASIL";
-        }),
+        Texto("xLgr", &E::xLgr),
+        Texto("nro", &E::nro),
+        Texto("xCpl", &E::xCpl),
+        Texto("xBairro", &E::xBairro),
+        Inteiro("cMun", &E::cMun),
+        Texto("xMun", &E::xMun),
+        Texto("UF", &E::UF),
+        Inteiro("CEP", &E::CEP),
+        Regra<E>("cPais",
+                 [](E& e, TZUZuXmlNode n, const TLeitura&) {
+                     e.cPais = Int(n);
+                     if (e.cPais == 0) e.cPais = 1058;
+                 }),
+        Regra<E>("xPais",
+                 [](E& e, TZUZuXmlNode n, const TLeitura&) {
+                     e.xPais = Txt(n);
+                     if (e.xPais.empty()) e.xPais = "BRASIL";
+                 }),
         Texto("fone", &E::fone),
     };
     return t;
@@ -312,10 +325,10 @@ const TTabela<TEmit>& TabelaEmit()
 const TTabela<TAvulsa>& TabelaAvulsa()
 {
     static const TTabela<TAvulsa> t = {
-        Texto("CNPJ", &TAvulsa::CNPJ),     Texto("xOrgao", &TAvulsa::xOrgao), Texto("matr", &TAvulsa::matr),
-        Texto("xAgente", &TAvulsa::xAgente), Texto("fone", &TAvulsa::fone), Texto("UF", &TAvulsa::UF),
-        Texto("nDAR", &TAvulsa::nDAR),     Data("dEmi", &TAvulsa::dEmi),     Decimal("vDAR", &TAvulsa::vDAR, tcDe2),
-        Texto("repEmi", &TAvulsa::repEmi), Data("dPag", &TAvulsa::dPag),
+        Texto("CNPJ", &TAvulsa::CNPJ),       Texto("xOrgao", &TAvulsa::xOrgao), Texto("matr", &TAvulsa::matr),
+        Texto("xAgente", &TAvulsa::xAgente), Texto("fone", &TAvulsa::fone),     Texto("UF", &TAvulsa::UF),
+        Texto("nDAR", &TAvulsa::nDAR),       Data("dEmi", &TAvulsa::dEmi),      Decimal("vDAR", &TAvulsa::vDAR, tcDe2),
+        Texto("repEmi", &TAvulsa::repEmi),   Data("dPag", &TAvulsa::dPag),
     };
     return t;
 }
@@ -341,10 +354,10 @@ template <class L>
 const TTabela<L>& TabelaLocal()
 {
     static const TTabela<L> t = {
-        CNPJCPF(&L::CNPJCPF),      Texto("xNome", &L::xNome), Texto("xLgr", &L::xLgr),  Texto("nro", &L::nro),
-        Texto("xCpl", &L::xCpl),   Texto("xBairro", &L::xBairro), Inteiro("cMun", &L::cMun),
-        Texto("xMun", &L::xMun),   Texto("UF", &L::UF),       Inteiro("CEP", &L::CEP),  Inteiro("cPais", &L::cPais),
-        Texto("xPais", &L::xPais), Texto("fone", &L::fone),   Texto("email", &L::Email), Texto("IE", &L::IE),
+        CNPJCPF(&L::CNPJCPF),    Texto("xNome", &L::xNome),     Texto("xLgr", &L::xLgr),     Texto("nro", &L::nro),
+        Texto("xCpl", &L::xCpl), Texto("xBairro", &L::xBairro), Inteiro("cMun", &L::cMun),   Texto("xMun", &L::xMun),
+        Texto("UF", &L::UF),     Inteiro("CEP", &L::CEP),       Inteiro("cPais", &L::cPais), Texto("xPais", &L::xPais),
+        Texto("fone", &L::fone), Texto("email", &L::Email),     Texto("IE", &L::IE),
     };
     return t;
 }
@@ -361,7 +374,7 @@ const TTabela<TAdiCollectionItem>& TabelaAdi()
 {
     using I = TAdiCollectionItem;
     static const TTabela<I> t = {
-        Inteiro("nAdicao", &I::nAdicao), Inteiro("nSeqAdic", &I::nSeqAdi), Texto("cFabricante", &I::cFabricante),
+        Inteiro("nAdicao", &I::nAdicao),        Inteiro("nSeqAdic", &I::nSeqAdi), Texto("cFabricante", &I::cFabricante),
         Decimal("vDescDI", &I::vDescDI, tcDe2), Texto("nDraw", &I::nDraw),
     };
     return t;
@@ -376,15 +389,17 @@ const TTabela<TDICollectionItem>& TabelaDI()
         Texto("xLocDesemb", &I::xLocDesemb),
         Texto("UFDesemb", &I::UFDesemb),
         Data("dDesemb", &I::dDesemb),
-        Regra<I>("tpViaTransp", [](I& d, TZUZuXmlNode n, const TLeitura&) {
-            bool ok = false;
-            d.tpViaTransp = StrToTipoViaTransp(ok, std::to_string(Int(n)));
-        }),
+        Regra<I>("tpViaTransp",
+                 [](I& d, TZUZuXmlNode n, const TLeitura&) {
+                     bool ok = false;
+                     d.tpViaTransp = StrToTipoViaTransp(ok, std::to_string(Int(n)));
+                 }),
         Decimal("vAFRMM", &I::vAFRMM, tcDe2),
-        Regra<I>("tpIntermedio", [](I& d, TZUZuXmlNode n, const TLeitura&) {
-            bool ok = false;
-            d.tpIntermedio = StrToTipoIntermedio(ok, std::to_string(Int(n)));
-        }),
+        Regra<I>("tpIntermedio",
+                 [](I& d, TZUZuXmlNode n, const TLeitura&) {
+                     bool ok = false;
+                     d.tpIntermedio = StrToTipoIntermedio(ok, std::to_string(Int(n)));
+                 }),
         CNPJCPF(&I::CNPJ),
         Texto("UFTerceiro", &I::UFTerceiro),
         Texto("cExportador", &I::cExportador),
@@ -397,13 +412,16 @@ const TTabela<TdetExportCollectionItem>& TabelaDetExport()
 {
     using I = TdetExportCollectionItem;
     static const TTabela<I> ind = {
-        Texto("nRE", &I::nRE), Texto("chNFe", &I::chNFe), Decimal("qExport", &I::qExport, tcDe4),
+        Texto("nRE", &I::nRE),
+        Texto("chNFe", &I::chNFe),
+        Decimal("qExport", &I::qExport, tcDe4),
     };
     static const TTabela<I> t = {
         Texto("nDraw", &I::nDraw),
-        Regra<I>("exportInd", [](I& e, TZUZuXmlNode n, const TLeitura& l) {
-            if (n) LerTabela(ind, e, n, l);
-        }),
+        Regra<I>("exportInd",
+                 [](I& e, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(ind, e, n, l);
+                 }),
     };
     return t;
 }
@@ -422,15 +440,30 @@ const TTabela<TveicProd>& TabelaVeicProd()
 {
     using V = TveicProd;
     static const TTabela<V> t = {
-        Codigo("tpOp", &V::tpOP, StrTotpOP), Texto("chassi", &V::chassi),   Texto("cCor", &V::cCor),
-        Texto("xCor", &V::xCor),           Texto("pot", &V::pot),           Texto("cilin", &V::Cilin),
-        Texto("pesoL", &V::pesoL),         Texto("pesoB", &V::pesoB),       Texto("nSerie", &V::nSerie),
-        Texto("tpComb", &V::tpComb),       Texto("nMotor", &V::nMotor),     Texto("CMT", &V::CMT),
-        Texto("dist", &V::dist),           Inteiro("anoMod", &V::anoMod),   Inteiro("anoFab", &V::anoFab),
-        Texto("tpPint", &V::tpPint),       Inteiro("tpVeic", &V::tpVeic),   Inteiro("espVeic", &V::espVeic),
-        Texto("VIN", &V::VIN),             Codigo("condVeic", &V::condVeic, StrTocondVeic),
-        Texto("cMod", &V::cMod),           Texto("cCorDENATRAN", &V::cCorDENATRAN),
-        Inteiro("lota", &V::lota),         Inteiro("tpRest", &V::tpRest),
+        Codigo("tpOp", &V::tpOP, StrTotpOP),
+        Texto("chassi", &V::chassi),
+        Texto("cCor", &V::cCor),
+        Texto("xCor", &V::xCor),
+        Texto("pot", &V::pot),
+        Texto("cilin", &V::Cilin),
+        Texto("pesoL", &V::pesoL),
+        Texto("pesoB", &V::pesoB),
+        Texto("nSerie", &V::nSerie),
+        Texto("tpComb", &V::tpComb),
+        Texto("nMotor", &V::nMotor),
+        Texto("CMT", &V::CMT),
+        Texto("dist", &V::dist),
+        Inteiro("anoMod", &V::anoMod),
+        Inteiro("anoFab", &V::anoFab),
+        Texto("tpPint", &V::tpPint),
+        Inteiro("tpVeic", &V::tpVeic),
+        Inteiro("espVeic", &V::espVeic),
+        Texto("VIN", &V::VIN),
+        Codigo("condVeic", &V::condVeic, StrTocondVeic),
+        Texto("cMod", &V::cMod),
+        Texto("cCorDENATRAN", &V::cCorDENATRAN),
+        Inteiro("lota", &V::lota),
+        Inteiro("tpRest", &V::tpRest),
     };
     return t;
 }
@@ -439,8 +472,12 @@ const TTabela<TMedCollectionItem>& TabelaMed()
 {
     using I = TMedCollectionItem;
     static const TTabela<I> t = {
-        Texto("cProdANVISA", &I::cProdANVISA), Texto("xMotivoIsencao", &I::xMotivoIsencao), Texto("nLote", &I::nLote),
-        Decimal("qLote", &I::qLote, tcDe3),    Data("dFab", &I::dFab),                       Data("dVal", &I::dVal),
+        Texto("cProdANVISA", &I::cProdANVISA),
+        Texto("xMotivoIsencao", &I::xMotivoIsencao),
+        Texto("nLote", &I::nLote),
+        Decimal("qLote", &I::qLote, tcDe3),
+        Data("dFab", &I::dFab),
+        Data("dVal", &I::dVal),
         Decimal("vPMC", &I::vPMC, tcDe2),
     };
     return t;
@@ -450,7 +487,9 @@ const TTabela<TArmaCollectionItem>& TabelaArma()
 {
     using I = TArmaCollectionItem;
     static const TTabela<I> t = {
-        Codigo("tpArma", &I::tpArma, StrTotpArma), Texto("nSerie", &I::nSerie), Texto("nCano", &I::nCano),
+        Codigo("tpArma", &I::tpArma, StrTotpArma),
+        Texto("nSerie", &I::nSerie),
+        Texto("nCano", &I::nCano),
         Texto("descr", &I::descr),
     };
     return t;
@@ -459,12 +498,15 @@ const TTabela<TArmaCollectionItem>& TabelaArma()
 const TTabela<TComb>& TabelaComb()
 {
     static const TTabela<TCIDE> cide = {
-        Decimal("qBCProd", &TCIDE::qBCProd, tcDe4), Decimal("vAliqProd", &TCIDE::vAliqProd, tcDe4),
+        Decimal("qBCProd", &TCIDE::qBCProd, tcDe4),
+        Decimal("vAliqProd", &TCIDE::vAliqProd, tcDe4),
         Decimal("vCIDE", &TCIDE::vCIDE, tcDe2),
     };
     static const TTabela<Tencerrante> encerrante = {
-        Inteiro("nBico", &Tencerrante::nBico), Inteiro("nBomba", &Tencerrante::nBomba),
-        Inteiro("nTanque", &Tencerrante::nTanque), Decimal("vEncIni", &Tencerrante::vEncIni, tcDe3),
+        Inteiro("nBico", &Tencerrante::nBico),
+        Inteiro("nBomba", &Tencerrante::nBomba),
+        Inteiro("nTanque", &Tencerrante::nTanque),
+        Decimal("vEncIni", &Tencerrante::vEncIni, tcDe3),
         Decimal("vEncFin", &Tencerrante::vEncFin, tcDe3),
     };
     static const TTabela<TorigCombCollectionItem> orig = {
@@ -473,8 +515,10 @@ const TTabela<TComb>& TabelaComb()
         Decimal("pOrig", &TorigCombCollectionItem::pOrig, tcDe4),
     };
     static const TTabela<TICMSComb> icms = {
-        Decimal("vBCICMS", &TICMSComb::vBCICMS, tcDe2), Decimal("vICMS", &TICMSComb::vICMS, tcDe2),
-        Decimal("vBCICMSST", &TICMSComb::vBCICMSST, tcDe2), Decimal("vICMSST", &TICMSComb::vICMSST, tcDe2),
+        Decimal("vBCICMS", &TICMSComb::vBCICMS, tcDe2),
+        Decimal("vICMS", &TICMSComb::vICMS, tcDe2),
+        Decimal("vBCICMSST", &TICMSComb::vBCICMSST, tcDe2),
+        Decimal("vICMSST", &TICMSComb::vICMSST, tcDe2),
     };
     static const TTabela<TICMSInter> inter = {
         Decimal("vBCICMSSTDest", &TICMSInter::vBCICMSSTDest, tcDe2),
@@ -486,22 +530,14 @@ const TTabela<TComb>& TabelaComb()
         Texto("UFCons", &TICMSCons::UFcons),
     };
     static const TTabela<TComb> t = {
-        Inteiro("cProdANP", &TComb::cProdANP),
-        Decimal("pMixGN", &TComb::pMixGN, tcDe4),
-        Texto("descANP", &TComb::descANP),
-        Decimal("pGLP", &TComb::pGLP, tcDe4),
-        Decimal("pGNn", &TComb::pGNn, tcDe4),
-        Decimal("pGNi", &TComb::pGNi, tcDe4),
-        Decimal("vPart", &TComb::vPart, tcDe2),
-        Texto("CODIF", &TComb::CODIF),
-        Decimal("qTemp", &TComb::qTemp, tcDe4),
-        Texto("UFCons", &TComb::UFcons),
-        Sub("CIDE", &TComb::CIDE, cide),
-        Sub("encerrante", &TComb::encerrante, encerrante),
-        Decimal("pBio", &TComb::pBio, tcDe4),
-        Lista("origComb", &TComb::origComb, orig, false),
-        Sub("ICMSComb", &TComb::ICMS, icms),
-        Sub("ICMSInter", &TComb::ICMSInter, inter),
+        Inteiro("cProdANP", &TComb::cProdANP),   Decimal("pMixGN", &TComb::pMixGN, tcDe4),
+        Texto("descANP", &TComb::descANP),       Decimal("pGLP", &TComb::pGLP, tcDe4),
+        Decimal("pGNn", &TComb::pGNn, tcDe4),    Decimal("pGNi", &TComb::pGNi, tcDe4),
+        Decimal("vPart", &TComb::vPart, tcDe2),  Texto("CODIF", &TComb::CODIF),
+        Decimal("qTemp", &TComb::qTemp, tcDe4),  Texto("UFCons", &TComb::UFcons),
+        Sub("CIDE", &TComb::CIDE, cide),         Sub("encerrante", &TComb::encerrante, encerrante),
+        Decimal("pBio", &TComb::pBio, tcDe4),    Lista("origComb", &TComb::origComb, orig, false),
+        Sub("ICMSComb", &TComb::ICMS, icms),     Sub("ICMSInter", &TComb::ICMSInter, inter),
         Sub("ICMSCons", &TComb::ICMSCons, cons),
     };
     return t;
@@ -521,7 +557,8 @@ const TTabela<TCredPresumidoCollectionItem>& TabelaCredPresumido()
 const TTabela<TNVECollectionItem>& TabelaNVE()
 {
     static const TTabela<TNVECollectionItem> t = {
-        Regra<TNVECollectionItem>(nullptr, [](TNVECollectionItem& i, TZUZuXmlNode n, const TLeitura&) { i.NVE = Txt(n); }),
+        Regra<TNVECollectionItem>(nullptr,
+                                  [](TNVECollectionItem& i, TZUZuXmlNode n, const TLeitura&) { i.NVE = Txt(n); }),
     };
     return t;
 }
@@ -636,17 +673,19 @@ const TTabela<TICMS>& TabelaICMS()
         Decimal("qBCMono", &I::qBCMono, tcDe2),
         Decimal("qBCMonoReten", &I::qBCMonoReten, tcDe2),
         Decimal("pRedAdRem", &I::pRedAdRem, tcDe2),
-        Regra<I>("motRedAdRem", [](I& i, TZUZuXmlNode n, const TLeitura&) {
-            if (double(i.pRedAdRem) == 0) return;
-            bool ok = false;
-            i.motRedAdRem = StrTomotRedAdRem(ok, Txt(n));
-        }),
+        Regra<I>("motRedAdRem",
+                 [](I& i, TZUZuXmlNode n, const TLeitura&) {
+                     if (double(i.pRedAdRem) == 0) return;
+                     bool ok = false;
+                     i.motRedAdRem = StrTomotRedAdRem(ok, Txt(n));
+                 }),
         Decimal("qBCMonoRet", &I::qBCMonoRet, tcDe2),
         Decimal("vICMSMonoOp", &I::vICMSMonoOp, tcDe2),
-        Regra<I>("indDeduzDeson", [](I& i, TZUZuXmlNode n, const TLeitura&) {
-            const std::string s = Txt(n);
-            i.indDeduzDeson = s == "1" ? tieSim : s == "0" ? tieNao : tieNenhum;
-        }),
+        Regra<I>("indDeduzDeson",
+                 [](I& i, TZUZuXmlNode n, const TLeitura&) {
+                     const std::string s = Txt(n);
+                     i.indDeduzDeson = s == "1" ? tieSim : s == "0" ? tieNao : tieNenhum;
+                 }),
         Texto("cBenefRBC", &I::cBenefRBC),
     };
     return t;
@@ -679,17 +718,20 @@ const TTabela<TIPI>& TabelaIPI()
         Texto("cSelo", &I::cSelo),
         Inteiro("qSelo", &I::qSelo),
         Texto("cEnq", &I::cEnq),
-        Regra<I>(nullptr, [](I& i, TZUZuXmlNode, const TLeitura& l) {
-            // Without its own CST the group takes the direction's one.
-            if (l.NFe->Ide.tpNF == tnEntrada) i.CST = ipi53;
-            if (l.NFe->Ide.tpNF == tnSaida) i.CST = ipi03;
-        }),
-        Regra<I>("IPITrib", [](I& i, TZUZuXmlNode n, const TLeitura& l) {
-            if (n) LerTabela(trib, i, n, l);
-        }),
-        Regra<I>("IPINT", [](I& i, TZUZuXmlNode n, const TLeitura& l) {
-            if (n) LerTabela(nt, i, n, l);
-        }),
+        Regra<I>(nullptr,
+                 [](I& i, TZUZuXmlNode, const TLeitura& l) {
+                     // Without its own CST the group takes the direction's one.
+                     if (l.NFe->Ide.tpNF == tnEntrada) i.CST = ipi53;
+                     if (l.NFe->Ide.tpNF == tnSaida) i.CST = ipi03;
+                 }),
+        Regra<I>("IPITrib",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(trib, i, n, l);
+                 }),
+        Regra<I>("IPINT",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(nt, i, n, l);
+                 }),
     };
     return t;
 }
@@ -697,8 +739,10 @@ const TTabela<TIPI>& TabelaIPI()
 const TTabela<TII>& TabelaII()
 {
     static const TTabela<TII> t = {
-        Decimal("vBC", &TII::vBc, tcDe2), Decimal("vDespAdu", &TII::vDespAdu, tcDe2),
-        Decimal("vII", &TII::vII, tcDe2), Decimal("vIOF", &TII::vIOF, tcDe2),
+        Decimal("vBC", &TII::vBc, tcDe2),
+        Decimal("vDespAdu", &TII::vDespAdu, tcDe2),
+        Decimal("vII", &TII::vII, tcDe2),
+        Decimal("vIOF", &TII::vIOF, tcDe2),
     };
     return t;
 }
@@ -707,12 +751,16 @@ const TTabela<TPIS>& TabelaPIS()
 {
     using I = TPIS;
     static const TTabela<I> aliq = {
-        Codigo("CST", &I::CST, cv::StrToCSTPIS), Decimal("vBC", &I::vBC, tcDe2), Decimal("pPIS", &I::pPIS, tcDe2),
+        Codigo("CST", &I::CST, cv::StrToCSTPIS),
+        Decimal("vBC", &I::vBC, tcDe2),
+        Decimal("pPIS", &I::pPIS, tcDe2),
         Decimal("vPIS", &I::vPIS, tcDe2),
     };
     static const TTabela<I> qtde = {
-        Codigo("CST", &I::CST, cv::StrToCSTPIS), Decimal("qBCProd", &I::qBCProd, tcDe4),
-        Decimal("vAliqProd", &I::vAliqProd, tcDe4), Decimal("vPIS", &I::vPIS, tcDe2),
+        Codigo("CST", &I::CST, cv::StrToCSTPIS),
+        Decimal("qBCProd", &I::qBCProd, tcDe4),
+        Decimal("vAliqProd", &I::vAliqProd, tcDe4),
+        Decimal("vPIS", &I::vPIS, tcDe2),
     };
     static const TTabela<I> nt = {Codigo("CST", &I::CST, cv::StrToCSTPIS)};
     static const TTabela<I> outr = {
@@ -721,10 +769,22 @@ const TTabela<TPIS>& TabelaPIS()
         Decimal("vAliqProd", &I::vAliqProd, tcDe4), Decimal("vPIS", &I::vPIS, tcDe2),
     };
     static const TTabela<I> t = {
-        Regra<I>("PISAliq", [](I& i, TZUZuXmlNode n, const TLeitura& l) { if (n) LerTabela(aliq, i, n, l); }),
-        Regra<I>("PISQtde", [](I& i, TZUZuXmlNode n, const TLeitura& l) { if (n) LerTabela(qtde, i, n, l); }),
-        Regra<I>("PISNT", [](I& i, TZUZuXmlNode n, const TLeitura& l) { if (n) LerTabela(nt, i, n, l); }),
-        Regra<I>("PISOutr", [](I& i, TZUZuXmlNode n, const TLeitura& l) { if (n) LerTabela(outr, i, n, l); }),
+        Regra<I>("PISAliq",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(aliq, i, n, l);
+                 }),
+        Regra<I>("PISQtde",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(qtde, i, n, l);
+                 }),
+        Regra<I>("PISNT",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(nt, i, n, l);
+                 }),
+        Regra<I>("PISOutr",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(outr, i, n, l);
+                 }),
     };
     return t;
 }
@@ -733,9 +793,9 @@ const TTabela<TPISST>& TabelaPISST()
 {
     using I = TPISST;
     static const TTabela<I> t = {
-        Decimal("vBC", &I::vBc, tcDe2),        Decimal("pPIS", &I::pPis, tcDe2),
+        Decimal("vBC", &I::vBc, tcDe2),         Decimal("pPIS", &I::pPis, tcDe2),
         Decimal("qBCProd", &I::qBCProd, tcDe4), Decimal("vAliqProd", &I::vAliqProd, tcDe4),
-        Decimal("vPIS", &I::vPIS, tcDe2),      Codigo("indSomaPISST", &I::indSomaPISST, StrToindSomaPISST),
+        Decimal("vPIS", &I::vPIS, tcDe2),       Codigo("indSomaPISST", &I::indSomaPISST, StrToindSomaPISST),
     };
     return t;
 }
@@ -744,12 +804,16 @@ const TTabela<TCOFINS>& TabelaCOFINS()
 {
     using I = TCOFINS;
     static const TTabela<I> aliq = {
-        Codigo("CST", &I::CST, cv::StrToCSTCOFINS), Decimal("vBC", &I::vBC, tcDe2),
-        Decimal("pCOFINS", &I::pCOFINS, tcDe2),     Decimal("vCOFINS", &I::vCOFINS, tcDe2),
+        Codigo("CST", &I::CST, cv::StrToCSTCOFINS),
+        Decimal("vBC", &I::vBC, tcDe2),
+        Decimal("pCOFINS", &I::pCOFINS, tcDe2),
+        Decimal("vCOFINS", &I::vCOFINS, tcDe2),
     };
     static const TTabela<I> qtde = {
-        Codigo("CST", &I::CST, cv::StrToCSTCOFINS), Decimal("qBCProd", &I::qBCProd, tcDe4),
-        Decimal("vAliqProd", &I::vAliqProd, tcDe4), Decimal("vCOFINS", &I::vCOFINS, tcDe2),
+        Codigo("CST", &I::CST, cv::StrToCSTCOFINS),
+        Decimal("qBCProd", &I::qBCProd, tcDe4),
+        Decimal("vAliqProd", &I::vAliqProd, tcDe4),
+        Decimal("vCOFINS", &I::vCOFINS, tcDe2),
     };
     static const TTabela<I> nt = {Codigo("CST", &I::CST, cv::StrToCSTCOFINS)};
     static const TTabela<I> outr = {
@@ -758,10 +822,22 @@ const TTabela<TCOFINS>& TabelaCOFINS()
         Decimal("vAliqProd", &I::vAliqProd, tcDe4), Decimal("vCOFINS", &I::vCOFINS, tcDe2),
     };
     static const TTabela<I> t = {
-        Regra<I>("COFINSAliq", [](I& i, TZUZuXmlNode n, const TLeitura& l) { if (n) LerTabela(aliq, i, n, l); }),
-        Regra<I>("COFINSQtde", [](I& i, TZUZuXmlNode n, const TLeitura& l) { if (n) LerTabela(qtde, i, n, l); }),
-        Regra<I>("COFINSNT", [](I& i, TZUZuXmlNode n, const TLeitura& l) { if (n) LerTabela(nt, i, n, l); }),
-        Regra<I>("COFINSOutr", [](I& i, TZUZuXmlNode n, const TLeitura& l) { if (n) LerTabela(outr, i, n, l); }),
+        Regra<I>("COFINSAliq",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(aliq, i, n, l);
+                 }),
+        Regra<I>("COFINSQtde",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(qtde, i, n, l);
+                 }),
+        Regra<I>("COFINSNT",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(nt, i, n, l);
+                 }),
+        Regra<I>("COFINSOutr",
+                 [](I& i, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(outr, i, n, l);
+                 }),
     };
     return t;
 }
@@ -770,9 +846,9 @@ const TTabela<TCOFINSST>& TabelaCOFINSST()
 {
     using I = TCOFINSST;
     static const TTabela<I> t = {
-        Decimal("vBC", &I::vBC, tcDe2),          Decimal("pCOFINS", &I::pCOFINS, tcDe2),
-        Decimal("qBCProd", &I::qBCProd, tcDe4),  Decimal("vAliqProd", &I::vAliqProd, tcDe4),
-        Decimal("vCOFINS", &I::vCOFINS, tcDe2),  Codigo("indSomaCOFINSST", &I::indSomaCOFINSST, StrToindSomaCOFINSST),
+        Decimal("vBC", &I::vBC, tcDe2),         Decimal("pCOFINS", &I::pCOFINS, tcDe2),
+        Decimal("qBCProd", &I::qBCProd, tcDe4), Decimal("vAliqProd", &I::vAliqProd, tcDe4),
+        Decimal("vCOFINS", &I::vCOFINS, tcDe2), Codigo("indSomaCOFINSST", &I::indSomaCOFINSST, StrToindSomaCOFINSST),
     };
     return t;
 }
@@ -821,9 +897,9 @@ const TTabela<TgIS>& TabelaIS()
 {
     static const TTabela<TgIS> t = {
         Estrito("CSTIS", &TgIS::CSTIS, StrToCSTIS), Texto("cClassTribIS", &TgIS::cClassTribIS),
-        Real("vBCIS", &TgIS::vBCIS, tcDe2),          Real("pIS", &TgIS::pIS, tcDe2),
-        Real("pISEspec", &TgIS::pISEspec, tcDe2),    Texto("uTrib", &TgIS::uTrib),
-        Real("qTrib", &TgIS::qTrib, tcDe4),          Real("vIS", &TgIS::vIS, tcDe2),
+        Real("vBCIS", &TgIS::vBCIS, tcDe2),         Real("pIS", &TgIS::pIS, tcDe2),
+        Real("pISEspec", &TgIS::pISEspec, tcDe2),   Texto("uTrib", &TgIS::uTrib),
+        Real("qTrib", &TgIS::qTrib, tcDe4),         Real("vIS", &TgIS::vIS, tcDe2),
     };
     return t;
 }
@@ -837,7 +913,7 @@ TTabela<G> TabelaAliquota(const char* pTag, double G::*p, const char* vTag, doub
     static const TTabela<TgRed> red = {Real("pRedAliq", &TgRed::pRedAliq, tcDe4),
                                        Real("pAliqEfet", &TgRed::pAliqEfet, tcDe4)};
     return {
-        Real(pTag, p, tcDe4), Sub("gDif", &G::gDif, dif), Sub("gDevTrib", &G::gDevTrib, dev),
+        Real(pTag, p, tcDe4),       Sub("gDif", &G::gDif, dif), Sub("gDevTrib", &G::gDevTrib, dev),
         Sub("gRed", &G::gRed, red), Real(vTag, v, tcDe2),
     };
 }
@@ -849,14 +925,10 @@ const TTabela<TgIBSCBS>& TabelaGIBSCBS()
     static const TTabela<TgCBS> cbs = TabelaAliquota("pCBS", &TgCBS::pCBS, "vCBS", &TgCBS::vCBS);
     using R = TgTribRegular;
     static const TTabela<R> regular = {
-        Estrito("CSTReg", &R::CSTReg, estrito::StrToCSTIBSCBS),
-        Texto("cClassTribReg", &R::cClassTribReg),
-        Real("pAliqEfetRegIBSUF", &R::pAliqEfetRegIBSUF, tcDe4),
-        Real("vTribRegIBSUF", &R::vTribRegIBSUF, tcDe2),
-        Real("pAliqEfetRegIBSMun", &R::pAliqEfetRegIBSMun, tcDe4),
-        Real("vTribRegIBSMun", &R::vTribRegIBSMun, tcDe2),
-        Real("pAliqEfetRegCBS", &R::pAliqEfetRegCBS, tcDe4),
-        Real("vTribRegCBS", &R::vTribRegCBS, tcDe2),
+        Estrito("CSTReg", &R::CSTReg, estrito::StrToCSTIBSCBS),    Texto("cClassTribReg", &R::cClassTribReg),
+        Real("pAliqEfetRegIBSUF", &R::pAliqEfetRegIBSUF, tcDe4),   Real("vTribRegIBSUF", &R::vTribRegIBSUF, tcDe2),
+        Real("pAliqEfetRegIBSMun", &R::pAliqEfetRegIBSMun, tcDe4), Real("vTribRegIBSMun", &R::vTribRegIBSMun, tcDe2),
+        Real("pAliqEfetRegCBS", &R::pAliqEfetRegCBS, tcDe4),       Real("vTribRegCBS", &R::vTribRegCBS, tcDe2),
     };
     using C = TgTribCompraGov;
     static const TTabela<C> compraGov = {
@@ -896,8 +968,10 @@ const TTabela<TgIBSCBSMono>& TabelaMono()
         Real("vCBSMonoRet", &TgMonoRet::vCBSMonoRet, tcDe2),
     };
     static const TTabela<TgMonoDif> dif = {
-        Real("pDifIBS", &TgMonoDif::pDifIBS, tcDe4), Real("vIBSMonoDif", &TgMonoDif::vIBSMonoDif, tcDe2),
-        Real("pDifCBS", &TgMonoDif::pDifCBS, tcDe4), Real("vCBSMonoDif", &TgMonoDif::vCBSMonoDif, tcDe2),
+        Real("pDifIBS", &TgMonoDif::pDifIBS, tcDe4),
+        Real("vIBSMonoDif", &TgMonoDif::vIBSMonoDif, tcDe2),
+        Real("pDifCBS", &TgMonoDif::pDifCBS, tcDe4),
+        Real("vCBSMonoDif", &TgMonoDif::vCBSMonoDif, tcDe2),
     };
     static const TTabela<TgIBSCBSMono> t = {
         Sub("gMonoPadrao", &TgIBSCBSMono::gMonoPadrao, padrao),
@@ -912,17 +986,16 @@ const TTabela<TgIBSCBSMono>& TabelaMono()
 
 const TTabela<TIBSCBS>& TabelaIBSCBS()
 {
-    static const TTabela<TgTransfCred> transf = {
-        Real("vIBS", &TgTransfCred::vIBS, tcDe2), Real("vCBS", &TgTransfCred::vCBS, tcDe2)};
+    static const TTabela<TgTransfCred> transf = {Real("vIBS", &TgTransfCred::vIBS, tcDe2),
+                                                 Real("vCBS", &TgTransfCred::vCBS, tcDe2)};
     static const TTabela<TgAjusteCompet> ajuste = {
-        Regra<TgAjusteCompet>("competApur", [](TgAjusteCompet& a, TZUZuXmlNode n, const TLeitura&) {
-            a.competApur = MesCompetencia(n);
-        }),
+        Regra<TgAjusteCompet>(
+            "competApur", [](TgAjusteCompet& a, TZUZuXmlNode n, const TLeitura&) { a.competApur = MesCompetencia(n); }),
         Real("vIBS", &TgAjusteCompet::vIBS, tcDe2),
         Real("vCBS", &TgAjusteCompet::vCBS, tcDe2),
     };
-    static const TTabela<TgEstornoCred> estorno = {
-        Real("vIBSEstCred", &TgEstornoCred::vIBSEstCred, tcDe2), Real("vCBSEstCred", &TgEstornoCred::vCBSEstCred, tcDe2)};
+    static const TTabela<TgEstornoCred> estorno = {Real("vIBSEstCred", &TgEstornoCred::vIBSEstCred, tcDe2),
+                                                   Real("vCBSEstCred", &TgEstornoCred::vCBSEstCred, tcDe2)};
     static const TTabela<TgIBSCBSCredPres> credPresGrupo = {
         Real("pCredPres", &TgIBSCBSCredPres::pCredPres, tcDe4),
         Real("vCredPres", &TgIBSCBSCredPres::vCredPres, tcDe2),
@@ -935,9 +1008,8 @@ const TTabela<TIBSCBS>& TabelaIBSCBS()
         Sub("gCBSCredPres", &TgCredPresOper::gCBSCredPres, credPresGrupo),
     };
     static const TTabela<TCredPresIBSZFM> zfm = {
-        Regra<TCredPresIBSZFM>("competApur", [](TCredPresIBSZFM& z, TZUZuXmlNode n, const TLeitura&) {
-            z.competApur = MesCompetencia(n);
-        }),
+        Regra<TCredPresIBSZFM>("competApur", [](TCredPresIBSZFM& z, TZUZuXmlNode n,
+                                                const TLeitura&) { z.competApur = MesCompetencia(n); }),
         Estrito("tpCredPresIBSZFM", &TCredPresIBSZFM::tpCredPresIBSZFM, StrToTpCredPresIBSZFM),
         Real("vCredPresIBSZFM", &TCredPresIBSZFM::vCredPresIBSZFM, tcDe2),
     };
@@ -958,30 +1030,33 @@ const TTabela<TIBSCBS>& TabelaIBSCBS()
 
 // The ICMS groups, in the order they are tried; a note holds one.
 const char* const kGruposICMS[] = {
-    "ICMS00",    "ICMS02",    "ICMS10",    "ICMS15",    "ICMS20",    "ICMS30",    "ICMS40",
-    "ICMS51",    "ICMS53",    "ICMS60",    "ICMS61",    "ICMS70",    "ICMS90",    "ICMSSN101",
-    "ICMSSN102", "ICMSSN201", "ICMSSN202", "ICMSSN500", "ICMSSN900", "ICMSPart",  "ICMSST",
+    "ICMS00",    "ICMS02",    "ICMS10",    "ICMS15",    "ICMS20",    "ICMS30",   "ICMS40",
+    "ICMS51",    "ICMS53",    "ICMS60",    "ICMS61",    "ICMS70",    "ICMS90",   "ICMSSN101",
+    "ICMSSN102", "ICMSSN201", "ICMSSN202", "ICMSSN500", "ICMSSN900", "ICMSPart", "ICMSST",
 };
 
 const TTabela<TImposto>& TabelaImposto()
 {
     static const TTabela<TImposto> t = {
         Decimal("vTotTrib", &TImposto::vTotTrib, tcDe2),
-        Regra<TImposto>("ICMS", [](TImposto& imp, TZUZuXmlNode icms, const TLeitura& l) {
-            if (!icms) return;
-            for (const char* grupo : kGruposICMS)
-                if (TZUZuXmlNode g = ObterFilho(icms, grupo)) LerTabela(TabelaICMS(), imp.ICMS, g, l);
-            // The partition and the retained-tax groups carry the CSTs of
-            // other groups.
-            TCSTIcms& cst = imp.ICMS.CST;
-            if (ObterFilho(icms, "ICMSPart")) {
-                if (cst == cst10) cst = cstPart10;
-                else if (cst == cst90) cst = cstPart90;
-            } else if (ObterFilho(icms, "ICMSST")) {
-                if (cst == cst41) cst = cstRep41;
-                else if (cst == cst60) cst = cstRep60;
-            }
-        }),
+        Regra<TImposto>("ICMS",
+                        [](TImposto& imp, TZUZuXmlNode icms, const TLeitura& l) {
+                            if (!icms) return;
+                            for (const char* grupo : kGruposICMS)
+                                if (TZUZuXmlNode g = ObterFilho(icms, grupo)) LerTabela(TabelaICMS(), imp.ICMS, g, l);
+                            // The partition and the retained-tax groups carry the CSTs of
+                            // other groups.
+                            TCSTIcms& cst = imp.ICMS.CST;
+                            if (ObterFilho(icms, "ICMSPart")) {
+                                if (cst == cst10) cst = cstPart10;
+                                else if (cst == cst90)
+                                    cst = cstPart90;
+                            } else if (ObterFilho(icms, "ICMSST")) {
+                                if (cst == cst41) cst = cstRep41;
+                                else if (cst == cst60)
+                                    cst = cstRep60;
+                            }
+                        }),
         Sub("ICMSUFDest", &TImposto::ICMSUFDest, TabelaICMSUFDest()),
         Sub("IPI", &TImposto::IPI, TabelaIPI()),
         Sub("II", &TImposto::II, TabelaII()),
@@ -1000,27 +1075,30 @@ const TTabela<TDetCollectionItem>& TabelaDet()
 {
     using D = TDetCollectionItem;
     static const TTabela<TobsItem> obs = {
-        Regra<TobsItem>(nullptr, [](TobsItem& o, TZUZuXmlNode n, const TLeitura&) {
-            if (n.HasAttribute("xCampo")) o.xCampo = n.GetAttribute("xCampo");
-        }),
+        Regra<TobsItem>(nullptr,
+                        [](TobsItem& o, TZUZuXmlNode n, const TLeitura&) {
+                            if (n.HasAttribute("xCampo")) o.xCampo = n.GetAttribute("xCampo");
+                        }),
         Texto("xTexto", &TobsItem::xTexto),
     };
     static const TTabela<D> obsItem = {Sub("obsCont", &D::obsCont, obs), Sub("obsFisco", &D::obsFisco, obs)};
-    static const TTabela<TDFeReferenciado> dfeRef = {
-        Texto("chaveAcesso", &TDFeReferenciado::chaveAcesso), Inteiro("nItem", &TDFeReferenciado::nItem)};
+    static const TTabela<TDFeReferenciado> dfeRef = {Texto("chaveAcesso", &TDFeReferenciado::chaveAcesso),
+                                                     Inteiro("nItem", &TDFeReferenciado::nItem)};
     static const TTabela<D> t = {
         Texto("infAdProd", &D::infAdProd),
         Sub("prod", &D::Prod, TabelaProd()),
         Sub("imposto", &D::Imposto, TabelaImposto()),
-        Regra<D>("impostoDevol", [](D& d, TZUZuXmlNode n, const TLeitura&) {
-            if (!n) return;
-            d.pDevol = Currency(Dec(ObterFilho(n, "pDevol"), tcDe2));
-            if (TZUZuXmlNode ipi = ObterFilho(n, "IPI"))
-                d.vIPIDevol = Currency(Dec(ObterFilho(ipi, "vIPIDevol"), tcDe2));
-        }),
-        Regra<D>("obsItem", [](D& d, TZUZuXmlNode n, const TLeitura& l) {
-            if (n) LerTabela(obsItem, d, n, l);
-        }),
+        Regra<D>("impostoDevol",
+                 [](D& d, TZUZuXmlNode n, const TLeitura&) {
+                     if (!n) return;
+                     d.pDevol = Currency(Dec(ObterFilho(n, "pDevol"), tcDe2));
+                     if (TZUZuXmlNode ipi = ObterFilho(n, "IPI"))
+                         d.vIPIDevol = Currency(Dec(ObterFilho(ipi, "vIPIDevol"), tcDe2));
+                 }),
+        Regra<D>("obsItem",
+                 [](D& d, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(obsItem, d, n, l);
+                 }),
         Decimal("vItem", &D::vItem, tcDe2),
         Sub("DFeReferenciado", &D::DFeReferenciado, dfeRef),
     };
@@ -1033,20 +1111,34 @@ const TTabela<TTotal>& TabelaTotal()
 {
     using I = TICMSTot;
     static const TTabela<I> icms = {
-        Decimal("vBC", &I::vBC, tcDe2),               Decimal("vICMS", &I::vICMS, tcDe2),
-        Decimal("vICMSDeson", &I::vICMSDeson, tcDe2), Decimal("vFCPUFDest", &I::vFCPUFDest, tcDe2),
-        Decimal("vICMSUFDest", &I::vICMSUFDest, tcDe2), Decimal("vICMSUFRemet", &I::vICMSUFRemet, tcDe2),
-        Decimal("vFCP", &I::vFCP, tcDe2),             Decimal("vBCST", &I::vBCST, tcDe2),
-        Decimal("vST", &I::vST, tcDe2),               Decimal("vFCPST", &I::vFCPST, tcDe2),
-        Decimal("vFCPSTRet", &I::vFCPSTRet, tcDe2),   Decimal("qBCMono", &I::qBCMono, tcDe2),
-        Decimal("vICMSMono", &I::vICMSMono, tcDe2),   Decimal("qBCMonoReten", &I::qBCMonoReten, tcDe2),
-        Decimal("vICMSMonoReten", &I::vICMSMonoReten, tcDe2), Decimal("qBCMonoRet", &I::qBCMonoRet, tcDe2),
-        Decimal("vICMSMonoRet", &I::vICMSMonoRet, tcDe2), Decimal("vProd", &I::vProd, tcDe2),
-        Decimal("vFrete", &I::vFrete, tcDe2),         Decimal("vSeg", &I::vSeg, tcDe2),
-        Decimal("vDesc", &I::vDesc, tcDe2),           Decimal("vII", &I::vII, tcDe2),
-        Decimal("vIPI", &I::vIPI, tcDe2),             Decimal("vIPIDevol", &I::vIPIDevol, tcDe2),
-        Decimal("vPIS", &I::vPIS, tcDe2),             Decimal("vCOFINS", &I::vCOFINS, tcDe2),
-        Decimal("vOutro", &I::vOutro, tcDe2),         Decimal("vNF", &I::vNF, tcDe2),
+        Decimal("vBC", &I::vBC, tcDe2),
+        Decimal("vICMS", &I::vICMS, tcDe2),
+        Decimal("vICMSDeson", &I::vICMSDeson, tcDe2),
+        Decimal("vFCPUFDest", &I::vFCPUFDest, tcDe2),
+        Decimal("vICMSUFDest", &I::vICMSUFDest, tcDe2),
+        Decimal("vICMSUFRemet", &I::vICMSUFRemet, tcDe2),
+        Decimal("vFCP", &I::vFCP, tcDe2),
+        Decimal("vBCST", &I::vBCST, tcDe2),
+        Decimal("vST", &I::vST, tcDe2),
+        Decimal("vFCPST", &I::vFCPST, tcDe2),
+        Decimal("vFCPSTRet", &I::vFCPSTRet, tcDe2),
+        Decimal("qBCMono", &I::qBCMono, tcDe2),
+        Decimal("vICMSMono", &I::vICMSMono, tcDe2),
+        Decimal("qBCMonoReten", &I::qBCMonoReten, tcDe2),
+        Decimal("vICMSMonoReten", &I::vICMSMonoReten, tcDe2),
+        Decimal("qBCMonoRet", &I::qBCMonoRet, tcDe2),
+        Decimal("vICMSMonoRet", &I::vICMSMonoRet, tcDe2),
+        Decimal("vProd", &I::vProd, tcDe2),
+        Decimal("vFrete", &I::vFrete, tcDe2),
+        Decimal("vSeg", &I::vSeg, tcDe2),
+        Decimal("vDesc", &I::vDesc, tcDe2),
+        Decimal("vII", &I::vII, tcDe2),
+        Decimal("vIPI", &I::vIPI, tcDe2),
+        Decimal("vIPIDevol", &I::vIPIDevol, tcDe2),
+        Decimal("vPIS", &I::vPIS, tcDe2),
+        Decimal("vCOFINS", &I::vCOFINS, tcDe2),
+        Decimal("vOutro", &I::vOutro, tcDe2),
+        Decimal("vNF", &I::vNF, tcDe2),
         Decimal("vTotTrib", &I::vTotTrib, tcDe2),
     };
     using S = TISSQNtot;
@@ -1062,12 +1154,15 @@ const TTabela<TTotal>& TabelaTotal()
         Decimal("vDescIncond", &S::vDescIncond, tcDe2, pV3),
         Decimal("vDescCond", &S::vDescCond, tcDe2, pV3),
         Decimal("vISSRet", &S::vISSRet, tcDe2, pV3),
-        Regra<S>("cRegTrib", [](S& s, TZUZuXmlNode n, const TLeitura&) {
-            std::string codigo = Txt(n);
-            if (codigo.empty()) codigo = "0";
-            bool ok = false;
-            s.cRegTrib = cv::StrToRegTribISSQN(ok, codigo);
-        }, pV3),
+        Regra<S>(
+            "cRegTrib",
+            [](S& s, TZUZuXmlNode n, const TLeitura&) {
+                std::string codigo = Txt(n);
+                if (codigo.empty()) codigo = "0";
+                bool ok = false;
+                s.cRegTrib = cv::StrToRegTribISSQN(ok, codigo);
+            },
+            pV3),
     };
     using R = TretTrib;
     static const TTabela<R> ret = {
@@ -1077,12 +1172,12 @@ const TTabela<TTotal>& TabelaTotal()
         Decimal("vRetPrev", &R::vRetPrev, tcDe2),
     };
     static const TTabela<TISTot> is = {Real("vIS", &TISTot::vIS, tcDe2)};
-    static const TTabela<TgIBSUFTot> ufTot = {
-        Real("vDif", &TgIBSUFTot::vDif, tcDe2), Real("vDevTrib", &TgIBSUFTot::vDevTrib, tcDe2),
-        Real("vIBSUF", &TgIBSUFTot::vIBSUF, tcDe2)};
-    static const TTabela<TgIBSMunTot> munTot = {
-        Real("vDif", &TgIBSMunTot::vDif, tcDe2), Real("vDevTrib", &TgIBSMunTot::vDevTrib, tcDe2),
-        Real("vIBSMun", &TgIBSMunTot::vIBSMun, tcDe2)};
+    static const TTabela<TgIBSUFTot> ufTot = {Real("vDif", &TgIBSUFTot::vDif, tcDe2),
+                                              Real("vDevTrib", &TgIBSUFTot::vDevTrib, tcDe2),
+                                              Real("vIBSUF", &TgIBSUFTot::vIBSUF, tcDe2)};
+    static const TTabela<TgIBSMunTot> munTot = {Real("vDif", &TgIBSMunTot::vDif, tcDe2),
+                                                Real("vDevTrib", &TgIBSMunTot::vDevTrib, tcDe2),
+                                                Real("vIBSMun", &TgIBSMunTot::vIBSMun, tcDe2)};
     static const TTabela<TgIBSTot> ibs = {
         Sub("gIBSUF", &TgIBSTot::gIBSUFTot, ufTot),
         Sub("gIBSMun", &TgIBSTot::gIBSMunTot, munTot),
@@ -1091,8 +1186,10 @@ const TTabela<TTotal>& TabelaTotal()
         Real("vCredPresCondSus", &TgIBSTot::vCredPresCondSus, tcDe2),
     };
     static const TTabela<TgCBSTot> cbs = {
-        Real("vDif", &TgCBSTot::vDif, tcDe2),           Real("vDevTrib", &TgCBSTot::vDevTrib, tcDe2),
-        Real("vCBS", &TgCBSTot::vCBS, tcDe2),           Real("vCredPres", &TgCBSTot::vCredPres, tcDe2),
+        Real("vDif", &TgCBSTot::vDif, tcDe2),
+        Real("vDevTrib", &TgCBSTot::vDevTrib, tcDe2),
+        Real("vCBS", &TgCBSTot::vCBS, tcDe2),
+        Real("vCredPres", &TgCBSTot::vCredPres, tcDe2),
         Real("vCredPresCondSus", &TgCBSTot::vCredPresCondSus, tcDe2),
     };
     static const TTabela<TgMono> mono = {
@@ -1100,8 +1197,8 @@ const TTabela<TTotal>& TabelaTotal()
         Real("vIBSMonoReten", &TgMono::vIBSMonoReten, tcDe2), Real("vCBSMonoReten", &TgMono::vCBSMonoReten, tcDe2),
         Real("vIBSMonoRet", &TgMono::vIBSMonoRet, tcDe2),     Real("vCBSMonoRet", &TgMono::vCBSMonoRet, tcDe2),
     };
-    static const TTabela<TgEstornoCred> estorno = {
-        Real("vIBSEstCred", &TgEstornoCred::vIBSEstCred, tcDe2), Real("vCBSEstCred", &TgEstornoCred::vCBSEstCred, tcDe2)};
+    static const TTabela<TgEstornoCred> estorno = {Real("vIBSEstCred", &TgEstornoCred::vIBSEstCred, tcDe2),
+                                                   Real("vCBSEstCred", &TgEstornoCred::vCBSEstCred, tcDe2)};
     static const TTabela<TIBSCBSTot> ibscbs = {
         Real("vBCIBSCBS", &TIBSCBSTot::vBCIBSCBS, tcDe2),
         Sub("gIBS", &TIBSCBSTot::gIBS, ibs),
@@ -1110,12 +1207,9 @@ const TTabela<TTotal>& TabelaTotal()
         Sub("gEstornoCred", &TIBSCBSTot::gEstornoCred, estorno),
     };
     static const TTabela<TTotal> t = {
-        Sub("ICMSTot", &TTotal::ICMSTot, icms),
-        Sub("ISSQNtot", &TTotal::ISSQNtot, issqn),
-        Sub("retTrib", &TTotal::retTrib, ret),
-        Sub("ISTot", &TTotal::ISTot, is),
-        Sub("IBSCBSTot", &TTotal::IBSCBSTot, ibscbs),
-        Real("vNFTot", &TTotal::vNFTot, tcDe2),
+        Sub("ICMSTot", &TTotal::ICMSTot, icms),       Sub("ISSQNtot", &TTotal::ISSQNtot, issqn),
+        Sub("retTrib", &TTotal::retTrib, ret),        Sub("ISTot", &TTotal::ISTot, is),
+        Sub("IBSCBSTot", &TTotal::IBSCBSTot, ibscbs), Real("vNFTot", &TTotal::vNFTot, tcDe2),
     };
     return t;
 }
@@ -1125,24 +1219,31 @@ const TTabela<TTotal>& TabelaTotal()
 const TTabela<TTransp>& TabelaTransp()
 {
     static const TTabela<TTransporta> transporta = {
-        CNPJCPF(&TTransporta::CNPJCPF), Texto("xNome", &TTransporta::xNome), Texto("IE", &TTransporta::IE),
-        Texto("xEnder", &TTransporta::xEnder), Texto("xMun", &TTransporta::xMun), Texto("UF", &TTransporta::UF),
+        CNPJCPF(&TTransporta::CNPJCPF),        Texto("xNome", &TTransporta::xNome), Texto("IE", &TTransporta::IE),
+        Texto("xEnder", &TTransporta::xEnder), Texto("xMun", &TTransporta::xMun),   Texto("UF", &TTransporta::UF),
     };
     static const TTabela<TretTransp> ret = {
-        Decimal("vServ", &TretTransp::vServ, tcDe2),       Decimal("vBCRet", &TretTransp::vBCRet, tcDe2),
-        Decimal("pICMSRet", &TretTransp::pICMSRet, tcDe2), Decimal("vICMSRet", &TretTransp::vICMSRet, tcDe2),
-        Texto("CFOP", &TretTransp::CFOP),                  Inteiro("cMunFG", &TretTransp::cMunFG),
+        Decimal("vServ", &TretTransp::vServ, tcDe2),
+        Decimal("vBCRet", &TretTransp::vBCRet, tcDe2),
+        Decimal("pICMSRet", &TretTransp::pICMSRet, tcDe2),
+        Decimal("vICMSRet", &TretTransp::vICMSRet, tcDe2),
+        Texto("CFOP", &TretTransp::CFOP),
+        Inteiro("cMunFG", &TretTransp::cMunFG),
     };
-    static const TTabela<TveicTransp> veic = {
-        Texto("placa", &TveicTransp::placa), Texto("UF", &TveicTransp::UF), Texto("RNTC", &TveicTransp::RNTC)};
-    static const TTabela<TReboqueCollectionItem> reboque = {
-        Texto("placa", &TReboqueCollectionItem::placa), Texto("UF", &TReboqueCollectionItem::UF),
-        Texto("RNTC", &TReboqueCollectionItem::RNTC)};
+    static const TTabela<TveicTransp> veic = {Texto("placa", &TveicTransp::placa), Texto("UF", &TveicTransp::UF),
+                                              Texto("RNTC", &TveicTransp::RNTC)};
+    static const TTabela<TReboqueCollectionItem> reboque = {Texto("placa", &TReboqueCollectionItem::placa),
+                                                            Texto("UF", &TReboqueCollectionItem::UF),
+                                                            Texto("RNTC", &TReboqueCollectionItem::RNTC)};
     static const TTabela<TLacresCollectionItem> lacre = {Texto("nLacre", &TLacresCollectionItem::nLacre)};
     using V = TVolCollectionItem;
     static const TTabela<V> vol = {
-        Inteiro("qVol", &V::qVol),   Texto("esp", &V::esp),   Texto("marca", &V::marca), Texto("nVol", &V::nVol),
-        Decimal("pesoL", &V::pesoL, tcDe3), Decimal("pesoB", &V::pesoB, tcDe3),
+        Inteiro("qVol", &V::qVol),
+        Texto("esp", &V::esp),
+        Texto("marca", &V::marca),
+        Texto("nVol", &V::nVol),
+        Decimal("pesoL", &V::pesoL, tcDe3),
+        Decimal("pesoB", &V::pesoB, tcDe3),
         Lista("lacres", &V::Lacres, lacre, true),
     };
     static const TTabela<TTransp> t = {
@@ -1177,9 +1278,10 @@ const TTabela<TpagCollectionItem>& TabelaPag()
         Data("dPag", &P::dPag),
         Texto("CNPJPag", &P::CNPJPag),
         Texto("UFPag", &P::UFPag),
-        Regra<P>("card", [](P& p, TZUZuXmlNode n, const TLeitura& l) {
-            if (n) LerTabela(card, p, n, l);
-        }),
+        Regra<P>("card",
+                 [](P& p, TZUZuXmlNode n, const TLeitura& l) {
+                     if (n) LerTabela(card, p, n, l);
+                 }),
     };
     return t;
 }
@@ -1187,12 +1289,11 @@ const TTabela<TpagCollectionItem>& TabelaPag()
 void LerCobr(TNFe& nfe, TZUZuXmlNode infNFe, const TLeitura& l)
 {
     if (TZUZuXmlNode cobr = ObterFilho(infNFe, "cobr")) {
-        static const TTabela<TFat> fat = {
-            Texto("nFat", &TFat::nFat), Decimal("vOrig", &TFat::vOrig, tcDe2), Decimal("vDesc", &TFat::vDesc, tcDe2),
-            Decimal("vLiq", &TFat::vLiq, tcDe2)};
-        static const TTabela<TDupCollectionItem> dup = {
-            Texto("nDup", &TDupCollectionItem::nDup), Data("dVenc", &TDupCollectionItem::dVenc),
-            Decimal("vDup", &TDupCollectionItem::vDup, tcDe2)};
+        static const TTabela<TFat> fat = {Texto("nFat", &TFat::nFat), Decimal("vOrig", &TFat::vOrig, tcDe2),
+                                          Decimal("vDesc", &TFat::vDesc, tcDe2), Decimal("vLiq", &TFat::vLiq, tcDe2)};
+        static const TTabela<TDupCollectionItem> dup = {Texto("nDup", &TDupCollectionItem::nDup),
+                                                        Data("dVenc", &TDupCollectionItem::dVenc),
+                                                        Decimal("vDup", &TDupCollectionItem::vDup, tcDe2)};
         static const TTabela<TCobr> t = {Sub("fat", &TCobr::Fat, fat), Lista("dup", &TCobr::Dup, dup, true)};
         LerTabela(t, nfe.Cobr, cobr, l);
     }
@@ -1217,9 +1318,10 @@ template <class I>
 const TTabela<I>& TabelaObs()
 {
     static const TTabela<I> t = {
-        Regra<I>(nullptr, [](I& o, TZUZuXmlNode n, const TLeitura&) {
-            if (n.HasAttribute("xCampo")) o.xCampo = n.GetAttribute("xCampo");
-        }),
+        Regra<I>(nullptr,
+                 [](I& o, TZUZuXmlNode n, const TLeitura&) {
+                     if (n.HasAttribute("xCampo")) o.xCampo = n.GetAttribute("xCampo");
+                 }),
         Texto("xTexto", &I::xTexto),
     };
     return t;
@@ -1245,14 +1347,15 @@ const TTabela<TInfAdic>& TabelaInfAdic()
 const TTabela<Tcana>& TabelaCana()
 {
     static const TTabela<TForDiaCollectionItem> forDia = {
-        Regra<TForDiaCollectionItem>(nullptr, [](TForDiaCollectionItem& f, TZUZuXmlNode n, const TLeitura&) {
-            // The day is required: a missing or bad one fails the read.
-            f.dia = StrToInt(n.GetAttribute("dia"));
-        }),
+        Regra<TForDiaCollectionItem>(nullptr,
+                                     [](TForDiaCollectionItem& f, TZUZuXmlNode n, const TLeitura&) {
+                                         // The day is required: a missing or bad one fails the read.
+                                         f.dia = StrToInt(n.GetAttribute("dia"));
+                                     }),
         Decimal("qtde", &TForDiaCollectionItem::qtde, tcDe10),
     };
-    static const TTabela<TDeducCollectionItem> deduc = {
-        Texto("xDed", &TDeducCollectionItem::xDed), Decimal("vDed", &TDeducCollectionItem::vDed, tcDe2)};
+    static const TTabela<TDeducCollectionItem> deduc = {Texto("xDed", &TDeducCollectionItem::xDed),
+                                                        Decimal("vDed", &TDeducCollectionItem::vDed, tcDe2)};
     static const TTabela<Tcana> t = {
         Texto("safra", &Tcana::safra),
         Texto("ref", &Tcana::ref),
@@ -1291,39 +1394,42 @@ const TTabela<Tagropecuario>& TabelaAgropecuario()
 
 const TTabela<TNFe>& TabelaInfNFe()
 {
-    static const TTabela<TinfIntermed> intermed = {
-        Texto("CNPJ", &TinfIntermed::CNPJ), Texto("idCadIntTran", &TinfIntermed::idCadIntTran)};
+    static const TTabela<TinfIntermed> intermed = {Texto("CNPJ", &TinfIntermed::CNPJ),
+                                                   Texto("idCadIntTran", &TinfIntermed::idCadIntTran)};
     static const TTabela<TExporta> exporta = {
-        Texto("UFEmbarq", &TExporta::UFembarq),       Texto("xLocEmbarq", &TExporta::xLocEmbarq),
+        Texto("UFEmbarq", &TExporta::UFembarq), Texto("xLocEmbarq", &TExporta::xLocEmbarq),
         Texto("UFSaidaPais", &TExporta::UFSaidaPais), Texto("xLocExporta", &TExporta::xLocExporta),
         Texto("xLocDespacho", &TExporta::xLocDespacho)};
-    static const TTabela<TCompra> compra = {
-        Texto("xNEmp", &TCompra::xNEmp), Texto("xPed", &TCompra::xPed), Texto("xCont", &TCompra::xCont)};
+    static const TTabela<TCompra> compra = {Texto("xNEmp", &TCompra::xNEmp), Texto("xPed", &TCompra::xPed),
+                                            Texto("xCont", &TCompra::xCont)};
     static const TTabela<TinfRespTec> respTec = {
-        Texto("CNPJ", &TinfRespTec::CNPJ),   Texto("xContato", &TinfRespTec::xContato),
-        Texto("email", &TinfRespTec::email), Texto("fone", &TinfRespTec::fone),
+        Texto("CNPJ", &TinfRespTec::CNPJ),       Texto("xContato", &TinfRespTec::xContato),
+        Texto("email", &TinfRespTec::email),     Texto("fone", &TinfRespTec::fone),
         Inteiro("idCSRT", &TinfRespTec::idCSRT), Texto("hashCSRT", &TinfRespTec::hashCSRT)};
     static const TTabela<TNFe> t = {
         Sub("ide", &TNFe::Ide, TabelaIde()),
         Sub("emit", &TNFe::Emit, TabelaEmit()),
         Sub("avulsa", &TNFe::Avulsa, TabelaAvulsa()),
-        Regra<TNFe>("dest", [](TNFe& nfe, TZUZuXmlNode n, const TLeitura& l) {
-            // A note without a recipient (an NFC-e to an unnamed consumer).
-            if (!n) nfe.Dest.indIEDest = inNaoContribuinte;
-            else LerTabela(TabelaDest(), nfe.Dest, n, l);
-        }),
+        Regra<TNFe>("dest",
+                    [](TNFe& nfe, TZUZuXmlNode n, const TLeitura& l) {
+                        // A note without a recipient (an NFC-e to an unnamed consumer).
+                        if (!n) nfe.Dest.indIEDest = inNaoContribuinte;
+                        else
+                            LerTabela(TabelaDest(), nfe.Dest, n, l);
+                    }),
         Sub("retirada", &TNFe::Retirada, TabelaLocal<TRetirada>()),
         Sub("entrega", &TNFe::Entrega, TabelaLocal<TEntrega>()),
         Lista("autXML", &TNFe::autXML, TabelaAutXML(), false),
-        Regra<TNFe>(nullptr, [](TNFe& nfe, TZUZuXmlNode infNFe, const TLeitura& l) {
-            // Items are numbered in document order; the nItem attribute
-            // is not read.
-            for (TZUZuXmlNode det : ObterFilhos(infNFe, "det")) {
-                TDetCollectionItem& item = *nfe.Det.New();
-                item.Prod.nItem = nfe.Det.Count();
-                LerTabela(TabelaDet(), item, det, l);
-            }
-        }),
+        Regra<TNFe>(nullptr,
+                    [](TNFe& nfe, TZUZuXmlNode infNFe, const TLeitura& l) {
+                        // Items are numbered in document order; the nItem attribute
+                        // is not read.
+                        for (TZUZuXmlNode det : ObterFilhos(infNFe, "det")) {
+                            TDetCollectionItem& item = *nfe.Det.New();
+                            item.Prod.nItem = nfe.Det.Count();
+                            LerTabela(TabelaDet(), item, det, l);
+                        }
+                    }),
         Sub("total", &TNFe::Total, TabelaTotal()),
         Sub("transp", &TNFe::Transp, TabelaTransp()),
         Regra<TNFe>(nullptr, [](TNFe& nfe, TZUZuXmlNode infNFe, const TLeitura& l) { LerCobr(nfe, infNFe, l); }),

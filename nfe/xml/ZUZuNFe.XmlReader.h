@@ -10,8 +10,8 @@
 // Every group reader is a table of rows (element, field, kind of read, rule)
 // in the order of the layout; see ZUZuNFe.XmlReader.cpp.
 
-#include "nfe/xml/ZUZuXmlReader.h"
 #include "nfe/model/pcnNFe.h"
+#include "nfe/xml/ZUZuXmlReader.h"
 
 class TNFeXmlReader : public TZUZuXmlReader {
 public:

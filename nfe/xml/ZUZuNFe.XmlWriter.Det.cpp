@@ -1,10 +1,11 @@
 // The writer's items: det, prod and the product's special groups (import
 // declarations, exports, lots, vehicles, medicines, weapons, fuels).
 
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
 #include "platform/uDocumentValidators.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
 
 using namespace nfe_xml;
 
@@ -25,7 +26,8 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarDet()
         no.AppendChild(GerarDetProd(i));
         no.AppendChild(GerarDetImposto(i));
         if (det.pDevol > Currency(0)) no.AppendChild(GerarDetDevol(i));
-        no.AppendChild(AddNode(tcStr, "V01", "infAdProd", 1, 500, 0, det.infAdProd, "Informações adicionais do Produto"));
+        no.AppendChild(
+            AddNode(tcStr, "V01", "infAdProd", 1, 500, 0, det.infAdProd, "Informações adicionais do Produto"));
         no.AppendChild(GerarDetObsItem(i));
         no.AppendChild(AddNode(tcDe2, "V01", "vItem", 1, 15, 0, det.vItem, "Valor total do Item"));
         no.AppendChild(Gerar_Det_DFeReferenciado(det.DFeReferenciado));
@@ -72,7 +74,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetProd(int i)
             no.AppendChild(AddNode(tcStr, "I05c", "CEST", 7, 7, 1, cest, cestDescricao));
             no.AppendChild(AddNode(tcStr, "I05d", "indEscala", 1, 1, 0, IndEscalaToStr(prod.indEscala),
                                    "Indicador de Escala de Produção"));
-            no.AppendChild(AddNode(tcStr, "I05e", "CNPJFab", 14, 14, 0, prod.CNPJFab, "CNPJ do Fabricante da Mercadoria"));
+            no.AppendChild(
+                AddNode(tcStr, "I05e", "CNPJFab", 14, 14, 0, prod.CNPJFab, "CNPJ do Fabricante da Mercadoria"));
         }
         no.AppendChild(AddNode(tcStr, "I05f", "cBenef", 8, 10, 0, prod.cBenef,
                                "Código de Benefício Fiscal na UF aplicado ao item"));
@@ -97,7 +100,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetProd(int i)
     EscreverLinhas(*this, no, prod, kValores);
     gtin(prod.cEANTrib, "I12", "cEANTrib", "Código de Barra do Item Tributação");
     static const TLinha<TProd> kTributavel[] = {
-        {"cBarraTrib", "I12a", tcStr, 3, 30, 0, V(o.cBarraTrib), "Código de Barras próprio ou de terceiros (Tributação)"},
+        {"cBarraTrib", "I12a", tcStr, 3, 30, 0, V(o.cBarraTrib),
+         "Código de Barras próprio ou de terceiros (Tributação)"},
         {"uTrib", "I13", tcStr, 1, 6, 1, V(o.uTrib), "Unidade Tributável"},
         {"qTrib", "I14", tcDe4, 0, 15, 1, V(o.qTrib), "Quantidade Tributável"},
         {"vUnTrib", "I14a", tcUnitario, 0, 21, 1, V(o.vUnTrib), "Valor unitário de Tributação"},
@@ -330,7 +334,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetProdComb(int i)
         no.AppendChild(AddNode(tcDe4, "L102a", "pMixGN", 0, 6, 0, comb.pMixGN, "Percentual de Gás Natural"));
     }
     if (!Trim(comb.CODIF).empty())
-        no.AppendChild(AddNode(tcEsp, "L103", "CODIF", 0, 21, 1, comb.CODIF, "Código de autorização / registro do CODIF"));
+        no.AppendChild(
+            AddNode(tcEsp, "L103", "CODIF", 0, 21, 1, comb.CODIF, "Código de autorização / registro do CODIF"));
     if (comb.qTemp != Currency(0))
         no.AppendChild(AddNode(tcDe4, "L104", "qTemp", 1, 16, 1, comb.qTemp,
                                "Quantidade de combustível faturada à temperatura ambiente."));
@@ -353,10 +358,10 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetProdComb(int i)
         no.AppendChild(AddNode(tcStr, "L120", "UFCons", 2, 2, 1, uf, d));
         if (!ValidarUF(uf)) wAlerta("L120", "UFcons", d, ERR_MSG_INVALIDO);
     };
-    const bool antigosZerados = comb.ICMS.vBCICMS == zero && comb.ICMS.vICMS == zero &&
-                                comb.ICMS.vBCICMSST == zero && comb.ICMS.vICMSST == zero &&
-                                comb.ICMSInter.vBCICMSSTDest == zero && comb.ICMSInter.vICMSSTDest == zero &&
-                                comb.ICMSCons.vBCICMSSTCons == zero && comb.ICMSCons.vICMSSTCons == zero;
+    const bool antigosZerados = comb.ICMS.vBCICMS == zero && comb.ICMS.vICMS == zero && comb.ICMS.vBCICMSST == zero &&
+                                comb.ICMS.vICMSST == zero && comb.ICMSInter.vBCICMSSTDest == zero &&
+                                comb.ICMSInter.vICMSSTDest == zero && comb.ICMSCons.vBCICMSSTCons == zero &&
+                                comb.ICMSCons.vICMSSTCons == zero;
     if (Versao(2.0) || antigosZerados) {
         ufCons(comb.UFcons);
         cide();
@@ -372,7 +377,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetProdComb(int i)
             EscreverLinhas(*this, g, comb.encerrante, kEncerrante);
             no.AppendChild(g);
         }
-        no.AppendChild(AddNode(tcDe4, "LA17", "pBio", 1, 7, 0, comb.pBio, "Percentual do índice de mistura do Biodiesel"));
+        no.AppendChild(
+            AddNode(tcDe4, "LA17", "pBio", 1, 7, 0, comb.pBio, "Percentual do índice de mistura do Biodiesel"));
         AppendAll(no, GerarDetProdCombOrigComb(i));
     }
     if (!Versao(2.0) && !antigosZerados) {

@@ -3,9 +3,10 @@
 // switches them on is the data alone: an item with a CST and a
 // classification code, and a note where such an item was written.
 
+#include "platform/uSysUtils.h"
+
 #include "nfe/xml/ZUZuDFeUtil.h"
 #include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
-#include "platform/uSysUtils.h"
 
 using namespace nfe_xml;
 namespace Conv = ZUZuDFe::Conversao;
@@ -35,29 +36,28 @@ TZUZuXmlNode TNFeXmlWriter::Gerar_IBSCBS(const TIBSCBS& IBSCBS)
 
     const bool nfe = NFe.Ide.modelo == 55;
     switch (IBSCBS.CST) {
-    case cst000: case cst200: case cst220: case cst510:
-        no.AppendChild(Gerar_IBSCBS_gIBSCBS(IBSCBS.gIBSCBS));
-        break;
-    case cst515: case cst550: case cst830:
+    case cst000:
+    case cst200:
+    case cst220:
+    case cst510: no.AppendChild(Gerar_IBSCBS_gIBSCBS(IBSCBS.gIBSCBS)); break;
+    case cst515:
+    case cst550:
+    case cst830:
         if (nfe) no.AppendChild(Gerar_IBSCBS_gIBSCBS(IBSCBS.gIBSCBS));
         break;
-    case cst620:
-        no.AppendChild(Gerar_IBSCBS_gIBSCBSMono(IBSCBS.gIBSCBSMono));
-        break;
+    case cst620: no.AppendChild(Gerar_IBSCBS_gIBSCBSMono(IBSCBS.gIBSCBSMono)); break;
     case cst800:
         if (nfe) no.AppendChild(Gerar_IBSCBS_gTransfCred(IBSCBS.gTransfCred));
         break;
     case cst811:
         if (nfe) no.AppendChild(Gerar_IBSCBS_gAjusteCompet(IBSCBS.gAjusteCompet));
         break;
-    default:
-        break;
+    default: break;
     }
     if (IBSCBS.gEstornoCred.vIBSEstCred > 0 || IBSCBS.gEstornoCred.vCBSEstCred > 0 ||
         (nfe && NFe.Ide.tpNFDebito == tdPerdaEmEstoque))
         no.AppendChild(Gerar_IBSCBS_gEstornoCred(IBSCBS.gEstornoCred));
-    if (IBSCBS.gCredPresOper.cCredPres != cpNenhum)
-        no.AppendChild(Gerar_IBSCBS_gCredPresOper(IBSCBS.gCredPresOper));
+    if (IBSCBS.gCredPresOper.cCredPres != cpNenhum) no.AppendChild(Gerar_IBSCBS_gCredPresOper(IBSCBS.gCredPresOper));
     else if (IBSCBS.gCredPresIBSZFM.tpCredPresIBSZFM != tcpNenhum)
         no.AppendChild(Gerar_IBSCBS_gCredPresIBSZFM(IBSCBS.gCredPresIBSZFM));
     return no;
@@ -287,8 +287,10 @@ TZUZuXmlNode TNFeXmlWriter::Gerar_IBSCBS_gEstornoCred(const TgEstornoCred& g)
 TZUZuXmlNode TNFeXmlWriter::Gerar_IBSCBS_gCredPresOper(const TgCredPresOper& g)
 {
     static const TLinha<TgCredPresOper> kOper[] = {
-        {"vBCCredPres", "#1", tcDe2, 1, 15, 1, V(o.vBCCredPres), "Valor da Base de Cálculo do Crédito Presumido da Operação"},
-        {"cCredPres", "#1", tcStr, 2, 2, 1, V(Conv::cCredPresToStr(o.cCredPres)), "Código de Classificação do Crédito Presumido"},
+        {"vBCCredPres", "#1", tcDe2, 1, 15, 1, V(o.vBCCredPres),
+         "Valor da Base de Cálculo do Crédito Presumido da Operação"},
+        {"cCredPres", "#1", tcStr, 2, 2, 1, V(Conv::cCredPresToStr(o.cCredPres)),
+         "Código de Classificação do Crédito Presumido"},
     };
     TZUZuXmlNode no = CreateElement("gCredPresOper");
     EscreverLinhas(*this, no, g, kOper);
@@ -365,7 +367,8 @@ TZUZuXmlNode TNFeXmlWriter::Gerar_IBSCBSTot_gIBS(const TgIBSTot& g)
     static const TLinha<TgIBSTot> kIBS[] = {
         {"vIBS", "W48", tcDe2, 1, 15, 1, V(o.vIBS), "Valor da IBS"},
         {"vCredPres", "W48", tcDe2, 1, 15, 1, V(o.vCredPres), "Valor do Crédito Presumido"},
-        {"vCredPresCondSus", "W49", tcDe2, 1, 15, 1, V(o.vCredPresCondSus), "Valor do Crédito Presumido em condição suspensiva."},
+        {"vCredPresCondSus", "W49", tcDe2, 1, 15, 1, V(o.vCredPresCondSus),
+         "Valor do Crédito Presumido em condição suspensiva."},
     };
     TZUZuXmlNode no = CreateElement("gIBS");
     no.AppendChild(Gerar_IBSCBSTot_gIBS_gIBSUFTot(g.gIBSUFTot));
@@ -405,7 +408,8 @@ TZUZuXmlNode TNFeXmlWriter::Gerar_IBSCBSTot_gCBS(const TgCBSTot& g)
         {"vDevTrib", "W54", tcDe2, 1, 15, 1, V(o.vDevTrib), "Valor do tributo devolvido"},
         {"vCBS", "W56", tcDe2, 1, 15, 1, V(o.vCBS), "Valor da CBS"},
         {"vCredPres", "W56a", tcDe2, 1, 15, 1, V(o.vCredPres), "Valor total do crédito presumido"},
-        {"vCredPresCondSus", "W56b", tcDe2, 1, 15, 1, V(o.vCredPresCondSus), "Valor do Crédito Presumido em condição suspensiva."},
+        {"vCredPresCondSus", "W56b", tcDe2, 1, 15, 1, V(o.vCredPresCondSus),
+         "Valor do Crédito Presumido em condição suspensiva."},
     };
     TZUZuXmlNode no = CreateElement("gCBS");
     EscreverLinhas(*this, no, g, kCBS);
@@ -418,7 +422,8 @@ TZUZuXmlNode TNFeXmlWriter::Gerar_IBSCBSTot_gMono(const TgMono& g)
         {"vIBSMono", "W58", tcDe2, 1, 15, 1, V(o.vIBSMono), "Valor do IBS monofásico"},
         {"vCBSMono", "W59", tcDe2, 1, 15, 1, V(o.vCBSMono), "Valor da CBS monofásica"},
         {"vIBSMonoReten", "W58", tcDe2, 1, 15, 1, V(o.vIBSMonoReten), "Valor do IBS monofásico sujeito a retenção"},
-        {"vCBSMonoReten", "W59", tcDe2, 1, 15, 1, V(o.vCBSMonoReten), "Valor total da CBS monofásica sujeita a retenção"},
+        {"vCBSMonoReten", "W59", tcDe2, 1, 15, 1, V(o.vCBSMonoReten),
+         "Valor total da CBS monofásica sujeita a retenção"},
         {"vIBSMonoRet", "W58", tcDe2, 1, 15, 1, V(o.vIBSMonoRet), "Valor do IBS monofásico retido anteriormente"},
         {"vCBSMonoRet", "W59", tcDe2, 1, 15, 1, V(o.vCBSMonoRet), "Valor da CBS monofásica retida anteriormente"},
     };

@@ -2,9 +2,10 @@
 // CSOSN and single-phase variants, and the other item groups (IPI, II, PIS,
 // PISST, COFINS, COFINSST, ISSQN, ICMSUFDest, impostoDevol, obsItem, gCred).
 
+#include "platform/uSysUtils.h"
+
 #include "nfe/xml/ZUZuDFeUtil.h"
 #include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
-#include "platform/uSysUtils.h"
 
 using namespace nfe_xml;
 namespace Conv = ZUZuDFe::Conversao;
@@ -151,14 +152,17 @@ std::string BuscaTag(TCSTIcms cst, bool v400)
     case cst10: return "10";
     case cst20: return "20";
     case cst30: return "30";
-    case cst40: case cst41: case cst50: return "40";
+    case cst40:
+    case cst41:
+    case cst50: return "40";
     case cst51: return "51";
     case cst60: return "60";
     case cst70: return "70";
     case cst80: return "80";
     case cst81: return "81";
     case cst90: return "90";
-    case cstPart10: case cstPart90: return "Part";
+    case cstPart10:
+    case cstPart90: return "Part";
     case cstRep41: return "ST";
     case cstRep60: return v400 ? "ST" : "60";
     case cst02: return "02";
@@ -212,8 +216,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoICMS(int i)
     const TCSTIcms cst = icms.CST;
     const bool monofasico = cst == cst02 || cst == cst15 || cst == cst53 || cst == cst61;
     const bool simples = !monofasico && (NFe.Emit.CRT == crtSimplesNacional || NFe.Emit.CRT == crtMEI);
-    TZUZuXmlNode grupo =
-        simples ? no.AddChild("ICMSSN" + Conv::CSOSNToStrTagPos(icms.CSOSN)) : no.AddChild("ICMS" + BuscaTag(cst, v400));
+    TZUZuXmlNode grupo = simples ? no.AddChild("ICMSSN" + Conv::CSOSNToStrTagPos(icms.CSOSN))
+                                 : no.AddChild("ICMS" + BuscaTag(cst, v400));
     TEscritaICMS w(*this, icms, grupo);
 
     // The row blocks several variants share, each with its own condition.
@@ -276,14 +280,22 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoICMS(int i)
 
     if (simples) {
         const TCSOSNIcms csosn = icms.CSOSN;
-        const bool origOpcional = csosn == csosn102 || csosn == csosn103 || csosn == csosn300 ||
-                                  csosn == csosn400 || csosn == csosn900;
+        const bool origOpcional =
+            csosn == csosn102 || csosn == csosn103 || csosn == csosn300 || csosn == csosn400 || csosn == csosn900;
         w("orig", {.Ocorrencias = short(origOpcional ? 0 : 1)});
         w("CSOSN");
         switch (csosn) {
         case csosn101: creditoSN(); break;
-        case csosn201: st(); fcpST(); creditoSN(); break;
-        case csosn202: case csosn203: st(); fcpST(); break;
+        case csosn201:
+            st();
+            fcpST();
+            creditoSN();
+            break;
+        case csosn202:
+        case csosn203:
+            st();
+            fcpST();
+            break;
         case csosn500:
             retidoST();
             if (v400) {
@@ -308,9 +320,7 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoICMS(int i)
 
     w.Linhas({"orig", "CST"});
     switch (cst) {
-    case cst02:
-        w.Linhas({"qBCMono", "adRemICMS", "vICMSMono"});
-        break;
+    case cst02: w.Linhas({"qBCMono", "adRemICMS", "vICMSMono"}); break;
     case cst15:
         w.Linhas({"qBCMono", "adRemICMS", "vICMSMono", "qBCMonoReten", "adRemICMSReten", "vICMSMonoReten"});
         if (icms.qBCMono != kZero) w.Linhas({"pRedAdRem", "motRedAdRem"});
@@ -327,9 +337,7 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoICMS(int i)
         w("vICMSMono", {.Ocorrencias = 0, .ID = "N39"});
         break;
     }
-    case cst61:
-        w.Linhas({"qBCMonoRet", "adRemICMSRet", "vICMSMonoRet"});
-        break;
+    case cst61: w.Linhas({"qBCMonoRet", "adRemICMSRet", "vICMSMonoRet"}); break;
     case cst00:
         w.Linhas({"modBC", "vBC", "pICMS", "vICMS"});
         if (v400 && (Pos(icms.pFCP) || Pos(icms.vFCP))) w.Linhas({"pFCP", "vFCP"});
@@ -429,7 +437,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoICMS(int i)
             w("vBCFCPSTRet", {.Ocorrencias = 0, .Descricao = "Valor da Base de Cálculo do FCP"});
             w("pFCPSTRet",
               {.Ocorrencias = 0, .Descricao = "Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"});
-            w("vFCPSTRet", {.Ocorrencias = 0, .ID = "N27c",
+            w("vFCPSTRet", {.Ocorrencias = 0,
+                            .ID = "N27c",
                             .Descricao = "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"});
         }
         w.Linhas({"vBCSTDest", "vICMSSTDest"});
@@ -458,7 +467,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoIPI(int i)
 
     if (ipi.cEnq.empty()) ipi.cEnq = "999";
     static const TLinha<TIPI> kCabecalho[] = {
-        {"CNPJProd", "O03", tcStr, 14, 14, 0, V(o.CNPJProd), "CNPJ do produtor da mercadoria, quando diferente do emitente"},
+        {"CNPJProd", "O03", tcStr, 14, 14, 0, V(o.CNPJProd),
+         "CNPJ do produtor da mercadoria, quando diferente do emitente"},
         {"cSelo", "O04", tcStr, 1, 60, 0, V(o.cSelo), "Código do selo"},
         {"qSelo", "O05", tcInt, 1, 12, 0, V(o.qSelo), "Quantidade de selo de controle"},
         {"cEnq", "O06", tcStr, 3, 3, 1, V(o.cEnq), "Código de Enquadramento Legal do IPI"},
@@ -469,7 +479,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoIPI(int i)
                                "Classe de enquadramento do IPI para Cigarros e Bebidas"));
     EscreverLinhas(*this, no, ipi, kCabecalho);
 
-    static const TLinha<TIPI> kCST = {"CST", "O09", tcStr, 2, 2, 1, V(CSTIPIToStr(o.CST)), "Código da situação tributária "};
+    static const TLinha<TIPI> kCST = {
+        "CST", "O09", tcStr, 2, 2, 1, V(CSTIPIToStr(o.CST)), "Código da situação tributária "};
     if (naoTributado) {
         TZUZuXmlNode nt = CreateElement("IPINT");
         nt.AppendChild(Escrever(*this, kCST, ipi));
@@ -490,12 +501,11 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoIPI(int i)
         {"vBC", "O10", tcDe2, 1, 15, 1, V(o.vBC), "Valor da BC do ICMS"},
         {"pIPI", "O13", tcTaxa, 1, kMaxTaxa, 1, V(o.pIPI), "Alíquota do IPI"},
     };
-    static const TLinha<TIPI> kValor = {"vIPI", "O14", tcDe2, 1, 15, 1, V(o.vIPI),
-                                        "Valor do Imposto sobre Produtos Industrializados"};
+    static const TLinha<TIPI> kValor = {"vIPI", "O14", tcDe2,     1,
+                                        15,     1,     V(o.vIPI), "Valor do Imposto sobre Produtos Industrializados"};
     TZUZuXmlNode trib = CreateElement("IPITrib");
     trib.AppendChild(Escrever(*this, kCST, ipi));
-    if (unidade)
-        EscreverLinhas(*this, trib, ipi, kUnidade);
+    if (unidade) EscreverLinhas(*this, trib, ipi, kUnidade);
     else
         EscreverLinhas(*this, trib, ipi, kAliquota);
     trib.AppendChild(Escrever(*this, kValor, ipi));
@@ -525,9 +535,8 @@ namespace {
 template <class T, class CST>
 TZUZuXmlNode GerarPISCOFINS(TNFeXmlWriter& w, const T& g, CST cst, const char* grupo, const TLinha<T>& lCST,
                             const TLinha<T>& lBC, const TLinha<T>& lAliq, const TLinha<T>& lQBC,
-                            const TLinha<T>& lVAliq, const TLinha<T>& lValor, const char* idAlerta,
-                            const char* alerta, Currency vBC, Currency aliq, Currency valor, Currency qBCProd,
-                            Currency vAliqProd)
+                            const TLinha<T>& lVAliq, const TLinha<T>& lValor, const char* idAlerta, const char* alerta,
+                            Currency vBC, Currency aliq, Currency valor, Currency qBCProd, Currency vAliqProd)
 {
     const int k = int(cst);  // ordinal: 01 02 03 04 05 06 07 08 09 49 ...
     const bool semValores = vBC == kZero && aliq == kZero && valor == kZero && qBCProd == kZero && vAliqProd == kZero;
@@ -592,40 +601,56 @@ TZUZuXmlNode GerarST(TNFeXmlWriter& w, const T& g, const char* grupo, const TLin
 TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoPIS(int i)
 {
     const TPIS& pis = NFe.Det.Items(i)->Imposto.PIS;
-    static const TLinha<TPIS> kCST = {"CST", "Q06", tcStr, 2, 2, 1, V(Conv::CSTPISToStr(o.CST)), "Código da situação tributária "};
+    static const TLinha<TPIS> kCST = {
+        "CST", "Q06", tcStr, 2, 2, 1, V(Conv::CSTPISToStr(o.CST)), "Código da situação tributária "};
     static const TLinha<TPIS> kBC = {"vBC", "Q07", tcDe2, 1, 15, 1, V(o.vBC), "Valor da BC do ICMS"};
-    static const TLinha<TPIS> kAliq = {"pPIS", "Q08", tcTaxa, 1, kMaxTaxa, 1, V(o.pPIS), "Alíquota do PIS (em percentual)"};
+    static const TLinha<TPIS> kAliq = {"pPIS",   "Q08", tcTaxa,    1,
+                                       kMaxTaxa, 1,     V(o.pPIS), "Alíquota do PIS (em percentual)"};
     static const TLinha<TPIS> kQBC = {"qBCProd", "Q10", tcDe4, 1, 16, 1, V(o.qBCProd), "BC da CIDE"};
-    static const TLinha<TPIS> kVAliq = {"vAliqProd", "Q11", tcDe4, 1, 15, 1, V(o.vAliqProd), "Valor da alíquota (em reais)"};
+    static const TLinha<TPIS> kVAliq = {"vAliqProd", "Q11", tcDe4,          1,
+                                        15,          1,     V(o.vAliqProd), "Valor da alíquota (em reais)"};
     static const TLinha<TPIS> kValor = {"vPIS", "Q09", tcDe2, 1, 15, 1, V(o.vPIS), "Valor do PIS"};
-    return GerarPISCOFINS(*this, pis, pis.CST, "PIS", kCST, kBC, kAliq, kQBC, kVAliq, kValor, "Q05",
-                          "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                          pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd, pis.vAliqProd);
+    return GerarPISCOFINS(
+        *this, pis, pis.CST, "PIS", kCST, kBC, kAliq, kQBC, kVAliq, kValor, "Q05",
+        "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>", pis.vBC,
+        pis.pPIS, pis.vPIS, pis.qBCProd, pis.vAliqProd);
 }
 
 TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoCOFINS(int i)
 {
     const TCOFINS& cofins = NFe.Det.Items(i)->Imposto.COFINS;
-    static const TLinha<TCOFINS> kCST = {"CST", "S06", tcStr, 2, 2, 1, V(Conv::CSTCOFINSToStr(o.CST)), "Código da situação tributária "};
+    static const TLinha<TCOFINS> kCST = {
+        "CST", "S06", tcStr, 2, 2, 1, V(Conv::CSTCOFINSToStr(o.CST)), "Código da situação tributária "};
     static const TLinha<TCOFINS> kBC = {"vBC", "S07", tcDe2, 1, 15, 1, V(o.vBC), "Valor da BC do ICMS"};
-    static const TLinha<TCOFINS> kAliq = {"pCOFINS", "S08", tcTaxa, 1, kMaxTaxa, 1, V(o.pCOFINS), "Alíquota da COFINS (em percentual)"};
+    static const TLinha<TCOFINS> kAliq = {"pCOFINS", "S08", tcTaxa,       1,
+                                          kMaxTaxa,  1,     V(o.pCOFINS), "Alíquota da COFINS (em percentual)"};
     static const TLinha<TCOFINS> kQBC = {"qBCProd", "S09", tcDe4, 1, 16, 1, V(o.qBCProd), "BC da CIDE"};
-    static const TLinha<TCOFINS> kVAliq = {"vAliqProd", "S10", tcDe4, 1, 15, 1, V(o.vAliqProd), "Valor da alíquota (em reais)"};
+    static const TLinha<TCOFINS> kVAliq = {"vAliqProd", "S10", tcDe4,          1,
+                                           15,          1,     V(o.vAliqProd), "Valor da alíquota (em reais)"};
     static const TLinha<TCOFINS> kValor = {"vCOFINS", "S11", tcDe2, 1, 15, 1, V(o.vCOFINS), "Valor do COFINS"};
-    return GerarPISCOFINS(*this, cofins, cofins.CST, "COFINS", kCST, kBC, kAliq, kQBC, kVAliq, kValor, "S05",
-                          "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                          cofins.vBC, cofins.pCOFINS, cofins.vCOFINS, cofins.qBCProd, cofins.vAliqProd);
+    return GerarPISCOFINS(
+        *this, cofins, cofins.CST, "COFINS", kCST, kBC, kAliq, kQBC, kVAliq, kValor, "S05",
+        "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>", cofins.vBC,
+        cofins.pCOFINS, cofins.vCOFINS, cofins.qBCProd, cofins.vAliqProd);
 }
 
 TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoPISST(int i)
 {
     const TPISST& st = NFe.Det.Items(i)->Imposto.PISST;
     static const TLinha<TPISST> kBC = {"vBC", "R02", tcDe2, 1, 15, 1, V(o.vBc), "Valor da BC do ICMS"};
-    static const TLinha<TPISST> kAliq = {"pPIS", "R03", tcTaxa, 1, kMaxTaxa, 1, V(o.pPis), "Alíquota do PIS (em percentual)"};
+    static const TLinha<TPISST> kAliq = {"pPIS",   "R03", tcTaxa,    1,
+                                         kMaxTaxa, 1,     V(o.pPis), "Alíquota do PIS (em percentual)"};
     static const TLinha<TPISST> kQBC = {"qBCProd", "R04", tcDe4, 1, 16, 1, V(o.qBCProd), "BC da CIDE"};
-    static const TLinha<TPISST> kVAliq = {"vAliqProd", "R05", tcDe4, 1, 15, 1, V(o.vAliqProd), "Valor da alíquota (em reais)"};
+    static const TLinha<TPISST> kVAliq = {"vAliqProd", "R05", tcDe4,          1,
+                                          15,          1,     V(o.vAliqProd), "Valor da alíquota (em reais)"};
     static const TLinha<TPISST> kValor = {"vPIS", "R06", tcDe2, 1, 15, 1, V(o.vPIS), "Valor do PIS"};
-    static const TLinha<TPISST> kSoma = {"indSomaPISST", "R07", tcStr, 1, 1, 1, V(indSomaPISSTToStr(o.indSomaPISST)),
+    static const TLinha<TPISST> kSoma = {"indSomaPISST",
+                                         "R07",
+                                         tcStr,
+                                         1,
+                                         1,
+                                         1,
+                                         V(indSomaPISSTToStr(o.indSomaPISST)),
                                          "Indica se o valor do PIS ST compõe o valor total da NF-e"};
     return GerarST(*this, st, "PISST", kBC, kAliq, kQBC, kVAliq, kValor, kSoma, st.indSomaPISST != ispNenhum, "R01",
                    "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
@@ -636,11 +661,18 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoCOFINSST(int i)
 {
     const TCOFINSST& st = NFe.Det.Items(i)->Imposto.COFINSST;
     static const TLinha<TCOFINSST> kBC = {"vBC", "T02", tcDe2, 1, 15, 1, V(o.vBC), "Valor da BC do ICMS"};
-    static const TLinha<TCOFINSST> kAliq = {"pCOFINS", "T03", tcTaxa, 1, kMaxTaxa, 1, V(o.pCOFINS), "Alíquota da COFINS (em percentual)"};
+    static const TLinha<TCOFINSST> kAliq = {"pCOFINS", "T03", tcTaxa,       1,
+                                            kMaxTaxa,  1,     V(o.pCOFINS), "Alíquota da COFINS (em percentual)"};
     static const TLinha<TCOFINSST> kQBC = {"qBCProd", "T04", tcDe4, 1, 16, 1, V(o.qBCProd), "BC da CIDE"};
-    static const TLinha<TCOFINSST> kVAliq = {"vAliqProd", "T05", tcDe4, 1, 15, 1, V(o.vAliqProd), "Valor da alíquota (em reais)"};
+    static const TLinha<TCOFINSST> kVAliq = {"vAliqProd", "T05", tcDe4,          1,
+                                             15,          1,     V(o.vAliqProd), "Valor da alíquota (em reais)"};
     static const TLinha<TCOFINSST> kValor = {"vCOFINS", "T06", tcDe2, 1, 15, 1, V(o.vCOFINS), "Valor do COFINS"};
-    static const TLinha<TCOFINSST> kSoma = {"indSomaCOFINSST", "T07", tcStr, 1, 1, 1,
+    static const TLinha<TCOFINSST> kSoma = {"indSomaCOFINSST",
+                                            "T07",
+                                            tcStr,
+                                            1,
+                                            1,
+                                            1,
                                             V(indSomaCOFINSSTToStr(o.indSomaCOFINSST)),
                                             "Indica se o valor da COFINS ST compõe o valor total da NF-e"};
     return GerarST(*this, st, "COFINSST", kBC, kAliq, kQBC, kVAliq, kValor, kSoma, st.indSomaCOFINSST != iscNenhum,
@@ -685,7 +717,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoISSQN(int i)
         {"cMun", "U15", tcInt, 1, 7, 0, V(o.cMun), "Código IBGE do município"},
         {"cPais", "U16", tcInt, 1, 4, 0, V(o.cPais), "Código do País"},
         {"nProcesso", "U17", tcStr, 1, 30, 0, V(o.nProcesso), "Número do Processo"},
-        {"indIncentivo", "U18", tcStr, 1, 1, 1, V(Conv::indIncentivoToStr(o.indIncentivo)), "Indicador de Incentivo Fiscal"},
+        {"indIncentivo", "U18", tcStr, 1, 1, 1, V(Conv::indIncentivoToStr(o.indIncentivo)),
+         "Indicador de Incentivo Fiscal"},
     };
     EscreverLinhas(*this, no, iss, kFim);
     return no;
@@ -703,9 +736,12 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetImpostoICMSUFDest(int i)
         {"pICMSInter", "NA09", tcDe2, 1, 5, 1, V(o.pICMSInter), "Alíquota interestadual das UF envolvidas"},
         {"pICMSInterPart", "NA11", tcTaxa, 1, kMaxTaxa, 1, V(o.pICMSInterPart),
          "Percentual provisório de partilha entre os Estados"},
-        {"vFCPUFDest", "NA13", tcDe2, 1, 15, 1, V(o.vFCPUFDest), "Valor do ICMS realtivo ao Fundo de Combate à Pobreza"},
-        {"vICMSUFDest", "NA15", tcDe2, 1, 15, 1, V(o.vICMSUFDest), "Valor do ICMS de partilha para a UF do destinatário"},
-        {"vICMSUFRemet", "NA17", tcDe2, 1, 15, 1, V(o.vICMSUFRemet), "Valor do ICMS de partilha para a UF do remetente"},
+        {"vFCPUFDest", "NA13", tcDe2, 1, 15, 1, V(o.vFCPUFDest),
+         "Valor do ICMS realtivo ao Fundo de Combate à Pobreza"},
+        {"vICMSUFDest", "NA15", tcDe2, 1, 15, 1, V(o.vICMSUFDest),
+         "Valor do ICMS de partilha para a UF do destinatário"},
+        {"vICMSUFRemet", "NA17", tcDe2, 1, 15, 1, V(o.vICMSUFRemet),
+         "Valor do ICMS de partilha para a UF do remetente"},
     };
     TZUZuXmlNode no = CreateElement("ICMSUFDest");
     EscreverLinhas(*this, no, NFe.Det.Items(i)->Imposto.ICMSUFDest, kUFDest);
@@ -731,8 +767,7 @@ TZUZuXmlNode TNFeXmlWriter::GerarDetObsItem(int i)
         TZUZuXmlNode no = CreateElement(grupo);
         no.SetAttribute("xCampo", item.xCampo);
         const std::string campo = Trim(item.xCampo);
-        if (Length(campo) > 20)
-            wAlerta(idCampo, "xCampo", "Identificação do Campo", ERR_MSG_MAIOR);
+        if (Length(campo) > 20) wAlerta(idCampo, "xCampo", "Identificação do Campo", ERR_MSG_MAIOR);
         else if (campo.empty())
             wAlerta(idCampo, "xCampo", "Identificação do Campo", ERR_MSG_VAZIO);
         no.AppendChild(AddNode(tcStr, idTexto, "xTexto", 1, 60, 1, item.xTexto, "Conteúdo do Campo"));

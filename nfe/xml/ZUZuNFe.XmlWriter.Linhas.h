@@ -3,12 +3,12 @@
 // order, and the routine that writes a table. Shared by the writer's source
 // files only.
 
+#include "nfe/model/pcnConversao.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.h"
+
 #include <cstddef>
 #include <initializer_list>
 #include <vector>
-
-#include "nfe/xml/ZUZuNFe.XmlWriter.h"
-#include "nfe/model/pcnConversao.h"
 
 namespace nfe_xml {
 

@@ -3,10 +3,11 @@
 // purchase, sugar cane, technical responsible), the two reform groups at the
 // end of ide and the authorisation protocol.
 
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
 
 using namespace nfe_xml;
 namespace Conv = ZUZuDFe::Conversao;
@@ -45,7 +46,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarTotalICMSTotal()
          nullptr, 4.0},
         {"vBCST", "W05", tcDe2, 1, 15, 1, V(o.vBCST), "Valor da BC do ICMS ST"},
         {"vST", "W06", tcDe2, 1, 15, 1, V(o.vST), "Valor TOTAL Icms substituição Tributária"},
-        {"vFCPST", "W06a", tcDe2, 1, 15, 1, V(o.vFCPST), "Valor do FCP retido por Substituição Tributária", nullptr, 4.0},
+        {"vFCPST", "W06a", tcDe2, 1, 15, 1, V(o.vFCPST), "Valor do FCP retido por Substituição Tributária", nullptr,
+         4.0},
         {"vFCPSTRet", "W06b", tcDe2, 1, 15, 1, V(o.vFCPSTRet), "Valor do FCP retido por Substituição Tributária",
          nullptr, 4.0},
         {"qBCMono", "W06b1", tcDe2, 1, 15, 0, V(o.qBCMono), "Quantidade tributada", nullptr, 4.0},
@@ -53,9 +55,10 @@ TZUZuXmlNode TNFeXmlWriter::GerarTotalICMSTotal()
         {"qBCMonoReten", "W06c1", tcDe2, 1, 15, 0, V(o.qBCMonoReten), "Quantidade tributada sujeita a retenção",
          nullptr, 4.0},
         {"vICMSMonoReten", "W06d", tcDe2, 1, 15, 0, V(o.vICMSMonoReten), "Valor do ICMS com retenção", nullptr, 4.0},
-        {"qBCMonoRet", "W06d1", tcDe2, 1, 15, 0, V(o.qBCMonoRet), "Quantidade tributada retida anteriormente",
-         nullptr, 4.0},
-        {"vICMSMonoRet", "W06e", tcDe2, 1, 15, 0, V(o.vICMSMonoRet), "Valor do ICMS retido anteriormente", nullptr, 4.0},
+        {"qBCMonoRet", "W06d1", tcDe2, 1, 15, 0, V(o.qBCMonoRet), "Quantidade tributada retida anteriormente", nullptr,
+         4.0},
+        {"vICMSMonoRet", "W06e", tcDe2, 1, 15, 0, V(o.vICMSMonoRet), "Valor do ICMS retido anteriormente", nullptr,
+         4.0},
         {"vProd", "W07", tcDe2, 1, 15, 1, V(o.vProd), "Valor Total Bruto dos Produtos ou Serviços"},
         {"vFrete", "W08", tcDe2, 1, 15, 1, V(o.vFrete), "Valor Total do Frete"},
         {"vSeg", "W09", tcDe2, 1, 15, 1, V(o.vSeg), "Valor Total do Seguro"},
@@ -109,7 +112,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarTotalretTrib()
     static const TLinha<TretTrib> kretTrib[] = {
         {"vRetPIS", "W24", tcDe2, 1, 15, 0, V(o.vRetPIS), "Valor Retido do PIS"},
         {"vRetCOFINS", "W25", tcDe2, 1, 15, 0, V(o.vRetCOFINS), "Valor Retido do COFINS"},
-        {"vRetCSLL", "W26", tcDe2, 1, 15, 0, V(o.vRetCSLL), "Valor Retido da CONTRIBUIÇÃO SOCIAL SOBRE O LUCRO LÍQUIDO"},
+        {"vRetCSLL", "W26", tcDe2, 1, 15, 0, V(o.vRetCSLL),
+         "Valor Retido da CONTRIBUIÇÃO SOCIAL SOBRE O LUCRO LÍQUIDO"},
         {"vBCIRRF", "W27", tcDe2, 1, 15, 0, V(o.vBCIRRF), "Base de Cálculo do IRRF"},
         {"vIRRF", "W28", tcDe2, 1, 15, 0, V(o.vIRRF), "Valor do Imposto de Renda Retido na Fonte"},
         {"vBCRetPrev", "W29", tcDe2, 1, 15, 0, V(o.vBCRetPrev), "Base de Cálculo da Retenção da Previdência Social"},
@@ -155,7 +159,8 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarCobrDup()
         const TDupCollectionItem& dup = *lista.Items(k);
         TZUZuXmlNode no = CreateElement("dup");
         no.AppendChild(AddNode(tcStr, "Y08", "nDup", 1, 60, occ, dup.nDup, "Número da duplicata"));
-        no.AppendChild(AddNode(tcDat, "Y09", "dVenc", 10, 10, occ, Variant::FromDateTime(dup.dVenc), "Data de vencimento"));
+        no.AppendChild(
+            AddNode(tcDat, "Y09", "dVenc", 10, 10, occ, Variant::FromDateTime(dup.dVenc), "Data de vencimento"));
         no.AppendChild(AddNode(tcDe2, "Y10", "vDup", 1, 15, 1, dup.vDup, "Valor da duplicata"));
         result.push_back(no);
     }
@@ -168,7 +173,8 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarCobrDup()
 TZUZuXmlNode TNFeXmlWriter::GerarTransp()
 {
     TZUZuXmlNode no = CreateElement("transp");
-    no.AppendChild(AddNode(tcStr, "X02", "modFrete", 1, 1, 1, modFreteToStr(NFe.Transp.modFrete), "Modalidade do Frete"));
+    no.AppendChild(
+        AddNode(tcStr, "X02", "modFrete", 1, 1, 1, modFreteToStr(NFe.Transp.modFrete), "Modalidade do Frete"));
     no.AppendChild(GerarTranspTransporta());
     no.AppendChild(GerarTranspRetTransp());
     no.AppendChild(GerarTranspVeicTransp());
@@ -204,8 +210,7 @@ TZUZuXmlNode TNFeXmlWriter::GerarTranspTransporta()
 TZUZuXmlNode TNFeXmlWriter::GerarTranspRetTransp()
 {
     const TretTransp& r = NFe.Transp.retTransp;
-    if (!(Pos(r.vServ) || Pos(r.vBCRet) || Pos(r.pICMSRet) || Pos(r.vICMSRet) || !Trim(r.CFOP).empty() ||
-          r.cMunFG > 0))
+    if (!(Pos(r.vServ) || Pos(r.vBCRet) || Pos(r.pICMSRet) || Pos(r.vICMSRet) || !Trim(r.CFOP).empty() || r.cMunFG > 0))
         return {};
     static const TLinha<TretTransp> kRetTransp[] = {
         {"vServ", "X12", tcDe2, 1, 15, 1, V(o.vServ),
@@ -214,7 +219,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarTranspRetTransp()
         {"pICMSRet", "X14", tcDe2, 1, 5, 1, V(o.pICMSRet), "Alíquota da Retenção"},
         {"vICMSRet", "X15", tcDe2, 1, 15, 1, V(o.vICMSRet), "Valor do ICMS Retido"},
         {"CFOP", "X16", tcEsp, 4, 4, 1, V(SoDigitos(o.CFOP)), "CFOP"},
-        {"cMunFG", "X17", tcStr, 7, 7, 1, V(IntToStr(o.cMunFG)), "Código do Município FG", C(ValidarMunicipio(o.cMunFG))},
+        {"cMunFG", "X17", tcStr, 7, 7, 1, V(IntToStr(o.cMunFG)), "Código do Município FG",
+         C(ValidarMunicipio(o.cMunFG))},
     };
     TZUZuXmlNode no = CreateElement("retTransp");
     EscreverLinhas(*this, no, r, kRetTransp);
@@ -232,8 +238,8 @@ TZUZuXmlNode Veiculo(TNFeXmlWriter& w, const T& v, const char* grupo, const char
     no.AppendChild(w.AddNode(tcStr, idPlaca, "placa", 6, 7, 1, v.placa, "Placa do Veículo"));
     no.AppendChild(w.AddNode(tcStr, idUF, "UF", 2, 2, 0, v.UF, "Sigla da UF"));
     if (!v.UF.empty() && !ValidarUF(v.UF)) w.wAlerta(idUF, "UF", "Sigla da UF", ERR_MSG_INVALIDO);
-    no.AppendChild(w.AddNode(tcStr, idRNTC, "RNTC", 1, 20, 0, v.RNTC,
-                             "Registro Nacional de Transportador de Carga (ANTT)"));
+    no.AppendChild(
+        w.AddNode(tcStr, idRNTC, "RNTC", 1, 20, 0, v.RNTC, "Registro Nacional de Transportador de Carga (ANTT)"));
     return no;
 }
 
@@ -251,7 +257,8 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarTranspReboque()
     const TReboqueCollection& lista = NFe.Transp.Reboque;
     AlertaSeExcede(size_t(lista.Count()), 5, "X22", "reboque", "Reboque");
     std::vector<TZUZuXmlNode> result;
-    for (int k = 0; k < lista.Count(); ++k) result.push_back(Veiculo(*this, *lista.Items(k), "reboque", "X23", "X24", "X25"));
+    for (int k = 0; k < lista.Count(); ++k)
+        result.push_back(Veiculo(*this, *lista.Items(k), "reboque", "X23", "X24", "X25"));
     return result;
 }
 
@@ -292,7 +299,8 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarTranspVolLacres(int i)
 std::vector<TZUZuXmlNode> TNFeXmlWriter::Gerarpag()
 {
     static const TLinha<TpagCollectionItem> kPagamento[] = {
-        {"indPag", "YA01b", tcStr, 1, 1, 0, V(IndpagToStrEX(o.indPag)), "Indicador da forma de pagamento", nullptr, 4.0},
+        {"indPag", "YA01b", tcStr, 1, 1, 0, V(IndpagToStrEX(o.indPag)), "Indicador da forma de pagamento", nullptr,
+         4.0},
         {"tPag", "YA02", tcStr, 2, 2, 1, V(FormaPagamentoToStr(o.tPag)), "Forma de Pagamento"},
         {"xPag", "YA02a", tcStr, 2, 60, 0, V(o.xPag), "Descrição da forma de Pagamento"},
         {"vPag", "YA03", tcDe2, 1, 15, 1, V(o.vPag), "Valor do Pagamento"},
@@ -304,7 +312,8 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::Gerarpag()
          "UF do CNPJ do estabelecimento onde o pagamento foi processado/transacionado/recebido"},
     };
     static const TLinha<TpagCollectionItem> kCartao[] = {
-        {"tpIntegra", "YA04a", tcStr, 1, 1, 1, V(Conv::tpIntegraToStr(o.tpIntegra)), "Tipo de Integração para pagamento"},
+        {"tpIntegra", "YA04a", tcStr, 1, 1, 1, V(Conv::tpIntegraToStr(o.tpIntegra)),
+         "Tipo de Integração para pagamento"},
         {"CNPJ", "YA05", tcStr, 14, 14, 0, V(o.CNPJ), "CNPJ(MF)"},
         {"tBand", "YA06", tcStr, 2, 2, 0, V(BandeiraCartaoToStr(o.tBand)), "Bandeira da Operadora de Cartão"},
         {"cAut", "YA07", tcStr, 1, 128, 0, V(o.cAut), "Número da Autorização"},
@@ -352,7 +361,8 @@ TZUZuXmlNode TNFeXmlWriter::Gerar_Ide_CompraGov()
     static const TLinha<TgCompraGov> kCompraGov[] = {
         {"tpEnteGov", "B32", tcStr, 1, 1, 1, V(Conv::tpEnteGovToStr(o.tpEnteGov)), "Tipo de Ente governamental"},
         {"pRedutor", "B33", tcDe4, 1, 7, 1, V(o.pRedutor), "Percentual de redução de aliquota em compra governamental"},
-        {"tpOperGov", "B34", tcStr, 1, 1, 1, V(Conv::tpOperGovToStr(o.tpOperGov)), "Tipo de Operação com o ente governamental"},
+        {"tpOperGov", "B34", tcStr, 1, 1, 1, V(Conv::tpOperGovToStr(o.tpOperGov)),
+         "Tipo de Operação com o ente governamental"},
     };
     TZUZuXmlNode no = CreateElement("gCompraGov");
     EscreverLinhas(*this, no, g, kCompraGov);
@@ -389,8 +399,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarInfAdic()
         g.procRef.Count() == 0)
         return {};
     TZUZuXmlNode no = CreateElement("infAdic");
-    no.AppendChild(AddNode(tcStr, "Z02", "infAdFisco", 1, 2000, 0, g.infAdFisco,
-                           "Informações adicionais de interesse do Fisco"));
+    no.AppendChild(
+        AddNode(tcStr, "Z02", "infAdFisco", 1, 2000, 0, g.infAdFisco, "Informações adicionais de interesse do Fisco"));
     no.AppendChild(AddNode(tcStr, "Z03", "infCpl", 1, 5000, 0, g.infCpl,
                            "Informações complementares de interesse do Contribuinte"));
     AppendAll(no, GerarInfAdicObsCont());
@@ -414,8 +424,7 @@ std::vector<TZUZuXmlNode> Observacoes(TNFeXmlWriter& w, const L& lista, const ch
         TZUZuXmlNode no = w.CreateElement(grupo);
         no.SetAttribute("xCampo", obs.xCampo);
         const std::string campo = Trim(obs.xCampo);
-        if (Length(campo) > 20)
-            w.wAlerta(idCampo, "xCampo", "Identificação do Campo", ERR_MSG_MAIOR);
+        if (Length(campo) > 20) w.wAlerta(idCampo, "xCampo", "Identificação do Campo", ERR_MSG_MAIOR);
         else if (campo.empty())
             w.wAlerta(idCampo, "xCampo", "Identificação do Campo", ERR_MSG_VAZIO);
         no.AppendChild(w.AddNode(tcStr, idTexto, "xTexto", 1, 60, 1, obs.xTexto, "Conteúdo do Campo"));
@@ -445,8 +454,10 @@ std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarInfAdicProcRef()
     for (int k = 0; k < lista.Count(); ++k) {
         const TprocRefCollectionItem& p = *lista.Items(k);
         TZUZuXmlNode no = CreateElement("procRef");
-        no.AppendChild(AddNode(tcStr, "Z11", "nProc", 1, 60, 1, p.nProc, "Identificador do processo ou ato concessório"));
-        no.AppendChild(AddNode(tcStr, "Z12", "indProc", 1, 1, 1, indProcToStr(p.indProc), "Indicador da origem do processo"));
+        no.AppendChild(
+            AddNode(tcStr, "Z11", "nProc", 1, 60, 1, p.nProc, "Identificador do processo ou ato concessório"));
+        no.AppendChild(
+            AddNode(tcStr, "Z12", "indProc", 1, 1, 1, indProcToStr(p.indProc), "Indicador da origem do processo"));
         if (p.tpAto != taNenhum)
             no.AppendChild(AddNode(tcStr, "Z13", "tpAto", 2, 2, 0, tpAtoToStr(p.tpAto), "Tipo do Ato Concessório"));
         result.push_back(no);
@@ -517,8 +528,7 @@ TZUZuXmlNode TNFeXmlWriter::GerarCana()
 std::vector<TZUZuXmlNode> TNFeXmlWriter::GerarforDia()
 {
     const TForDiaCollection& lista = NFe.cana.fordia;
-    if (lista.Count() >= 32)
-        wAlerta("ZC04", "forDia", "Grupo de Fornecimento diário de cana", AlertaOcorrencias(31));
+    if (lista.Count() >= 32) wAlerta("ZC04", "forDia", "Grupo de Fornecimento diário de cana", AlertaOcorrencias(31));
     std::vector<TZUZuXmlNode> result;
     for (int k = 0; k < lista.Count(); ++k) {
         const TForDiaCollectionItem& d = *lista.Items(k);

@@ -5,12 +5,13 @@
 
 #include "nfe/xml/ZUZuNFe.XmlWriter.h"
 
-#include <libxml/tree.h>
+#include "platform/uSysUtils.h"
+#include "platform/uTimeZones.h"
 
 #include "nfe/xml/ZUZuDFeUtil.h"
 #include "nfe/xml/ZUZuNFe.XmlWriter.Linhas.h"
-#include "platform/uSysUtils.h"
-#include "platform/uTimeZones.h"
+
+#include <libxml/tree.h>
 
 using namespace nfe_xml;
 namespace Conv = ZUZuDFe::Conversao;
@@ -287,8 +288,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarIde()
     };
     EscreverLinhas(*this, no, ide, kInicio);
     if (!Versao(4.0))
-        no.AppendChild(AddNode(tcStr, "B05", "indPag", 1, 1, 1, IndpagToStrEX(ide.indPag),
-                               "Indicador da forma de pagamento"));
+        no.AppendChild(
+            AddNode(tcStr, "B05", "indPag", 1, 1, 1, IndpagToStrEX(ide.indPag), "Indicador da forma de pagamento"));
     static const TLinha<TIde> kNumero[] = {
         {"mod", "B06", tcInt, 2, 2, 1, V(o.modelo), "Modelo do Documento Fiscal"},
         {"serie", "B07", tcInt, 1, 3, 1, V(o.serie), "Série do Documento Fiscal"},
@@ -318,7 +319,13 @@ TZUZuXmlNode TNFeXmlWriter::GerarIde()
     };
     EscreverLinhas(*this, no, ide, kTipo);
     if (ide.cMunFGIBS > 0) {
-        static const TLinha<TIde> kMunIBS = {"cMunFGIBS", "B12a", tcInt, 7, 7, 0, V(o.cMunFGIBS),
+        static const TLinha<TIde> kMunIBS = {"cMunFGIBS",
+                                             "B12a",
+                                             tcInt,
+                                             7,
+                                             7,
+                                             0,
+                                             V(o.cMunFGIBS),
                                              "Código do Município de consumo, fato gerador do IBS / CBS",
                                              C(ValidarMunicipio(o.cMunFGIBS))};
         no.AppendChild(Escrever(*this, kMunIBS, ide));
@@ -334,8 +341,8 @@ TZUZuXmlNode TNFeXmlWriter::GerarIde()
     };
     EscreverLinhas(*this, no, ide, kEmissao);
     if (Versao(4.0) && ide.finNFe == fnDebito)
-        no.AppendChild(AddNode(tcStr, "B25a", "tpNFDebito", 2, 2, 0, tpNFDebitoToStr(ide.tpNFDebito),
-                               "Tipo de Nota de Débito"));
+        no.AppendChild(
+            AddNode(tcStr, "B25a", "tpNFDebito", 2, 2, 0, tpNFDebitoToStr(ide.tpNFDebito), "Tipo de Nota de Débito"));
     if (Versao(4.0) && ide.finNFe == fnCredito)
         no.AppendChild(AddNode(tcStr, "B25b", "tpNFCredito", 2, 2, 0, tpNFCreditoToStr(ide.tpNFCredito),
                                "Tipo de Nota de Crédito"));
@@ -356,11 +363,12 @@ TZUZuXmlNode TNFeXmlWriter::GerarIde()
             no.AppendChild(AddNode(tcStr, "B28", "dhCont", 25, 25, 1, ComFuso(ide.dhCont, ide.cUF),
                                    "Data e Hora da entrada em contingência"));
         else
-            no.AppendChild(AddNode(tcStr, "B28", "dhCont", 19, 19, 1,
-                                   ide.dhCont == 0 ? std::string()
-                                                   : FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", ide.dhCont),
-                                   "Data e Hora da entrada em contingência"));
-        no.AppendChild(AddNode(tcStr, "B29", "xJust", 1, 256, 1, ide.xJust, "Justificativa da entrada em contingência"));
+            no.AppendChild(
+                AddNode(tcStr, "B28", "dhCont", 19, 19, 1,
+                        ide.dhCont == 0 ? std::string() : FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", ide.dhCont),
+                        "Data e Hora da entrada em contingência"));
+        no.AppendChild(
+            AddNode(tcStr, "B29", "xJust", 1, 256, 1, ide.xJust, "Justificativa da entrada em contingência"));
     }
     if (Versao(3.0)) AppendAll(no, GerarIdeNFref());
     no.AppendChild(Gerar_Ide_CompraGov());
@@ -453,16 +461,15 @@ TZUZuXmlNode TNFeXmlWriter::GerarEmit()
     no.AppendChild(GerarEnderEmit());
     no.AppendChild(AddNode(tcStr, "C17", "IE", 0, 14, 1, DigitosOuIsento(emit.IE), "Inscrição Estadual"));
     if (Opcoes().ValidarInscricoes && NFe.Ide.procEmi != peAvulsaFisco) {
-        if (Trim(emit.IE).empty())
-            wAlerta("C17", "IE", "Inscrição Estadual", ERR_MSG_VAZIO);
+        if (Trim(emit.IE).empty()) wAlerta("C17", "IE", "Inscrição Estadual", ERR_MSG_VAZIO);
         else if (!ValidarIE(emit.IE, pcnConversao::CUFtoUF(NFe.Ide.cUF)))
             wAlerta("C17", "IE", "Inscrição Estadual", ERR_MSG_INVALIDO);
     }
     no.AppendChild(AddNode(tcStr, "C18", "IEST", 2, 14, 0, emit.IEST, "Inscrição Estadual do Substituto tributário"));
     no.AppendChild(AddNode(tcStr, "C19", "IM", 1, 15, 0, emit.IM, "Inscrição Municipal"));
     if (!emit.IM.empty())
-        no.AppendChild(AddNode(tcStr, "C20", "CNAE", 7, 7, 0, emit.CNAE,
-                               "Classificação Nacional de Atividades Econômicas"));
+        no.AppendChild(
+            AddNode(tcStr, "C20", "CNAE", 7, 7, 0, emit.CNAE, "Classificação Nacional de Atividades Econômicas"));
     if (Versao(2.0))
         no.AppendChild(AddNode(tcStr, "C21", "CRT", 1, 1, 1, CRTToStr(emit.CRT), "Código de Regime Tributário"));
     return no;
@@ -501,8 +508,7 @@ TZUZuXmlNode TNFeXmlWriter::GerarAvulsa()
         {"UF", "D07", tcStr, 2, 2, 1, V(o.UF), "Sigla da UF", C(ValidarUF(o.UF))},
         {"nDAR", "D08", tcStr, 1, 60, 0, V(o.nDAR), "Número do Documento Arrecadação de Receita"},
         {"dEmi", "D09", tcDat, 10, 10, 0, V(o.dEmi), "Data de emissão"},
-        {"vDAR", "D10", tcDe2, 1, 15, 0, V(o.vDAR),
-         "Valor total constante no Documento de arrecadação de Receita"},
+        {"vDAR", "D10", tcDe2, 1, 15, 0, V(o.vDAR), "Valor total constante no Documento de arrecadação de Receita"},
         {"repEmi", "D11", tcStr, 1, 60, 1, V(o.repEmi), "Repartição Fiscal emitente"},
         {"dPag", "D12", tcDat, 10, 10, 0, V(o.dPag), "Data de pagamento do Documento de Arrecadação"},
     };
@@ -636,8 +642,7 @@ TZUZuXmlNode TNFeXmlWriter::GerarEnderecoLocal(const std::string& grupo, bool re
         end.Email = e.Email;
         end.IE = SoDigitos(e.IE);
     };
-    if (retirada)
-        copiar(NFe.Retirada);
+    if (retirada) copiar(NFe.Retirada);
     else
         copiar(NFe.Entrega);
 

@@ -17,11 +17,11 @@
 // NFC-e in homologation, empty cEAN/cEANTrib ("SEM GTIN") and an empty IPI
 // cEnq ("999"). Writing again without other changes gives the same text.
 
+#include "nfe/model/pcnNFe.h"
+#include "nfe/xml/ZUZuXmlWriter.h"
+
 #include <string>
 #include <vector>
-
-#include "nfe/xml/ZUZuXmlWriter.h"
-#include "nfe/model/pcnNFe.h"
 
 enum TZUZuTagAssinatura { taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada };
 

@@ -1,21 +1,21 @@
 #include "nfe/xml/ZUZuXml.h"
 
-#include <algorithm>
-#include <cctype>
-
-#include "nfe/model/ZUZuException.h"
 #include "platform/uEncoding.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/model/ZUZuException.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
 // Plain letter of each Windows-1252 character from 0xC0 to 0xFF; the blank
 // stands for none (the character then becomes a blank as well).
-constexpr char kSemAcento[64 + 1] =
-    "AAAAAAACEEEEIIII"   // C0-CF: À-Æ Ç È-Ë Ì-Ï
-    "DNOOOOOx0UUUUYbB"   // D0-DF: Ð Ñ Ò-Ö × Ø Ù-Ü Ý Þ ß
-    "aaaaaaaceeeeiiii"   // E0-EF
-    "onooooo/0uuuuyby";  // F0-FF: ð ñ ò-ö ÷ ø ù-ü ý þ ÿ
+constexpr char kSemAcento[64 + 1] = "AAAAAAACEEEEIIII"   // C0-CF: À-Æ Ç È-Ë Ì-Ï
+                                    "DNOOOOOx0UUUUYbB"   // D0-DF: Ð Ñ Ò-Ö × Ø Ù-Ü Ý Þ ß
+                                    "aaaaaaaceeeeiiii"   // E0-EF
+                                    "onooooo/0uuuuyby";  // F0-FF: ð ñ ò-ö ÷ ø ù-ü ý þ ÿ
 
 char SemAcento(unsigned char c)
 {
@@ -49,8 +49,7 @@ std::string ReplaceLineBreaks(const std::string& s, const std::string& quebra)
     std::string out;
     out.reserve(lf.size());
     for (char c : lf) {
-        if (c == '\n')
-            out += quebra;
+        if (c == '\n') out += quebra;
         else
             out += c;
     }
@@ -111,8 +110,7 @@ TDateTime ReadDate(const std::string& date, TOrdem ordem, const std::string& who
     std::replace(d.begin(), d.end(), '-', '/');
     if (d.find('/') == std::string::npos && d.size() == 8 && Digits(d) == d) {
         // The compact forms: YYYYMMDD (CF-e) and DDMMYYYY (bank slips).
-        if (ordem == ymd)
-            parts = {d.substr(0, 4), d.substr(4, 2), d.substr(6, 2)};
+        if (ordem == ymd) parts = {d.substr(0, 4), d.substr(4, 2), d.substr(6, 2)};
         else
             parts = {d.substr(0, 2), d.substr(2, 2), d.substr(4, 4)};
     } else {
@@ -197,17 +195,30 @@ Variant ObterConteudoTag(TZUZuXmlNode element, TZUZuTipoCampo Tipo)
     switch (Tipo) {
     case tcInt: return Variant(StrToIntDef(Digits(text), 0));
     case tcInt64: return Variant(StrToInt64Def(Digits(text), 0));
-    case tcDe1: case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8: case tcDe10:
-        return Variant(ReadDecimal(text));
-    case tcDat: case tcDatHor: case tcDatCFe: case tcDatHorCFe:
-        return Variant::FromDateTime(ReadDateTime(text, ymd));
+    case tcDe1:
+    case tcDe2:
+    case tcDe3:
+    case tcDe4:
+    case tcDe5:
+    case tcDe6:
+    case tcDe7:
+    case tcDe8:
+    case tcDe10: return Variant(ReadDecimal(text));
+    case tcDat:
+    case tcDatHor:
+    case tcDatCFe:
+    case tcDatHorCFe: return Variant::FromDateTime(ReadDateTime(text, ymd));
     case tcDatVcto: return Variant::FromDateTime(ReadDateTime(text, dmy));
     case tcDatUSA: return Variant::FromDateTime(ReadDateTime(text, mdy));
     case tcHor: return Variant::FromDateTime(ReadTime(text, false));
     case tcHorCFe: return Variant::FromDateTime(ReadTime(text, true));
     case tcDatBol: return Variant::FromDateTime(text.empty() ? 0 : ReadDate(text.substr(0, 8), dmy, text));
-    case tcBool: case tcBoolStr: return Variant(NormatizarBoolean(text) == "True");
-    case tcStr: case tcEsp: case tcStrOrig: case tcNumStr: break;
+    case tcBool:
+    case tcBoolStr: return Variant(NormatizarBoolean(text) == "True");
+    case tcStr:
+    case tcEsp:
+    case tcStrOrig:
+    case tcNumStr: break;
     }
     return Variant(text);
 }

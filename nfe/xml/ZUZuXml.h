@@ -4,14 +4,15 @@
 // the typed reads of element contents, and the reading of an XML-DSig
 // Signature element into its four values.
 
+#include "platform/uVariant.h"
+
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/pcnSignature.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "nfe/model/ZUZuDFe.Conversao.h"
-#include "nfe/xml/ZUZuXmlDocument.h"
-#include "nfe/model/pcnSignature.h"
-#include "platform/uVariant.h"
 
 // The text as a fiscal document carries it, in this order: with
 // RetirarAcentos, accented letters become plain ones (taken in Windows-1252,

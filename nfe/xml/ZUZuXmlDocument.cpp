@@ -1,12 +1,11 @@
 #include "nfe/xml/ZUZuXmlDocument.h"
 
-#include <libxml/xmlsave.h>
+#include "platform/uSysUtils.h"
+#include "platform/uXmlParse.h"
 
 #include <algorithm>
 #include <cstring>
-
-#include "platform/uSysUtils.h"
-#include "platform/uXmlParse.h"
+#include <libxml/xmlsave.h>
 
 namespace {
 
@@ -24,7 +23,10 @@ std::string QualifiedName(xmlNodePtr n)
 }
 
 // The wrapper that owns a node's document (set by TZUZuXmlDocument).
-TZUZuXmlDocument* OwnerOf(xmlNodePtr n) { return n && n->doc ? static_cast<TZUZuXmlDocument*>(n->doc->_private) : nullptr; }
+TZUZuXmlDocument* OwnerOf(xmlNodePtr n)
+{
+    return n && n->doc ? static_cast<TZUZuXmlDocument*>(n->doc->_private) : nullptr;
+}
 
 // Writes a document or one node with the save options; raises libxml2's
 // message on failure.
@@ -138,8 +140,7 @@ bool EscreverNo(xmlNodePtr node, std::string& out)
         out += '>';
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -175,8 +176,7 @@ void TZUZuXmlNode::SetContent(const std::string& text)
     for (xmlNodePtr c = FNode->children; c;) {
         xmlNodePtr next = c->next;
         xmlUnlinkNode(c);
-        if (IsElement(c) && owner)
-            owner->KeepUnattached(c);
+        if (IsElement(c) && owner) owner->KeepUnattached(c);
         else
             xmlFreeNode(c);
         c = next;
@@ -208,8 +208,7 @@ void TZUZuXmlNode::RemoveChild(TZUZuXmlNode child)
     xmlNodePtr c = child.FNode;
     xmlUnlinkNode(c);
     TZUZuXmlDocument* owner = OwnerOf(FNode);
-    if (IsElement(c) && owner)
-        owner->KeepUnattached(c);
+    if (IsElement(c) && owner) owner->KeepUnattached(c);
     else
         xmlFreeNode(c);
 }

@@ -18,10 +18,9 @@
 // an empty element as a start tag followed by an end tag, never "<x/>". No
 // indentation or line break is added between elements.
 
+#include <libxml/tree.h>
 #include <string>
 #include <vector>
-
-#include <libxml/tree.h>
 // After tree.h: dict.h takes xmlChar from the headers tree.h includes.
 #include <libxml/dict.h>
 
@@ -102,8 +101,7 @@ public:
     // A new element of this document, not yet attached. With a namespace the
     // element declares it: under the prefix when one is given, else as its
     // default namespace.
-    TZUZuXmlNode CreateElement(const std::string& name, const std::string& ns = {},
-                               const std::string& prefix = {});
+    TZUZuXmlNode CreateElement(const std::string& name, const std::string& ns = {}, const std::string& prefix = {});
 
     // The root element (null when the document is empty).
     TZUZuXmlNode DocumentElement() const;

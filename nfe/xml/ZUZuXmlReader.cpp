@@ -1,8 +1,9 @@
 #include "nfe/xml/ZUZuXmlReader.h"
 
-#include "nfe/xml/ZUZuXml.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/xml/ZUZuXml.h"
 
 bool TZUZuXmlReader::CarregarArquivo(const std::string& CaminhoArquivo)
 {
@@ -28,7 +29,4 @@ Variant TZUZuXmlReader::ObterConteudo(TZUZuXmlNode ANode, TZUZuTipoCampo Tipo) c
     return ObterConteudoTag(ANode, Tipo);
 }
 
-std::string TZUZuXmlReader::ObterCNPJCPF(TZUZuXmlNode ANode) const
-{
-    return ObterConteudoTagCNPJCPF(ANode);
-}
+std::string TZUZuXmlReader::ObterCNPJCPF(TZUZuXmlNode ANode) const { return ObterConteudoTagCNPJCPF(ANode); }

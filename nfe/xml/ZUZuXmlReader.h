@@ -3,11 +3,12 @@
 // it holds the text to read and the parsed document, and offers the typed
 // read of one element and a party's tax number.
 
-#include <string>
+#include "platform/uVariant.h"
 
 #include "nfe/model/ZUZuDFe.Conversao.h"
 #include "nfe/xml/ZUZuXmlDocument.h"
-#include "platform/uVariant.h"
+
+#include <string>
 
 class TZUZuXmlReader {
 public:

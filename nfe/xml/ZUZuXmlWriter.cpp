@@ -1,14 +1,15 @@
 #include "nfe/xml/ZUZuXmlWriter.h"
 
+#include "platform/uDocumentValidators.h"
+#include "platform/uFloatText.h"
+#include "platform/uSysUtils.h"
+
+#include "nfe/xml/ZUZuXml.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-#include "nfe/xml/ZUZuXml.h"
-#include "platform/uDocumentValidators.h"
-#include "platform/uFloatText.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -120,10 +121,14 @@ std::string DateText(TDateTime dt, const char* order)
     char b[16];
     const std::string o = order;
     if (o == "ymd-") std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, m, d);
-    else if (o == "ymd") std::snprintf(b, sizeof b, "%04d%02d%02d", y, m, d);
-    else if (o == "dmy/") std::snprintf(b, sizeof b, "%02d/%02d/%04d", d, m, y);
-    else if (o == "mdy/") std::snprintf(b, sizeof b, "%02d/%02d/%04d", m, d, y);
-    else std::snprintf(b, sizeof b, "%02d%02d%04d", d, m, y);
+    else if (o == "ymd")
+        std::snprintf(b, sizeof b, "%04d%02d%02d", y, m, d);
+    else if (o == "dmy/")
+        std::snprintf(b, sizeof b, "%02d/%02d/%04d", d, m, y);
+    else if (o == "mdy/")
+        std::snprintf(b, sizeof b, "%02d/%02d/%04d", m, d, y);
+    else
+        std::snprintf(b, sizeof b, "%02d%02d%04d", d, m, y);
     return b;
 }
 
@@ -224,8 +229,11 @@ TZUZuXmlNode TZUZuXmlWriter::AddNode(TZUZuTipoCampo Tipo, std::string_view ID, s
         const TDateTime d = DateOfValue(valor);
         vazio = IsEmptyDay(d);
         if (!vazio)
-            conteudo = DateText(d, Tipo == tcDat ? "ymd-" : Tipo == tcDatCFe ? "ymd" : Tipo == tcDatVcto ? "dmy/"
-                                                         : Tipo == tcDatUSA   ? "mdy/" : "dmy");
+            conteudo = DateText(d, Tipo == tcDat       ? "ymd-"
+                                   : Tipo == tcDatCFe  ? "ymd"
+                                   : Tipo == tcDatVcto ? "dmy/"
+                                   : Tipo == tcDatUSA  ? "mdy/"
+                                                       : "dmy");
         break;
     }
     case tcDatHor:
@@ -297,8 +305,7 @@ TZUZuXmlNode TZUZuXmlWriter::AddNode(TZUZuTipoCampo Tipo, std::string_view ID, s
     // At most one alert on length or absence, the later rule winning.
     std::string alerta;
     const int len = Length(conteudo);
-    if (ocorrencias == 1 && vazio && nMin > 0)
-        alerta = ERR_MSG_VAZIO;
+    if (ocorrencias == 1 && vazio && nMin > 0) alerta = ERR_MSG_VAZIO;
     else if (len < nMin && len > 1)
         alerta = ERR_MSG_MENOR;
     if (len > nMax) alerta = ERR_MSG_MAIOR;
@@ -321,8 +328,8 @@ TZUZuXmlNode TZUZuXmlWriter::AddNode(TZUZuTipoCampo Tipo, std::string_view ID, s
     return node;
 }
 
-TZUZuXmlNode TZUZuXmlWriter::AddNodeCNPJCPF(const std::string& id1, const std::string& id2,
-                                            const std::string& CNPJCPF, bool obrigatorio, bool PreencheZeros)
+TZUZuXmlNode TZUZuXmlWriter::AddNodeCNPJCPF(const std::string& id1, const std::string& id2, const std::string& CNPJCPF,
+                                            bool obrigatorio, bool PreencheZeros)
 {
     std::string numero;
     for (char c : Trim(CNPJCPF))
@@ -343,8 +350,7 @@ TZUZuXmlNode TZUZuXmlWriter::AddNodeCNPJCPF(const std::string& id1, const std::s
     return node;
 }
 
-TZUZuXmlNode TZUZuXmlWriter::AddNodeCNPJ(const std::string& ID, const std::string& CNPJ, int cPais,
-                                         bool obrigatorio)
+TZUZuXmlNode TZUZuXmlWriter::AddNodeCNPJ(const std::string& ID, const std::string& CNPJ, int cPais, bool obrigatorio)
 {
     if (cPais != 1058) return AddNode(tcStr, ID, "CNPJ", 0, 0, 1, std::string());
     std::string numero;
@@ -384,6 +390,9 @@ TZUZuXmlNode TZUZuXmlWriter::GerarSignature(const TSignature& Signature)
     reference.AddChild("DigestMethod").SetAttribute("Algorithm", dsig + "sha1");
     reference.AddChild("DigestValue").SetContent(Signature.DigestValue);
     signature.AddChild("SignatureValue").SetContent(Signature.SignatureValue);
-    signature.AddChild("KeyInfo").AddChild("X509Data").AddChild("X509Certificate").SetContent(Signature.X509Certificate);
+    signature.AddChild("KeyInfo")
+        .AddChild("X509Data")
+        .AddChild("X509Certificate")
+        .SetContent(Signature.X509Certificate);
     return signature;
 }

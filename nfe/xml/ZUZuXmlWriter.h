@@ -6,15 +6,16 @@
 // alert list instead of raising. A document is thus always produced; only
 // the DOM itself raises ("Erro ao adicionar atributo", libxml2's messages).
 
+#include "platform/uClasses.h"
+#include "platform/uVariant.h"
+
+#include "nfe/model/ZUZuDFe.Conversao.h"
+#include "nfe/model/pcnSignature.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "nfe/model/ZUZuDFe.Conversao.h"
-#include "nfe/xml/ZUZuXmlDocument.h"
-#include "nfe/model/pcnSignature.h"
-#include "platform/uClasses.h"
-#include "platform/uVariant.h"
 
 class TZUZuXmlWriterOptions {
 public:
@@ -61,8 +62,8 @@ public:
     // nothing for a negative occurrence, for SomenteValidar, and for an empty
     // optional value (occurrence other than 1). A required empty value gives
     // an empty element. Atributo "name=value" is set on the element.
-    virtual TZUZuXmlNode AddNode(TZUZuTipoCampo Tipo, std::string_view ID, std::string_view TAG, short min,
-                                 short max, short ocorrencias, const Variant& valor, std::string_view Descricao = {},
+    virtual TZUZuXmlNode AddNode(TZUZuTipoCampo Tipo, std::string_view ID, std::string_view TAG, short min, short max,
+                                 short ocorrencias, const Variant& valor, std::string_view Descricao = {},
                                  bool ParseTextoXML = true, std::string_view Atributo = {});
 
     // A party's tax number as "CNPJ" (identifier id1) or "CPF" (id2), by its

@@ -1,8 +1,9 @@
 #include "platform/db/uClientDataSet.h"
 
+#include "platform/uSysUtils.h"
+
 #include <algorithm>
 #include <cmath>
-#include "platform/uSysUtils.h"
 
 namespace {
 const Variant& NullValue()
@@ -10,10 +11,7 @@ const Variant& NullValue()
     static const Variant v;
     return v;
 }
-bool IsCutText(TFieldType t)
-{
-    return t == ftString || t == ftFixedChar || t == ftWideString || t == ftFixedWideChar;
-}
+bool IsCutText(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString || t == ftFixedWideChar; }
 // Holds the links' updates for a block; they hear once at its end, also
 // when it fails.
 class THoldControls {
@@ -22,10 +20,11 @@ public:
     ~THoldControls() { FDs.EnableControls(); }
     THoldControls(const THoldControls&) = delete;
     THoldControls& operator=(const THoldControls&) = delete;
+
 private:
     TClientDataSet& FDs;
 };
-} // namespace
+}  // namespace
 
 // ------------------------------------------------------------------ TField
 
@@ -94,7 +93,10 @@ void TField::Clear() { FDataSet->WriteValue(FIndex, Variant()); }
 void TField::SetAsString(const std::string& v)
 {
     // An empty text is null for the non-text fields, as data-aware code expects.
-    if (v.empty() && !IsTextFieldType(FInfo.DataType) && !IsBlobFieldType(FInfo.DataType)) { Clear(); return; }
+    if (v.empty() && !IsTextFieldType(FInfo.DataType) && !IsBlobFieldType(FInfo.DataType)) {
+        Clear();
+        return;
+    }
     SetValue(Variant(v));
 }
 void TField::SetAsInteger(int v) { SetValue(Variant(v)); }
@@ -138,8 +140,7 @@ void TClientDataSet::SetCommandText(const std::string& sql)
 void TClientDataSet::BuildFields(const std::vector<TColumnInfo>& columns)
 {
     FFields.clear();
-    for (size_t i = 0; i < columns.size(); ++i)
-        FFields.push_back(std::make_unique<TField>(this, int(i), columns[i]));
+    for (size_t i = 0; i < columns.size(); ++i) FFields.push_back(std::make_unique<TField>(this, int(i), columns[i]));
 }
 
 void TClientDataSet::LoadRows(const TDataPacket& packet)
@@ -227,7 +228,10 @@ void TClientDataSet::CreateDataSet()
         c.DataType = d.DataType;
         c.Size = d.Size;
         c.Required = d.Required;
-        if (d.DataType == ftBCD || d.DataType == ftFMTBcd) { c.Scale = d.Size > 0 ? d.Size : 4; c.Size = 0; }
+        if (d.DataType == ftBCD || d.DataType == ftFMTBcd) {
+            c.Scale = d.Size > 0 ? d.Size : 4;
+            c.Size = 0;
+        }
         cols.push_back(std::move(c));
     }
     THoldControls hold(*this);
@@ -299,8 +303,10 @@ const Variant& TClientDataSet::CurrentOld(int field) const
 {
     const TRecord* r = nullptr;
     if (FJudging) r = FJudging;
-    else if (FState == dsEdit || FState == dsInsert) r = &FBuffer;
-    else if (FState != dsInactive && !IsEmpty()) r = &Rec(FCursor);
+    else if (FState == dsEdit || FState == dsInsert)
+        r = &FBuffer;
+    else if (FState != dsInactive && !IsEmpty())
+        r = &Rec(FCursor);
     if (!r || r->Status == usInserted) return NullValue();
     if (r->Old.empty()) return r->Values[size_t(field)];
     return r->Old[size_t(field)];
@@ -379,8 +385,7 @@ bool TClientDataSet::Locate(const std::string& keyFields, const std::vector<Vari
 {
     CheckBrowseForMove();
     std::vector<TField*> fields;
-    for (const std::string& name : SplitString(keyFields, ';'))
-        fields.push_back(&FieldByName(Trim(name)));
+    for (const std::string& name : SplitString(keyFields, ';')) fields.push_back(&FieldByName(Trim(name)));
     if (fields.size() != values.size()) throw EDatabaseError("Locate: one value per key field");
     auto matches = [&](const TRecord& r) {
         for (size_t k = 0; k < fields.size(); ++k) {
@@ -393,10 +398,14 @@ bool TClientDataSet::Locate(const std::string& keyFields, const std::vector<Vari
             TFieldType t = fields[k]->DataType();
             if (IsTextFieldType(t) || want.kind() == Variant::vkString) {
                 std::string a = have.AsString(), b = want.AsString();
-                if (options & loCaseInsensitive) { a = AnsiUpperCase(a); b = AnsiUpperCase(b); }
+                if (options & loCaseInsensitive) {
+                    a = AnsiUpperCase(a);
+                    b = AnsiUpperCase(b);
+                }
                 if (options & loPartialKey) {
                     if (a.compare(0, b.size(), b) != 0) return false;
-                } else if (a != b) return false;
+                } else if (a != b)
+                    return false;
             } else if (IsIntegerFieldType(t)) {
                 if (have.AsInt64() != want.AsInt64()) return false;
             } else if (t == ftBoolean) {
@@ -439,7 +448,10 @@ void TClientDataSet::Edit()
 {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) return;
-    if (IsEmpty()) { Insert(); return; }
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
     FBuffer = Rec(FCursor);
     FState = dsEdit;
 }
@@ -491,7 +503,10 @@ void TClientDataSet::Cancel()
 void TClientDataSet::Delete()
 {
     CheckActive();
-    if (FState == dsInsert) { Cancel(); return; }
+    if (FState == dsInsert) {
+        Cancel();
+        return;
+    }
     if (FState == dsEdit) Cancel();
     if (IsEmpty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
     const int phys = Physical(FCursor);
@@ -620,8 +635,8 @@ void TClientDataSet::AddIndex(const std::string& name, const std::string& fields
 void TClientDataSet::SetIndexName(const std::string& name)
 {
     if (!name.empty()) {
-        auto it = std::find_if(FIndexes.begin(), FIndexes.end(),
-                               [&](const TIndexDef& d) { return SameText(d.Name, name); });
+        auto it =
+            std::find_if(FIndexes.begin(), FIndexes.end(), [&](const TIndexDef& d) { return SameText(d.Name, name); });
         if (it == FIndexes.end()) throw EDatabaseError("Index '" + name + "' not found");
     }
     if (Active() && FState != dsBrowse) Post();

@@ -11,11 +11,6 @@
 // filter hides the records it refuses from the cursor, the record count and
 // the sums, but not from Data() nor from the change log.
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
 #include "platform/db/uComponent.h"
 #include "platform/db/uDataPacket.h"
 #include "platform/db/uDataSetProvider.h"
@@ -24,6 +19,12 @@
 #include "platform/uCurrency.h"
 #include "platform/uDateUtils.h"
 #include "platform/uVariant.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 class TClientDataSet;
 
@@ -115,10 +116,13 @@ struct TFieldDef {
 class TFieldDefs {
 public:
     void Add(const std::string& name, TFieldType type, int size = 0, bool required = false)
-    { FItems.push_back({name, type, size, required}); }
+    {
+        FItems.push_back({name, type, size, required});
+    }
     void Clear() { FItems.clear(); }
     int Count() const { return int(FItems.size()); }
     const TFieldDef& Items(int i) const { return FItems.at(size_t(i)); }
+
 private:
     std::vector<TFieldDef> FItems;
 };
@@ -132,7 +136,7 @@ public:
     TDataSetProvider* Provider() const { return FProvider; }
     void SetProvider(TDataSetProvider* p);
     const std::string& CommandText() const { return FCommandText; }
-    void SetCommandText(const std::string& sql);   // also reshapes Params
+    void SetCommandText(const std::string& sql);  // also reshapes Params
     TParams& Params() { return FParams; }
 
     // Opens through the provider (raises "Missing data provider or data packet"
@@ -140,7 +144,12 @@ public:
     void Open();
     void Close();
     bool Active() const { return FState != dsInactive; }
-    void SetActive(bool a) { if (a) Open(); else Close(); }
+    void SetActive(bool a)
+    {
+        if (a) Open();
+        else
+            Close();
+    }
     // Loads a packet (ExecuteReader's result) and opens on it; no change log.
     void SetData(const TDataPacket& packet);
     // The current records as a packet.
@@ -175,7 +184,9 @@ public:
     // are searched.
     bool Locate(const std::string& keyFields, const std::vector<Variant>& values, TLocateOptions options = 0);
     bool Locate(const std::string& keyField, const Variant& value, TLocateOptions options = 0)
-    { return Locate(keyField, std::vector<Variant>{value}, options); }
+    {
+        return Locate(keyField, std::vector<Variant>{value}, options);
+    }
 
     // ---- editing
     void Append();
@@ -237,7 +248,7 @@ private:
     friend class TField;
     struct TRecord {
         std::vector<Variant> Values;
-        std::vector<Variant> Old;       // as fetched; empty for inserted records
+        std::vector<Variant> Old;  // as fetched; empty for inserted records
         std::vector<bool> Changed;
         TUpdateStatus Status = usUnmodified;
     };
@@ -281,12 +292,12 @@ private:
     TFieldDefs FFieldDefs;
     std::vector<std::unique_ptr<TField>> FFields;
     std::vector<TRecord> FRecords;
-    std::vector<TRecord> FDeleted;      // deleted fetched records, for the change log
+    std::vector<TRecord> FDeleted;  // deleted fetched records, for the change log
     TDataSetState FState = dsInactive;
     int FCursor = 0;
     bool FEof = true;
     bool FBof = true;
-    TRecord FBuffer;                    // the record being edited or inserted
+    TRecord FBuffer;  // the record being edited or inserted
     int FInsertPos = -1;
 
     std::vector<TIndexDef> FIndexes;

@@ -1,7 +1,8 @@
 #include "platform/db/uComponent.h"
 
-#include <algorithm>
 #include "platform/uSysUtils.h"
+
+#include <algorithm>
 
 TComponent::TComponent(TComponent* AOwner)
 {

@@ -3,15 +3,16 @@
 // dataset: column descriptions and rows of values. Text values are UTF-8;
 // binary blobs are raw bytes in the string.
 
-#include <string>
-#include <vector>
 #include "platform/db/uFieldTypes.h"
 #include "platform/uVariant.h"
 
+#include <string>
+#include <vector>
+
 struct TColumnInfo {
-    std::string Name;       // the column's name in the result (alias, as the server writes it)
-    std::string Origin;     // underlying table column; empty for expressions
-    std::string Relation;   // underlying table; empty for expressions
+    std::string Name;      // the column's name in the result (alias, as the server writes it)
+    std::string Origin;    // underlying table column; empty for expressions
+    std::string Relation;  // underlying table; empty for expressions
     TFieldType DataType = ftUnknown;
     int Size = 0;           // characters for text, 0 for the others
     int Precision = 0;      // digits of a fixed-point number

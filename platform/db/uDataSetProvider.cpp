@@ -1,9 +1,10 @@
 #include "platform/db/uDataSetProvider.h"
 
-#include <map>
 #include "platform/db/uSQLDataSet.h"
 #include "platform/db/uSqlConnection.h"
 #include "platform/uSysUtils.h"
+
+#include <map>
 
 TDataSetProvider::TDataSetProvider(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -46,7 +47,7 @@ bool Writable(const TColumnInfo& c, const std::string& table)
     return !c.Origin.empty() && SameText(c.Relation, table);
 }
 
-} // namespace
+}  // namespace
 
 TDataPacket TDataSetProvider::GetRecords(const std::string& commandText, const TSqlParams& params)
 {
@@ -57,7 +58,8 @@ TDataPacket TDataSetProvider::GetRecords(const std::string& commandText, const T
         sql = commandText;
     }
     if (FDataSet->CommandType() == ctTable && commandText.empty()) sql = "SELECT * FROM " + sql;
-    TDataPacket packet = conn.Fetch(sql, params.empty() && commandText.empty() ? FDataSet->Params().ToSqlParams() : params);
+    TDataPacket packet =
+        conn.Fetch(sql, params.empty() && commandText.empty() ? FDataSet->Params().ToSqlParams() : params);
     std::string table = MainTable(FTableName, packet.Columns);
     if (!table.empty()) {
         const auto& key = conn.PrimaryKeyOf(table);
@@ -101,8 +103,8 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors)
             case upWhereAll: take = whereAll(i); break;
             case upWhereKeyOnly: take = inKey(i) && Writable(cols[i], table); break;
             case upWhereChanged:
-                take = Writable(cols[i], table) &&
-                       (inKey(i) || (whereAll(i) && r.Status == usModified && r.Changed[i]));
+                take =
+                    Writable(cols[i], table) && (inKey(i) || (whereAll(i) && r.Status == usModified && r.Changed[i]));
                 break;
             }
             if (take) use.push_back(i);
@@ -141,7 +143,10 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors)
                     std::string names, marks;
                     for (size_t i = 0; i < n; ++i) {
                         if (!shape[i]) continue;
-                        if (!names.empty()) { names += ", "; marks += ", "; }
+                        if (!names.empty()) {
+                            names += ", ";
+                            marks += ", ";
+                        }
                         names += cols[i].Origin;
                         marks += "?";
                     }
@@ -179,7 +184,10 @@ int TDataSetProvider::ApplyUpdates(const TDelta& delta, int maxErrors)
         if (own) conn.Commit(own);
     } catch (...) {
         if (own) {
-            try { conn.Rollback(own); } catch (...) {}
+            try {
+                conn.Rollback(own);
+            } catch (...) {
+            }
         }
         throw;
     }

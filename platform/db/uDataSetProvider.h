@@ -13,12 +13,13 @@
 // in the connection's active transaction, or in one of their own that is
 // committed when every row went through and rolled back otherwise.
 
-#include <memory>
-#include <string>
-#include <vector>
 #include "platform/db/uComponent.h"
 #include "platform/db/uDataPacket.h"
 #include "platform/db/uSqlConnection.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class TSQLDataSet;
 
@@ -33,9 +34,9 @@ using TProviderOptions = unsigned;
 
 // Per-column provider flags (TField::ProviderFlags).
 enum TProviderFlag : unsigned {
-    pfInUpdate = 1u << 0,   // written by INSERT and UPDATE
-    pfInWhere = 1u << 1,    // compared in the WHERE of upWhereAll / upWhereChanged
-    pfInKey = 1u << 2,      // locates the row
+    pfInUpdate = 1u << 0,  // written by INSERT and UPDATE
+    pfInWhere = 1u << 1,   // compared in the WHERE of upWhereAll / upWhereChanged
+    pfInKey = 1u << 2,     // locates the row
     pfHidden = 1u << 3,
 };
 using TProviderFlags = unsigned;
@@ -45,9 +46,9 @@ enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 // The change log an in-memory dataset hands to its provider.
 struct TDeltaRow {
     TUpdateStatus Status = usUnmodified;
-    std::vector<Variant> OldValues;     // as fetched (empty for inserts)
-    std::vector<Variant> NewValues;     // current (empty for deletes)
-    std::vector<bool> Changed;          // per column, assigned since fetched
+    std::vector<Variant> OldValues;  // as fetched (empty for inserts)
+    std::vector<Variant> NewValues;  // current (empty for deletes)
+    std::vector<bool> Changed;       // per column, assigned since fetched
 };
 struct TDelta {
     std::vector<TColumnInfo> Columns;

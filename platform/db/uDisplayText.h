@@ -2,10 +2,10 @@
 // The text a grid cell or a search list shows for a field's value, in one
 // place so that every list of the program formats alike.
 
-#include <string>
-
 #include "platform/db/uFieldTypes.h"
 #include "platform/uVariant.h"
+
+#include <string>
 
 // Nulls are empty. With a display format, numbers go through FormatFloat
 // ("###,###,##0.00") and dates and times through FormatDateTime ("hh:mm");

@@ -35,7 +35,10 @@ void TParams::ParseSQL(const std::string& sql)
         if (dup) continue;
         std::unique_ptr<TParam> keep;
         for (auto& p : FItems)
-            if (p && SameText(p->Name(), n)) { keep = std::move(p); break; }
+            if (p && SameText(p->Name(), n)) {
+                keep = std::move(p);
+                break;
+            }
         next.push_back(keep ? std::move(keep) : std::make_unique<TParam>(n));
     }
     FItems = std::move(next);

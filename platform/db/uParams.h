@@ -1,12 +1,13 @@
 #pragma once
 // Named statement parameters of datasets (":NAME" in the command text).
 
-#include <memory>
-#include <string>
-#include <vector>
 #include "platform/db/uFieldTypes.h"
 #include "platform/db/uSqlConnection.h"
 #include "platform/uVariant.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class TParam {
 public:
@@ -20,15 +21,51 @@ public:
     bool IsNull() const { return FValue.IsNull(); }
     void Clear() { FValue = Variant(); }
 
-    void SetAsString(const std::string& v) { FValue = v; FDataType = ftString; }
-    void SetAsInteger(int v) { FValue = v; FDataType = ftInteger; }
-    void SetAsLargeInt(int64_t v) { FValue = v; FDataType = ftLargeint; }
-    void SetAsFloat(double v) { FValue = v; FDataType = ftFloat; }
-    void SetAsCurrency(Currency v) { FValue = v; FDataType = ftCurrency; }
-    void SetAsDateTime(TDateTime v) { FValue = Variant::FromDateTime(v); FDataType = ftDateTime; }
-    void SetAsDate(TDateTime v) { FValue = Variant::FromDateTime(v); FDataType = ftDate; }
-    void SetAsBoolean(bool v) { FValue = v; FDataType = ftBoolean; }
-    void SetAsBlob(const std::string& bytes) { FValue = bytes; FDataType = ftBlob; }
+    void SetAsString(const std::string& v)
+    {
+        FValue = v;
+        FDataType = ftString;
+    }
+    void SetAsInteger(int v)
+    {
+        FValue = v;
+        FDataType = ftInteger;
+    }
+    void SetAsLargeInt(int64_t v)
+    {
+        FValue = v;
+        FDataType = ftLargeint;
+    }
+    void SetAsFloat(double v)
+    {
+        FValue = v;
+        FDataType = ftFloat;
+    }
+    void SetAsCurrency(Currency v)
+    {
+        FValue = v;
+        FDataType = ftCurrency;
+    }
+    void SetAsDateTime(TDateTime v)
+    {
+        FValue = Variant::FromDateTime(v);
+        FDataType = ftDateTime;
+    }
+    void SetAsDate(TDateTime v)
+    {
+        FValue = Variant::FromDateTime(v);
+        FDataType = ftDate;
+    }
+    void SetAsBoolean(bool v)
+    {
+        FValue = v;
+        FDataType = ftBoolean;
+    }
+    void SetAsBlob(const std::string& bytes)
+    {
+        FValue = bytes;
+        FDataType = ftBlob;
+    }
 
     std::string AsString() const { return FValue.AsString(); }
     int AsInteger() const { return FValue.AsInteger(); }
@@ -48,7 +85,7 @@ public:
     TParam& Items(int i) const { return *FItems.at(size_t(i)); }
     // Raises EDatabaseError "Parameter 'NAME' not found".
     TParam& ParamByName(const std::string& name) const;
-    TParam* FindParam(const std::string& name) const;   // case-insensitive
+    TParam* FindParam(const std::string& name) const;  // case-insensitive
     TParam& CreateParam(const std::string& name);
     void Clear() { FItems.clear(); }
     // Makes the list match the ":NAME" placeholders of sql, in order, keeping

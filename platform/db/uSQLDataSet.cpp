@@ -10,7 +10,7 @@ TSQLConnection& Need(TSQLConnection* c)
     if (!c->Connected()) c->Open();
     return *c;
 }
-}
+}  // namespace
 
 TDataPacket TSQLDataSet::Fetch()
 {

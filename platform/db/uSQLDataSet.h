@@ -3,10 +3,11 @@
 // connection it runs on. A provider opens it to fetch the rows an in-memory
 // dataset then holds.
 
-#include <string>
 #include "platform/db/uComponent.h"
 #include "platform/db/uDataPacket.h"
 #include "platform/db/uParams.h"
+
+#include <string>
 
 class TSQLConnection;
 
@@ -21,7 +22,11 @@ public:
     TSQLCommandType CommandType() const { return FCommandType; }
     void SetCommandType(TSQLCommandType t) { FCommandType = t; }
     const std::string& CommandText() const { return FCommandText; }
-    void SetCommandText(const std::string& sql) { FCommandText = sql; FParams.ParseSQL(sql); }
+    void SetCommandText(const std::string& sql)
+    {
+        FCommandText = sql;
+        FParams.ParseSQL(sql);
+    }
     TParams& Params() { return FParams; }
 
     // Runs the command text as a query (connection opened first when closed);

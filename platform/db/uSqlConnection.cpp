@@ -1,23 +1,22 @@
-#include <atomic>
-#include <climits>
-#include <map>
 #include "platform/db/uSqlConnection.h"
+
 #include "platform/db/uDatabaseFile.h"
 #include "platform/uSinaisTermino.h"
-
-#include <firebird/Interface.h>
-#include <iconv.h>
+#include "platform/uSysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <firebird/Interface.h>
+#include <iconv.h>
+#include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
-
-#include "platform/uSysUtils.h"
 
 using namespace Firebird;
 
@@ -47,7 +46,10 @@ std::string CleanMessage(const std::string& s)
     std::string out;
     for (unsigned char c : s) {
         if (c < 0x80) out += char(c);
-        else { out += char(0xC0 | (c >> 6)); out += char(0x80 | (c & 0x3F)); }
+        else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
     }
     return out;
 }
@@ -58,6 +60,7 @@ std::string CleanMessage(const std::string& s)
 class TStatus {
 public:
     ThrowStatusWrapper* operator&() { return Shared(); }
+
 private:
     static ThrowStatusWrapper* Shared()
     {
@@ -75,8 +78,10 @@ std::vector<std::intptr_t> EngineCodes(IStatus* st)
     while (v && *v != isc_arg_end) {
         const intptr_t kind = *v++;
         if (kind == isc_arg_gds) codes.push_back(*v++);
-        else if (kind == isc_arg_cstring) v += 2;
-        else ++v;
+        else if (kind == isc_arg_cstring)
+            v += 2;
+        else
+            ++v;
     }
     return codes;
 }
@@ -158,9 +163,10 @@ EDatabaseError AttachError(const EDatabaseError& e, const TSQLConnectionSettings
     else if (!LockFolderHint(e, host).empty())
         hint = LockFolderHint(e, host);
     else if (HasCode(codes, {isc_io_error, isc_io_open_err, isc_bad_db_format}))
-        hint = "O arquivo do banco de dados " + PathOf(s.Database) + " não foi encontrado ou não pôde ser aberto: " +
-               (host.empty() ? "confira o caminho do arquivo e se este programa pode lê-lo e gravá-lo."
-                             : "confira o caminho do arquivo como o servidor o vê e se o servidor pode lê-lo e gravá-lo.");
+        hint =
+            "O arquivo do banco de dados " + PathOf(s.Database) + " não foi encontrado ou não pôde ser aberto: " +
+            (host.empty() ? "confira o caminho do arquivo e se este programa pode lê-lo e gravá-lo."
+                          : "confira o caminho do arquivo como o servidor o vê e se o servidor pode lê-lo e gravá-lo.");
     if (hint.empty()) return e;
     return EDatabaseError(hint + "\r" + e.Message(), codes);
 }
@@ -170,25 +176,22 @@ EDatabaseError LostConnectionError(const EDatabaseError& e, const TSQLConnection
     const std::string host = HostOf(s.Database);
     return EDatabaseError("A conexão com o servidor do banco de dados" + (host.empty() ? "" : " " + host) +
                               " foi perdida: confira se o servidor está no ar e a rede; a próxima operação conecta"
-                              " de novo.\r" + e.Message(),
+                              " de novo.\r" +
+                              e.Message(),
                           e.EngineCodes());
 }
 
 EDatabaseError LostTransactionError(const TSQLConnectionSettings& s)
 {
-    return LostConnectionError(EDatabaseError("Transação perdida com a conexão; ela foi desfeita pelo servidor",
-                                              {isc_conn_lost}),
-                               s);
+    return LostConnectionError(
+        EDatabaseError("Transação perdida com a conexão; ela foi desfeita pelo servidor", {isc_conn_lost}), s);
 }
 
-[[noreturn]] void RaiseFb(const FbException& e)
-{
-    throw EngineError(e);
-}
+[[noreturn]] void RaiseFb(const FbException& e) { throw EngineError(e); }
 
 // Day 0 of TDateTime (1899-12-30) is day 15018 of the engine's calendar (1858-11-17).
 constexpr int kDateOffset = 15018;
-constexpr int64_t kTicksPerDay = 864000000;   // 1/10000 s
+constexpr int64_t kTicksPerDay = 864000000;  // 1/10000 s
 
 void SplitDateTime(TDateTime dt, int& days, int64_t& ticks)
 {
@@ -196,7 +199,10 @@ void SplitDateTime(TDateTime dt, int& days, int64_t& ticks)
     double frac = std::fabs(dt - whole);
     days = int(whole);
     ticks = std::llround(frac * double(kTicksPerDay));
-    if (ticks >= kTicksPerDay) { ticks -= kTicksPerDay; days += (dt < 0 ? -1 : 1); }
+    if (ticks >= kTicksPerDay) {
+        ticks -= kTicksPerDay;
+        days += (dt < 0 ? -1 : 1);
+    }
 }
 
 TDateTime JoinDateTime(int days, int64_t ticks)
@@ -205,7 +211,7 @@ TDateTime JoinDateTime(int days, int64_t ticks)
     return days < 0 ? double(days) - frac : double(days) + frac;
 }
 
-bool IsUtf8CharSet(unsigned cs) { return cs == 3 || cs == 4; }   // UNICODE_FSS, UTF8
+bool IsUtf8CharSet(unsigned cs) { return cs == 3 || cs == 4; }  // UNICODE_FSS, UTF8
 bool IsOctets(unsigned cs) { return cs == 1; }
 
 int BytesPerChar(unsigned cs)
@@ -225,7 +231,7 @@ bool ParseLooseFloat(const std::string& s, double& v)
     return TryStrToFloat(t, v, dot);
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- code page
 
@@ -272,7 +278,10 @@ public:
                 if (c >= 0xC0) {
                     skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
                     for (size_t k = 1; k < skip; ++k)
-                        if (k >= inLeft || ((unsigned char)in[k] & 0xC0) != 0x80) { skip = k; break; }
+                        if (k >= inLeft || ((unsigned char)in[k] & 0xC0) != 0x80) {
+                            skip = k;
+                            break;
+                        }
                 }
                 skip = std::min(skip, inLeft);
                 in += skip;
@@ -319,7 +328,7 @@ private:
     iconv_t FTo = (iconv_t)-1;
     iconv_t FFrom = (iconv_t)-1;
 };
-} // namespace
+}  // namespace
 
 // ------------------------------------------------------------------ impl
 
@@ -329,8 +338,8 @@ class TFbStatement;
 struct TSQLConnection::TImpl {
     TSQLConnection* Owner = nullptr;
     IAttachment* Att = nullptr;
-    std::vector<TFbTransaction*> Open;     // in start order, owned
-    std::set<TFbStatement*> Statements;    // live prepared statements
+    std::vector<TFbTransaction*> Open;   // in start order, owned
+    std::set<TFbStatement*> Statements;  // live prepared statements
     std::unique_ptr<TCodePage> CodePage;
     std::string CodePageName;
     uint64_t Marca = 0;
@@ -414,7 +423,8 @@ void LargarMantidos(std::map<std::string, std::unique_ptr<TSQLStatement>>& manti
 {
     for (auto it = mantidos.begin(); it != mantidos.end();) {
         if (it->second.get() == pManter) ++it;
-        else it = mantidos.erase(it);
+        else
+            it = mantidos.erase(it);
     }
 }
 
@@ -470,7 +480,7 @@ IXpbBuilder* MakeDpb(ThrowStatusWrapper* st, const TSQLConnectionSettings& s)
     return dpb;
 }
 
-} // namespace
+}  // namespace
 
 ITransaction* TSQLConnection::TImpl::StartRaw(bool somenteLeitura)
 {
@@ -479,7 +489,9 @@ ITransaction* TSQLConnection::TImpl::StartRaw(bool somenteLeitura)
     TStatus st;
     try {
         return Att->startTransaction(&st, unsigned(tpb.size()), tpb.data());
-    } catch (const FbException& e) { Failed(EngineError(e)); }
+    } catch (const FbException& e) {
+        Failed(EngineError(e));
+    }
 }
 
 void TSQLConnection::TImpl::Failed(const EDatabaseError& e)
@@ -497,7 +509,7 @@ namespace {
 
 // What the engine describes of one parameter or column, read once at prepare.
 struct TColDesc {
-    unsigned Type = 0;       // without the nullable bit
+    unsigned Type = 0;  // without the nullable bit
     int Scale = 0;
     unsigned CharSet = 0;
     unsigned Length = 0;
@@ -531,12 +543,11 @@ struct TBindSlot {
     int SubType = 0;
     bool operator==(const TBindSlot& o) const
     {
-        return Type == o.Type && Length == o.Length && Scale == o.Scale && CharSet == o.CharSet &&
-               SubType == o.SubType;
+        return Type == o.Type && Length == o.Length && Scale == o.Scale && CharSet == o.CharSet && SubType == o.SubType;
     }
 };
 
-} // namespace
+}  // namespace
 
 class TFbStatement : public TSQLStatement {
 public:
@@ -564,12 +575,25 @@ public:
     // The attachment went away: drop the engine objects; the next run prepares again.
     void ReleaseHandles()
     {
-        if (FInBuilt) { FInBuilt->release(); FInBuilt = nullptr; }
-        if (FInMeta) { FInMeta->release(); FInMeta = nullptr; }
-        if (FOutMeta) { FOutMeta->release(); FOutMeta = nullptr; }
+        if (FInBuilt) {
+            FInBuilt->release();
+            FInBuilt = nullptr;
+        }
+        if (FInMeta) {
+            FInMeta->release();
+            FInMeta = nullptr;
+        }
+        if (FOutMeta) {
+            FOutMeta->release();
+            FOutMeta = nullptr;
+        }
         if (FStmt) {
             TStatus st;
-            try { FStmt->free(&st); } catch (const FbException&) { FStmt->release(); }
+            try {
+                FStmt->free(&st);
+            } catch (const FbException&) {
+                FStmt->release();
+            }
             FStmt = nullptr;
         }
         FSlots.clear();
@@ -579,10 +603,7 @@ public:
         FColunas.reset();
     }
 
-    int Execute(const TSqlParams& params, TSQLTransaction* tr) override
-    {
-        return ExecuteValues(Order(params), tr);
-    }
+    int Execute(const TSqlParams& params, TSQLTransaction* tr) override { return ExecuteValues(Order(params), tr); }
 
     int ExecuteValues(const std::vector<Variant>& values, TSQLTransaction* tr) override
     {
@@ -607,7 +628,8 @@ private:
     // in one of its own.
     void PrepareNow(ITransaction* in = nullptr);
     std::vector<Variant> Order(const TSqlParams& params) const;
-    template <class F> void Run(TSQLTransaction* tr, F&& work);
+    template <class F>
+    void Run(TSQLTransaction* tr, F&& work);
     int RunExecute(ITransaction* t, const std::vector<Variant>& values);
     TDataPacket RunFetch(ITransaction* t, const std::vector<Variant>& values);
     void Bind(ITransaction* t, const std::vector<Variant>& values);
@@ -621,9 +643,9 @@ private:
     std::string FEngineSQL;
     std::vector<std::string> FNames;
     IStatement* FStmt = nullptr;
-    IMessageMetadata* FInMeta = nullptr;    // as described by the engine
+    IMessageMetadata* FInMeta = nullptr;  // as described by the engine
     IMessageMetadata* FOutMeta = nullptr;
-    IMessageMetadata* FInBuilt = nullptr;   // the layout we bind with
+    IMessageMetadata* FInBuilt = nullptr;  // the layout we bind with
     std::vector<TBindSlot> FSlots;
     std::vector<TBindSlot> FScratchSlots;
     std::vector<std::string> FScratchTexts;
@@ -659,7 +681,11 @@ void TFbStatement::PrepareNow(ITransaction* in)
         ReleaseHandles();
         if (!active) {
             TStatus st2;
-            try { t->rollback(&st2); } catch (const FbException&) { t->release(); }
+            try {
+                t->rollback(&st2);
+            } catch (const FbException&) {
+                t->release();
+            }
         }
         impl.Failed(erro);
     }
@@ -675,15 +701,16 @@ std::vector<Variant> TFbStatement::Order(const TSqlParams& params) const
             ++positional;
             continue;
         }
-        auto it = std::find_if(params.begin(), params.end(),
-                               [&](const TSqlParam& p) { return SameText(p.Name, FNames[i]); });
+        auto it =
+            std::find_if(params.begin(), params.end(), [&](const TSqlParam& p) { return SameText(p.Name, FNames[i]); });
         if (it == params.end()) throw EDatabaseError("Parameter '" + FNames[i] + "' not found");
         values[i] = it->Value;
     }
     return values;
 }
 
-template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
+template <class F>
+void TFbStatement::Run(TSQLTransaction* tr, F&& work)
 {
     if (!tr) tr = FConn.ActiveTransaction();
     auto marcar = [&] {
@@ -720,7 +747,10 @@ template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
     // Whatever the end of its own transaction, definitions it ran change.
     struct TAoFim {
         const TFbStatement& S;
-        ~TAoFim() { if (PodeMudarDefinicoes(S.FType)) DefinicoesMudaram(); }
+        ~TAoFim()
+        {
+            if (PodeMudarDefinicoes(S.FType)) DefinicoesMudaram();
+        }
     } aoFim{*this};
     try {
         if (!FStmt) PrepareNow(t);
@@ -731,14 +761,26 @@ template <class F> void TFbStatement::Run(TSQLTransaction* tr, F&& work)
         }
         work(t);
         TStatus st;
-        try { t->commit(&st); } catch (const FbException& e) { RaiseFb(e); }
+        try {
+            t->commit(&st);
+        } catch (const FbException& e) {
+            RaiseFb(e);
+        }
     } catch (const EDatabaseError& e) {
         TStatus st;
-        try { t->rollback(&st); } catch (const FbException&) { t->release(); }
+        try {
+            t->rollback(&st);
+        } catch (const FbException&) {
+            t->release();
+        }
         FConn.Impl().Failed(e);
     } catch (...) {
         TStatus st;
-        try { t->rollback(&st); } catch (const FbException&) { t->release(); }
+        try {
+            t->rollback(&st);
+        } catch (const FbException&) {
+            t->release();
+        }
         throw;
     }
 }
@@ -763,9 +805,12 @@ void TFbStatement::BindOne(ITransaction* t, unsigned i, const Variant& v, const 
                 int64_t iv;
                 std::string t = Trim(v.AsString());
                 if (TryStrToInt64(t, iv)) raw = iv;
-                else if (ParseLooseFloat(t, d)) raw = RoundHalfAway(d);
-                else throw EConvertError("'" + t + "' is not a valid integer value");
-            } else raw = v.AsInt64();
+                else if (ParseLooseFloat(t, d))
+                    raw = RoundHalfAway(d);
+                else
+                    throw EConvertError("'" + t + "' is not a valid integer value");
+            } else
+                raw = v.AsInt64();
         } else if (s.Scale == -4) {
             // Fixed point with four decimals: exact for Currency and integers.
             raw = v.AsCurrency().Raw();
@@ -776,7 +821,8 @@ void TFbStatement::BindOne(ITransaction* t, unsigned i, const Variant& v, const 
             if (v.kind() == Variant::vkString) {
                 if (!ParseLooseFloat(v.AsString(), d))
                     throw EConvertError("'" + v.AsString() + "' is not a valid floating point value");
-            } else d = v.AsDouble();
+            } else
+                d = v.AsDouble();
             raw = std::llround(d * std::pow(10.0, -s.Scale));
         }
         std::memcpy(p, &raw, 8);
@@ -787,7 +833,8 @@ void TFbStatement::BindOne(ITransaction* t, unsigned i, const Variant& v, const 
         if (v.kind() == Variant::vkString) {
             if (!ParseLooseFloat(v.AsString(), d))
                 throw EConvertError("'" + v.AsString() + "' is not a valid floating point value");
-        } else d = v.AsDouble();
+        } else
+            d = v.AsDouble();
         std::memcpy(p, &d, 8);
         break;
     }
@@ -806,8 +853,12 @@ void TFbStatement::BindOne(ITransaction* t, unsigned i, const Variant& v, const 
         ISC_DATE d = ISC_DATE(days + kDateOffset);
         ISC_TIME tm = ISC_TIME(ticks);
         if (s.Type == SQL_TYPE_DATE) std::memcpy(p, &d, 4);
-        else if (s.Type == SQL_TYPE_TIME) std::memcpy(p, &tm, 4);
-        else { std::memcpy(p, &d, 4); std::memcpy(p + 4, &tm, 4); }
+        else if (s.Type == SQL_TYPE_TIME)
+            std::memcpy(p, &tm, 4);
+        else {
+            std::memcpy(p, &d, 4);
+            std::memcpy(p + 4, &tm, 4);
+        }
         break;
     }
     case SQL_BLOB: {
@@ -817,7 +868,7 @@ void TFbStatement::BindOne(ITransaction* t, unsigned i, const Variant& v, const 
         std::memcpy(p, &id, sizeof id);
         break;
     }
-    default: {   // SQL_VARYING, text converted by Bind
+    default: {  // SQL_VARYING, text converted by Bind
         const std::string& text = *converted;
         uint16_t len = uint16_t(std::min<size_t>(text.size(), s.Length));
         std::memcpy(p, &len, 2);
@@ -850,20 +901,44 @@ void TFbStatement::Bind(ITransaction* t, const std::vector<Variant>& values)
         TBindSlot& s = slots[i];
         s.CharSet = cs;
         switch (type) {
-        case SQL_SHORT: case SQL_LONG: case SQL_INT64:
-            s.Type = SQL_INT64; s.Length = 8; s.Scale = scale < -4 ? scale : scale < 0 ? -4 : 0;
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            s.Type = SQL_INT64;
+            s.Length = 8;
+            s.Scale = scale < -4 ? scale : scale < 0 ? -4 : 0;
             if (scale < 0 && scale >= -4 && i < values.size() && values[i].kind() == Variant::vkFloat) {
-                s.Type = SQL_DOUBLE; s.Scale = 0;
+                s.Type = SQL_DOUBLE;
+                s.Scale = 0;
             }
             break;
-        case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT:
-            s.Type = SQL_DOUBLE; s.Length = 8; break;
-        case SQL_TYPE_DATE: s.Type = SQL_TYPE_DATE; s.Length = 4; break;
-        case SQL_TYPE_TIME: s.Type = SQL_TYPE_TIME; s.Length = 4; break;
-        case SQL_TIMESTAMP: s.Type = SQL_TIMESTAMP; s.Length = 8; break;
-        case SQL_BOOLEAN: s.Type = SQL_BOOLEAN; s.Length = 1; break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            s.Type = SQL_DOUBLE;
+            s.Length = 8;
+            break;
+        case SQL_TYPE_DATE:
+            s.Type = SQL_TYPE_DATE;
+            s.Length = 4;
+            break;
+        case SQL_TYPE_TIME:
+            s.Type = SQL_TYPE_TIME;
+            s.Length = 4;
+            break;
+        case SQL_TIMESTAMP:
+            s.Type = SQL_TIMESTAMP;
+            s.Length = 8;
+            break;
+        case SQL_BOOLEAN:
+            s.Type = SQL_BOOLEAN;
+            s.Length = 1;
+            break;
         case SQL_BLOB:
-            s.Type = SQL_BLOB; s.Length = 8; s.SubType = d.SubType; break;
+            s.Type = SQL_BLOB;
+            s.Length = 8;
+            s.SubType = d.SubType;
+            break;
         default: {
             s.Type = SQL_VARYING;
             unsigned want = std::max(1u, d.Length);
@@ -871,7 +946,8 @@ void TFbStatement::Bind(ITransaction* t, const std::vector<Variant>& values)
                 const Variant& v = values[i];
                 std::string text = v.kind() == Variant::vkDateTime ? DateTimeToStr(v.AsDateTime()) : v.AsString();
                 if (IsUtf8CharSet(cs) || IsOctets(cs)) texts[i] = std::move(text);
-                else texts[i] = cp.ToDb(text);
+                else
+                    texts[i] = cp.ToDb(text);
                 want = std::max<unsigned>(want, unsigned(std::min<size_t>(texts[i].size(), 32000)));
             }
             s.Length = want;
@@ -880,7 +956,10 @@ void TFbStatement::Bind(ITransaction* t, const std::vector<Variant>& values)
         }
     }
     if (!FInBuilt || slots != FSlots) {
-        if (FInBuilt) { FInBuilt->release(); FInBuilt = nullptr; }
+        if (FInBuilt) {
+            FInBuilt->release();
+            FInBuilt = nullptr;
+        }
         IMetadataBuilder* b = Master()->getMetadataBuilder(&st, n);
         try {
             for (unsigned i = 0; i < n; ++i) {
@@ -894,7 +973,10 @@ void TFbStatement::Bind(ITransaction* t, const std::vector<Variant>& values)
                 }
             }
             FInBuilt = b->getMetadata(&st);
-        } catch (...) { b->release(); throw; }
+        } catch (...) {
+            b->release();
+            throw;
+        }
         b->release();
         FSlots = slots;
         FBuiltDesc = DescribeMessage(FInBuilt);
@@ -917,7 +999,10 @@ int TFbStatement::RunExecute(ITransaction* t, const std::vector<Variant>& values
             try {
                 while (rs->fetchNext(&st, out.data()) == IStatus::RESULT_OK) ++rows;
                 rs->close(&st);
-            } catch (...) { rs->release(); throw; }
+            } catch (...) {
+                rs->release();
+                throw;
+            }
             return rows;
         }
         std::vector<unsigned char> out;
@@ -928,7 +1013,9 @@ int TFbStatement::RunExecute(ITransaction* t, const std::vector<Variant>& values
         }
         FStmt->execute(&st, t, in, inBuf, outMeta, outMeta ? out.data() : nullptr);
         return int(FStmt->getAffectedRecords(&st));
-    } catch (const FbException& e) { RaiseFb(e); }
+    } catch (const FbException& e) {
+        RaiseFb(e);
+    }
 }
 
 std::vector<TColumnInfo> TFbStatement::Describe()
@@ -948,22 +1035,36 @@ std::vector<TColumnInfo> TFbStatement::Describe()
         unsigned cs = FOutMeta->getCharSet(&st, i);
         unsigned len = FOutMeta->getLength(&st, i);
         switch (type) {
-        case SQL_TEXT: c.DataType = ftFixedChar; c.Size = int(len) / BytesPerChar(cs); break;
-        case SQL_VARYING: c.DataType = ftString; c.Size = int(len) / BytesPerChar(cs); break;
-        case SQL_SHORT: case SQL_LONG: case SQL_INT64:
+        case SQL_TEXT:
+            c.DataType = ftFixedChar;
+            c.Size = int(len) / BytesPerChar(cs);
+            break;
+        case SQL_VARYING:
+            c.DataType = ftString;
+            c.Size = int(len) / BytesPerChar(cs);
+            break;
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
             if (scale < 0) {
                 c.DataType = ftFMTBcd;
                 c.Scale = -scale;
                 c.Precision = type == SQL_SHORT ? 4 : type == SQL_LONG ? 9 : 18;
-            } else c.DataType = type == SQL_SHORT ? ftSmallint : type == SQL_LONG ? ftInteger : ftLargeint;
+            } else
+                c.DataType = type == SQL_SHORT ? ftSmallint : type == SQL_LONG ? ftInteger : ftLargeint;
             break;
-        case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT: c.DataType = ftFloat; break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: c.DataType = ftFloat; break;
         case SQL_TYPE_DATE: c.DataType = ftDate; break;
         case SQL_TYPE_TIME: c.DataType = ftTime; break;
         case SQL_TIMESTAMP: c.DataType = ftTimeStamp; break;
         case SQL_BOOLEAN: c.DataType = ftBoolean; break;
         case SQL_BLOB: c.DataType = FOutMeta->getSubType(&st, i) == 1 ? ftMemo : ftBlob; break;
-        default: c.DataType = ftString; c.Size = int(len); break;
+        default:
+            c.DataType = ftString;
+            c.Size = int(len);
+            break;
         }
         cols.push_back(std::move(c));
     }
@@ -983,10 +1084,14 @@ std::string TFbStatement::ReadBlob(ITransaction* t, const ISC_QUAD& id)
             unsigned got = 0;
             int r = blob->getSegment(&st, sizeof buf, buf, &got);
             if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) out.append(buf, got);
-            else break;
+            else
+                break;
         }
         blob->close(&st);
-    } catch (...) { blob->release(); throw; }
+    } catch (...) {
+        blob->release();
+        throw;
+    }
     return out;
 }
 
@@ -1003,7 +1108,10 @@ ISC_QUAD TFbStatement::WriteBlob(ITransaction* t, const std::string& bytes)
             pos += n;
         }
         blob->close(&st);
-    } catch (...) { blob->release(); throw; }
+    } catch (...) {
+        blob->release();
+        throw;
+    }
     return id;
 }
 
@@ -1036,33 +1144,58 @@ Variant TFbStatement::ReadColumn(ITransaction* t, unsigned i, const unsigned cha
         std::memcpy(&len, p, 2);
         return text(std::string(reinterpret_cast<const char*>(p + 2), len));
     }
-    case SQL_SHORT: { int16_t v; std::memcpy(&v, p, 2); return scaled(v); }
-    case SQL_LONG: { int32_t v; std::memcpy(&v, p, 4); return scaled(v); }
-    case SQL_INT64: { int64_t v; std::memcpy(&v, p, 8); return scaled(v); }
-    case SQL_FLOAT: { float v; std::memcpy(&v, p, 4); return Variant(double(v)); }
-    case SQL_DOUBLE: case SQL_D_FLOAT: { double v; std::memcpy(&v, p, 8); return Variant(v); }
+    case SQL_SHORT: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return scaled(v);
+    }
+    case SQL_LONG: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return scaled(v);
+    }
+    case SQL_INT64: {
+        int64_t v;
+        std::memcpy(&v, p, 8);
+        return scaled(v);
+    }
+    case SQL_FLOAT: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return Variant(double(v));
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return Variant(v);
+    }
     case SQL_BOOLEAN: return Variant(*p != 0);
     case SQL_TYPE_DATE: {
-        ISC_DATE d; std::memcpy(&d, p, 4);
+        ISC_DATE d;
+        std::memcpy(&d, p, 4);
         return Variant::FromDateTime(JoinDateTime(int(d) - kDateOffset, 0));
     }
     case SQL_TYPE_TIME: {
-        ISC_TIME tm; std::memcpy(&tm, p, 4);
+        ISC_TIME tm;
+        std::memcpy(&tm, p, 4);
         return Variant::FromDateTime(JoinDateTime(0, tm));
     }
     case SQL_TIMESTAMP: {
-        ISC_DATE d; ISC_TIME tm;
-        std::memcpy(&d, p, 4); std::memcpy(&tm, p + 4, 4);
+        ISC_DATE d;
+        ISC_TIME tm;
+        std::memcpy(&d, p, 4);
+        std::memcpy(&tm, p + 4, 4);
         return Variant::FromDateTime(JoinDateTime(int(d) - kDateOffset, tm));
     }
     case SQL_BLOB: {
-        ISC_QUAD id; std::memcpy(&id, p, sizeof id);
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof id);
         std::string bytes = ReadBlob(t, id);
         if (d.SubType == 1) return text(std::move(bytes));
         return Variant(std::move(bytes));
     }
-    default:
-        throw EDatabaseError("Tipo de coluna não suportado: " + IntToStr(type));
+    default: throw EDatabaseError("Tipo de coluna não suportado: " + IntToStr(type));
     }
 }
 
@@ -1078,8 +1211,7 @@ TDataPacket TFbStatement::RunFetch(ITransaction* t, const std::vector<Variant>& 
         std::vector<unsigned char> out(FOutMeta->getMessageLength(&st));
         if (FType != isc_info_sql_stmt_select && FType != isc_info_sql_stmt_select_for_upd) {
             // A statement with outputs (EXECUTE PROCEDURE, RETURNING): one row.
-            FStmt->execute(&st, t, in, in ? FInBuf.data() : nullptr, n ? FOutMeta : nullptr,
-                           n ? out.data() : nullptr);
+            FStmt->execute(&st, t, in, in ? FInBuf.data() : nullptr, n ? FOutMeta : nullptr, n ? out.data() : nullptr);
             if (n) {
                 std::vector<Variant> row(n);
                 for (unsigned i = 0; i < n; ++i) row[i] = ReadColumn(t, i, out.data());
@@ -1095,8 +1227,13 @@ TDataPacket TFbStatement::RunFetch(ITransaction* t, const std::vector<Variant>& 
                 packet.Rows.push_back(std::move(row));
             }
             rs->close(&st);
-        } catch (...) { rs->release(); throw; }
-    } catch (const FbException& e) { RaiseFb(e); }
+        } catch (...) {
+            rs->release();
+            throw;
+        }
+    } catch (const FbException& e) {
+        RaiseFb(e);
+    }
     return packet;
 }
 
@@ -1112,7 +1249,10 @@ TSQLConnection::TSQLConnection(TSQLConnectionSettings settings)
 
 TSQLConnection::~TSQLConnection()
 {
-    try { Close(); } catch (...) {}
+    try {
+        Close();
+    } catch (...) {
+    }
     // The kept statements leave while the connection still stands.
     FImpl->Automaticos.clear();
     FImpl->Preparados.clear();
@@ -1123,7 +1263,7 @@ bool TSQLConnection::Connected() const { return FImpl->Att != nullptr; }
 void TSQLConnection::Open()
 {
     if (Connected()) return;
-    FImpl->CP();   // an unknown code page fails before touching the database
+    FImpl->CP();  // an unknown code page fails before touching the database
     TStatus st;
     IXpbBuilder* dpb = nullptr;
     try {
@@ -1132,7 +1272,10 @@ void TSQLConnection::Open()
         std::string db = EngineDatabaseString(FSettings.Database);
         try {
             FImpl->Att = prov->attachDatabase(&st, db.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        } catch (...) { prov->release(); throw; }
+        } catch (...) {
+            prov->release();
+            throw;
+        }
         prov->release();
         dpb->dispose();
     } catch (const FbException& e) {
@@ -1186,7 +1329,8 @@ void TSQLConnection::EsquecerCarimbos(const std::string& tabela, const std::vect
     std::set<int64_t> fica(manter.begin(), manter.end());
     for (auto it = t->second.begin(); it != t->second.end();) {
         if (fica.count(it->first)) ++it;
-        else it = t->second.erase(it);
+        else
+            it = t->second.erase(it);
     }
 }
 
@@ -1212,7 +1356,11 @@ void TSQLConnection::TImpl::ReleaseAll()
         Open.pop_back();
         if (!t->Dead()) {
             TStatus st;
-            try { t->Tra->rollback(&st); } catch (const FbException&) { t->Tra->release(); }
+            try {
+                t->Tra->rollback(&st);
+            } catch (const FbException&) {
+                t->Tra->release();
+            }
         }
         delete t;
     }
@@ -1269,7 +1417,10 @@ void TSQLConnection::CreateDatabase(const TSQLConnectionSettings& settings, int 
         IAttachment* att = nullptr;
         try {
             att = prov->createDatabase(&st, db.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        } catch (...) { prov->release(); throw; }
+        } catch (...) {
+            prov->release();
+            throw;
+        }
         prov->release();
         dpb->dispose();
         dpb = nullptr;
@@ -1297,7 +1448,10 @@ void SetDatabaseFileOptions(const TSQLConnectionSettings& settings, bool forcedW
         IAttachment* att = nullptr;
         try {
             att = prov->attachDatabase(&st, db.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        } catch (...) { prov->release(); throw; }
+        } catch (...) {
+            prov->release();
+            throw;
+        }
         prov->release();
         dpb->dispose();
         dpb = nullptr;
@@ -1337,7 +1491,7 @@ std::vector<TFbTransaction*>::iterator FindOpen(std::vector<TFbTransaction*>& li
 {
     return std::find(list.begin(), list.end(), static_cast<TFbTransaction*>(tr));
 }
-} // namespace
+}  // namespace
 
 void TSQLConnection::Commit(TSQLTransaction* tr)
 {
@@ -1458,12 +1612,11 @@ const std::vector<std::string>& TSQLConnection::PrimaryKeyOf(const std::string& 
     std::string key = UpperCase(table);
     auto it = FKeyCache.find(key);
     if (it != FKeyCache.end()) return it->second;
-    TDataPacket p = Fetch(
-        "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS RC "
-        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
-        "WHERE RC.RDB$RELATION_NAME = ? AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-        "ORDER BY S.RDB$FIELD_POSITION",
-        {TSqlParam{"", Variant(key)}});
+    TDataPacket p = Fetch("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS RC "
+                          "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+                          "WHERE RC.RDB$RELATION_NAME = ? AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                          "ORDER BY S.RDB$FIELD_POSITION",
+                          {TSqlParam{"", Variant(key)}});
     std::vector<std::string> cols;
     for (auto& r : p.Rows) cols.push_back(Trim(r.at(0).AsString()));
     return FKeyCache[key] = std::move(cols);
@@ -1488,7 +1641,10 @@ std::string ParseSqlParams(const std::string& sql, std::vector<std::string>& nam
             size_t j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;

@@ -31,6 +31,10 @@
 // Fetch called without parameters send the text as written (procedure and
 // trigger bodies use ":name" for their own variables).
 
+#include "platform/db/uDataPacket.h"
+#include "platform/uDateUtils.h"
+#include "platform/uVariant.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,26 +42,23 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include "platform/db/uDataPacket.h"
-#include "platform/uDateUtils.h"
-#include "platform/uVariant.h"
 
 struct TSqlParam {
     std::string Name;
     Variant Value;
-    TFieldType DataType = ftUnknown;   // ftBlob: bytes bound without code-page conversion
+    TFieldType DataType = ftUnknown;  // ftBlob: bytes bound without code-page conversion
 };
 using TSqlParams = std::vector<TSqlParam>;
 
 struct TSQLConnectionSettings {
-    std::string Database;              // "host:path", ":path" or "path"
+    std::string Database;  // "host:path", ":path" or "path"
     std::string UserName = "SYSDBA";
     std::string Password;
     std::string RoleName;
     int SQLDialect = 3;
     bool WaitOnLocks = true;
-    int LockTimeout = 4;               // seconds a statement waits on a locked row; 0 = forever
-    std::string CodePage = "WINDOWS-1252"; // iconv name; empty or "UTF-8" = no conversion
+    int LockTimeout = 4;                    // seconds a statement waits on a locked row; 0 = forever
+    std::string CodePage = "WINDOWS-1252";  // iconv name; empty or "UTF-8" = no conversion
 };
 
 class TSQLConnection;
@@ -114,10 +115,8 @@ public:
     // default character set as given, e.g. "WIN1252" or "NONE") and leaves it
     // closed.
     // forcedWrites false trades crash safety for speed (test databases).
-    static void CreateDatabase(const TSQLConnectionSettings& settings,
-                               int pageSize = 8192,
-                               const std::string& defaultCharSet = "WIN1252",
-                               bool forcedWrites = true);
+    static void CreateDatabase(const TSQLConnectionSettings& settings, int pageSize = 8192,
+                               const std::string& defaultCharSet = "WIN1252", bool forcedWrites = true);
     // Drops the database this connection is attached to (opened first when
     // closed); the connection ends closed.
     void DropDatabase();
@@ -186,6 +185,7 @@ public:
         ~TEscritaRastreada();
         TEscritaRastreada(const TEscritaRastreada&) = delete;
         TEscritaRastreada& operator=(const TEscritaRastreada&) = delete;
+
     private:
         TSQLConnection& FConn;
     };
@@ -206,6 +206,7 @@ public:
 
     struct TImpl;
     TImpl& Impl() { return *FImpl; }
+
 private:
     TSQLConnectionSettings FSettings;
     std::unique_ptr<TImpl> FImpl;

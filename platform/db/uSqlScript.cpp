@@ -1,11 +1,12 @@
 #include "platform/db/uSqlScript.h"
 
+#include "platform/db/uSqlConnection.h"
+#include "platform/uSysUtils.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "platform/db/uSqlConnection.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ bool StartsWithWord(const std::string& s, const char* word)
     return t.compare(0, w.size(), w) == 0 && (t.size() == w.size() || t[w.size()] <= ' ');
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> SplitSqlScript(const std::string& script)
 {
@@ -45,7 +46,10 @@ std::vector<std::string> SplitSqlScript(const std::string& script)
             size_t j = i + 1;
             while (j < n) {
                 if (script[j] == c) {
-                    if (j + 1 < n && script[j + 1] == c) { j += 2; continue; }
+                    if (j + 1 < n && script[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;

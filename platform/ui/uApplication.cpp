@@ -1,5 +1,9 @@
 #include "platform/ui/uApplication.h"
 
+#include "platform/uInputLock.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uForms.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -10,31 +14,40 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ui/uApplicationErrors.h"
-#include "platform/ui/uForms.h"
-#include "platform/uInputLock.h"
-
 namespace {
 // Set while the queue is drained: what arrives then is dropped.
 bool gDropping = false;
 
 const int kInputEvents[] = {
-    QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride, QEvent::Shortcut,
-    QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-    QEvent::MouseMove, QEvent::Wheel, QEvent::ContextMenu, QEvent::InputMethod,
-    QEvent::TouchBegin, QEvent::TouchUpdate, QEvent::TouchEnd, QEvent::TouchCancel,
-    QEvent::TabletPress, QEvent::TabletMove, QEvent::TabletRelease,
-    QEvent::NonClientAreaMouseButtonPress, QEvent::NonClientAreaMouseButtonRelease,
-    QEvent::NonClientAreaMouseButtonDblClick, QEvent::NonClientAreaMouseMove,
+    QEvent::KeyPress,
+    QEvent::KeyRelease,
+    QEvent::ShortcutOverride,
+    QEvent::Shortcut,
+    QEvent::MouseButtonPress,
+    QEvent::MouseButtonRelease,
+    QEvent::MouseButtonDblClick,
+    QEvent::MouseMove,
+    QEvent::Wheel,
+    QEvent::ContextMenu,
+    QEvent::InputMethod,
+    QEvent::TouchBegin,
+    QEvent::TouchUpdate,
+    QEvent::TouchEnd,
+    QEvent::TouchCancel,
+    QEvent::TabletPress,
+    QEvent::TabletMove,
+    QEvent::TabletRelease,
+    QEvent::NonClientAreaMouseButtonPress,
+    QEvent::NonClientAreaMouseButtonRelease,
+    QEvent::NonClientAreaMouseButtonDblClick,
+    QEvent::NonClientAreaMouseMove,
 };
 
 // The flush FlushInput runs while an application object exists.
 void FlushQueuedInput()
 {
-    if (!QCoreApplication::instance())
-        return;
-    for (int type : kInputEvents)
-        QCoreApplication::removePostedEvents(nullptr, type);
+    if (!QCoreApplication::instance()) return;
+    for (int type : kInputEvents) QCoreApplication::removePostedEvents(nullptr, type);
     // Input from the window system is not a posted event: let it arrive and
     // drop it in notify().
     gDropping = true;
@@ -71,15 +84,15 @@ void Ativada(QWidget* w)
 void DevolverTeclado(const QPointer<QWidget>& fechada)
 {
     if (QCoreApplication::closingDown() || QApplication::activePopupWidget()) return;
-    if (QWindow* foco = QGuiApplication::focusWindow(); foco && foco->isVisible() &&
-                                                        (!fechada || foco != fechada->windowHandle()))
+    if (QWindow* foco = QGuiApplication::focusWindow();
+        foco && foco->isVisible() && (!fechada || foco != fechada->windowHandle()))
         return;
     QWidget* alvo = QApplication::activeModalWidget();
     for (auto it = gAtivadas.rbegin(); !alvo && it != gAtivadas.rend(); ++it)
         if (*it && *it != fechada && (*it)->isVisible() && JanelaDeTrabalho(*it)) alvo = *it;
     if (alvo && alvo->isVisible()) alvo->activateWindow();
 }
-} // namespace
+}  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { SetInputFlusher(&FlushQueuedInput); }
 
@@ -88,20 +101,17 @@ TApplication::~TApplication() { SetInputFlusher(nullptr); }
 bool TApplication::IsInputEvent(int type)
 {
     for (int t : kInputEvents)
-        if (t == type)
-            return true;
+        if (t == type) return true;
     return false;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    if ((IsInputLocked() || gDropping) && IsInputEvent(event->type()))
-        return true;
+    if ((IsInputLocked() || gDropping) && IsInputEvent(event->type())) return true;
     if (receiver && receiver->isWidgetType() &&
         (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)) {
         auto* w = static_cast<QWidget*>(receiver);
-        if (event->type() == QEvent::WindowActivate && JanelaDeTrabalho(w))
-            Ativada(w);
+        if (event->type() == QEvent::WindowActivate && JanelaDeTrabalho(w)) Ativada(w);
         else if (event->type() == QEvent::Hide && JanelaDeTrabalho(w))
             QTimer::singleShot(0, this, [fechada = QPointer<QWidget>(w)] { DevolverTeclado(fechada); });
     }
@@ -114,8 +124,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         }
         if (event->type() == QEvent::KeyRelease && receiver && receiver->isWidgetType()) {
             auto* form = qobject_cast<TForm*>(static_cast<QWidget*>(receiver)->window());
-            if (form && form->KeyPreview() && form->PreviewKeyUp(static_cast<QKeyEvent*>(event)))
-                return true;
+            if (form && form->KeyPreview() && form->PreviewKeyUp(static_cast<QKeyEvent*>(event))) return true;
         }
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -1,9 +1,9 @@
 #include "platform/ui/uApplicationErrors.h"
 
-#include <vector>
-
 #include "platform/uDialogs.h"
 #include "platform/uSysUtils.h"
+
+#include <vector>
 
 namespace {
 std::vector<std::function<void()>>& cleanups()
@@ -11,12 +11,11 @@ std::vector<std::function<void()>>& cleanups()
     static std::vector<std::function<void()>> list;
     return list;
 }
-} // namespace
+}  // namespace
 
 void AddApplicationErrorCleanup(std::function<void()> cleanup)
 {
-    if (cleanup)
-        cleanups().push_back(std::move(cleanup));
+    if (cleanup) cleanups().push_back(std::move(cleanup));
 }
 
 void ClearApplicationErrorCleanups() { cleanups().clear(); }
@@ -25,8 +24,7 @@ std::string ApplicationExceptionMessage(std::exception_ptr error, bool& silent)
 {
     silent = false;
     try {
-        if (error)
-            std::rethrow_exception(error);
+        if (error) std::rethrow_exception(error);
     } catch (const EAbort&) {
         silent = true;
         return {};
@@ -43,8 +41,7 @@ void HandleApplicationException(std::exception_ptr error)
 {
     bool silent = false;
     const std::string message = ApplicationExceptionMessage(error, silent);
-    if (silent)
-        return;
+    if (silent) return;
     // Copy: a clean-up may add or clear hooks while it runs.
     const auto steps = cleanups();
     for (const auto& step : steps) {

@@ -1,5 +1,8 @@
 #include "platform/ui/uDBGrid.h"
 
+#include "platform/db/uDisplayText.h"
+#include "platform/uSysUtils.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -8,9 +11,6 @@
 #include <QPainterPath>
 #include <QRegularExpressionValidator>
 #include <QTimer>
-
-#include "platform/db/uDisplayText.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -111,10 +111,8 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (col.Marca) return {};
         return q(TextoDaCelula(index.row(), index.column()));
-    case Qt::EditRole:
-        return q(TextoDaCelula(index.row(), index.column()));
-    case Qt::UserRole:
-        return q(Valor(index.row(), index.column()));
+    case Qt::EditRole: return q(TextoDaCelula(index.row(), index.column()));
+    case Qt::UserRole: return q(Valor(index.row(), index.column()));
     case Qt::TextAlignmentRole: {
         if (col.Alignment) return QVariant::fromValue(Alinhamento(*col.Alignment));
         const TField* f = Campo(index.column());
@@ -130,8 +128,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
             return fonte;
         }
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -175,8 +172,7 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
             double v = 0;
             if (!numero.empty() && !TryStrToFloat(numero, v)) return false;
             ds->Edit();
-            if (numero.empty())
-                f.Clear();
+            if (numero.empty()) f.Clear();
             else if (IsIntegerFieldType(f.DataType()))
                 f.SetAsLargeInt(int64_t(v));
             else
@@ -342,9 +338,9 @@ void TDBGrid::SeguirCursor()
     } else {
         const int coluna = currentIndex().isValid() ? currentIndex().column() : 0;
         const QModelIndex i = FModel->index(linha, std::min(coluna, std::max(0, FModel->columnCount() - 1)));
-        selectionModel()->setCurrentIndex(
-            i, QItemSelectionModel::ClearAndSelect |
-                   (FReadOnly ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+        selectionModel()->setCurrentIndex(i,
+                                          QItemSelectionModel::ClearAndSelect |
+                                              (FReadOnly ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
         scrollTo(i);
     }
     FSeguindo = false;
@@ -439,8 +435,8 @@ QWidget* TDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     const TField* f = ds && ds->Active() ? ds->FindField(FGrid.ColunaVisivel(index.column()).FieldName) : nullptr;
     if (edit && f && (IsFloatFieldType(f->DataType()) || IsIntegerFieldType(f->DataType()))) {
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const QString padrao = IsFloatFieldType(f->DataType()) ? QStringLiteral("^-?[0-9.]*,?[0-9]*$")
-                                                               : QStringLiteral("^-?[0-9.]*$");
+        const QString padrao =
+            IsFloatFieldType(f->DataType()) ? QStringLiteral("^-?[0-9.]*,?[0-9]*$") : QStringLiteral("^-?[0-9.]*$");
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), edit));
     }
     return w;

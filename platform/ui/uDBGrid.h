@@ -10,14 +10,15 @@
 // "S" and a cross for "N". Title clicks, clicks, double clicks and keys go
 // to the screen's handlers.
 
+#include "platform/db/uClientDataSet.h"
+
 #include <QStyledItemDelegate>
 #include <QTableView>
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/db/uClientDataSet.h"
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
@@ -148,8 +149,7 @@ class TDBGridDelegate : public QStyledItemDelegate {
 public:
     explicit TDBGridDelegate(TDBGrid& grid);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     TDBGrid& FGrid;

@@ -23,9 +23,8 @@ void TraduzirDialogoArquivo(QFileDialog& dialogo)
     dialogo.setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
     dialogo.setLabelText(QFileDialog::FileName, QStringLiteral("Nome:"));
     dialogo.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
-    dialogo.setLabelText(QFileDialog::Accept, dialogo.fileMode() == QFileDialog::Directory
-                                                  ? QStringLiteral("Escolher")
-                                                  : QStringLiteral("Abrir"));
+    dialogo.setLabelText(QFileDialog::Accept, dialogo.fileMode() == QFileDialog::Directory ? QStringLiteral("Escolher")
+                                                                                           : QStringLiteral("Abrir"));
     dialogo.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
 }
 

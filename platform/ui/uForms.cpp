@@ -2,20 +2,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QRegularExpressionValidator>
-#include <QToolTip>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolTip>
+
 #include <algorithm>
 
 TForm::TForm(QWidget* parent) : QDialog(parent) {}
@@ -80,8 +81,7 @@ bool TForm::PressionarBotaoDaTecla(int key)
         for (QWidget* w = botao; w && w != this; w = w->parentWidget())
             if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget())) paginas.emplace_back(pilha, w);
         for (auto it = paginas.rbegin(); it != paginas.rend(); ++it) {
-            if (auto* abas = qobject_cast<QTabWidget*>(it->first->parentWidget()))
-                abas->setCurrentWidget(it->second);
+            if (auto* abas = qobject_cast<QTabWidget*>(it->first->parentWidget())) abas->setCurrentWidget(it->second);
             else
                 it->first->setCurrentWidget(it->second);
         }
@@ -101,10 +101,7 @@ bool EhCaixa(QWidget* w)
     return qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
 }
 
-bool Alcancavel(QWidget* w)
-{
-    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
-}
+bool Alcancavel(QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
 
 }  // namespace
 
@@ -183,26 +180,22 @@ bool TForm::CanClose() { return OnCloseQuery ? OnCloseQuery() : true; }
 
 void TForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if (OnKeyDown)
-        OnKeyDown(key, shift);
+    if (OnKeyDown) OnKeyDown(key, shift);
 }
 
 void TForm::FormKeyPress(QChar& key)
 {
-    if (OnKeyPress)
-        OnKeyPress(key);
+    if (OnKeyPress) OnKeyPress(key);
 }
 
 void TForm::FormKeyUp(int& key, Qt::KeyboardModifiers shift)
 {
-    if (OnKeyUp)
-        OnKeyUp(key, shift);
+    if (OnKeyUp) OnKeyUp(key, shift);
 }
 
 bool TForm::PreviewKeyUp(QKeyEvent* event)
 {
-    if (event->isAutoRepeat())
-        return false;
+    if (event->isAutoRepeat()) return false;
     int key = event->key();
     FormKeyUp(key, event->modifiers());
     return key == 0;
@@ -211,41 +204,34 @@ bool TForm::PreviewKeyUp(QKeyEvent* event)
 bool TForm::PreviewKey(QKeyEvent* event, QWidget* target)
 {
     // A replacement event sent below comes back through here: let it pass.
-    if (FInPreview)
-        return false;
+    if (FInPreview) return false;
     int key = event->key();
     FormKeyDown(key, event->modifiers());
-    if (key == 0)
-        return true;
+    if (key == 0) return true;
     const Qt::KeyboardModifiers mods =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (mods == Qt::NoModifier && !event->isAutoRepeat() && PressionarBotaoDaTecla(key))
-        return true;
+    if (mods == Qt::NoModifier && !event->isAutoRepeat() && PressionarBotaoDaTecla(key)) return true;
     const QString text = event->text();
-    if (text.isEmpty())
-        return false;
+    if (text.isEmpty()) return false;
     QChar ch = text.at(0);
     const QChar typed = ch;
     FormKeyPress(ch);
-    if (ch.isNull())
-        return true;
-    if (ch == '\r' && FEnterMudaDeCaixa && ProximaCaixa())
-        return true;
+    if (ch.isNull()) return true;
+    if (ch == '\r' && FEnterMudaDeCaixa && ProximaCaixa()) return true;
     if (ch.isPrint() && !ch.isDigit() && mods != Qt::ControlModifier && mods != Qt::AltModifier) {
         for (const QPointer<QLineEdit>& caixa : FCaixasDigitos)
             if (caixa && caixa == target) {
                 ++FTeclasRecusadas;
                 QApplication::beep();
-                QToolTip::showText(caixa->mapToGlobal(QPoint(0, caixa->height())),
-                                   QString::fromUtf8("Somente números"), caixa);
+                QToolTip::showText(caixa->mapToGlobal(QPoint(0, caixa->height())), QString::fromUtf8("Somente números"),
+                                   caixa);
                 return true;
             }
     }
-    if (ch == typed)
-        return false;
+    if (ch == typed) return false;
     // The form changed the character: the control gets the new one.
-    QKeyEvent changed(QEvent::KeyPress, event->key(), event->modifiers(), QString(ch),
-                      event->isAutoRepeat(), event->count());
+    QKeyEvent changed(QEvent::KeyPress, event->key(), event->modifiers(), QString(ch), event->isAutoRepeat(),
+                      event->count());
     FInPreview = true;
     QApplication::sendEvent(target, &changed);
     FInPreview = false;
@@ -259,10 +245,7 @@ void TForm::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_Enter: event->ignore(); return;
+    default: QDialog::keyPressEvent(event);
     }
 }

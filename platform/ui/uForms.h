@@ -6,12 +6,13 @@
 // full-screen form takes the whole primary screen without a border; any
 // other form is kept inside its screen (never larger, never off its edges).
 
+#include "platform/uDialogs.h"
+
 #include <QDialog>
 #include <QPointer>
+
 #include <functional>
 #include <vector>
-
-#include "platform/uDialogs.h"
 
 class QAbstractButton;
 class QKeyEvent;

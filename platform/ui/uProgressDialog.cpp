@@ -24,8 +24,7 @@ void TProgressDialog::Start(const std::string& caption, int total)
 
 bool TProgressDialog::Step(int position, const std::string& text)
 {
-    if (!FDialog)
-        return true;
+    if (!FDialog) return true;
     FDialog->setLabelText(QString::fromStdString(text));
     FDialog->setValue(position);
     QCoreApplication::processEvents();

@@ -2,9 +2,9 @@
 // Progress of a long operation in a small modeless window, with a button
 // that lets the operator ask to stop.
 
-#include <memory>
-
 #include "platform/uDialogs.h"
+
+#include <memory>
 
 class QProgressDialog;
 

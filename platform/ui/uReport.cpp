@@ -1,34 +1,35 @@
 #include "platform/ui/uReport.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPageSize>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QBuffer>
-#include <QRegularExpression>
-#include <QDialog>
-#include <QLabel>
-#include <QPixmap>
-#include <QScrollArea>
-#include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <tuple>
-#include <variant>
-
 #include "platform/db/uClientDataSet.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
 #include "platform/ui/uReportBarcode.h"
 #include "platform/ui/uReportPrintTarget.h"
+
+#include <QBuffer>
+#include <QDialog>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <variant>
 
 namespace {
 // The templates name Windows families. Receipts print with the DejaVu fonts
@@ -40,8 +41,8 @@ std::string FamiliaDaImpressao(const std::string& familia)
 {
     static const char* const monoespacadas[] = {"Courier New", "Courier", "Lucida Console", "Consolas"};
     static const char* const serifadas[] = {"Times New Roman", "Times", "Georgia"};
-    static const char* const semSerifa[] = {"Arial", "Helvetica", "Tahoma", "Verdana", "MS Sans Serif",
-                                            "Microsoft Sans Serif", "Segoe UI", "Calibri"};
+    static const char* const semSerifa[] = {
+        "Arial", "Helvetica", "Tahoma", "Verdana", "MS Sans Serif", "Microsoft Sans Serif", "Segoe UI", "Calibri"};
     for (const char* f : monoespacadas)
         if (SameText(familia, f)) return "DejaVu Sans Mono";
     for (const char* f : serifadas)
@@ -87,8 +88,7 @@ void translate(TItem& item, QPointF by)
     std::visit(
         [&](auto& i) {
             using T = std::decay_t<decltype(i)>;
-            if constexpr (std::is_same_v<T, TTextItem>)
-                i.Baseline += by;
+            if constexpr (std::is_same_v<T, TTextItem>) i.Baseline += by;
             else if constexpr (std::is_same_v<T, TFillItem>)
                 i.Path.translate(by);
             else if constexpr (std::is_same_v<T, TLineItem>)
@@ -101,13 +101,13 @@ void translate(TItem& item, QPointF by)
 
 struct TPreparedPage {
     std::vector<TItem> Items;
-    double Height = 0;   // mm
+    double Height = 0;  // mm
 };
 
 // A laid-out object, relative to its own top-left corner.
 struct TPlaced {
-    double Left = 0, Top = 0;       // mm, within the band, before shifting
-    double Declared = 0, Actual = 0; // heights, mm
+    double Left = 0, Top = 0;         // mm, within the band, before shifting
+    double Declared = 0, Actual = 0;  // heights, mm
     std::vector<TItem> Items;
 };
 
@@ -129,12 +129,12 @@ struct TFontEntry {
     QFontMetricsF Metrics;
 };
 
-} // namespace
+}  // namespace
 
 struct TReport::TImpl : public IReportValueSource {
     TReportTemplate Template;
     bool HasTemplate = false;
-    std::map<std::string, TClientDataSet*> DataSets;   // upper-cased names
+    std::map<std::string, TClientDataSet*> DataSets;  // upper-cased names
     TGetValue GetValue;
     std::vector<TPreparedPage> Pages;
     double PageHeight = 0;
@@ -146,7 +146,7 @@ struct TReport::TImpl : public IReportValueSource {
     TReportPdfInfo PdfInfo;
     bool LastBandPrinted = true;
     std::map<std::tuple<std::string, double, bool, bool>, std::unique_ptr<TFontEntry>> Fonts;
-    int CurrentLine = 0;   // template line being laid out, for messages
+    int CurrentLine = 0;  // template line being laid out, for messages
 
     // ---------------------------------------------------------- errors
 
@@ -158,8 +158,7 @@ struct TReport::TImpl : public IReportValueSource {
 
     void CheckLoaded() const
     {
-        if (!HasTemplate)
-            throw EReportError("Relatório sem modelo carregado");
+        if (!HasTemplate) throw EReportError("Relatório sem modelo carregado");
     }
 
     // ---------------------------------------------------------- values
@@ -173,18 +172,15 @@ struct TReport::TImpl : public IReportValueSource {
     TClientDataSet& DataSetOf(const std::string& name) const
     {
         TClientDataSet* ds = FindDataSet(name);
-        if (!ds)
-            Fail("tabela '" + name + "' não vinculada ao relatório");
+        if (!ds) Fail("tabela '" + name + "' não vinculada ao relatório");
         return *ds;
     }
 
     TField& FieldOf(TClientDataSet& ds, const std::string& dsName, const std::string& field) const
     {
-        if (!ds.Active())
-            Fail("tabela '" + dsName + "' não está aberta");
+        if (!ds.Active()) Fail("tabela '" + dsName + "' não está aberta");
         TField* f = ds.FindField(field);
-        if (!f)
-            Fail("campo '" + field + "' não existe na tabela '" + dsName + "'");
+        if (!f) Fail("campo '" + field + "' não existe na tabela '" + dsName + "'");
         return *f;
     }
 
@@ -198,29 +194,22 @@ struct TReport::TImpl : public IReportValueSource {
             TField& f = FieldOf(ds, dsName, field);
             double sum = 0;
             int at = ds.RecNo();
-            for (ds.First(); !ds.Eof(); ds.Next())
-                sum += f.AsFloat();
-            if (at > 0)
-                ds.SetRecNo(at);
+            for (ds.First(); !ds.Eof(); ds.Next()) sum += f.AsFloat();
+            if (at > 0) ds.SetRecNo(at);
             return {Variant(sum), ""};
         }
-        if (SameText(term.Name, "Date"))
-            return {Variant::FromDateTime(::Date()), "dd/mm/yyyy"};
-        if (SameText(term.Name, "Time"))
-            return {Variant::FromDateTime(::Now()), "hh:nn:ss"};
+        if (SameText(term.Name, "Date")) return {Variant::FromDateTime(::Date()), "dd/mm/yyyy"};
+        if (SameText(term.Name, "Time")) return {Variant::FromDateTime(::Now()), "hh:nn:ss"};
         if (TClientDataSet* ds = dot == std::string::npos ? nullptr : FindDataSet(dsName)) {
             TField& f = FieldOf(*ds, dsName, field);
-            if (ds->IsEmpty() || ds->Eof())
-                return {};
+            if (ds->IsEmpty() || ds->Eof()) return {};
             return {f.Value(), ""};
         }
         if (dot == std::string::npos) {
-            if (const std::string* expr = VariableOf(term.Name))
-                return {VariableValue(*expr), ""};
+            if (const std::string* expr = VariableOf(term.Name)) return {VariableValue(*expr), ""};
         }
         Variant value;
-        if (!GetValue || !GetValue(term.Name, value))
-            Fail("variável desconhecida [" + term.Name + "]");
+        if (!GetValue || !GetValue(term.Name, value)) Fail("variável desconhecida [" + term.Name + "]");
         return {value, ""};
     }
 
@@ -229,11 +218,9 @@ struct TReport::TImpl : public IReportValueSource {
     const std::string* VariableOf(const std::string& name) const
     {
         auto it = Variables.find(UpperCase(name));
-        if (it != Variables.end())
-            return &it->second;
+        if (it != Variables.end()) return &it->second;
         for (const TReportVariable& v : Template.Variables)
-            if (SameText(v.Name, name))
-                return &v.Expression;
+            if (SameText(v.Name, name)) return &v.Expression;
         return nullptr;
     }
 
@@ -246,32 +233,28 @@ struct TReport::TImpl : public IReportValueSource {
             std::string out;
             for (size_t i = 1; i + 1 < e.size(); ++i) {
                 out += e[i];
-                if (e[i] == '\'' && i + 2 < e.size() && e[i + 1] == '\'')
-                    ++i;
+                if (e[i] == '\'' && i + 2 < e.size() && e[i + 1] == '\'') ++i;
             }
             return Variant(out);
         }
         double d = 0;
         {
             TDecimalSeparatorScope ponto('.');
-            if (!e.empty() && TryStrToFloat(e, d))
-                return Variant(d);
+            if (!e.empty() && TryStrToFloat(e, d)) return Variant(d);
         }
         return Variant(e);
     }
 
     bool IsVisible(const std::string& name) const
     {
-        if (name.empty())
-            return true;
+        if (name.empty()) return true;
         auto it = Visible.find(UpperCase(name));
         return it == Visible.end() || it->second;
     }
 
     void CallBeforePrint(const std::string& name)
     {
-        if (BeforePrint && !name.empty())
-            BeforePrint(name);
+        if (BeforePrint && !name.empty()) BeforePrint(name);
     }
 
     // Errors of the platform (a field that does not convert, a symbol that
@@ -295,8 +278,7 @@ struct TReport::TImpl : public IReportValueSource {
     {
         auto key = std::make_tuple(f.Family, f.Size, f.Bold, f.Italic);
         auto it = Fonts.find(key);
-        if (it != Fonts.end())
-            return *it->second;
+        if (it != Fonts.end()) return *it->second;
         QFont font(qs(FamiliaDaImpressao(f.Family)));
         font.setPointSizeF(f.Size);
         font.setBold(f.Bold);
@@ -304,8 +286,7 @@ struct TReport::TImpl : public IReportValueSource {
         // The same glyph widths on the measuring image and on paper.
         font.setHintingPreference(QFont::PreferNoHinting);
         font.setStyleStrategy(QFont::ForceOutline);
-        if (ContainsText(f.Family, "courier") || ContainsText(f.Family, "mono"))
-            font.setStyleHint(QFont::TypeWriter);
+        if (ContainsText(f.Family, "courier") || ContainsText(f.Family, "mono")) font.setStyleHint(QFont::TypeWriter);
         auto entry = std::make_unique<TFontEntry>(TFontEntry{font, QFontMetricsF(font, &measureDevice())});
         return *Fonts.emplace(key, std::move(entry)).first->second;
     }
@@ -335,14 +316,12 @@ struct TReport::TImpl : public IReportValueSource {
             int lo = 1, hi = int(rest.size());
             while (lo < hi) {
                 int mid = (lo + hi + 1) / 2;
-                if (fm.horizontalAdvance(rest.left(mid)) <= width)
-                    lo = mid;
+                if (fm.horizontalAdvance(rest.left(mid)) <= width) lo = mid;
                 else
                     hi = mid - 1;
             }
             int cut = lo;
-            if (cut < rest.size() && rest[cut - 1].isHighSurrogate() && cut > 1)
-                --cut;
+            if (cut < rest.size() && rest[cut - 1].isHighSurrogate() && cut > 1) --cut;
             int blank = rest.left(cut + 1).lastIndexOf(' ');
             if (blank > 0) {
                 lines << rest.left(blank);
@@ -364,13 +343,13 @@ struct TReport::TImpl : public IReportValueSource {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace('\r', '\n');
         if (o.AllowHtml)
-            text.remove(QRegularExpression(QStringLiteral("</?(b|i|u|br)\\s*/?>"), QRegularExpression::CaseInsensitiveOption));
+            text.remove(
+                QRegularExpression(QStringLiteral("</?(b|i|u|br)\\s*/?>"), QRegularExpression::CaseInsensitiveOption));
         double width = dev(ObjectWidth(o));
         QStringList lines;
         if (!text.isEmpty()) {
             for (const QString& paragraph : text.split('\n')) {
-                if (o.WordWrap)
-                    Wrap(paragraph, fm, width, lines);
+                if (o.WordWrap) Wrap(paragraph, fm, width, lines);
                 else
                     lines << paragraph;
             }
@@ -383,8 +362,7 @@ struct TReport::TImpl : public IReportValueSource {
             p.Actual = std::max(p.Declared, mmOf(lineHeight * lines.size()));
         } else {
             int fit = std::max(1, int(std::floor(dev(p.Declared) / lineHeight + 0.01)));
-            while (lines.size() > fit)
-                lines.removeLast();
+            while (lines.size() > fit) lines.removeLast();
         }
         for (int i = 0; i < lines.size(); ++i) {
             double x = AlignedX(o.Align, width, fm.horizontalAdvance(lines[i]));
@@ -410,8 +388,7 @@ struct TReport::TImpl : public IReportValueSource {
         double h = o.Height.value_or(10);
         TPlaced p{o.Left, o.Top, h, h, {}};
         std::string value = o.Value.Expand(*this);
-        if (value.empty())
-            return p;
+        if (value.empty()) return p;
         TBarcodeBars bars = EncodeCode128C(value);
         double x0 = AlignedX(o.Align, ObjectWidth(o), bars.Modules * o.Module);
         QPainterPath path;
@@ -426,8 +403,7 @@ struct TReport::TImpl : public IReportValueSource {
     {
         TPlaced p{o.Left, o.Top, o.Height.value_or(0), o.Height.value_or(0), {}};
         std::string value = o.Value.Expand(*this);
-        if (value.empty())
-            return p;
+        if (value.empty()) return p;
         TQRSymbol symbol = EncodeQRCode(value, o.Level);
         int total = symbol.Side + 2 * o.QuietZone;
         double module = o.Size ? *o.Size / total : o.Module;
@@ -444,15 +420,13 @@ struct TReport::TImpl : public IReportValueSource {
                     continue;
                 }
                 int run = x;
-                while (run < symbol.Side && symbol.At(run, y))
-                    ++run;
+                while (run < symbol.Side && symbol.At(run, y)) ++run;
                 path.addRect(QRectF(dev(x0 + x * module), dev(y0 + y * module), dev((run - x) * module), dev(module)));
                 x = run;
             }
         }
         p.Items.push_back(TFillItem{path});
-        if (!o.Height)
-            p.Declared = side;
+        if (!o.Height) p.Declared = side;
         p.Actual = std::max(p.Declared, side);
         return p;
     }
@@ -464,8 +438,7 @@ struct TReport::TImpl : public IReportValueSource {
         double w = ObjectWidth(o);
         double h = o.Height.value_or(w);
         TPlaced p{o.Left, o.Top, h, h, {}};
-        if (text.empty())
-            return p;
+        if (text.empty()) return p;
         TQRSymbol symbol = EncodeQRCode(text, o.Level);
         int total = symbol.Side + 2 * o.QuietZone;
         double module = std::min(w, h) / total;
@@ -480,8 +453,7 @@ struct TReport::TImpl : public IReportValueSource {
                     continue;
                 }
                 int run = x;
-                while (run < symbol.Side && symbol.At(run, y))
-                    ++run;
+                while (run < symbol.Side && symbol.At(run, y)) ++run;
                 path.addRect(QRectF(dev(x0 + x * module), dev(y0 + y * module), dev((run - x) * module), dev(module)));
                 x = run;
             }
@@ -499,22 +471,19 @@ struct TReport::TImpl : public IReportValueSource {
         if (pic != Pictures.end() && pic->second.Kind == TReportPicture::pkQRCode)
             return PlacePictureQRCode(o, pic->second.Data);
         if (pic != Pictures.end() && pic->second.Kind == TReportPicture::pkImage) {
-            if (pic->second.Data.empty())
-                return p;
-            image = QImage::fromData(reinterpret_cast<const uchar*>(pic->second.Data.data()),
-                                     int(pic->second.Data.size()));
+            if (pic->second.Data.empty()) return p;
+            image =
+                QImage::fromData(reinterpret_cast<const uchar*>(pic->second.Data.data()), int(pic->second.Data.size()));
             path = o.Name;
         } else {
             std::string src = o.Value.Expand(*this);
-            if (src.empty())
-                return p;
+            if (src.empty()) return p;
             path = src[0] == PathDelim ? src : Template.Folder + src;
             image = QImage(qs(path));
         }
-        if (image.isNull())
-            Fail("imagem não pôde ser lida: " + path);
-        double nativeW = image.dotsPerMeterX() > 0 ? image.width() * 1000.0 / image.dotsPerMeterX()
-                                                   : image.width() * 25.4 / 96;
+        if (image.isNull()) Fail("imagem não pôde ser lida: " + path);
+        double nativeW =
+            image.dotsPerMeterX() > 0 ? image.width() * 1000.0 / image.dotsPerMeterX() : image.width() * 25.4 / 96;
         double w = o.Width.value_or(nativeW);
         double h = o.Height.value_or(w * image.height() / image.width());
         // The picture keeps its proportions inside its rectangle.
@@ -544,7 +513,7 @@ struct TReport::TImpl : public IReportValueSource {
 
     TPreparedPage Current;
     bool CurrentHasContent = false;
-    double Y = 0;   // mm from the top of the page
+    double Y = 0;  // mm from the top of the page
 
     void NewPage()
     {
@@ -559,28 +528,23 @@ struct TReport::TImpl : public IReportValueSource {
     // page, on a new page when it does not fit what is left of this one.
     void PrintBand(const TReportBand& band)
     {
-        if (band.Child && !LastBandPrinted)
-            return;
+        if (band.Child && !LastBandPrinted) return;
         LastBandPrinted = false;
         Guarded(band.Line, [&] { CallBeforePrint(band.Name); });
-        if (!IsVisible(band.Name))
-            return;
+        if (!IsVisible(band.Name)) return;
         bool visible = Guarded(band.Line, [&] { return band.Condition.Evaluate(*this); });
-        if (!visible)
-            return;
+        if (!visible) return;
         LastBandPrinted = true;
         std::vector<TPlaced> placed;
         placed.reserve(band.Objects.size());
         for (const auto& o : band.Objects) {
             Guarded(o.Line, [&] { CallBeforePrint(o.Name); });
-            if (IsVisible(o.Name))
-                placed.push_back(Place(o));
+            if (IsVisible(o.Name)) placed.push_back(Place(o));
         }
 
         // An object that grew pushes down the objects that start below it.
         std::vector<size_t> order(placed.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return placed[a].Top < placed[b].Top; });
         std::vector<double> shift(placed.size(), 0.0);
         double height = band.Height.value_or(0);
@@ -618,13 +582,10 @@ struct TReport::TImpl : public IReportValueSource {
         }
         CurrentLine = section.Line;
         TClientDataSet& ds = DataSetOf(section.DataSet);
-        if (!ds.Active())
-            return;
+        if (!ds.Active()) return;
         for (ds.First(); !ds.Eof(); ds.Next()) {
-            if (section.PagePerRow && CurrentHasContent)
-                NewPage();
-            for (const auto& band : section.Bands)
-                PrintBand(band);
+            if (section.PagePerRow && CurrentHasContent) NewPage();
+            for (const auto& band : section.Bands) PrintBand(band);
         }
         CurrentLine = 0;
     }
@@ -638,18 +599,14 @@ struct TReport::TImpl : public IReportValueSource {
         CurrentLine = 0;
         if (page.PrintableWidth() <= 0 || (!page.AutoHeight && page.Height <= page.MarginTop + page.MarginBottom))
             Fail("as margens não deixam espaço na página");
-        if (clearPrevious)
-            Pages.clear();
+        if (clearPrevious) Pages.clear();
         Current = {};
         CurrentHasContent = false;
         LastBandPrinted = true;
         Y = page.MarginTop;
-        for (const auto& band : Template.Titles)
-            PrintBand(band);
-        for (const auto& section : Template.Body)
-            PrintSection(section);
-        for (const auto& band : Template.Summaries)
-            PrintBand(band);
+        for (const auto& band : Template.Titles) PrintBand(band);
+        for (const auto& section : Template.Body) PrintSection(section);
+        for (const auto& band : Template.Summaries) PrintBand(band);
         PageHeight = page.AutoHeight ? std::max(Y + page.MarginBottom, 1.0) : page.Height;
         Current.Height = PageHeight;
         Pages.push_back(std::move(Current));
@@ -664,8 +621,7 @@ struct TReport::TImpl : public IReportValueSource {
     QPageSize PageSize(size_t index = 0) const
     {
         double height = index < Pages.size() ? Pages[index].Height : PageHeight;
-        if (Template.Page.AutoHeight)
-            height = std::ceil(height * 72 / 25.4 - 1e-6) * 25.4 / 72;
+        if (Template.Page.AutoHeight) height = std::ceil(height * 72 / 25.4 - 1e-6) * 25.4 / 72;
         return QPageSize(QSizeF(Template.Page.Width, height), QPageSize::Millimeter, qs(Template.Name),
                          QPageSize::ExactMatch);
     }
@@ -676,8 +632,7 @@ struct TReport::TImpl : public IReportValueSource {
         for (size_t i = 0; i < Pages.size(); ++i) {
             if (i > 0) {
                 device.setPageSize(PageSize(i));
-                if (!device.newPage())
-                    Fail("não foi possível começar a página " + IntToStr(int64_t(i + 1)));
+                if (!device.newPage()) Fail("não foi possível começar a página " + IntToStr(int64_t(i + 1)));
             }
             for (const auto& item : Pages[i].Items) {
                 std::visit(
@@ -710,23 +665,22 @@ struct TReport::TImpl : public IReportValueSource {
         const TReportPdfInfo& i = PdfInfo;
         writer.setTitle(qs(i.Title.empty() ? Template.Name : i.Title));
         writer.setCreator(qs(i.Creator.empty() ? std::string("KIVOSat") : i.Creator));
-        if (i.Author.empty() && i.Subject.empty() && i.Keywords.empty() && i.Producer.empty())
-            return;
-        QString xmp = QStringLiteral(
-                          "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-                          "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-                          "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-                          "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-                          "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
-                          "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
-                          "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
-                          "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%3</rdf:li></rdf:Alt></dc:description>"
-                          "<pdf:Keywords>%4</pdf:Keywords><pdf:Producer>%5</pdf:Producer>"
-                          "<xmp:CreatorTool>%6</xmp:CreatorTool>"
-                          "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
-                          .arg(XmlEscaped(i.Title.empty() ? Template.Name : i.Title), XmlEscaped(i.Author),
-                               XmlEscaped(i.Subject), XmlEscaped(i.Keywords), XmlEscaped(i.Producer),
-                               XmlEscaped(i.Creator));
+        if (i.Author.empty() && i.Subject.empty() && i.Keywords.empty() && i.Producer.empty()) return;
+        QString xmp =
+            QStringLiteral(
+                "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+                "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
+                "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+                "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%3</rdf:li></rdf:Alt></dc:description>"
+                "<pdf:Keywords>%4</pdf:Keywords><pdf:Producer>%5</pdf:Producer>"
+                "<xmp:CreatorTool>%6</xmp:CreatorTool>"
+                "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+                .arg(XmlEscaped(i.Title.empty() ? Template.Name : i.Title), XmlEscaped(i.Author), XmlEscaped(i.Subject),
+                     XmlEscaped(i.Keywords), XmlEscaped(i.Producer), XmlEscaped(i.Creator));
         writer.setDocumentXmpMetadata(xmp.toUtf8());
     }
 
@@ -778,21 +732,19 @@ struct TReport::TImpl : public IReportValueSource {
         copies = std::max(copies, 1);
         if (!ReportPrintTarget().empty()) {
             std::string file = NextReportPrintFile(Template.Name);
-            if (!prepared)
-                Prepare();
+            if (!prepared) Prepare();
             ExportPreparedPDF(file);
             RecordReportPrintJob({Template.Name, printerName, copies, file});
             return;
         }
-        QPrinterInfo info = printerName.empty() ? QPrinterInfo::defaultPrinter()
-                                                : QPrinterInfo::printerInfo(qs(printerName));
+        QPrinterInfo info =
+            printerName.empty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(qs(printerName));
         if (info.isNull()) {
             if (printerName.empty())
                 throw EReportError("Relatório " + Template.Name + ": não há impressora padrão instalada");
             throw EReportError("Impressora não encontrada: " + printerName);
         }
-        if (!prepared)
-            Prepare();
+        if (!prepared) Prepare();
         QPrinter printer(info, QPrinter::HighResolution);
         printer.setResolution(int(kDpi));
         printer.setFullPage(true);
@@ -872,8 +824,7 @@ struct TReport::TImpl : public IReportValueSource {
         scroll->setWidget(pages);
         layout->addWidget(scroll);
         dialog.resize(int(Template.Page.Width * 96 / 25.4) + 60, 700);
-        if (options.OnShow)
-            options.OnShow(&dialog);
+        if (options.OnShow) options.OnShow(&dialog);
         dialog.exec();
     }
 };
@@ -898,8 +849,7 @@ TReportPage& TReport::Page() { return FImpl->Template.Page; }
 
 void TReport::SetDataSet(const std::string& name, TClientDataSet* dataSet)
 {
-    if (dataSet)
-        FImpl->DataSets[UpperCase(name)] = dataSet;
+    if (dataSet) FImpl->DataSets[UpperCase(name)] = dataSet;
     else
         FImpl->DataSets.erase(UpperCase(name));
 }
@@ -929,20 +879,16 @@ bool TReport::HasObject(const std::string& name) const
 {
     auto inBands = [&](const std::vector<TReportBand>& bands) {
         for (const auto& b : bands) {
-            if (SameText(b.Name, name))
-                return true;
+            if (SameText(b.Name, name)) return true;
             for (const auto& o : b.Objects)
-                if (SameText(o.Name, name))
-                    return true;
+                if (SameText(o.Name, name)) return true;
         }
         return false;
     };
     const TReportTemplate& t = FImpl->Template;
-    if (inBands(t.Titles) || inBands(t.Summaries))
-        return true;
+    if (inBands(t.Titles) || inBands(t.Summaries)) return true;
     for (const auto& s : t.Body)
-        if (inBands(s.Bands))
-            return true;
+        if (inBands(s.Bands)) return true;
     return false;
 }
 

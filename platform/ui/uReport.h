@@ -22,17 +22,19 @@
 // Errors raise EReportError (or EReportTemplate when reading), naming the
 // template.
 
+#include "platform/uSysUtils.h"
+#include "platform/uVariant.h"
+#include "platform/ui/uReportTemplate.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/ui/uReportTemplate.h"
-#include "platform/uSysUtils.h"
-#include "platform/uVariant.h"
-
 class TClientDataSet;
 
-class EReportError : public Exception { using Exception::Exception; };
+class EReportError : public Exception {
+    using Exception::Exception;
+};
 
 // The contents a named picture of the template gets at print time: an image
 // (the bytes of a PNG, JPEG or BMP file) or a QR code of a text (UTF-8),

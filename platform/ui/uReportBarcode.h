@@ -2,14 +2,14 @@
 // The symbols that reports draw: QR codes (libqrencode) and Code 128 in
 // subset C (libzint), as module patterns the report scales to its page.
 
+#include "platform/uSysUtils.h"
+
 #include <string>
 #include <vector>
 
-#include "platform/uSysUtils.h"
-
 struct TQRSymbol {
-    int Side = 0;                 // modules per side, quiet zone not included
-    std::vector<bool> Dark;       // row by row
+    int Side = 0;            // modules per side, quiet zone not included
+    std::vector<bool> Dark;  // row by row
     bool At(int x, int y) const { return Dark[size_t(y) * size_t(Side) + size_t(x)]; }
 };
 
@@ -18,9 +18,9 @@ struct TQRSymbol {
 TQRSymbol EncodeQRCode(const std::string& data, char level);
 
 struct TBarcodeBars {
-    int Modules = 0;              // width of the whole symbol in modules
+    int Modules = 0;  // width of the whole symbol in modules
     struct TBar {
-        int Start, Width;         // in modules
+        int Start, Width;  // in modules
     };
     std::vector<TBar> Bars;
 };

@@ -1,25 +1,22 @@
 #include "platform/ui/uReportExpression.h"
 
+#include "platform/uDateUtils.h"
+
 #include <charconv>
 #include <cmath>
-
-#include "platform/uDateUtils.h"
 
 namespace {
 
 bool isNameChar(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
 
 void checkName(const std::string& name, const std::string& written)
 {
-    if (name.empty())
-        throw EReportSyntax("valor vazio entre colchetes");
+    if (name.empty()) throw EReportSyntax("valor vazio entre colchetes");
     for (char c : name)
-        if (!isNameChar(c))
-            throw EReportSyntax("nome de valor inválido: [" + written + "]");
+        if (!isNameChar(c)) throw EReportSyntax("nome de valor inválido: [" + written + "]");
 }
 
 // The inside of one pair of brackets.
@@ -31,16 +28,14 @@ TReportTerm parseTerm(const std::string& inside)
     if (isFloat || StartsText("FormatDateTime(", text)) {
         // FormatFloat('mask', term) / FormatDateTime('mask', term)
         size_t at = text.find('(') + 1;
-        while (at < text.size() && text[at] == ' ')
-            ++at;
+        while (at < text.size() && text[at] == ' ') ++at;
         if (at >= text.size() || text[at] != '\'' || text.back() != ')')
             throw EReportSyntax("formato inválido em [" + inside + "]: use " +
                                 (isFloat ? "FormatFloat" : "FormatDateTime") + "('máscara', valor)");
         std::string mask;
         size_t i = at + 1;
         for (;; ++i) {
-            if (i >= text.size())
-                throw EReportSyntax("máscara sem aspa final em [" + inside + "]");
+            if (i >= text.size()) throw EReportSyntax("máscara sem aspa final em [" + inside + "]");
             if (text[i] == '\'') {
                 if (i + 1 < text.size() && text[i + 1] == '\'') {
                     mask += '\'';
@@ -59,8 +54,7 @@ TReportTerm parseTerm(const std::string& inside)
         return term;
     }
     if (StartsText("SUM(", text)) {
-        if (text.back() != ')')
-            throw EReportSyntax("falta ')' em [" + inside + "]");
+        if (text.back() != ')') throw EReportSyntax("falta ')' em [" + inside + "]");
         term.Kind = TReportTerm::tkSum;
         term.Name = Trim(text.substr(4, text.size() - 5));
         checkName(term.Name, inside);
@@ -96,15 +90,13 @@ bool toNumber(const Variant& v, double& out)
         out = v.AsDouble();
         return true;
     }
-    if (v.kind() != Variant::vkString)
-        return false;
+    if (v.kind() != Variant::vkString) return false;
     std::string s = Trim(v.AsString());
     if (s.empty()) {
         out = 0;
         return true;
     }
-    if (TryStrToFloat(s, out))
-        return true;
+    if (TryStrToFloat(s, out)) return true;
     TFormatSettings dot;
     dot.DecimalSeparator = '.';
     dot.ThousandSeparator = ',';
@@ -121,7 +113,7 @@ bool truthOf(const Variant& v)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ------------------------------------------------------------------ texts
 
@@ -148,16 +140,14 @@ TReportText TReportText::Parse(const std::string& text)
         result.FParts.push_back({true, {}, parseTerm(text.substr(i + 1, close - i - 1))});
         i = close + 1;
     }
-    if (!literal.empty())
-        result.FParts.push_back({false, literal, {}});
+    if (!literal.empty()) result.FParts.push_back({false, literal, {}});
     return result;
 }
 
 bool TReportText::HasTerms() const
 {
     for (const auto& p : FParts)
-        if (p.IsTerm)
-            return true;
+        if (p.IsTerm) return true;
     return false;
 }
 
@@ -165,28 +155,24 @@ std::vector<TReportTerm> TReportText::Terms() const
 {
     std::vector<TReportTerm> terms;
     for (const auto& p : FParts)
-        if (p.IsTerm)
-            terms.push_back(p.Term);
+        if (p.IsTerm) terms.push_back(p.Term);
     return terms;
 }
 
-std::string FormatReportValue(const TReportValue& value, const std::string& numberFormat,
-                              const std::string& dateFormat)
+std::string FormatReportValue(const TReportValue& value, const std::string& numberFormat, const std::string& dateFormat)
 {
     const Variant& v = value.Value;
     switch (v.kind()) {
     case Variant::vkNull: return "";
     case Variant::vkString: return v.AsString();
     case Variant::vkBoolean: return v.AsString();
-    case Variant::vkInteger:
-        return numberFormat.empty() ? v.AsString() : FormatFloat(numberFormat, v.AsDouble());
+    case Variant::vkInteger: return numberFormat.empty() ? v.AsString() : FormatFloat(numberFormat, v.AsDouble());
     case Variant::vkFloat:
     case Variant::vkCurrency:
         return numberFormat.empty() ? FloatToStr(v.AsDouble()) : FormatFloat(numberFormat, v.AsDouble());
     case Variant::vkDateTime: {
         TDateTime d = v.AsDateTime();
-        if (IsEmptyDate(d))
-            return "";
+        if (IsEmptyDate(d)) return "";
         const std::string& mask = !dateFormat.empty() ? dateFormat : value.DefaultDateFormat;
         return mask.empty() ? v.AsString() : FormatDateTime(mask, d);
     }
@@ -238,8 +224,7 @@ public:
     TNodePtr ParseAll()
     {
         TNodePtr node = ParseOr();
-        if (FToken.Kind != TToken::tEnd)
-            Fail("'" + FToken.Text + "' inesperado");
+        if (FToken.Kind != TToken::tEnd) Fail("'" + FToken.Text + "' inesperado");
         return node;
     }
 
@@ -253,24 +238,20 @@ private:
 
     void Advance()
     {
-        while (FPos < FText.size() && static_cast<unsigned char>(FText[FPos]) <= ' ')
-            ++FPos;
+        while (FPos < FText.size() && static_cast<unsigned char>(FText[FPos]) <= ' ') ++FPos;
         FToken = {};
-        if (FPos >= FText.size())
-            return;
+        if (FPos >= FText.size()) return;
         char c = FText[FPos];
         if (c == '[') {
             size_t close = FText.find(']', FPos + 1);
-            if (close == std::string::npos)
-                Fail("'[' sem ']'");
+            if (close == std::string::npos) Fail("'[' sem ']'");
             FToken = {TToken::tTerm, FText.substr(FPos + 1, close - FPos - 1)};
             FPos = close + 1;
         } else if (c == '\'') {
             std::string s;
             ++FPos;
             for (;;) {
-                if (FPos >= FText.size())
-                    Fail("texto sem aspa final");
+                if (FPos >= FText.size()) Fail("texto sem aspa final");
                 if (FText[FPos] == '\'') {
                     if (FPos + 1 < FText.size() && FText[FPos + 1] == '\'') {
                         s += '\'';
@@ -285,13 +266,11 @@ private:
             FToken = {TToken::tString, s};
         } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
             size_t start = FPos++;
-            while (FPos < FText.size() && ((FText[FPos] >= '0' && FText[FPos] <= '9') || FText[FPos] == '.'))
-                ++FPos;
+            while (FPos < FText.size() && ((FText[FPos] >= '0' && FText[FPos] <= '9') || FText[FPos] == '.')) ++FPos;
             FToken = {TToken::tNumber, FText.substr(start, FPos - start)};
         } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             size_t start = FPos;
-            while (FPos < FText.size() && isNameChar(FText[FPos]))
-                ++FPos;
+            while (FPos < FText.size() && isNameChar(FText[FPos])) ++FPos;
             FToken = {TToken::tWord, FText.substr(start, FPos - start)};
         } else if (c == '(' || c == ')') {
             FToken = {c == '(' ? TToken::tOpen : TToken::tClose, std::string(1, c)};
@@ -348,15 +327,13 @@ private:
     TNodePtr ParseCompare()
     {
         TNodePtr left = ParseOperand();
-        if (FToken.Kind != TToken::tOp)
-            return left;
-        static const std::pair<const char*, TNode::TCmp> ops[] = {
-            {"=", TNode::cmpEq}, {"<>", TNode::cmpNe}, {"<", TNode::cmpLt},
-            {">", TNode::cmpGt}, {"<=", TNode::cmpLe}, {">=", TNode::cmpGe}};
+        if (FToken.Kind != TToken::tOp) return left;
+        static const std::pair<const char*, TNode::TCmp> ops[] = {{"=", TNode::cmpEq},  {"<>", TNode::cmpNe},
+                                                                  {"<", TNode::cmpLt},  {">", TNode::cmpGt},
+                                                                  {"<=", TNode::cmpLe}, {">=", TNode::cmpGe}};
         TNode::TCmp cmp = TNode::cmpEq;
         for (const auto& [text, c] : ops)
-            if (FToken.Text == text)
-                cmp = c;
+            if (FToken.Text == text) cmp = c;
         Advance();
         auto n = std::make_shared<TNode>();
         n->Op = TNode::opCompare;
@@ -373,8 +350,7 @@ private:
         case TToken::tOpen: {
             Advance();
             TNodePtr inner = ParseOr();
-            if (FToken.Kind != TToken::tClose)
-                Fail("falta ')'");
+            if (FToken.Kind != TToken::tClose) Fail("falta ')'");
             Advance();
             return inner;
         }
@@ -392,8 +368,7 @@ private:
             const char* b = FToken.Text.data();
             const char* e = b + FToken.Text.size();
             auto [end, ec] = std::from_chars(b, e, d);
-            if (ec != std::errc() || end != e)
-                Fail("número inválido '" + FToken.Text + "'");
+            if (ec != std::errc() || end != e) Fail("número inválido '" + FToken.Text + "'");
             n->Literal = Variant(d);
             break;
         }
@@ -451,8 +426,7 @@ bool evaluate(const TNode& node, IReportValueSource& values)
     case TNode::opOr: return evaluate(*node.Left, values) || evaluate(*node.Right, values);
     case TNode::opAnd: return evaluate(*node.Left, values) && evaluate(*node.Right, values);
     case TNode::opNot: return !evaluate(*node.Left, values);
-    case TNode::opCompare:
-        return compare(node.Cmp, valueOf(*node.Left, values), valueOf(*node.Right, values));
+    case TNode::opCompare: return compare(node.Cmp, valueOf(*node.Left, values), valueOf(*node.Right, values));
     case TNode::opValue: return truthOf(valueOf(node, values));
     }
     return false;
@@ -460,31 +434,25 @@ bool evaluate(const TNode& node, IReportValueSource& values)
 
 void collectTerms(const TNode* node, std::vector<TReportTerm>& out)
 {
-    if (!node)
-        return;
+    if (!node) return;
     if (node->Op == TNode::opValue) {
-        if (node->IsTerm)
-            out.push_back(node->Term);
+        if (node->IsTerm) out.push_back(node->Term);
         return;
     }
     collectTerms(node->Left.get(), out);
     collectTerms(node->Right.get(), out);
 }
 
-} // namespace
+}  // namespace
 
 TReportCondition TReportCondition::Parse(const std::string& text)
 {
     TReportCondition c;
-    if (!Trim(text).empty())
-        c.FRoot = TConditionParser(text).ParseAll();
+    if (!Trim(text).empty()) c.FRoot = TConditionParser(text).ParseAll();
     return c;
 }
 
-bool TReportCondition::Evaluate(IReportValueSource& values) const
-{
-    return !FRoot || evaluate(*FRoot, values);
-}
+bool TReportCondition::Evaluate(IReportValueSource& values) const { return !FRoot || evaluate(*FRoot, values); }
 
 std::vector<TReportTerm> TReportCondition::Terms() const
 {

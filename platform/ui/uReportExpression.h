@@ -24,20 +24,22 @@
 // Parsing raises EReportSyntax with a message that says what is wrong; the
 // template reader adds the template's name and line.
 
+#include "platform/uSysUtils.h"
+#include "platform/uVariant.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/uSysUtils.h"
-#include "platform/uVariant.h"
-
-class EReportSyntax : public Exception { using Exception::Exception; };
+class EReportSyntax : public Exception {
+    using Exception::Exception;
+};
 
 // One value in brackets.
 struct TReportTerm {
     enum TKind { tkName, tkSum };
     TKind Kind = tkName;
-    std::string Name;   // as written: "Emitente.xNome", "cdsItens.vProd"
+    std::string Name;  // as written: "Emitente.xNome", "cdsItens.vProd"
     // The term's own display format; empty: the memo's.
     std::string NumberFormat, DateFormat;
 };
@@ -96,6 +98,7 @@ public:
     std::vector<TReportTerm> Terms() const;
 
     struct TNode;
+
 private:
     std::shared_ptr<const TNode> FRoot;
 };

@@ -1,10 +1,10 @@
 #include "platform/ui/uReportPrintTarget.h"
 
-#include <cstdlib>
-#include <mutex>
-
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -14,8 +14,7 @@ struct TTarget {
     std::vector<TReportPrintJob> Jobs;
     TTarget()
     {
-        if (const char* env = std::getenv("KIVO_PRINT_TARGET"))
-            Folder = env;
+        if (const char* env = std::getenv("KIVO_PRINT_TARGET")) Folder = env;
     }
 };
 
@@ -30,12 +29,11 @@ std::string field(const std::string& s)
 {
     std::string out = s;
     for (char& c : out)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void SetReportPrintTarget(const std::string& folder)
 {
@@ -64,15 +62,13 @@ void ClearReportPrintJobs()
 std::string NextReportPrintFile(const std::string& report)
 {
     std::string folder = ReportPrintTarget();
-    if (!ForceDirectories(folder))
-        throw EInOutError("Não foi possível criar a pasta de impressão " + folder);
+    if (!ForceDirectories(folder)) throw EInOutError("Não foi possível criar a pasta de impressão " + folder);
     // The report's name comes from its template file; anything that is not
     // a plain file name is replaced, so the job stays inside the folder.
     std::string base = IsPlainFileName(report) ? report : "relatorio";
     for (int n = 1;; ++n) {
         std::string file = PathCombine(folder, base + "-" + IntToStr(n) + ".pdf");
-        if (!FileExists(file))
-            return file;
+        if (!FileExists(file)) return file;
     }
 }
 
@@ -80,7 +76,6 @@ void RecordReportPrintJob(const TReportPrintJob& job)
 {
     std::lock_guard<std::mutex> g(target().Lock);
     target().Jobs.push_back(job);
-    AppendFileBytes(ExtractFilePath(job.File) + "jobs.txt",
-                    field(job.Report) + "\t" + field(job.Printer) + "\t" + IntToStr(job.Copies) + "\t" +
-                        field(job.File) + "\n");
+    AppendFileBytes(ExtractFilePath(job.File) + "jobs.txt", field(job.Report) + "\t" + field(job.Printer) + "\t" +
+                                                                IntToStr(job.Copies) + "\t" + field(job.File) + "\n");
 }

@@ -12,9 +12,9 @@
 
 struct TReportPrintJob {
     std::string Report;
-    std::string Printer;      // as asked: empty means the default printer
+    std::string Printer;  // as asked: empty means the default printer
     int Copies = 1;
-    std::string File;         // the PDF written for the job
+    std::string File;  // the PDF written for the job
 };
 
 // "" sends jobs to the printers again.

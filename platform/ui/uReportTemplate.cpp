@@ -1,14 +1,14 @@
 #include "platform/ui/uReportTemplate.h"
 
+#include "platform/uFiles.h"
+
 #include <charconv>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <memory>
 #include <set>
-
-#include "platform/uFiles.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ public:
     {
         FRead.insert(name);
         xmlChar* v = xmlGetProp(FNode, reinterpret_cast<const xmlChar*>(name));
-        if (!v)
-            return std::nullopt;
+        if (!v) return std::nullopt;
         std::string s(reinterpret_cast<const char*>(v));
         xmlFree(v);
         return s;
@@ -42,8 +41,7 @@ public:
     std::optional<double> Length(const char* name)
     {
         auto s = Get(name);
-        if (!s)
-            return std::nullopt;
+        if (!s) return std::nullopt;
         return LengthOf(name, *s);
     }
 
@@ -58,28 +56,23 @@ public:
     std::optional<double> FontSize(const char* name)
     {
         auto s = Get(name);
-        if (!s)
-            return std::nullopt;
+        if (!s) return std::nullopt;
         return Measure(name, *s, {{"pt", 1.0}, {"px", 0.75}});
     }
 
     std::optional<bool> Bool(const char* name)
     {
         auto s = Get(name);
-        if (!s)
-            return std::nullopt;
-        if (*s == "true" || *s == "1")
-            return true;
-        if (*s == "false" || *s == "0")
-            return false;
+        if (!s) return std::nullopt;
+        if (*s == "true" || *s == "1") return true;
+        if (*s == "false" || *s == "0") return false;
         Fail("atributo " + std::string(name) + "=\"" + *s + "\": use true ou false");
     }
 
     int Integer(const char* name, int def)
     {
         auto s = Get(name);
-        if (!s)
-            return def;
+        if (!s) return def;
         int v = 0;
         auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), v);
         if (ec != std::errc() || end != s->data() + s->size() || v < 0)
@@ -91,8 +84,7 @@ public:
     {
         for (const xmlAttr* a = FNode->properties; a; a = a->next) {
             std::string n = reinterpret_cast<const char*>(a->name);
-            if (!FRead.count(n))
-                Fail("atributo desconhecido '" + n + "' em <" + elementName(FNode) + ">");
+            if (!FRead.count(n)) Fail("atributo desconhecido '" + n + "' em <" + elementName(FNode) + ">");
         }
     }
 
@@ -131,25 +123,18 @@ private:
 
 void readFont(TAttributes& a, TReportFont& font)
 {
-    if (auto f = a.Get("font-family"))
-        font.Family = *f;
-    if (auto s = a.FontSize("font-size"))
-        font.Size = *s;
-    if (auto b = a.Bool("bold"))
-        font.Bold = *b;
-    if (auto i = a.Bool("italic"))
-        font.Italic = *i;
+    if (auto f = a.Get("font-family")) font.Family = *f;
+    if (auto s = a.FontSize("font-size")) font.Size = *s;
+    if (auto b = a.Bool("bold")) font.Bold = *b;
+    if (auto i = a.Bool("italic")) font.Italic = *i;
 }
 
 TReportAlign readAlign(TAttributes& a)
 {
     auto s = a.Get("align");
-    if (!s || *s == "left")
-        return TReportAlign::Left;
-    if (*s == "center")
-        return TReportAlign::Center;
-    if (*s == "right")
-        return TReportAlign::Right;
+    if (!s || *s == "left") return TReportAlign::Left;
+    if (*s == "center") return TReportAlign::Center;
+    if (*s == "right") return TReportAlign::Right;
     a.Fail("align=\"" + *s + "\": use left, center ou right");
 }
 
@@ -184,8 +169,7 @@ std::string textOf(const xmlNode* node)
     std::string s;
     for (const xmlNode* c = node->children; c; c = c->next) {
         if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-            if (c->content)
-                s += reinterpret_cast<const char*>(c->content);
+            if (c->content) s += reinterpret_cast<const char*>(c->content);
         } else if (c->type == XML_ELEMENT_NODE) {
             throw TFault{int(c->line), "<" + elementName(c) + "> dentro de <" + elementName(node) + ">"};
         }
@@ -219,32 +203,26 @@ TReportObject readObject(const xmlNode* node, const TReportFont& bandFont)
     } else if (kind == "line") {
         o.Kind = TReportObject::okLine;
         o.Thickness = a.Length("thickness", o.Thickness);
-        if (!o.Height)
-            o.Height = 0.0;
+        if (!o.Height) o.Height = 0.0;
     } else if (kind == "image") {
         o.Kind = TReportObject::okImage;
         o.Align = readAlign(a);
         auto src = a.Get("src");
-        if (!src && o.Name.empty())
-            a.Fail("<image> sem src");
-        if (src)
-            o.Value = parsed(node, [&] { return TReportText::Parse(*src); });
+        if (!src && o.Name.empty()) a.Fail("<image> sem src");
+        if (src) o.Value = parsed(node, [&] { return TReportText::Parse(*src); });
         // A picture may get a QR code at print time: its margin, in modules.
         o.QuietZone = a.Integer("quiet-zone", o.QuietZone);
     } else if (kind == "barcode" || kind == "qrcode") {
         o.Kind = kind == "barcode" ? TReportObject::okBarcode : TReportObject::okQRCode;
         o.Align = readAlign(a);
         auto value = a.Get("value");
-        if (!value)
-            a.Fail("<" + kind + "> sem value");
+        if (!value) a.Fail("<" + kind + "> sem value");
         o.Value = parsed(node, [&] { return TReportText::Parse(*value); });
         o.Module = a.Length("module", kind == "barcode" ? 0.25 : 0.5);
-        if (o.Module <= 0)
-            a.Fail("module deve ser maior que zero");
+        if (o.Module <= 0) a.Fail("module deve ser maior que zero");
         if (kind == "barcode") {
             auto type = a.Get("type").value_or("code128c");
-            if (type != "code128c")
-                a.Fail("type=\"" + type + "\": o único tipo é code128c");
+            if (type != "code128c") a.Fail("type=\"" + type + "\": o único tipo é code128c");
         } else {
             o.Size = a.Length("size");
             auto level = a.Get("level").value_or("M");
@@ -257,8 +235,7 @@ TReportObject readObject(const xmlNode* node, const TReportFont& bandFont)
         throw TFault{o.Line, "elemento desconhecido <" + kind + ">"};
     }
     a.CheckAllRead();
-    if (kind != "memo" && !elementChildren(node).empty())
-        throw TFault{o.Line, "<" + kind + "> não contém elementos"};
+    if (kind != "memo" && !elementChildren(node).empty()) throw TFault{o.Line, "<" + kind + "> não contém elementos"};
     return o;
 }
 
@@ -272,11 +249,9 @@ TReportBand readBand(const xmlNode* node, const TReportFont& reportFont)
     band.Height = a.Length("height");
     TReportFont font = reportFont;
     readFont(a, font);
-    if (auto c = a.Get("condition"))
-        band.Condition = parsed(node, [&] { return TReportCondition::Parse(*c); });
+    if (auto c = a.Get("condition")) band.Condition = parsed(node, [&] { return TReportCondition::Parse(*c); });
     a.CheckAllRead();
-    for (const xmlNode* c : elementChildren(node))
-        band.Objects.push_back(readObject(c, font));
+    for (const xmlNode* c : elementChildren(node)) band.Objects.push_back(readObject(c, font));
     return band;
 }
 
@@ -284,15 +259,13 @@ void readPage(const xmlNode* node, TReportPage& page)
 {
     TAttributes a(node);
     if (auto paper = a.Get("paper")) {
-        if (*paper != "A4")
-            a.Fail("paper=\"" + *paper + "\": o único papel é A4 (ou use width e height)");
+        if (*paper != "A4") a.Fail("paper=\"" + *paper + "\": o único papel é A4 (ou use width e height)");
         page.SetA4();
     }
     page.Width = a.Length("width", page.Width);
     if (auto h = a.Get("height")) {
         page.AutoHeight = *h == "auto";
-        if (!page.AutoHeight)
-            page.Height = a.LengthOf("height", *h);
+        if (!page.AutoHeight) page.Height = a.LengthOf("height", *h);
     }
     page.MarginLeft = a.Length("margin-left", 0);
     page.MarginTop = a.Length("margin-top", 0);
@@ -323,8 +296,7 @@ void readReport(const xmlNode* root, TReportTemplate& t)
         }
         lastPart = nullptr;
         if (kind == "page") {
-            if (pageSeen)
-                throw TFault{int(c->line), "mais de um <page>"};
+            if (pageSeen) throw TFault{int(c->line), "mais de um <page>"};
             pageSeen = true;
             readPage(c, t.Page);
         } else if (kind == "title") {
@@ -336,8 +308,7 @@ void readReport(const xmlNode* root, TReportTemplate& t)
         } else if (kind == "variable") {
             TAttributes va(c);
             auto n = va.Get("name");
-            if (!n || n->empty())
-                va.Fail("<variable> sem name");
+            if (!n || n->empty()) va.Fail("<variable> sem name");
             t.Variables.push_back({*n, va.Get("value").value_or("")});
             va.CheckAllRead();
         } else if (kind == "band" || kind == "child") {
@@ -351,8 +322,7 @@ void readReport(const xmlNode* root, TReportTemplate& t)
             s.Line = int(c->line);
             TAttributes da(c);
             auto ds = da.Get("dataset");
-            if (!ds || ds->empty())
-                da.Fail("<data> sem dataset");
+            if (!ds || ds->empty()) da.Fail("<data> sem dataset");
             s.DataSet = *ds;
             s.PagePerRow = da.Bool("page-per-row").value_or(false);
             da.CheckAllRead();
@@ -374,7 +344,7 @@ std::string invalid(const std::string& name, int line, const std::string& what)
     return "Modelo de relatório " + name + " inválido" + where + ": " + what;
 }
 
-} // namespace
+}  // namespace
 
 std::string ReportTemplateFile(const std::string& folder, const std::string& name)
 {
@@ -397,8 +367,7 @@ TReportTemplate ReadReportTemplate(const std::string& xml, const std::string& na
     // No network, no DTD loading, no entity substitution; a document with a
     // DTD of its own is refused below, so no entity of any kind expands.
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
-    if (!ctxt)
-        throw EReportTemplate(invalid(name, 0, "sem memória para ler o modelo"));
+    if (!ctxt) throw EReportTemplate(invalid(name, 0, "sem memória para ler o modelo"));
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
         xmlCtxtReadMemory(ctxt.get(), xml.data(), int(xml.size()), nullptr, nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
@@ -408,11 +377,9 @@ TReportTemplate ReadReportTemplate(const std::string& xml, const std::string& na
         std::string msg = e->message ? Trim(e->message) : "XML mal formado";
         throw EReportTemplate(invalid(name, e->line, msg));
     }
-    if (doc->intSubset || doc->extSubset)
-        throw EReportTemplate(invalid(name, 0, "o modelo não pode ter DOCTYPE"));
+    if (doc->intSubset || doc->extSubset) throw EReportTemplate(invalid(name, 0, "o modelo não pode ter DOCTYPE"));
     const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!root)
-        throw EReportTemplate(invalid(name, 0, "documento vazio"));
+    if (!root) throw EReportTemplate(invalid(name, 0, "documento vazio"));
 
     TReportTemplate t;
     t.Name = name;
@@ -429,10 +396,8 @@ TReportTemplate ReadReportTemplateFile(const std::string& path)
 {
     std::string name = ExtractFileName(path);
     std::string ext = ExtractFileExt(name);
-    if (!ext.empty())
-        name = name.substr(0, name.size() - ext.size());
-    if (!FileExists(path))
-        throw EReportTemplate("Modelo de relatório " + name + " não encontrado: " + path);
+    if (!ext.empty()) name = name.substr(0, name.size() - ext.size());
+    if (!FileExists(path)) throw EReportTemplate("Modelo de relatório " + name + " não encontrado: " + path);
     std::string xml;
     try {
         xml = ReadFileBytes(path);

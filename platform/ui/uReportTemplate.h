@@ -50,20 +50,22 @@
 // format does not know, a value that does not read, or an expression that
 // does not parse.
 
+#include "platform/uSysUtils.h"
+#include "platform/ui/uReportExpression.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/ui/uReportExpression.h"
-#include "platform/uSysUtils.h"
-
-class EReportTemplate : public Exception { using Exception::Exception; };
+class EReportTemplate : public Exception {
+    using Exception::Exception;
+};
 
 enum class TReportAlign { Left, Center, Right };
 
 struct TReportFont {
     std::string Family = "Courier New";
-    double Size = 8;        // points
+    double Size = 8;  // points
     bool Bold = false;
     bool Italic = false;
 };
@@ -71,8 +73,8 @@ struct TReportFont {
 // The page as the template sets it; the caller may change it before
 // printing (A4, the roll's computed height, the label size).
 struct TReportPage {
-    double Width = 210;      // mm
-    double Height = 297;     // mm
+    double Width = 210;   // mm
+    double Height = 297;  // mm
     // The page is as high as what prints on it (one page): a roll of paper.
     bool AutoHeight = false;
     double MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
@@ -95,7 +97,7 @@ struct TReportPage {
 struct TReportObject {
     enum TKind { okMemo, okLine, okImage, okBarcode, okQRCode };
     TKind Kind = okMemo;
-    int Line = 0;                   // in the template file, for messages
+    int Line = 0;  // in the template file, for messages
     // The object's name ("" = none): the program finds it by name to show
     // or hide it, or to give a picture its contents at print time.
     std::string Name;
@@ -128,8 +130,8 @@ struct TReportObject {
     // within the object's width.
     double Module = 0.25;
     std::optional<double> Size;
-    char Level = 'M';               // QR error correction: L, M, Q, H
-    int QuietZone = 4;              // QR, in modules
+    char Level = 'M';   // QR error correction: L, M, Q, H
+    int QuietZone = 4;  // QR, in modules
 };
 
 struct TReportBand {
@@ -162,7 +164,7 @@ struct TReportVariable {
 struct TReportTemplate {
     std::string Name;
     std::vector<TReportVariable> Variables;
-    std::string Folder;     // where the file was read, with a trailing "/"
+    std::string Folder;  // where the file was read, with a trailing "/"
     TReportPage Page;
     std::vector<TReportBand> Titles;
     std::vector<TReportSection> Body;
@@ -179,5 +181,4 @@ std::string FindReportTemplateFile(const std::vector<std::string>& folders, cons
 // Reads a template file; the template is named after the file.
 TReportTemplate ReadReportTemplateFile(const std::string& path);
 // Reads a template from its text (name for the messages).
-TReportTemplate ReadReportTemplate(const std::string& xml, const std::string& name,
-                                   const std::string& folder = "");
+TReportTemplate ReadReportTemplate(const std::string& xml, const std::string& name, const std::string& folder = "");

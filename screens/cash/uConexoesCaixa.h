@@ -3,8 +3,9 @@
 // back-office and back-office destination connections. The destination
 // receives the copies of sessions, movements and closings.
 
-#include "persistence/uDMConexao.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
 
 struct TConexoesCaixa {
     TDBConnection* Local;

@@ -1,16 +1,19 @@
 #include "screens/cash/uControllerAberturaCaixaControle.h"
 
+#include "platform/uSysUtils.h"
+
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLCaixaControle.h"
-#include "screens/cash/uBloqueioTeclado.h"
-#include "screens/cash/uConexoesCaixa.h"
 #include "sale/uIImpressoraProxy.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelUsuario.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
 
-TControllerAberturaCaixaControle::TControllerAberturaCaixaControle(
-    TUsuario& pUsuario, const TCriadorViewAberturaCaixaControle& criarView)
+#include "screens/cash/uBloqueioTeclado.h"
+#include "screens/cash/uConexoesCaixa.h"
+
+TControllerAberturaCaixaControle::TControllerAberturaCaixaControle(TUsuario& pUsuario,
+                                                                   const TCriadorViewAberturaCaixaControle& criarView)
     : FOperador(&pUsuario)
 {
     if (!caixaPDV) throw Exception("Não existe um caixa selecionado");

@@ -3,10 +3,10 @@
 // authorised the cash-control menu. The drawer opens as the screen opens,
 // also when the operator then cancels.
 
+#include "screens/cash/uIViewAberturaCaixaControle.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/cash/uIViewAberturaCaixaControle.h"
 
 class TBLLCaixaControle;
 class TDBConnection;

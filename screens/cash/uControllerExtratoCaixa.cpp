@@ -1,19 +1,23 @@
 #include "screens/cash/uControllerExtratoCaixa.h"
 
-#include "devices/printing/uIDMFastReport.h"
-#include "screens/uAutorizacaoSupervisor.h"
-#include "sale/uBLLCaixaControle.h"
-#include "screens/cash/uConexoesCaixa.h"
 #include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+
 #include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLCaixaControle.h"
 #include "sale/uIDispositivos.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "platform/uSysUtils.h"
+
+#include "devices/printing/uIDMFastReport.h"
+
+#include "screens/cash/uConexoesCaixa.h"
 #include "screens/cash/uTelaCaixa.h"
-#include "shell/uVariaveisGlobais.h"
+#include "screens/uAutorizacaoSupervisor.h"
 
 namespace {
 const char* const kValor = "###,###,##0.00";
@@ -85,8 +89,7 @@ void TControllerExtratoCaixa::ImprimirExtratoCaixa()
     imp.Preparar();
     try {
         for (const TLinha& linha : LinhasExtrato()) {
-            if (linha.semQuebra)
-                imp.Imprimir(linha.texto, tfNormal, linha.negrito, false, false);
+            if (linha.semQuebra) imp.Imprimir(linha.texto, tfNormal, linha.negrito, false, false);
             else
                 imp.ImprimirLn(linha.texto, tfNormal, linha.negrito, false, false);
         }

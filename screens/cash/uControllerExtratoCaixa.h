@@ -4,12 +4,12 @@
 // (a supervisor only). The summary is read once, when the screen opens, and
 // printing uses that same summary.
 
+#include "screens/cash/uIViewExtratoCaixa.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "screens/cash/uIViewExtratoCaixa.h"
 
 class TBLLCaixaControle;
 

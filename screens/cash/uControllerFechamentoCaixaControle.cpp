@@ -1,15 +1,18 @@
 #include "screens/cash/uControllerFechamentoCaixaControle.h"
 
+#include "platform/uSysUtils.h"
+
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLCaixaControle.h"
 #include "sale/uBLLCaixaMovimento.h"
 #include "sale/uBLLVenda.h"
-#include "screens/cash/uBloqueioTeclado.h"
-#include "screens/cash/uConexoesCaixa.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "screens/cash/uBloqueioTeclado.h"
+#include "screens/cash/uConexoesCaixa.h"
 
 TControllerFechamentoCaixaControle::TControllerFechamentoCaixaControle(
     TUsuario& pUsuario, const TCriadorViewCaixaFechamentoControle& criarView)

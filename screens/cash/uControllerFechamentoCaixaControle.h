@@ -4,10 +4,10 @@
 // everything still pending (sessions, sales, movements, closings, abandoned
 // sales). The drawer is not opened here.
 
+#include "screens/cash/uIViewCaixaFechamentoControle.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/cash/uIViewCaixaFechamentoControle.h"
 
 class TBLLCaixaControle;
 class TBLLCaixaMovimento;

@@ -1,17 +1,20 @@
 #include "screens/cash/uControllerRetiradaCaixaControle.h"
 
+#include "platform/uSysUtils.h"
+
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLCaixaMovimento.h"
-#include "screens/cash/uBloqueioTeclado.h"
-#include "screens/cash/uConexoesCaixa.h"
 #include "sale/uIImpressoraProxy.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
 
-TControllerRetiradaCaixaControle::TControllerRetiradaCaixaControle(
-    TUsuario& pUsuario, const TCriadorViewRetiradaCaixaControle& criarView)
+#include "screens/cash/uBloqueioTeclado.h"
+#include "screens/cash/uConexoesCaixa.h"
+
+TControllerRetiradaCaixaControle::TControllerRetiradaCaixaControle(TUsuario& pUsuario,
+                                                                   const TCriadorViewRetiradaCaixaControle& criarView)
     : FOperador(&pUsuario)
 {
     if (!caixaPDV) throw Exception("Não existe nenhum caixa configurado");

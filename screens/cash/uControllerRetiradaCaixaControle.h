@@ -4,10 +4,10 @@
 // slip. A withdrawal above the wallet's balance in the session is refused.
 // The drawer opens as the screen opens, also when the operator cancels.
 
+#include "screens/cash/uIViewRetiradaCaixaControle.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/cash/uIViewRetiradaCaixaControle.h"
 
 class TBLLCaixaMovimento;
 
@@ -23,8 +23,7 @@ public:
     // the cash closed ("O caixa não está aberto") and without the session
     // ("Controle de caixa não instanciado").
     explicit TControllerRetiradaCaixaControle(
-        TUsuario& pUsuario,
-        const TCriadorViewRetiradaCaixaControle& criarView = CriarViewRetiradaCaixaControlePadrao);
+        TUsuario& pUsuario, const TCriadorViewRetiradaCaixaControle& criarView = CriarViewRetiradaCaixaControlePadrao);
     ~TControllerRetiradaCaixaControle() override;
 
     void Confirmar() override;

@@ -1,14 +1,17 @@
 #include "screens/cash/uControllerSuprimentoCaixaControle.h"
 
+#include "platform/uSysUtils.h"
+
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLCaixaMovimento.h"
-#include "screens/cash/uBloqueioTeclado.h"
-#include "screens/cash/uConexoesCaixa.h"
 #include "sale/uIImpressoraProxy.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "screens/cash/uBloqueioTeclado.h"
+#include "screens/cash/uConexoesCaixa.h"
 
 TControllerSuprimentoCaixaControle::TControllerSuprimentoCaixaControle(
     TUsuario& pUsuario, const TCriadorViewSuprimentoCaixaControle& criarView)

@@ -3,10 +3,10 @@
 // for the user who authorised the cash-control menu, and prints its slip.
 // The drawer opens as the screen opens, also when the operator cancels.
 
+#include "screens/cash/uIViewSuprimentoCaixaControle.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/cash/uIViewSuprimentoCaixaControle.h"
 
 class TBLLCaixaMovimento;
 

@@ -5,6 +5,7 @@
 // operator; the controller closes the session and sends what is pending.
 
 #include "persistence/uBaseData.h"
+
 #include "sale/uModelCaixaFechamento.h"
 
 class TUsuario;

@@ -4,6 +4,7 @@
 // session, with the cash-sale and credit totals; the controller prints it.
 
 #include "persistence/uBaseData.h"
+
 #include "sale/uModelCaixaFechamento.h"
 
 class IControllerExtratoCaixa {

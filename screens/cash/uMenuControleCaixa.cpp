@@ -1,5 +1,23 @@
 #include "screens/cash/uMenuControleCaixa.h"
 
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+
+#include "screens/cash/uControllerAberturaCaixaControle.h"
+#include "screens/cash/uControllerExtratoCaixa.h"
+#include "screens/cash/uControllerFechamentoCaixaControle.h"
+#include "screens/cash/uControllerRetiradaCaixaControle.h"
+#include "screens/cash/uControllerSuprimentoCaixaControle.h"
+#include "screens/cash/uTelaCaixa.h"
+#include "screens/uAutorizacaoSupervisor.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,22 +25,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <iterator>
 
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/uAutorizacaoSupervisor.h"
-#include "screens/cash/uControllerAberturaCaixaControle.h"
-#include "screens/cash/uControllerExtratoCaixa.h"
-#include "screens/cash/uControllerFechamentoCaixaControle.h"
-#include "screens/cash/uControllerRetiradaCaixaControle.h"
-#include "screens/cash/uControllerSuprimentoCaixaControle.h"
-#include "platform/uDateUtils.h"
-#include "sale/uIImpressoraProxy.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelUsuario.h"
-#include "platform/uSysUtils.h"
-#include "screens/cash/uTelaCaixa.h"
-#include "shell/uVariaveisGlobais.h"
+#include <iterator>
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -90,8 +94,8 @@ TfMenuControleCaixa::TfMenuControleCaixa(QWidget* parent) : TForm(parent)
     ligar(btnGaveta, &TfMenuControleCaixa::Gaveta);
 
     UpdateConfig();
-    FSupervisor = ExigirAutorizacao(rsSupervisorOuOperadorLogado,
-                                    "Operações de caixa, somente para usuários supervisor");
+    FSupervisor =
+        ExigirAutorizacao(rsSupervisorOuOperadorLogado, "Operações de caixa, somente para usuários supervisor");
     UpdateConfig();
     Observar(true);
 }
@@ -101,8 +105,7 @@ TfMenuControleCaixa::~TfMenuControleCaixa() { Observar(false); }
 void TfMenuControleCaixa::Observar(bool ligado)
 {
     if (ligado == FObservando || !configuracao) return;
-    if (ligado)
-        configuracao->RegisterObserver(this);
+    if (ligado) configuracao->RegisterObserver(this);
     else
         configuracao->RemoveObserver(this);
     FObservando = ligado;

@@ -10,10 +10,11 @@
 // F2 to F7 act on key-down as the buttons do, also on a disabled button:
 // the screen reached then refuses by its own checks. Escape closes.
 
-#include <memory>
-
 #include "platform/ui/uForms.h"
+
 #include "sale/uModelConfiguracao.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;

@@ -1,13 +1,14 @@
 #include "screens/cash/uTelaCaixa.h"
 
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/ui/uSmartEdit.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "shell/uDMPesquisas.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
 
 namespace TelaCaixa {
 

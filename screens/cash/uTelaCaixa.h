@@ -3,11 +3,12 @@
 // edits and buttons, the "ERRO" box of the screens that show their own
 // errors, and the wallet names of the wallet quick search.
 
+#include "platform/uDialogs.h"
+
 #include <QString>
+
 #include <exception>
 #include <string>
-
-#include "platform/uDialogs.h"
 
 class QLabel;
 class QPushButton;

@@ -1,5 +1,16 @@
 #include "screens/cash/uViewAberturaCaixaControle.h"
 
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+
+#include "screens/cash/uControllerAberturaCaixaControle.h"
+#include "screens/cash/uTelaCaixa.h"
+
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,22 +19,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "screens/cash/uControllerAberturaCaixaControle.h"
-#include "platform/uDialogs.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelUsuario.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
-#include "screens/cash/uTelaCaixa.h"
-
 std::unique_ptr<IViewAberturaCaixaControle> CriarViewAberturaCaixaControlePadrao(
     IControllerAberturaCaixaControle& controller)
 {
     return std::make_unique<TfViewAberturaCaixaControle>(controller);
 }
 
-TfViewAberturaCaixaControle::TfViewAberturaCaixaControle(IControllerAberturaCaixaControle& controller,
-                                                         QWidget* parent)
+TfViewAberturaCaixaControle::TfViewAberturaCaixaControle(IControllerAberturaCaixaControle& controller, QWidget* parent)
     : TForm(parent), FController(controller)
 {
     setObjectName("fViewAberturaCaixaControle");

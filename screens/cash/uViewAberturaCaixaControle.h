@@ -5,6 +5,7 @@
 // controller.
 
 #include "platform/ui/uForms.h"
+
 #include "screens/cash/uIViewAberturaCaixaControle.h"
 
 class QLabel;

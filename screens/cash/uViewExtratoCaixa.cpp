@@ -1,21 +1,24 @@
 #include "screens/cash/uViewExtratoCaixa.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+
+#include "screens/cash/uControllerExtratoCaixa.h"
+#include "screens/cash/uTelaCaixa.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/cash/uControllerExtratoCaixa.h"
-#include "platform/ui/uDBGrid.h"
-#include "sale/uModelCaixaControle.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelConfiguracao.h"
-#include "platform/uSysUtils.h"
-#include "screens/cash/uTelaCaixa.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 const char* const kValor = "###,###,##0.00";
@@ -105,8 +108,7 @@ void TfViewExtratoCaixa::SetExtrato(const TModelList<TCaixaFechamento>& pFechame
         cds.FieldByName("Entrada").SetAsFloat(f->S4_VALOR_ENTRADAS);
         cds.FieldByName("Saida").SetAsFloat(f->S4_VALOR_SAIDAS);
         cds.Post();
-        if (f->TPVenda == "AV")
-            aVista += f->S4_VALOR_SALDO;
+        if (f->TPVenda == "AV") aVista += f->S4_VALOR_SALDO;
         else
             aPrazo += f->S4_VALOR_SALDO;
     }

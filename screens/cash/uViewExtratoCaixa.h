@@ -5,10 +5,11 @@
 // "(Esc) Fechar" and "(F2) Imprimir". Escape closes, F2 prints; printing
 // errors go to the application-wide handler and the screen stays.
 
-#include <memory>
-
 #include "platform/ui/uForms.h"
+
 #include "screens/cash/uIViewExtratoCaixa.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;

@@ -1,21 +1,25 @@
 #include "screens/cash/uViewFechamentoCaixaControle.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+
+#include "screens/cash/uControllerFechamentoCaixaControle.h"
+#include "screens/cash/uTelaCaixa.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <iterator>
 
-#include "platform/db/uClientDataSet.h"
-#include "screens/cash/uControllerFechamentoCaixaControle.h"
-#include "platform/ui/uDBGrid.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelUsuario.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
-#include "screens/cash/uTelaCaixa.h"
+#include <iterator>
 
 namespace {
 const char* const kValor = "###,###,##0.00";
@@ -105,7 +109,8 @@ TfViewFechamentoCaixaControle::TfViewFechamentoCaixaControle(IControllerFechamen
         TelaCaixa::MostrandoErro([&] { FController.Confirmar(); });
         btnConfirmar->setEnabled(true);
     });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { TelaCaixa::MostrandoErro([&] { FController.Cancelar(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { TelaCaixa::MostrandoErro([&] { FController.Cancelar(); }); });
     OnCloseQuery = [this] { return !FCanClose; };
     // Escape gives the closing up as "Cancelar" does: nothing is written.
     TeclaDoBotao(BitBtn1, Qt::Key_Escape);

@@ -6,10 +6,11 @@
 // buttons. No key of its own: Escape does nothing, the operator leaves with
 // "Cancelar"; the screen closes only through its controller.
 
-#include <memory>
-
 #include "platform/ui/uForms.h"
+
 #include "screens/cash/uIViewCaixaFechamentoControle.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -20,8 +21,7 @@ class TSmartEdit;
 class TfViewFechamentoCaixaControle : public TForm, public IViewCaixaFechamentoControle {
     Q_OBJECT
 public:
-    explicit TfViewFechamentoCaixaControle(IControllerFechamentoCaixaControle& controller,
-                                           QWidget* parent = nullptr);
+    explicit TfViewFechamentoCaixaControle(IControllerFechamentoCaixaControle& controller, QWidget* parent = nullptr);
     ~TfViewFechamentoCaixaControle() override;
 
     void SetPreFechamento(TModelList<TCaixaFechamento>* pFechamentos) override;

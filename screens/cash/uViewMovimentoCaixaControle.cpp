@@ -1,5 +1,16 @@
 #include "screens/cash/uViewMovimentoCaixaControle.h"
 
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+
+#include "screens/cash/uTelaCaixa.h"
+
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,15 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <iterator>
 
-#include "platform/ui/uApplicationErrors.h"
-#include "shell/uDMPesquisas.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelUsuario.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
-#include "screens/cash/uTelaCaixa.h"
+#include <iterator>
 
 TfViewMovimentoCaixaControle::TfViewMovimentoCaixaControle(const TEstilo& estilo, std::function<void()> confirmar,
                                                            std::function<void()> cancelar, QWidget* parent)
@@ -81,8 +85,8 @@ TfViewMovimentoCaixaControle::TfViewMovimentoCaixaControle(const TEstilo& estilo
     resize(560, 400);
 
     // The edits' own boxes take part in the tab order, not their frames.
-    QWidget* ordem[] = {edtValor->Edit(), edtCarteiraMovimento->Edit(), edtDescricao->Edit(), edtOBS, btnConfirmar,
-                        btnCancelarMovimento};
+    QWidget* ordem[] = {edtValor->Edit(), edtCarteiraMovimento->Edit(), edtDescricao->Edit(), edtOBS,
+                        btnConfirmar,     btnCancelarMovimento};
     for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(btnConfirmar, &QPushButton::clicked, this, [this] {
@@ -98,8 +102,7 @@ TfViewMovimentoCaixaControle::~TfViewMovimentoCaixaControle() = default;
 
 void TfViewMovimentoCaixaControle::Executar(const std::function<void()>& f)
 {
-    if (FEstilo.mostraErros)
-        TelaCaixa::MostrandoErro(f);
+    if (FEstilo.mostraErros) TelaCaixa::MostrandoErro(f);
     else
         Protegido(f);
 }

@@ -6,10 +6,10 @@
 // the screen closes only through its controller. Each screen says how it
 // shows the terminal number and its errors.
 
+#include "platform/ui/uForms.h"
+
 #include <functional>
 #include <string>
-
-#include "platform/ui/uForms.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -24,17 +24,17 @@ public:
     struct TEstilo {
         const char* nome;
         const char* titulo;
-        const char* rotuloUsuario;   // object name of the user's label
-        const char* carteira;        // object name of the wallet search
-        const char* cancelar;        // object name of the cancel button
+        const char* rotuloUsuario;  // object name of the user's label
+        const char* carteira;       // object name of the wallet search
+        const char* cancelar;       // object name of the cancel button
         bool carteiraMaiuscula;
         bool nrCaixaDoisDigitos;
         // The screen shows its errors in an "ERRO" box; else they go to the
         // application-wide handler.
         bool mostraErros;
     };
-    TfViewMovimentoCaixaControle(const TEstilo& estilo, std::function<void()> confirmar,
-                                 std::function<void()> cancelar, QWidget* parent = nullptr);
+    TfViewMovimentoCaixaControle(const TEstilo& estilo, std::function<void()> confirmar, std::function<void()> cancelar,
+                                 QWidget* parent = nullptr);
     ~TfViewMovimentoCaixaControle() override;
 
     void Mostrar() { ShowModal(); }
@@ -49,15 +49,15 @@ public:
     std::string OBS();
 
     QLabel* lbControleAbertura;
-    QLabel* lbUsuarioMovimento;   // lbOperador or lbUsuario
+    QLabel* lbUsuarioMovimento;  // lbOperador or lbUsuario
     QLabel* lbNRCaixa;
     QLabel* lbIdentificacao;
     TSmartEdit* edtValor;
-    TSmartEdit* edtCarteiraMovimento;   // edtCarCod or edtCarteira
+    TSmartEdit* edtCarteiraMovimento;  // edtCarCod or edtCarteira
     TSmartEdit* edtDescricao;
     QPlainTextEdit* edtOBS;
     QPushButton* btnConfirmar;
-    QPushButton* btnCancelarMovimento;   // BitBtn1 or btnCancelar
+    QPushButton* btnCancelarMovimento;  // BitBtn1 or btnCancelar
 
 protected:
     void FormKeyPress(QChar& key) override;

@@ -13,8 +13,7 @@ std::unique_ptr<IViewRetiradaCaixaControle> CriarViewRetiradaCaixaControlePadrao
     return std::make_unique<TfViewRetiradaCaixaControle>(controller);
 }
 
-TfViewRetiradaCaixaControle::TfViewRetiradaCaixaControle(IControllerRetiradaCaixaControle& controller,
-                                                         QWidget* parent)
+TfViewRetiradaCaixaControle::TfViewRetiradaCaixaControle(IControllerRetiradaCaixaControle& controller, QWidget* parent)
     : TfViewMovimentoCaixaControle(
           kRetirada, [&controller] { controller.Confirmar(); }, [&controller] { controller.Cancelar(); }, parent)
 {

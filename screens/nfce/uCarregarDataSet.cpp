@@ -1,6 +1,7 @@
 #include "screens/nfce/uCarregarDataSet.h"
 
 #include "platform/db/uClientDataSet.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
 

@@ -1,19 +1,24 @@
 #include "screens/nfce/uControllerNFCeContingencia.h"
 
-#include <algorithm>
-#include <set>
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
 
-#include "screens/uAutorizacaoSupervisor.h"
-#include "nfce/uBLLNFCe.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
-#include "platform/uDialogs.h"
-#include "shell/ui/uKivoSatUtils.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelUsuario.h"
-#include "platform/uSysUtils.h"
+
 #include "shell/uTeclado.h"
 #include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uKivoSatUtils.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+
+#include "nfce/uBLLNFCe.h"
+
+#include "screens/uAutorizacaoSupervisor.h"
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -25,8 +30,7 @@ std::function<void(const std::string&)>& MostraEspera()
 
 void Espera(const std::string& texto)
 {
-    if (MostraEspera())
-        MostraEspera()(texto);
+    if (MostraEspera()) MostraEspera()(texto);
     else
         TKIVOSatUtils::MostraSplash(texto);
 }
@@ -129,9 +133,9 @@ void TControllerNFCeContingencia::RefazerXML()
 void TControllerNFCeContingencia::NovoXML()
 {
     if (caixaPDV && caixaPDV->H4_NFCE_TPEMIS() == 9) {
-        const TModalResult r =
-            ShowMessageBox("Para utilizar esta função é necessário desativar o modo de Contingência, Quer desativar agora ?",
-                           "ATENÇÃO", mtConfirmation, mbYesNo, mbNo);
+        const TModalResult r = ShowMessageBox(
+            "Para utilizar esta função é necessário desativar o modo de Contingência, Quer desativar agora ?",
+            "ATENÇÃO", mtConfirmation, mbYesNo, mbNo);
         if (r == mrYes) FBLLNFCe->DesligarContingencia();
     }
     if (caixaPDV && caixaPDV->H4_NFCE_TPEMIS() == 9) return;

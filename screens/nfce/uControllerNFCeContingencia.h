@@ -10,12 +10,12 @@
 // keeps only the sales still on the list, so that a sale sent or re-issued
 // is never acted on again.
 
+#include "screens/nfce/uIViewNFCeContingencia.h"
+#include "screens/uControllerLogin.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "screens/uControllerLogin.h"
-#include "screens/nfce/uIViewNFCeContingencia.h"
 
 class TBLLNFCe;
 class TDBConnection;
@@ -26,8 +26,9 @@ public:
     // Asks for a supervisor first: giving up is a silent abort (EAbort), a
     // user without the supervisor flag raises "Operação somente para
     // usuários supervisor".
-    explicit TControllerNFCeContingencia(const TCriadorViewNFCeContingencia& criarView = CriarViewNFCeContingenciaPadrao,
-                                         const TCriadorViewLogin& criarLogin = CriarViewLoginPadrao);
+    explicit TControllerNFCeContingencia(
+        const TCriadorViewNFCeContingencia& criarView = CriarViewNFCeContingenciaPadrao,
+        const TCriadorViewLogin& criarLogin = CriarViewLoginPadrao);
     ~TControllerNFCeContingencia() override;
 
     void Enviar() override;

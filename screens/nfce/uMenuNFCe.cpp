@@ -1,16 +1,19 @@
 #include "screens/nfce/uMenuNFCe.h"
 
+#include "platform/ui/uApplicationErrors.h"
+
+#include "sale/uModelUsuario.h"
+
+#include "screens/nfce/uControllerNFCeContingencia.h"
+#include "screens/nfce/uNFCePendenteSefaz.h"
+#include "screens/nfce/uViewNFCeInutilizarNumero.h"
+#include "screens/uAutorizacaoSupervisor.h"
+
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <memory>
 
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/uAutorizacaoSupervisor.h"
-#include "screens/nfce/uControllerNFCeContingencia.h"
-#include "sale/uModelUsuario.h"
-#include "screens/nfce/uNFCePendenteSefaz.h"
-#include "screens/nfce/uViewNFCeInutilizarNumero.h"
+#include <memory>
 
 namespace {
 
@@ -35,7 +38,8 @@ void Clique(QPushButton* botao, const std::function<void()>& acao)
 
 }  // namespace
 
-TfMenuNFCe::TfMenuNFCe(QWidget* parent, TCriadorViewLogin criarLogin) : TForm(parent), FCriarLogin(std::move(criarLogin))
+TfMenuNFCe::TfMenuNFCe(QWidget* parent, TCriadorViewLogin criarLogin)
+    : TForm(parent), FCriarLogin(std::move(criarLogin))
 {
     setObjectName("fMenuNFCe");
     setWindowTitle("NFCe");
@@ -51,12 +55,16 @@ TfMenuNFCe::TfMenuNFCe(QWidget* parent, TCriadorViewLogin criarLogin) : TForm(pa
     TeclaDoBotao(PngBitBtn1, Qt::Key_F4);
     TeclaDoBotao(btnFechar, Qt::Key_Escape);
     connect(btnFechar, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    connect(btnContingencia, &QPushButton::clicked, this, [this] { Clique(btnContingencia, [this] { Contingencia(); }); });
+    connect(btnContingencia, &QPushButton::clicked, this,
+            [this] { Clique(btnContingencia, [this] { Contingencia(); }); });
     connect(btnInutilizar, &QPushButton::clicked, this, [this] { Clique(btnInutilizar, [this] { Inutilizar(); }); });
     connect(PngBitBtn1, &QPushButton::clicked, this, [this] { Clique(PngBitBtn1, [this] { PendentesSefaz(); }); });
 }
 
-void TfMenuNFCe::Contingencia() { TControllerNFCeContingencia controller(CriarViewNFCeContingenciaPadrao, FCriarLogin); }
+void TfMenuNFCe::Contingencia()
+{
+    TControllerNFCeContingencia controller(CriarViewNFCeContingenciaPadrao, FCriarLogin);
+}
 
 void TfMenuNFCe::Inutilizar()
 {

@@ -5,8 +5,9 @@
 // failure goes to the application-wide handler with the button enabled
 // again.
 
-#include "screens/uControllerLogin.h"
 #include "platform/ui/uForms.h"
+
+#include "screens/uControllerLogin.h"
 
 class QPushButton;
 

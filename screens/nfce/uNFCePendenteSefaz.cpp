@@ -1,21 +1,26 @@
 #include "screens/nfce/uNFCePendenteSefaz.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/ui/uKivoSatUtils.h"
+
+#include "sale/uModelUsuario.h"
+
+#include "nfce/uBLLNFCe.h"
+
+#include "screens/nfce/uCarregarDataSet.h"
+#include "screens/uAutorizacaoSupervisor.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/uAutorizacaoSupervisor.h"
-#include "nfce/uBLLNFCe.h"
-#include "screens/nfce/uCarregarDataSet.h"
-#include "platform/ui/uDBGrid.h"
-#include "persistence/uDMConexao.h"
-#include "platform/uDialogs.h"
-#include "shell/ui/uKivoSatUtils.h"
-#include "sale/uModelUsuario.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -128,9 +133,15 @@ void TfNFCePendenteSefaz::btnConsultarClick()
     Clique(btnConsultar, [this] { Consultar(); });
 }
 
-void TfNFCePendenteSefaz::btnInutilizarClick() { Clique(btnInutilizar, [this] { Inutilizar(); }); }
+void TfNFCePendenteSefaz::btnInutilizarClick()
+{
+    Clique(btnInutilizar, [this] { Inutilizar(); });
+}
 
-void TfNFCePendenteSefaz::btnBaixarXMLClick() { Clique(btnBaixarXML, [this] { BaixarXML(); }); }
+void TfNFCePendenteSefaz::btnBaixarXMLClick()
+{
+    Clique(btnBaixarXML, [this] { BaixarXML(); });
+}
 
 void TfNFCePendenteSefaz::Consultar()
 {
@@ -172,12 +183,11 @@ void TfNFCePendenteSefaz::BaixarXML()
     const int nvenda = FPendentes->FieldByName("NVENDA").AsInteger();
     TEsperaSefaz espera;
     const int status = FBLLNFCe->Consultar(chave);
-    if (status == 100)
-        FBLLNFCe->BaixarXML(nvenda, chave);
+    if (status == 100) FBLLNFCe->BaixarXML(nvenda, chave);
     else
-        ShowMessageBox("O situação da NFCe é " + IntToStr(status) +
-                           " só é possível baixar o xml se a situação for igual a 100",
-                       "ATENÇÃO", mtInformation, mbOK, mbOK);
+        ShowMessageBox(
+            "O situação da NFCe é " + IntToStr(status) + " só é possível baixar o xml se a situação for igual a 100",
+            "ATENÇÃO", mtInformation, mbOK, mbOK);
 }
 
 void TfNFCePendenteSefaz::FormKeyUp(int& key, Qt::KeyboardModifiers shift)

@@ -7,10 +7,11 @@
 // Failures go to the application-wide handler with the button enabled
 // again; the wait window and the keyboard are released on every path.
 
-#include <memory>
+#include "platform/ui/uForms.h"
 
 #include "screens/uControllerLogin.h"
-#include "platform/ui/uForms.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;

@@ -1,5 +1,15 @@
 #include "screens/nfce/uViewNFCeContingencia.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "screens/nfce/uCarregarDataSet.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,14 +19,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/nfce/uCarregarDataSet.h"
-#include "platform/ui/uDBGrid.h"
-#include "persistence/uDMConexao.h"
-#include "shell/uVariaveisGlobais.h"
+#include <algorithm>
 
 namespace {
 
@@ -106,8 +110,8 @@ TfViewNFCeContingencia::TfViewNFCeContingencia(IControllerNFCeContingencia& cont
                          Coluna("TOTALITEM", "Vl. Total", 90, "###,##0.00")});
     DBGrid2->SetDataSet(FItens.get());
 
-    btnEnviarSefaz = Botao(this, "btnEnviarSefaz", "Enviar", "Transmite as notas selecionadas para SEFAZ",
-                           QStyle::SP_ArrowForward);
+    btnEnviarSefaz =
+        Botao(this, "btnEnviarSefaz", "Enviar", "Transmite as notas selecionadas para SEFAZ", QStyle::SP_ArrowForward);
     pngRefazerXML = Botao(this, "pngRefazerXML", "Refazer XML", "Reconstroi o XML, utíl para correção de erros",
                           QStyle::SP_BrowserReload);
     btnRefazerXMLNovoNumero = Botao(this, "btnRefazerXMLNovoNumero", "Novo XML",
@@ -195,8 +199,7 @@ void TfViewNFCeContingencia::UpdateCaixaPDV()
 
 void TfViewNFCeContingencia::TipoEmissaoClicado()
 {
-    if (rbContingencia->isChecked())
-        FController.LigarContingencia();
+    if (rbContingencia->isChecked()) FController.LigarContingencia();
     else
         FController.DesligarContingencia();
 }

@@ -5,14 +5,15 @@
 // emission type. The view follows the terminal row while it exists and
 // leaves the row's observers when it is freed.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uForms.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "screens/nfce/uIViewNFCeContingencia.h"
+
 #include <memory>
 #include <vector>
-
-#include "platform/db/uClientDataSet.h"
-
-#include "platform/ui/uForms.h"
-#include "screens/nfce/uIViewNFCeContingencia.h"
-#include "sale/uModelCaixaPDV.h"
 
 class QButtonGroup;
 class QCheckBox;

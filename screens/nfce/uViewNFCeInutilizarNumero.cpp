@@ -1,18 +1,22 @@
 #include "screens/nfce/uViewNFCeInutilizarNumero.h"
 
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "nfce/uBLLNFCe.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "nfce/uBLLNFCe.h"
-#include "persistence/uDMConexao.h"
-#include "platform/uDialogs.h"
-#include "sale/uModelCaixaPDV.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
 
 TfViewNFCe_InutilizarNumero::TfViewNFCe_InutilizarNumero(QWidget* parent) : TForm(parent)
 {
@@ -73,8 +77,8 @@ void TfViewNFCe_InutilizarNumero::Inutilizar()
     const int inicial = StrToInt(edtInicial->text().toStdString());
     const int final_ = StrToInt(edtFinal->text().toStdString());
     if (final_ - inicial > 9) {
-        const std::string pergunta = "Você irá inutilizar " + IntToStr(final_ - inicial + 1) +
-                                     " números da faixa de " + IntToStr(inicial) + " até " + IntToStr(final_) +
+        const std::string pergunta = "Você irá inutilizar " + IntToStr(final_ - inicial + 1) + " números da faixa de " +
+                                     IntToStr(inicial) + " até " + IntToStr(final_) +
                                      "\r\rTem certeza que deseja inutilzar essa quantidade de números?";
         if (ShowMessageBox(pergunta, "ATENÇÃO", mtWarning, mbYesNo, mbNo) != mrYes) {
             SetModalResult(mrCancel);

@@ -3,10 +3,10 @@
 // order and quick-sale screens, both released on every path, also when the
 // operation fails.
 
-#include <string>
-
-#include "shell/ui/uKivoSatUtils.h"
 #include "shell/uTeclado.h"
+#include "shell/ui/uKivoSatUtils.h"
+
+#include <string>
 
 class TAguarde {
 public:

@@ -1,18 +1,22 @@
 #include "screens/orders/uControllerBuscaPedido.h"
 
-#include "screens/orders/uAguarde.h"
-#include "sale/uBLLVenda.h"
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
 #include "persistence/uDMConexao.h"
+
 #include "shell/uFuncoesUteis.h"
-#include "screens/orders/uItensDePedido.h"
-#include "sale/uModelVenda.h"
-#include "sale/uModelVendaItem.h"
 #include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
 #include "shell/uTeclado.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+
+#include "screens/orders/uAguarde.h"
+#include "screens/orders/uItensDePedido.h"
 
 namespace {
 
@@ -104,7 +108,8 @@ void TControllerBuscaPedido::BuscarPedido(int pPedNum)
     FTelaBuscaPedido->SetNomeCliente(Texto(campo("CLINOME")));
     const std::string documento = Texto(campo("CLICGC"));
     if (documento.size() == 14) FTelaBuscaPedido->SetCPF_CNPJ_Cliente(formataCNPJ(documento));
-    else if (documento.size() == 11) FTelaBuscaPedido->SetCPF_CNPJ_Cliente(formataCPF(documento));
+    else if (documento.size() == 11)
+        FTelaBuscaPedido->SetCPF_CNPJ_Cliente(formataCPF(documento));
     FTelaBuscaPedido->SetValotTotal(campo("PEDTOT").IsNull() ? 0.0 : campo("PEDTOT").AsDouble());
 
     std::unique_ptr<TModelList<TVendaItem>> itens = ItensDosPedidos(FConnectionZIRADodu, {pPedNum});

@@ -4,11 +4,12 @@
 // had no sale to go into opens one there, and a failing import leaves the
 // sale as it was before it.
 
+#include "persistence/uBaseData.h"
+
+#include "screens/orders/uIViewBuscaPedido.h"
+
 #include <functional>
 #include <memory>
-
-#include "persistence/uBaseData.h"
-#include "screens/orders/uIViewBuscaPedido.h"
 
 class TBLLVenda;
 class TDBConnection;

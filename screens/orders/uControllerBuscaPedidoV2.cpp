@@ -1,12 +1,15 @@
 #include "screens/orders/uControllerBuscaPedidoV2.h"
 
-#include "screens/orders/uAguarde.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uTeclado.h"
+
 #include "sale/uBLLVenda.h"
-#include "screens/orders/uItensDePedido.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
+
+#include "screens/orders/uAguarde.h"
+#include "screens/orders/uItensDePedido.h"
 
 TControllerBuscaPedidoV2::TControllerBuscaPedidoV2(std::unique_ptr<TVenda>& pVenda, TBLLVenda& pBLLVenda,
                                                    const TCriadorViewBuscaPedidoV2& criarView)

@@ -5,10 +5,10 @@
 // when none was open, and an order imported before a later one fails stays
 // in the sale.
 
+#include "screens/orders/uIViewBuscaPedidoV2.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/orders/uIViewBuscaPedidoV2.h"
 
 class TBLLVenda;
 class TDBConnection;

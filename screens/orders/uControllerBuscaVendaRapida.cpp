@@ -1,13 +1,16 @@
 #include "screens/orders/uControllerBuscaVendaRapida.h"
 
-#include <algorithm>
-
 #include "platform/db/uClientDataSet.h"
-#include "screens/orders/uAguarde.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uTeclado.h"
+
 #include "sale/uBLLVenda.h"
 #include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
+
+#include "screens/orders/uAguarde.h"
+
+#include <algorithm>
 
 TControllerBuscaVendaRapida::TControllerBuscaVendaRapida(std::unique_ptr<TVenda>& pVenda, int pCupNumDia,
                                                          TBLLVenda& pBLLVenda,
@@ -33,8 +36,7 @@ TControllerBuscaVendaRapida::~TControllerBuscaVendaRapida() = default;
 
 void TControllerBuscaVendaRapida::AdicionarCupNumDia(int pCupNumDia)
 {
-    if (!FBLLVenda.ExisteCupNumDia(pCupNumDia))
-        throw Exception("Número " + std::to_string(pCupNumDia) + " não existe");
+    if (!FBLLVenda.ExisteCupNumDia(pCupNumDia)) throw Exception("Número " + std::to_string(pCupNumDia) + " não existe");
     if (std::find(FCupNumDias.begin(), FCupNumDias.end(), pCupNumDia) != FCupNumDias.end())
         throw Exception("Número já escolhido");
     FCupNumDias.push_back(pCupNumDia);

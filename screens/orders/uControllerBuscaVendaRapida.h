@@ -6,11 +6,11 @@
 // a failing one stay in the sale (and stay consumed) even when the operator
 // then gives the screen up.
 
+#include "screens/orders/uIViewEscolheVendaRapida2.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "screens/orders/uIViewEscolheVendaRapida2.h"
 
 class TBLLVenda;
 class TDBConnection;

@@ -4,10 +4,10 @@
 // this screen has closed; the screen always starts empty, and confirming
 // replaces whatever address the sale had.
 
+#include "screens/orders/uIViewEntrega.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/orders/uIViewEntrega.h"
 
 class TVenda;
 

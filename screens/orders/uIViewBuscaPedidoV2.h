@@ -3,9 +3,9 @@
 // the operator picks a customer, marks some of its open orders, advances to
 // their items checked against the sale rules and confirms.
 
-#include <vector>
-
 #include "persistence/uBaseData.h"
+
+#include <vector>
 
 class TVendaItem;
 

@@ -1,11 +1,13 @@
 #include "screens/orders/uItensDePedido.h"
 
-#include <string>
+#include "platform/uSysUtils.h"
 
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
+
 #include "sale/uModelVendaItem.h"
-#include "platform/uSysUtils.h"
+
+#include <string>
 
 namespace {
 

@@ -3,10 +3,10 @@
 // more orders as sale items, and the one customer of several orders. Every
 // number travels as a bound parameter.
 
+#include "persistence/uBaseData.h"
+
 #include <memory>
 #include <vector>
-
-#include "persistence/uBaseData.h"
 
 class TDBConnection;
 class TVendaItem;

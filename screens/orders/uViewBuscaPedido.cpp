@@ -1,5 +1,18 @@
 #include "screens/orders/uViewBuscaPedido.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelVendaItem.h"
+
+#include "screens/orders/uControllerBuscaPedido.h"
+#include "screens/orders/uViewBuscaPedido_ErroItem.h"
+
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -8,16 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/orders/uControllerBuscaPedido.h"
-#include "platform/ui/uDBGrid.h"
-#include "platform/uDialogs.h"
-#include "sale/uModelVendaItem.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
-#include "screens/orders/uViewBuscaPedido_ErroItem.h"
 
 namespace {
 const char* const kValor = "###,##0.00";
@@ -159,7 +162,10 @@ void TfViewBuscaPedido::SetCPF_CNPJ_Cliente(const std::string& pCPF_CNPJ)
     lblCLICGC->setText(QString::fromStdString(pCPF_CNPJ));
 }
 
-void TfViewBuscaPedido::SetValotTotal(double pValor) { lbTotal->setText(QString::fromStdString(FormatFloat(kValor, pValor))); }
+void TfViewBuscaPedido::SetValotTotal(double pValor)
+{
+    lbTotal->setText(QString::fromStdString(FormatFloat(kValor, pValor)));
+}
 
 void TfViewBuscaPedido::SetItens(const TModelList<TVendaItem>& pItens)
 {

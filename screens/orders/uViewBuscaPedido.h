@@ -5,10 +5,11 @@
 // F5 (or the refresh button) reads the order again after a fix in the back
 // office.
 
-#include <memory>
-
 #include "platform/ui/uForms.h"
+
 #include "screens/orders/uIViewBuscaPedido.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;

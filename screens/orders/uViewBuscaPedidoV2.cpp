@@ -1,5 +1,21 @@
 #include "screens/orders/uViewBuscaPedidoV2.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelVendaItem.h"
+
+#include "screens/orders/uControllerBuscaPedidoV2.h"
+
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,18 +25,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/orders/uControllerBuscaPedidoV2.h"
-#include "persistence/uDBCommand.h"
-#include "platform/ui/uDBGrid.h"
-#include "persistence/uDBConnection.h"
-#include "shell/uDMPesquisas.h"
-#include "platform/uDialogs.h"
-#include "sale/uModelVendaItem.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -183,7 +187,8 @@ TfViewBuscaPedidoV2::TfViewBuscaPedidoV2(IControllerBuscaPedidoV2& controller, T
     DBGridPedidos->OnTitleClick = [this](const TColumn& coluna) {
         if (!coluna.Marca || !NaPaginaDePedidos()) return;
         if (FTudoMarcado) DesmarcarTodos();
-        else MarcarTodos();
+        else
+            MarcarTodos();
     };
     connect(btnAvancar, &QPushButton::clicked, this, [this] { Protegido([&] { Avancar(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([&] { Voltar(); }); });
@@ -325,7 +330,8 @@ void TfViewBuscaPedidoV2::SetItens(const TModelList<TVendaItem>& pItens)
     pcPaginas->setCurrentWidget(tsItens);
     for (QLabel* l : {lblF4, lblF6, lblF7}) l->hide();
     if (btnAvancar->isEnabled() && btnAvancar->isVisible()) btnAvancar->setFocus();
-    else DBGridItens->setFocus();
+    else
+        DBGridItens->setFocus();
 }
 
 void TfViewBuscaPedidoV2::Limpa()
@@ -421,7 +427,6 @@ void TfViewBuscaPedidoV2::FormKeyUp(int& key, Qt::KeyboardModifiers shift)
         if (!pedidos && !FItens->IsEmpty() && FItens->FieldByName("ERRO").AsBoolean())
             ShowMessageBox(FItens->FieldByName("OBS").AsString(), "ERRO", mtError, mbOK, mbOK);
         return;
-    default:
-        TForm::FormKeyUp(key, shift);
+    default: TForm::FormKeyUp(key, shift);
     }
 }

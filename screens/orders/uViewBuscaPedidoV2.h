@@ -6,10 +6,11 @@
 // red. "Avançar" moves from the orders to the items and there confirms;
 // "Voltar" (Escape) goes back a step.
 
-#include <memory>
-
 #include "platform/ui/uForms.h"
+
 #include "screens/orders/uIViewBuscaPedidoV2.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;

@@ -1,12 +1,12 @@
 #include "screens/orders/uViewBuscaPedido_ErroItem.h"
 
+#include "platform/db/uClientDataSet.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-#include "platform/db/uClientDataSet.h"
 
 TfViewBuscaPedido_ErroItem::TfViewBuscaPedido_ErroItem(const TClientDataSet& pItens, QWidget* parent) : TForm(parent)
 {
@@ -26,8 +26,8 @@ TfViewBuscaPedido_ErroItem::TfViewBuscaPedido_ErroItem(const TClientDataSet& pIt
     mmErro->setStyleSheet("color: red;");
     for (QLineEdit* e : {edtReferencia, edtDescricao}) e->setReadOnly(true);
     mmErro->setReadOnly(true);
-    lblDica = new QLabel(
-        "*Após corrigir o erro no sistema, volte a tela anterior e aperte F5 para atualizar o pedido.", this);
+    lblDica = new QLabel("*Após corrigir o erro no sistema, volte a tela anterior e aperte F5 para atualizar o pedido.",
+                         this);
     lblDica->setWordWrap(true);
     btnFechar = new QPushButton("&Fechar (Esc)", this);
     btnFechar->setObjectName("btnFechar");

@@ -1,17 +1,19 @@
 #include "screens/orders/uViewEntrega.h"
 
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "screens/orders/uControllerEntrega.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/orders/uControllerEntrega.h"
-#include "shell/uDMPesquisas.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 TSmartEdit* Caixa(QWidget* pai, const char* nome)
@@ -28,8 +30,7 @@ std::unique_ptr<IViewEntrega> CriarViewEntregaPadrao(IControllerEntrega& control
     return std::make_unique<TfViewEntrega>(controller);
 }
 
-TfViewEntrega::TfViewEntrega(IControllerEntrega& controller, QWidget* parent)
-    : TForm(parent), FController(controller)
+TfViewEntrega::TfViewEntrega(IControllerEntrega& controller, QWidget* parent) : TForm(parent), FController(controller)
 {
     setObjectName("fViewEntrega");
     setWindowTitle("Endereço de entrega");
@@ -75,9 +76,11 @@ TfViewEntrega::TfViewEntrega(IControllerEntrega& controller, QWidget* parent)
 
     auto* grade = new QGridLayout;
     int linha = 0;
-    for (auto [rotulo, caixa] : std::initializer_list<std::pair<const char*, TSmartEdit*>>{
-             {"Logradouro", edtLogradouro}, {"Número", edtNumero}, {"Complemento", edtComplemento},
-             {"Bairro", edtBairro}}) {
+    for (auto [rotulo, caixa] :
+         std::initializer_list<std::pair<const char*, TSmartEdit*>>{{"Logradouro", edtLogradouro},
+                                                                    {"Número", edtNumero},
+                                                                    {"Complemento", edtComplemento},
+                                                                    {"Bairro", edtBairro}}) {
         grade->addWidget(new QLabel(rotulo, this), linha, 0);
         grade->addWidget(caixa, linha, 1, 1, 3);
         ++linha;

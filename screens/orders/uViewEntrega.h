@@ -5,6 +5,7 @@
 // the screen closes only through its controller.
 
 #include "platform/ui/uForms.h"
+
 #include "screens/orders/uIViewEntrega.h"
 
 class QLabel;

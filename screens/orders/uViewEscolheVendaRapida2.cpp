@@ -1,20 +1,24 @@
 #include "screens/orders/uViewEscolheVendaRapida2.h"
 
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "screens/orders/uControllerBuscaVendaRapida.h"
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/orders/uControllerBuscaVendaRapida.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "platform/ui/uDBGrid.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
+#include <algorithm>
 
 namespace {
 
@@ -193,7 +197,8 @@ void TfViewEscolheVendaRapida2::ListarVendas()
     for (FVendas->First(); !FVendas->Eof();) {
         const int n = FVendas->FieldByName("CUPNUMDIA").AsInteger();
         if (std::find(escolhidas.begin(), escolhidas.end(), n) != escolhidas.end()) FVendas->Delete();
-        else FVendas->Next();
+        else
+            FVendas->Next();
     }
     FVendas->First();
     FVendas->EnableControls();
@@ -204,8 +209,10 @@ void TfViewEscolheVendaRapida2::AtualizarVendasAbertas()
 {
     const int n = FVendas->Active() ? FVendas->RecordCount() : 0;
     if (n >= 2) lblVendasAbertas->setText(QString::number(n) + " Vendas em aberto");
-    else if (n == 1) lblVendasAbertas->setText("1 venda em aberto");
-    else lblVendasAbertas->setText("Nenhuma venda em aberto");
+    else if (n == 1)
+        lblVendasAbertas->setText("1 venda em aberto");
+    else
+        lblVendasAbertas->setText("Nenhuma venda em aberto");
 }
 
 void TfViewEscolheVendaRapida2::AtualizarTotal()
@@ -232,7 +239,9 @@ void TfViewEscolheVendaRapida2::SetCupNumDia_Escolhidos(const std::vector<int>& 
         "select a.clicod, a.cupcpf, a.clinome, a.cupnumdia, b.seq, b.procod, b.pronome, b.proref, b.qtd, b.unid,"
         " b.vl_unitario, b.vl_desconto, b.vl_total"
         " from CUPRES a join CUPPRO b on b.CUPNUM = a.CUPNUM"
-        " where a.cupnumdia in (" + marcadores + ") and a.cupdata = current_date"
+        " where a.cupnumdia in (" +
+        marcadores +
+        ") and a.cupdata = current_date"
         " and coalesce(b.cupstatus, 'V') <> '*'"
         " order by a.cupnumdia, b.seq");
     for (size_t i = 0; i < pCupNumDias.size(); ++i)
@@ -242,8 +251,10 @@ void TfViewEscolheVendaRapida2::SetCupNumDia_Escolhidos(const std::vector<int>& 
 
     const size_t n = pCupNumDias.size();
     if (n >= 2) StatusBar0->setText(QString::number(n) + " Vendas selecionados");
-    else if (n == 1) StatusBar0->setText("1 Venda selecionada");
-    else StatusBar0->setText("Escolha as vendas");
+    else if (n == 1)
+        StatusBar0->setText("1 Venda selecionada");
+    else
+        StatusBar0->setText("Escolha as vendas");
     btnConfirmar->setEnabled(!FItens->IsEmpty());
 }
 

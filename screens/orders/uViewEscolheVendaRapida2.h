@@ -5,11 +5,12 @@
 // "Confirmar", enabled while any item is listed. F5 lists the open quick
 // sales again; Escape gives the screen up.
 
-#include <memory>
-
 #include "platform/db/uClientDataSet.h"
 #include "platform/ui/uForms.h"
+
 #include "screens/orders/uIViewEscolheVendaRapida2.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;

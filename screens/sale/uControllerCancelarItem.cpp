@@ -1,9 +1,10 @@
 #include "screens/sale/uControllerCancelarItem.h"
 
-#include "screens/uAutorizacaoSupervisor.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
+
+#include "screens/uAutorizacaoSupervisor.h"
 
 TControllerCancelarItem::TControllerCancelarItem(TVenda* pVenda, TDBConnection* pConnectionLocalSat,
                                                  TDBConnection* pConnectionZIRADodu,

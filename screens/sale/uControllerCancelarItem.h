@@ -3,11 +3,11 @@
 // sale is lent by the sale screen and never freed here; the cancellation
 // saves it and tells its observers, so the sale screen repaints by itself.
 
+#include "screens/sale/uIViewCancelarItem.h"
+#include "screens/uControllerLogin.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/uControllerLogin.h"
-#include "screens/sale/uIViewCancelarItem.h"
 
 class TBLLVenda;
 class TDBConnection;

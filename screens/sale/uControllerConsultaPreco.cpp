@@ -1,14 +1,17 @@
 #include "screens/sale/uControllerConsultaPreco.h"
 
+#include "platform/uSysUtils.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLVenda.h"
-#include "screens/uControllerLogin.h"
-#include "shell/uDMPesquisas.h"
 #include "sale/uModelProduto.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVendaItem.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "screens/uControllerLogin.h"
 
 TControllerConsultaPreco::TControllerConsultaPreco(TDBConnection* pConnectionLocalSat,
                                                    TDBConnection* pConnectionZIRADodu,

@@ -3,10 +3,10 @@
 // it: no sale is touched and nothing is written. Opened from the main menu
 // (Ctrl+A, M) and from the sale screen.
 
+#include "screens/sale/uIViewConsultaPreco.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/sale/uIViewConsultaPreco.h"
 
 class TBLLProduto;
 class TBLLVenda;

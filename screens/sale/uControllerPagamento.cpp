@@ -1,47 +1,53 @@
 #include "screens/sale/uControllerPagamento.h"
 
-#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
-#include "sat/uBLLSatLog.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLVenTef.h"
-#include "sale/uIDispositivos.h"
-#include "sale/uModelVenTef.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "sat/uCFe.h"
-#include "persistence/uDBCommand.h"
-#include "sat/uIde.h"
-#include "sat/uInfCFe.h"
-#include "shell/ui/uKivoSatUtils.h"
-#include "sale/uModelConfiguracao.h"
-#include "platform/uPontosDeParada.h"
-#include "sat/uSatProxy.h"
-#include "platform/uSleep.h"
-#include "sale/uTipoSat.h"
-#include "sat/uEstradaFiscalSat.h"
-#include "screens/uControllerChamaSupervisor.h"
-#include "sale/uDMTBs.h"
 #include "platform/uDialogs.h"
+#include "platform/uEncoding.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSleep.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+
 #include "shell/uFuncoesUteis.h"
-#include "sat/uISat.h"
-#include "screens/sale/uIViewVenda.h"
+#include "shell/uParametro.h"
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uKivoSatUtils.h"
+
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "sale/uBLLVenTef.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uDMTBs.h"
+#include "sale/uIDispositivos.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelCarteira.h"
-#include "sale/uModelVendaArquivo.h"
-#include "platform/uEncoding.h"
+#include "sale/uModelConfiguracao.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelUsuario.h"
+#include "sale/uModelVenTef.h"
 #include "sale/uModelVenda.h"
+#include "sale/uModelVendaArquivo.h"
 #include "sale/uModelVendaItem.h"
-#include "sat/uIContingenciaNFCe.h"
+#include "sale/uTipoSat.h"
 #include "sale/uVendaCopiaContingencia.h"
-#include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
-#include "screens/sale/uTravaTeclado.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFe.h"
+#include "sat/uEstradaFiscalSat.h"
+#include "sat/uIContingenciaNFCe.h"
+#include "sat/uISat.h"
+#include "sat/uIde.h"
+#include "sat/uInfCFe.h"
+#include "sat/uSatProxy.h"
+
 #include "devices/printing/uIDMFastReport.h"
 #include "devices/printing/uImpressoraProxy.h"
 #include "devices/tef/uTEFProxy.h"
+
+#include "screens/sale/uIViewVenda.h"
+#include "screens/sale/uTravaTeclado.h"
+#include "screens/uControllerChamaSupervisor.h"
 
 #include <tuple>
 
@@ -109,7 +115,8 @@ TServicosConclusao ServicosConclusaoDoPrograma()
         };
     s.Pausa = [](int ms) {
         if (Pausa()) Pausa()(ms);
-        else Sleep(ms);
+        else
+            Sleep(ms);
     };
     return s;
 }
@@ -320,8 +327,7 @@ void TControllerPagamento::Confirmar(const std::string* pResposta)
         return;
     }
     if (!fechar) return;
-    if (!FFalhas.empty())
-        ShowMessageBox(TextoFalhasAposEmissao(FVenda->NVENDA, FFalhas), "ERRO", mtError, mbOK, mbOK);
+    if (!FFalhas.empty()) ShowMessageBox(TextoFalhasAposEmissao(FVenda->NVENDA, FFalhas), "ERRO", mtError, mbOK, mbOK);
     Fechar();
 }
 
@@ -385,7 +391,8 @@ std::unique_ptr<TCFe> TControllerPagamento::EmitirEFinalizar(std::string& sXML)
     std::unique_ptr<TCFe> cfe;
     try {
         if (FRespostaEncontrada) cfe = FSatProxy->TrataRetornoEnviaDadosVenda(*FVenda, *FRespostaEncontrada, sXML);
-        else cfe = FSatProxy->EnviarDadosVenda(*FVenda, sXML);
+        else
+            cfe = FSatProxy->EnviarDadosVenda(*FVenda, sXML);
         PontoDeParada("pagamento.emitida");
         try {
             FBLLVenda->FinalizarVenda(FVenda, FCarteiraCredito);
@@ -463,9 +470,9 @@ bool TControllerPagamento::PerguntarContingencia()
     if (Teclado) Teclado->Desbloquear();
     TModalResult resposta = mrNo;
     try {
-        resposta = ShowMessageBox(std::string("Falha na comunicação com a SEFAZ,") + sLineBreak +
-                                      "Deseja emitir este cupom em contingência?",
-                                  "ATENÇÃO", mtConfirmation, mbYesNo, mbNo);
+        resposta = ShowMessageBox(
+            std::string("Falha na comunicação com a SEFAZ,") + sLineBreak + "Deseja emitir este cupom em contingência?",
+            "ATENÇÃO", mtConfirmation, mbYesNo, mbNo);
     } catch (...) {
         if (Teclado) Teclado->Bloquear();
         throw;
@@ -503,8 +510,7 @@ std::unique_ptr<TCFe> TControllerPagamento::EmitirNFCe(std::string& sXML)
 {
     // A send that raised leaves its request without a reply in the journal:
     // then nobody knows what the tax authority received.
-    const int semRespostaAntes =
-        FBLLSatLog->RequisicoesSemResposta(FVenda->NVENDA, FVenda->NCAIXA, false).Count();
+    const int semRespostaAntes = FBLLSatLog->RequisicoesSemResposta(FVenda->NVENDA, FVenda->NCAIXA, false).Count();
     try {
         return EmitirEFinalizar(sXML);
     } catch (const std::exception& e) {
@@ -561,8 +567,18 @@ std::unique_ptr<TCFe> TControllerPagamento::EmitirCopiaEmContingencia(std::strin
         std::string CHAVE_ACESSO, MODELO_DOC, NUM_SERIE_EQUIP;
         bool C2_NFCE_TRANSMITIDO;
         std::vector<std::pair<int, int>> itens, pagamentos;
-    } antes{v.NVENDA, v.NRCUPFISCAL, v.C2_NFCE_SERIE, v.C2_NFCE_AMBIENTE, v.C2_NFCE_LOTE, v.C2_NFCE_TPEMIS,
-            v.CHAVE_ACESSO, v.MODELO_DOC, v.NUM_SERIE_EQUIP, v.C2_NFCE_TRANSMITIDO, {}, {}};
+    } antes{v.NVENDA,
+            v.NRCUPFISCAL,
+            v.C2_NFCE_SERIE,
+            v.C2_NFCE_AMBIENTE,
+            v.C2_NFCE_LOTE,
+            v.C2_NFCE_TPEMIS,
+            v.CHAVE_ACESSO,
+            v.MODELO_DOC,
+            v.NUM_SERIE_EQUIP,
+            v.C2_NFCE_TRANSMITIDO,
+            {},
+            {}};
     std::vector<int> ids;
     for (TVendaItem* item : v.Itens) antes.itens.emplace_back(item->C3_ID, item->NVENDA);
     for (TPagamento* pag : v.Pagamentos) {

@@ -13,15 +13,16 @@
 // finishing could not be committed leaves the screen held, with its payments
 // and card transactions, for the recovery of pending sales.
 
+#include "sale/uConclusaoVenda.h"
+#include "sale/uModelVendaArquivo.h"
+
+#include "screens/sale/uIViewPagamento.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "sale/uConclusaoVenda.h"
-#include "screens/sale/uIViewPagamento.h"
-#include "sale/uModelVendaArquivo.h"
 
 class TBLLSatLog;
 class TBLLVenda;
@@ -38,7 +39,7 @@ class TVenda;
 using TCriadorViewPagamento =
     std::function<std::unique_ptr<IViewPagamento>(IControllerPagamento&, TVenda*, TDBConnection* pConnectionZIRADodu)>;
 std::unique_ptr<IViewPagamento> CriarViewPagamentoPadrao(IControllerPagamento& controller, TVenda* pVenda,
-                                                        TDBConnection* pConnectionZIRADodu);
+                                                         TDBConnection* pConnectionZIRADodu);
 
 // The supervisor authorisation: the identified user, nullptr when given up.
 using TChamarSupervisorPagamento = std::function<std::unique_ptr<TUsuario>()>;
@@ -69,9 +70,8 @@ class TControllerPagamento : public IControllerPagamento {
 public:
     // Raises "Informe a venda para chamar a tela de pagamentos" without a
     // sale. The connections are the sale logic's.
-    TControllerPagamento(TVenda* pVenda, TSatProxy* pSatProxy, TBLLVendaArquivo* pBLLVendaArquivo,
-                         TBLLVenda* pBLLVenda, char pKey,
-                         const TCriadorViewPagamento& criarView = CriarViewPagamentoPadrao,
+    TControllerPagamento(TVenda* pVenda, TSatProxy* pSatProxy, TBLLVendaArquivo* pBLLVendaArquivo, TBLLVenda* pBLLVenda,
+                         char pKey, const TCriadorViewPagamento& criarView = CriarViewPagamentoPadrao,
                          const TChamarSupervisorPagamento& chamarSupervisor = ChamarSupervisorPadrao);
     ~TControllerPagamento() override;
     TControllerPagamento(const TControllerPagamento&) = delete;

@@ -1,24 +1,29 @@
 #include "screens/sale/uControllerPendente.h"
 
-#include <optional>
-#include <string>
+#include "platform/uSysUtils.h"
 
-#include "screens/orders/uAguarde.h"
-#include "screens/uAutorizacaoSupervisor.h"
-#include "sat/uBLLSatLog.h"
-#include "sale/uBLLVenda.h"
-#include "shell/uBuscaRapida.h"
 #include "persistence/uDBCommand.h"
+
+#include "shell/uBuscaRapida.h"
 #include "shell/uDMPesquisas.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
 #include "sale/uIImpressoraProxy.h"
-#include "screens/sale/uIViewVenda.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "sale/uVendaCopiaContingencia.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
+#include "sale/uVendaCopiaContingencia.h"
+
+#include "sat/uBLLSatLog.h"
 #include "sat/uSatProxy.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "screens/orders/uAguarde.h"
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uIViewVenda.h"
+#include "screens/uAutorizacaoSupervisor.h"
+
+#include <optional>
+#include <string>
 
 std::string TControllerPendente::SqlPendentes()
 {

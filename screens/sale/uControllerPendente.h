@@ -10,11 +10,11 @@
 // Everything runs inside the constructor; the sale handed to the sale screen
 // is the sale screen's from then on.
 
+#include "screens/sale/uIViewPendente.h"
+#include "screens/uControllerLogin.h"
+
 #include <functional>
 #include <memory>
-
-#include "screens/uControllerLogin.h"
-#include "screens/sale/uIViewPendente.h"
 
 class IControllerVenda;
 class TBLLVenda;

@@ -1,52 +1,58 @@
 #include "screens/sale/uControllerVenda.h"
 
-#include <cmath>
+#include "platform/uDateUtils.h"
+#include "platform/uDialogs.h"
+#include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uBuscaRapida.h"
+#include "shell/uDMPesquisas.h"
+#include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uKivoSatUtils.h"
 
 #include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "sale/uBLLCaixaControle.h"
 #include "sale/uBLLCaixaMovimento.h"
 #include "sale/uBLLProduto.h"
-#include "sat/uBLLSatLog.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "shell/uBuscaRapida.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "persistence/uDMConexao.h"
-#include "shell/uDMPesquisas.h"
-#include "platform/uDateUtils.h"
-#include "platform/uDialogs.h"
-#include "platform/uEncoding.h"
-#include "shell/uFuncoesUteis.h"
 #include "sale/uIDispositivos.h"
-#include "sat/uISat.h"
-#include "sat/uIde.h"
-#include "sat/uInfCFe.h"
-#include "sat/uTotal.h"
-#include "shell/ui/uKivoSatUtils.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaPDV.h"
-#include "sale/uModelPagamento.h"
-#include "sale/uModelVendaArquivo.h"
 #include "sale/uModelConfiguracao.h"
+#include "sale/uModelPagamento.h"
 #include "sale/uModelProduto.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
+#include "sale/uModelVendaArquivo.h"
 #include "sale/uModelVendaItem.h"
-#include "shell/uParametro.h"
-#include "sat/uSatProxy.h"
-#include "sat/uEstradaFiscalSat.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
-#include "screens/sale/uTravaTeclado.h"
 #include "sale/uTipoSat.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "sat/uEstradaFiscalSat.h"
+#include "sat/uISat.h"
+#include "sat/uIde.h"
+#include "sat/uInfCFe.h"
+#include "sat/uSatProxy.h"
+#include "sat/uTotal.h"
+
 #include "devices/printing/uIDMFastReport.h"
 #include "devices/printing/uImpressoraProxy.h"
 #include "devices/tef/uTEFProxy.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uTravaTeclado.h"
+
+#include <cmath>
 
 namespace {
 
@@ -142,11 +148,11 @@ bool TControllerVenda::ChecarNFCePendentes()
     const double hoje = FConnectionZIRADodu->getCurrentDate();
     switch (DecidirNFCePendentes(maisAntiga, hoje)) {
     case dnLiberado: return true;
-    case dnRecusado:
-        throw Exception("Existem " + IntToStr(qtd) + " vendas pendentes de envio a mais de 5 dias!");
+    case dnRecusado: throw Exception("Existem " + IntToStr(qtd) + " vendas pendentes de envio a mais de 5 dias!");
     case dnSupervisor: break;
     }
-    if (ShowMessageBox("Existem " + IntToStr(qtd) + " vendas pendentes de envio a mais de 2 dias! \r\n"
+    if (ShowMessageBox("Existem " + IntToStr(qtd) +
+                           " vendas pendentes de envio a mais de 2 dias! \r\n"
                            "Chame o supervisor para permitir a entrada na tela de vendas",
                        "ATENÇÃO", mtWarning, mbOKCancel, mbOK) != mrOk)
         return false;
@@ -181,8 +187,7 @@ void TControllerVenda::AvisoStatusSat()
         texto += crlf + "Estado de operação do SAT [" + s.ESTADO_OPERACAO + "].";
     if (texto.empty()) return;
     texto += crlf + crlf + "Está ciente da menssage acima?";
-    while (ShowMessageBox(texto, "ATENÇÃO", mtWarning, mbYesNo, mbNo) != mrYes) {
-    }
+    while (ShowMessageBox(texto, "ATENÇÃO", mtWarning, mbYesNo, mbNo) != mrYes) {}
 }
 
 void TControllerVenda::ChecarContingencias()
@@ -197,11 +202,10 @@ void TControllerVenda::EnviarPendentes()
 {
     if (!caixaPDV || !caixaPDV->TRANSMITIR_VENDA) return;
     const int n = FBLLVenda->QuantasVendasPendentes();
-    if (n > 10 &&
-        ShowMessageBox("Existem " + IntToStr(n) +
-                           " vendas não transmitidas, deseja envia-las agora?\r\n\r\n"
-                           "*ATENÇÃO: Pela quantidade de vendas o processo pode demorar alguns minutos!",
-                       "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) != mrYes)
+    if (n > 10 && ShowMessageBox("Existem " + IntToStr(n) +
+                                     " vendas não transmitidas, deseja envia-las agora?\r\n\r\n"
+                                     "*ATENÇÃO: Pela quantidade de vendas o processo pode demorar alguns minutos!",
+                                 "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) != mrYes)
         return;
     std::string erro;
     {
@@ -234,8 +238,8 @@ void TControllerVenda::FormActivate()
 void TControllerVenda::RevisaPendentes()
 {
     // An issued NFC-e never finished is pending too, as the recovery sees it.
-    const int n = ContarLocal(FConnectionLocalSat, "Select Count(1) as pendentes from vend a where " +
-                                                       TBLLVenda::CondicaoVendaPendente("a"));
+    const int n = ContarLocal(
+        FConnectionLocalSat, "Select Count(1) as pendentes from vend a where " + TBLLVenda::CondicaoVendaPendente("a"));
     if (n > 0) FTelas.VendasPendentes(*this);
 }
 
@@ -259,9 +263,15 @@ void TControllerVenda::FormKeyPress(char& key)
         FQTDAlteradaManualmente = true;
         break;
     }
-    case '\x1b': key = 0; FecharTela(); break;
+    case '\x1b':
+        key = 0;
+        FecharTela();
+        break;
     case 'F':
-    case 'G': key = 0; CancelaVendaOuItem(); break;
+    case 'G':
+        key = 0;
+        CancelaVendaOuItem();
+        break;
     case 'A':
     case 'C':
     case 'D':
@@ -270,9 +280,18 @@ void TControllerVenda::FormKeyPress(char& key)
         ChamarTelaPagamentos(comando);
         break;
     }
-    case 'M': key = 0; FTelas.ConsultaPreco(); break;
-    case 'U': key = 0; Restaurar_BuscaVendaRapida(); break;
-    case 'V': key = 0; GerarVendaRapida(true); break;
+    case 'M':
+        key = 0;
+        FTelas.ConsultaPreco();
+        break;
+    case 'U':
+        key = 0;
+        Restaurar_BuscaVendaRapida();
+        break;
+    case 'V':
+        key = 0;
+        GerarVendaRapida(true);
+        break;
     default: break;
     }
 }
@@ -366,8 +385,8 @@ void TControllerVenda::VenderItem(const std::string& pCodigoBarras)
     const int tabelaPadrao = caixaPDV ? caixaPDV->H4_TABELA_PADRAO : 0;
     auto precoPadrao = [&] { return tabelaPadrao > 1 ? produto->GetPreco(tabelaPadrao) : produto->ProTab1; };
 
-    const bool etiqueta = configuracao && configuracao->EtiquetaDeBalanca && pCodigoBarras.size() == 13 &&
-                          pCodigoBarras[0] == '2';
+    const bool etiqueta =
+        configuracao && configuracao->EtiquetaDeBalanca && pCodigoBarras.size() == 13 && pCodigoBarras[0] == '2';
     if (etiqueta) {
         const int d = configuracao->QTD_De_Digitos_Codigo;
         produto = FBLLProduto->BuscarPorCodigoDeBarras(Copy(pCodigoBarras, 2, d), false);
@@ -486,7 +505,8 @@ void TControllerVenda::ChamarTelaPagamentos(char pKey)
             if (!erro.empty()) {
                 trava.Liberar();
                 ShowMessageBox("A venda foi efetuada com sucesso.\r\nPorem ocorreu o seguinte erro ao enviar a venda "
-                               "para o sistema de retaguarda: \r\n\r\n" + erro,
+                               "para o sistema de retaguarda: \r\n\r\n" +
+                                   erro,
                                "ERRO", mtError, mbOK, mbOK);
             }
         }
@@ -512,7 +532,8 @@ void TControllerVenda::FecharTela()
 void TControllerVenda::CancelaVendaOuItem()
 {
     if (FVenda) CancelarItem();
-    else CancelarVenda();
+    else
+        CancelarVenda();
 }
 
 void TControllerVenda::CancelarItem()
@@ -561,7 +582,8 @@ void TControllerVenda::BuscarPedido()
     ChecarContingencias();
     const int tela = parametros ? parametros->GetInteger(305) : 0;
     if (tela == 2) FTelas.ImportarPedidos(FVenda, FBLLVenda.get());
-    else if (tela == 1) FTelas.ImportarPedido(FVenda);
+    else if (tela == 1)
+        FTelas.ImportarPedido(FVenda);
     if (FVenda) MostrarVenda();
 }
 
@@ -738,10 +760,9 @@ bool TControllerVenda::FinalizarVendaEmitida(std::unique_ptr<TVenda>& pVenda)
     FSatProxy->ResolverEnvioPendente(*pVenda, true, resposta);
     const bool cancelada = estrada->Cancelamento(*pVenda, false) != nullptr;
     const bool imprimirCancelamento =
-        cancelada &&
-        ShowMessageBox(std::string("Está venda já foi cancelada no equipamento SAT.") + sLineBreak + sLineBreak +
-                           "Deseja imprimir o \"Extrato de cancelamento\"?",
-                       "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) == mrYes;
+        cancelada && ShowMessageBox(std::string("Está venda já foi cancelada no equipamento SAT.") + sLineBreak +
+                                        sLineBreak + "Deseja imprimir o \"Extrato de cancelamento\"?",
+                                    "ATENÇÃO", mtConfirmation, mbYesNo, mbYes) == mrYes;
     TTravaTeclado trava;
     std::unique_ptr<TDocumentoFiscal> documento;
     if (cancelada) {
@@ -840,7 +861,7 @@ std::unique_ptr<TCFe> TControllerVenda::TransmitirVenda()
     std::unique_ptr<TCFe> cfe;
     {
         TJanelaEspera splash(SatIsTSatNFCe() ? "Enviando dados para Secretaria da Fazenda..."
-                                       : "Enviando dados para o SAT-Fiscal...");
+                                             : "Enviando dados para o SAT-Fiscal...");
         std::string sXML;
         TDBConnection* local = FConnectionLocalSat;
         // Nothing writes the sale's rows before the send has returned: the

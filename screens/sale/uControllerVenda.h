@@ -4,13 +4,13 @@
 // screen runs modally inside the constructor; every screen it opens comes
 // through ITelasVenda.
 
+#include "screens/sale/uITelasVenda.h"
+#include "screens/sale/uIViewVenda.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "screens/sale/uIViewVenda.h"
-#include "screens/sale/uITelasVenda.h"
 
 class TBLLCaixaControle;
 class TCFe;

@@ -1,28 +1,32 @@
 #include "screens/sale/uControllerVendaEfetuada.h"
 
-#include <string>
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
 
-#include "screens/orders/uAguarde.h"
-#include "screens/uAutorizacaoSupervisor.h"
+#include "persistence/uDBCommand.h"
+
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uKivoSatUtils.h"
+
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
-#include "persistence/uDBCommand.h"
-#include "platform/uDialogs.h"
 #include "sale/uIImpressoraProxy.h"
-#include "shell/ui/uKivoSatUtils.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
-#include "shell/uVariaveisGlobais.h"
 
-TControllerVendaEfetuada::TControllerVendaEfetuada(TCancelamentoVenda pCancelamento,
-                                                   TDBConnection* pConnectionLocalSat,
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+
+#include "screens/orders/uAguarde.h"
+#include "screens/uAutorizacaoSupervisor.h"
+
+#include <string>
+
+TControllerVendaEfetuada::TControllerVendaEfetuada(TCancelamentoVenda pCancelamento, TDBConnection* pConnectionLocalSat,
                                                    TDBConnection* pConnectionZIRADodu,
                                                    const TCriadorViewVendaEfetuada& criarView,
                                                    const TCriadorViewLogin& criarLogin)

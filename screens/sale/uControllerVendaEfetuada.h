@@ -5,12 +5,12 @@
 // back office, or copy it into a new quick sale. Everything runs inside the
 // constructor.
 
+#include "screens/sale/uIViewVendaEfetuada.h"
+#include "screens/uControllerLogin.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "screens/uControllerLogin.h"
-#include "screens/sale/uIViewVendaEfetuada.h"
 
 class TBLLVenda;
 class TBLLVendaArquivo;

@@ -1,17 +1,19 @@
 #include "screens/sale/uDescontoNoItem.h"
 
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uModelVenda.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uModelVenda.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }

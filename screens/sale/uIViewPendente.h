@@ -3,9 +3,9 @@
 // the local sales still to be finished, to take one up again, delete one
 // with a reason, or attach a CF-e XML file to one before taking it up.
 
-#include <string>
-
 #include "platform/db/uDataPacket.h"
+
+#include <string>
 
 // Virtual key codes the list's key handlers get.
 enum TTeclaPendente : int { tpDelete = 0x2E, tpF2 = 0x71 };

@@ -1,12 +1,13 @@
 #include "screens/sale/uTelaNomeCpf.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
+#include "platform/uSysUtils.h"
 
 #include "shell/uFuncoesUteis.h"
 #include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 TfTelaNomeCpf::TfTelaNomeCpf(QWidget* parent) : TForm(parent)
 {

@@ -1,26 +1,29 @@
 // The screens the sale screen opens in the program.
 
-#include <QApplication>
+#include "platform/uSysUtils.h"
+#include "platform/ui/uDialogosPadrao.h"
 
-#include "screens/sale/uAbrirCancelamentoVenda.h"
 #include "shell/uBuscaRapida.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelUsuario.h"
+
 #include "screens/orders/uControllerBuscaPedido.h"
 #include "screens/orders/uControllerBuscaPedidoV2.h"
 #include "screens/orders/uControllerBuscaVendaRapida.h"
+#include "screens/orders/uControllerEntrega.h"
+#include "screens/sale/uAbrirCancelamentoVenda.h"
 #include "screens/sale/uControllerCancelarItem.h"
-#include "screens/uControllerChamaSupervisor.h"
-#include "platform/ui/uDialogosPadrao.h"
 #include "screens/sale/uControllerConsultaPreco.h"
 #include "screens/sale/uControllerPagamento.h"
 #include "screens/sale/uControllerPendente.h"
 #include "screens/sale/uControllerVendaEfetuada.h"
-#include "screens/orders/uControllerEntrega.h"
 #include "screens/sale/uDescontoNoItem.h"
 #include "screens/sale/uITelasVenda.h"
-#include "sale/uModelUsuario.h"
-#include "platform/uSysUtils.h"
-#include "shell/ui/uSmartEdit.h"
 #include "screens/sale/uTelaNomeCpf.h"
+#include "screens/uControllerChamaSupervisor.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -91,10 +94,9 @@ public:
     void VendasPendentes(IControllerVenda& pController) override { TControllerPendente pendentes(pController); }
     void VendasEfetuadas() override
     {
-        TControllerVendaEfetuada efetuadas(
-            [this](int pNVenda, bool pPedirSenha, TSatProxy* pSatProxy) {
-                CancelamentoVenda(pNVenda, pPedirSenha, pSatProxy);
-            });
+        TControllerVendaEfetuada efetuadas([this](int pNVenda, bool pPedirSenha, TSatProxy* pSatProxy) {
+            CancelamentoVenda(pNVenda, pPedirSenha, pSatProxy);
+        });
     }
     // The screens below are not part of the program yet: their keys open
     // nothing and the sale stays as it was.

@@ -2,10 +2,10 @@
 // The keyboard lock and the wait window of one operation of the sale and
 // payment screens, each released on every path out.
 
-#include <string>
-
-#include "shell/ui/uKivoSatUtils.h"
 #include "shell/uTeclado.h"
+#include "shell/ui/uKivoSatUtils.h"
+
+#include <string>
 
 // Taken at construction; released while the operator is asked something or
 // the card program runs (Liberar), taken again after (Travar).

@@ -1,19 +1,22 @@
 #include "screens/sale/uViewCancelarItem.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelVenda.h"
+
+#include "screens/sale/uControllerCancelarItem.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/sale/uControllerCancelarItem.h"
-#include "platform/ui/uDBGrid.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelVenda.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 const char* const kValor = "###,###,##0.00";
@@ -182,8 +185,7 @@ void TfViewCancelarItem::PesquisaMudou()
 void TfViewCancelarItem::SetaMudou(int key)
 {
     if (FItens->IsEmpty()) return;
-    if (key == Qt::Key_Up)
-        FItens->Prior();
+    if (key == Qt::Key_Up) FItens->Prior();
     else
         FItens->Next();
     MostraSequenciaAtual();

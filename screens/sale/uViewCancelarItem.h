@@ -4,10 +4,11 @@
 // buttons to go back and to confirm. Enter confirms, Escape goes back; the
 // dialog closes only through its controller.
 
-#include <memory>
-
 #include "platform/ui/uForms.h"
+
 #include "screens/sale/uIViewCancelarItem.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;

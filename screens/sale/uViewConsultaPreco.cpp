@@ -1,15 +1,17 @@
 #include "screens/sale/uViewConsultaPreco.h"
 
+#include "platform/uSysUtils.h"
+
+#include "sale/uModelVendaItem.h"
+
+#include "screens/sale/uControllerConsultaPreco.h"
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QVBoxLayout>
-
-#include "screens/sale/uControllerConsultaPreco.h"
-#include "sale/uModelVendaItem.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }

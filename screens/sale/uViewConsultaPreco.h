@@ -6,6 +6,7 @@
 // F5 opens the product search and Escape closes.
 
 #include "platform/ui/uForms.h"
+
 #include "screens/sale/uIViewConsultaPreco.h"
 
 class QLabel;

@@ -1,5 +1,25 @@
 #include "screens/sale/uViewPagamento3.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uIViewVenda.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -9,22 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
-#include "platform/db/uClientDataSet.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "platform/ui/uDBGrid.h"
-#include "shell/uFuncoesUteis.h"
-#include "screens/sale/uIViewVenda.h"
-#include "sale/uModelPagamento.h"
-#include "sale/uModelUsuario.h"
-#include "sale/uModelVenda.h"
-#include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -48,7 +52,7 @@ QLabel* Rotulo(const QString& texto, QWidget* pai, int pontos, bool negrito)
 }  // namespace
 
 std::unique_ptr<IViewPagamento> CriarViewPagamentoPadrao(IControllerPagamento& controller, TVenda* pVenda,
-                                                        TDBConnection* pConnectionZIRADodu)
+                                                         TDBConnection* pConnectionZIRADodu)
 {
     return std::make_unique<TfViewPagamento3>(controller, pVenda, pConnectionZIRADodu);
 }
@@ -71,8 +75,8 @@ TfViewPagamento3::TfViewPagamento3(IControllerPagamento& pController, TVenda* pV
 
     gridCarteiras = new TDBGrid(this);
     gridCarteiras->setObjectName("gridCarteiras");
-    gridCarteiras->SetColumns({Coluna("CARCOD", "Código", 60), Coluna("CARTIPO", "Carteira", 230),
-                               Coluna("OBS", "Saldo", 150)});
+    gridCarteiras->SetColumns(
+        {Coluna("CARCOD", "Código", 60), Coluna("CARTIPO", "Carteira", 230), Coluna("OBS", "Saldo", 150)});
     gridCarteiras->SetReadOnly(true);
     // The keys stay in the value box; the arrows there move the list.
     gridCarteiras->SetFocavel(false);
@@ -224,8 +228,7 @@ void TfViewPagamento3::CarregarCarteiras(TDBConnection* pConnection)
         cds.FieldByName("TECLAPDV").SetAsString(r[2].IsNull() ? "" : r[2].AsString());
         // Only the store-credit wallet shows the customer's balance.
         if (FCarteiraCredito != 0 && carcod == FCarteiraCredito && FVenda)
-            cds.FieldByName("OBS").SetAsString("(R$ " + FormatFloat(kValor, FBLLCredito->Saldo(FVenda->CODCLIE)) +
-                                               ")");
+            cds.FieldByName("OBS").SetAsString("(R$ " + FormatFloat(kValor, FBLLCredito->Saldo(FVenda->CODCLIE)) + ")");
         cds.Post();
     }
     cds.First();
@@ -293,8 +296,8 @@ void TfViewPagamento3::LimparTela()
 {
     edtValor->clear();
     memPagamentos->clear();
-    for (QLabel* l : {lbValorMercadoria, lbValorDescontoRateio, lbValorTotal, lbValorRecebido, lbValorSaque,
-                      lbFaltaPagar, lbTroco})
+    for (QLabel* l :
+         {lbValorMercadoria, lbValorDescontoRateio, lbValorTotal, lbValorRecebido, lbValorSaque, lbFaltaPagar, lbTroco})
         l->setText("0,00");
 }
 
@@ -311,10 +314,7 @@ void TfViewPagamento3::SetFormaDePagamento(char pKey)
     edtValor->selectAll();
 }
 
-void TfViewPagamento3::UpdateCaixaPDV()
-{
-    lblContingencia->setVisible(caixaPDV && caixaPDV->H4_NFCE_TPEMIS() == 9);
-}
+void TfViewPagamento3::UpdateCaixaPDV() { lblContingencia->setVisible(caixaPDV && caixaPDV->H4_NFCE_TPEMIS() == 9); }
 
 void TfViewPagamento3::UpdateVenda()
 {

@@ -5,13 +5,16 @@
 // confirm button. It passes every payment, discount and confirmation to its
 // controller and repaints itself from the sale's notifications.
 
+#include "platform/ui/uForms.h"
+
+#include "shell/uIObserversPDV.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "screens/sale/uIViewPagamento.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/ui/uForms.h"
-#include "shell/uIObserversPDV.h"
-#include "screens/sale/uIViewPagamento.h"
-#include "sale/uModelCaixaPDV.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,17 +1,18 @@
 #include "screens/sale/uViewPendente.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uVariant.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+#include "platform/ui/uDialogosPadrao.h"
+
+#include "screens/sale/uControllerPendente.h"
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/sale/uControllerPendente.h"
-#include "platform/ui/uDBGrid.h"
-#include "platform/uVariant.h"
-#include "platform/ui/uDialogosPadrao.h"
 
 std::unique_ptr<IViewPendente> CriarViewPendentePadrao(IControllerPendente& controller)
 {
@@ -81,8 +82,7 @@ TfViewPendente::TfViewPendente(IControllerPendente& controller, QWidget* parent)
     connect(btnRecuperar, &QPushButton::clicked, this, [this] { Protegido([&] { FController.Recuperar(); }); });
     connect(btnExcluir, &QPushButton::clicked, this, [this] { Protegido([&] { FController.Excluir(); }); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { Protegido([&] { FController.Fechar(); }); });
-    connect(btnImportarXML, &QPushButton::clicked, this,
-            [this] { Protegido([&] { FController.ImportarXML(); }); });
+    connect(btnImportarXML, &QPushButton::clicked, this, [this] { Protegido([&] { FController.ImportarXML(); }); });
     MostraQuantidade();
 }
 
@@ -151,7 +151,8 @@ void TfViewPendente::FormKeyUp(int& key, Qt::KeyboardModifiers shift)
 {
     int tecla = 0;
     if (key == Qt::Key_F2) tecla = tpF2;
-    else if (key == Qt::Key_Delete) tecla = tpDelete;
+    else if (key == Qt::Key_Delete)
+        tecla = tpDelete;
     if (tecla) {
         FController.FormKeyUp(tecla);
         if (tecla == 0) {

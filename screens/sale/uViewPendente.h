@@ -4,10 +4,11 @@
 // (F2 or Enter), delete it (Delete), attach an XML file to it, and close
 // (Escape). The keys and buttons go to the controller.
 
-#include <memory>
-
 #include "platform/ui/uForms.h"
+
 #include "screens/sale/uIViewPendente.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;

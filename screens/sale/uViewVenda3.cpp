@@ -1,5 +1,27 @@
 #include "screens/sale/uViewVenda3.h"
 
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uAvisoTarefas.h"
+#include "shell/uBuscaRapida.h"
+#include "shell/uDMPesquisas.h"
+#include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+
+#include "devices/printing/uImpressoraProxy.h"
+
+#include "screens/sale/uControllerVenda.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -24,24 +46,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "shell/uAvisoTarefas.h"
-#include "shell/uBuscaRapida.h"
-#include "screens/sale/uControllerVenda.h"
-#include "shell/uDMPesquisas.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelPagamento.h"
-#include "sale/uModelUsuario.h"
-#include "sale/uModelVenda.h"
-#include "sale/uModelVendaItem.h"
-#include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
-#include "shell/uVariaveisGlobais.h"
-#include "devices/printing/uImpressoraProxy.h"
 
 namespace {
 
@@ -77,8 +81,8 @@ void LarguraDoMaiorValor(QLineEdit* e)
     const QFontMetrics fm(e->font());
     const QMargins t = e->textMargins(), c = e->contentsMargins();
     // The line edit's own inner margin and a cursor's width.
-    const int texto = fm.horizontalAdvance(QStringLiteral("999.999,99")) + 2 * 2 + 2 + t.left() + t.right() +
-                      c.left() + c.right();
+    const int texto =
+        fm.horizontalAdvance(QStringLiteral("999.999,99")) + 2 * 2 + 2 + t.left() + t.right() + c.left() + c.right();
     QStyleOptionFrame opt;
     opt.initFrom(e);
     opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
@@ -488,9 +492,8 @@ void TfViewVenda3::MostrarDisplay()
             break;
         }
     // Until the screen is up its width means nothing: the text stays whole.
-    const QString texto = cabe || !d->isVisible() || largura <= 0
-                              ? FTextoDisplay
-                              : fm.elidedText(FTextoDisplay, Qt::ElideRight, largura);
+    const QString texto =
+        cabe || !d->isVisible() || largura <= 0 ? FTextoDisplay : fm.elidedText(FTextoDisplay, Qt::ElideRight, largura);
     if (d->text() != texto) d->setText(texto);
 }
 
@@ -576,8 +579,8 @@ void LinhasDoItem(const TVendaItem& i, QStringList& linhas)
 bool TfViewVenda3::TItemNoCupom::Mostra(const TVendaItem& i) const
 {
     return SEQ == i.SEQ && MesmoNumero(QTDE, i.QTDE) && MesmoNumero(VALORUNI, i.VALORUNI) &&
-           MesmoNumero(C3_VDESC, i.C3_VDESC) && MesmoNumero(TOTALITEM, i.TOTALITEM) &&
-           Cancelado == (i.SITREG == "*") && CODBARRA == i.CODBARRA && UNVENDA == i.UNVENDA && DESCR == i.DESCR;
+           MesmoNumero(C3_VDESC, i.C3_VDESC) && MesmoNumero(TOTALITEM, i.TOTALITEM) && Cancelado == (i.SITREG == "*") &&
+           CODBARRA == i.CODBARRA && UNVENDA == i.UNVENDA && DESCR == i.DESCR;
 }
 
 // The body: the items' lines, then the payments and an empty line. When the
@@ -604,8 +607,8 @@ void TfViewVenda3::EscreverCupom(const TVenda& v)
     for (int n = int(mantidos); n < itens; ++n) {
         const TVendaItem& i = *v.Itens[n];
         LinhasDoItem(i, memCupomTemp);
-        FItensNoCupom.push_back({i.SEQ, i.CODBARRA, i.DESCR, i.UNVENDA, i.QTDE, i.VALORUNI, i.C3_VDESC, i.TOTALITEM,
-                                 i.SITREG == "*"});
+        FItensNoCupom.push_back(
+            {i.SEQ, i.CODBARRA, i.DESCR, i.UNVENDA, i.QTDE, i.VALORUNI, i.C3_VDESC, i.TOTALITEM, i.SITREG == "*"});
     }
     const int linhasNovas = int(memCupomTemp.size());
     if (v.STCOD >= StatusVenda::EmPagamento) {
@@ -662,8 +665,10 @@ void TfViewVenda3::UpdateVenda()
         edtVLUnitarioItem->setText(q(FormatFloat("###,###,##0.00", u->VALORUNI)));
         edtValorTotalItem->setText(q(FormatFloat("###,###,##0.00", u->TOTALITEM)));
         if (u->SITREG == "*") setDisplayPrincipal("Item cancelado --> " + u->DESCR);
-        else if (u->C3_VDESC > 0) setDisplayPrincipal("Item com desconto --> " + u->DESCR);
-        else setDisplayPrincipal(u->DESCR);
+        else if (u->C3_VDESC > 0)
+            setDisplayPrincipal("Item com desconto --> " + u->DESCR);
+        else
+            setDisplayPrincipal(u->DESCR);
     }
 
     memCabecalho->setPlainText(q("Venda Número: " + FormatFloat("000000", v.NVENDA)));
@@ -685,8 +690,7 @@ void TfViewVenda3::UpdateVenda()
     }
     QStringList rodape;
     rodape << q("VENDEDOR: " + FormatFloat("000", v.VENDEDOR) + " " + vendedor);
-    if (!emitente || v.CODCLIE != emitente->DEFAULT_CLICOD)
-        rodape << q(Trim(PadDir("CLIENTE: " + v.NOMCLIE, 48)));
+    if (!emitente || v.CODCLIE != emitente->DEFAULT_CLICOD) rodape << q(Trim(PadDir("CLIENTE: " + v.NOMCLIE, 48)));
     rodape << q(FormatFloat("000", v.QTITENS) + " Itens");
     memRodaPe->setPlainText(rodape.join('\n'));
 
@@ -763,10 +767,22 @@ void TfViewVenda3::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
     if (edtComando->hasFocus()) {
         QScrollBar* sb = memCupom->verticalScrollBar();
         switch (key) {
-        case Qt::Key_PageUp: sb->setValue(sb->minimum()); key = 0; return;
-        case Qt::Key_PageDown: sb->setValue(sb->maximum()); key = 0; return;
-        case Qt::Key_Up: sb->setValue(sb->value() - sb->singleStep()); key = 0; return;
-        case Qt::Key_Down: sb->setValue(sb->value() + sb->singleStep()); key = 0; return;
+        case Qt::Key_PageUp:
+            sb->setValue(sb->minimum());
+            key = 0;
+            return;
+        case Qt::Key_PageDown:
+            sb->setValue(sb->maximum());
+            key = 0;
+            return;
+        case Qt::Key_Up:
+            sb->setValue(sb->value() - sb->singleStep());
+            key = 0;
+            return;
+        case Qt::Key_Down:
+            sb->setValue(sb->value() + sb->singleStep());
+            key = 0;
+            return;
         default: break;
         }
     }

@@ -5,20 +5,24 @@
 // repaints itself from the sale, the terminal row, the printer proxy and the
 // keyboard lock; its controller decides everything else.
 
+#include "platform/ui/uForms.h"
+
+#include "shell/uAvisoTarefas.h"
+#include "shell/uIObserversPDV.h"
+#include "shell/uITeclado.h"
+
+#include "sale/uIDispositivos.h"
+#include "sale/uModelCaixaPDV.h"
+
+#include "screens/sale/uIViewVenda.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QStringList>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "shell/uAvisoTarefas.h"
-#include "platform/ui/uForms.h"
-#include "sale/uIDispositivos.h"
-#include "shell/uIObserversPDV.h"
-#include "shell/uITeclado.h"
-#include "screens/sale/uIViewVenda.h"
-#include "sale/uModelCaixaPDV.h"
 
 class QLabel;
 class QLineEdit;

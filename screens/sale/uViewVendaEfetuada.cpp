@@ -1,16 +1,17 @@
 #include "screens/sale/uViewVendaEfetuada.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uVariant.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "screens/sale/uControllerVendaEfetuada.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/sale/uControllerVendaEfetuada.h"
-#include "platform/ui/uDBGrid.h"
-#include "platform/uVariant.h"
 
 namespace {
 const char* const kValor = "###,###,##0.00";
@@ -89,8 +90,7 @@ TfViewVendaEfetuada::TfViewVendaEfetuada(IControllerVendaEfetuada& controller, Q
     legenda->addWidget(lblLegendaNormal);
     baixo->addLayout(legenda);
     baixo->addStretch(1);
-    for (QPushButton* b : {btnImprimir, btnCancelar, btnTransmitir, btnSeparar, btnVendaRapida, btnEtiqueta,
-                           btnFechar})
+    for (QPushButton* b : {btnImprimir, btnCancelar, btnTransmitir, btnSeparar, btnVendaRapida, btnEtiqueta, btnFechar})
         baixo->addWidget(b);
     raiz->addLayout(baixo);
     auto* status = new QHBoxLayout;
@@ -169,8 +169,10 @@ void TfViewVendaEfetuada::FormKeyUp(int& key, Qt::KeyboardModifiers shift)
 {
     int tecla = 0;
     if (key == Qt::Key_F2) tecla = teF2;
-    else if (key == Qt::Key_7 && (shift & Qt::KeypadModifier)) tecla = teNumPad7;
-    else if (key == Qt::Key_G) tecla = teG;
+    else if (key == Qt::Key_7 && (shift & Qt::KeypadModifier))
+        tecla = teNumPad7;
+    else if (key == Qt::Key_G)
+        tecla = teG;
     if (tecla) {
         FController.FormKeyUp(tecla);
         if (tecla == 0) {
@@ -206,7 +208,8 @@ void TfViewVendaEfetuada::MostraQuantidades()
         if (enviado.IsNull() || enviado.AsInteger() == 0) ++naoTransmitidas;
     }
     if (atual > 0) cds.Locate("NVENDA", Variant(atual));
-    else cds.First();
+    else
+        cds.First();
     cds.EnableControls();
     StatusBar1->setText(naoTransmitidas > 0 ? QString::number(naoTransmitidas) + " Vendas não transmitidas"
                                             : QString("Nenhuma venda para transmitir"));

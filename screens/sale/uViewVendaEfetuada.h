@@ -5,10 +5,11 @@
 // reprints, G cancels, Escape closes; the keys and buttons go to the
 // controller, and a button stays disabled while its action runs.
 
-#include <memory>
-
 #include "platform/ui/uForms.h"
+
 #include "screens/sale/uIViewVendaEfetuada.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;

@@ -1,28 +1,34 @@
 #include "screens/sales/uControllerCancelarVenda.h"
 
-#include "devices/printing/uIDMFastReport.h"
-#include "devices/printing/uImpressoraProxy.h"
-#include "devices/tef/uTEFProxy.h"
-#include "screens/orders/uAguarde.h"
-#include "screens/uAutorizacaoSupervisor.h"
+#include "platform/uDialogs.h"
+#include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uKivoSatUtils.h"
+
 #include "sale/uBLLVenTef.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "sat/uCFeCanc.h"
-#include "persistence/uDMConexao.h"
-#include "platform/uDialogs.h"
-#include "platform/uEncoding.h"
-#include "shell/uFuncoesUteis.h"
 #include "sale/uIDispositivos.h"
-#include "shell/ui/uKivoSatUtils.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenTef.h"
 #include "sale/uModelVenda.h"
-#include "sat/uSatProxy.h"
+
+#include "sat/uCFeCanc.h"
 #include "sat/uEstradaFiscalSat.h"
+#include "sat/uSatProxy.h"
+
+#include "devices/printing/uIDMFastReport.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "devices/tef/uTEFProxy.h"
+
+#include "screens/orders/uAguarde.h"
 #include "screens/sale/uControllerPagamento.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+#include "screens/uAutorizacaoSupervisor.h"
 
 namespace {
 
@@ -89,7 +95,8 @@ void TControllerCancelarVenda::BuscarVenda(const std::string& pPesquisa)
     if (texto.empty()) return;
     std::unique_ptr<TVenda> venda;
     if (texto.size() == 44) venda = FBLLVenda->GetVendaPorChave(texto);
-    else venda = FBLLVenda->LoadVenda(StrToInt(texto));
+    else
+        venda = FBLLVenda->LoadVenda(StrToInt(texto));
     if (!venda || venda->NVENDA == 0) {
         FTela->Limpar();
         FVenda.reset();

@@ -15,13 +15,13 @@
 // left undone (status 80, the card program not answering, a run stopped
 // before it) the next start runs it, and a new confirmation tries it again.
 
+#include "screens/sales/uIViewCancelarVenda.h"
+#include "screens/uControllerLogin.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "screens/uControllerLogin.h"
-#include "screens/sales/uIViewCancelarVenda.h"
 
 class TBLLVenda;
 class TBLLVendaArquivo;
@@ -42,8 +42,7 @@ inline constexpr const char* MensagemCancelarVendaSupervisor = "Operações, som
 inline constexpr const char* MensagemVendaNaoFinalizada =
     "Venda não finalizada, não é possível cancelar. Finalize a venda pelas vendas pendentes.";
 // The start of the text that gathers what failed after the cancellation.
-inline constexpr const char* MensagemFalhasAposCancelamento =
-    "A venda foi cancelada, mas as etapas abaixo falharam:";
+inline constexpr const char* MensagemFalhasAposCancelamento = "A venda foi cancelada, mas as etapas abaixo falharam:";
 // Heads the steps that went through, after the failures.
 inline constexpr const char* MensagemEtapasConcluidas = "Etapas concluídas:";
 

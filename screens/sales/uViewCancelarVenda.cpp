@@ -1,16 +1,18 @@
 #include "screens/sales/uViewCancelarVenda.h"
 
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "sale/uModelVenda.h"
+
+#include "screens/sales/uControllerCancelarVenda.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/sales/uControllerCancelarVenda.h"
-#include "platform/uDateUtils.h"
-#include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
 
 std::unique_ptr<IViewCancelarVenda> CriarViewCancelarVendaPadrao(IControllerCancelarVenda& controller)
 {

@@ -5,6 +5,7 @@
 // close; the screen closes only through FecharForm.
 
 #include "platform/ui/uForms.h"
+
 #include "screens/sales/uIViewCancelarVenda.h"
 
 class QLabel;

@@ -1,11 +1,14 @@
 #include "screens/sat/uControllerConsultaStatusOperacional.h"
 
-#include "sale/uBLLVenda.h"
-#include "persistence/uDMConexao.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
-#include "sat/uSatProxy.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "sale/uBLLVenda.h"
+
+#include "sat/uSatProxy.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // The operational-status screen: the 28 fields of the device status in a
 // grid, each with what it means.
 
+#include "screens/sat/uIViewManutencaoSat.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "screens/sat/uIViewManutencaoSat.h"
 
 class ISatProxyOperador;
 class TBLLVenda;

@@ -1,12 +1,16 @@
 #include "screens/sat/uControllerManutencaoSat.h"
 
 #include "platform/uBase64Codec.h"
-#include "screens/sat/uControllerConsultaStatusOperacional.h"
 #include "platform/uEncoding.h"
-#include "sale/uIDispositivos.h"
-#include "sat/uSatProxy.h"
 #include "platform/uSysUtils.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uIDispositivos.h"
+
+#include "sat/uSatProxy.h"
+
+#include "screens/sat/uControllerConsultaStatusOperacional.h"
 
 namespace {
 

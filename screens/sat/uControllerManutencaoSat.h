@@ -4,12 +4,12 @@
 // test, device query, operational status, session query, software update),
 // prints the printer test page and opens the batch-split utility.
 
+#include "screens/sat/uControllerQuebrarLoteXML.h"
+#include "screens/sat/uIViewManutencaoSat.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "screens/sat/uControllerQuebrarLoteXML.h"
-#include "screens/sat/uIViewManutencaoSat.h"
 
 class ISatProxyOperador;
 class TSatProxy;

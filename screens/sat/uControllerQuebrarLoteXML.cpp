@@ -1,14 +1,13 @@
 #include "screens/sat/uControllerQuebrarLoteXML.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlsave.h>
-
-#include <vector>
-
 #include "platform/uDialogs.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <vector>
 
 namespace {
 
@@ -31,7 +30,10 @@ std::string Atributo(xmlNodePtr no, const char* nome)
 
 struct TDocumentoLote {
     xmlDocPtr doc = nullptr;
-    ~TDocumentoLote() { if (doc) xmlFreeDoc(doc); }
+    ~TDocumentoLote()
+    {
+        if (doc) xmlFreeDoc(doc);
+    }
 };
 
 // One CF-e of the batch as a document of its own, without XML declaration,
@@ -137,8 +139,7 @@ void TControllerQuebrarLoteXML::Executar(IBarraProgressoLote& PB, IRotuloStatusL
             LabelStatus.Repintar();
         }
     }
-    if (gravados == 0)
-        throw Exception("Nenhum CF-e encontrado no arquivo de lote; nenhum arquivo foi gravado");
+    if (gravados == 0) throw Exception("Nenhum CF-e encontrado no arquivo de lote; nenhum arquivo foi gravado");
     ShowMessageBox("Processo concluído com sucesso!", "ATENÇÃO", mtInformation, mbOK, mbOK);
 }
 

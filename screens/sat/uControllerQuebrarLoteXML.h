@@ -3,16 +3,15 @@
 // LoteCFe) into one file per document, named after its infCFe Id, in the
 // folder the operator chose.
 
+#include "screens/sat/uIViewManutencaoSat.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "screens/sat/uIViewManutencaoSat.h"
-
 // Builds the screen bound to a controller (the Qt form in the program, a
 // scripted one in tests).
-using TCriadorViewQuebrarLoteXML =
-    std::function<std::unique_ptr<IViewQuebrarLoteXML>(IControllerQuebrarLoteXML&)>;
+using TCriadorViewQuebrarLoteXML = std::function<std::unique_ptr<IViewQuebrarLoteXML>(IControllerQuebrarLoteXML&)>;
 std::unique_ptr<IViewQuebrarLoteXML> CriarViewQuebrarLoteXMLPadrao(IControllerQuebrarLoteXML& controller);
 
 class TControllerQuebrarLoteXML : public IControllerQuebrarLoteXML {

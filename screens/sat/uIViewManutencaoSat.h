@@ -4,9 +4,9 @@
 // utility. Each view forwards its buttons to its controller through these
 // interfaces, so the controllers run in tests against scripted views.
 
-#include <string>
-
 #include "sat/uISat.h"
+
+#include <string>
 
 // ------------------------------------------------------------ maintenance
 

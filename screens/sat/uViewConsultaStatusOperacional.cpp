@@ -1,16 +1,16 @@
 #include "screens/sat/uViewConsultaStatusOperacional.h"
 
+#include "platform/ui/uApplicationErrors.h"
+
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
 
 std::unique_ptr<IViewConsultaStatusOperacional> CriarViewConsultaStatusOperacionalPadrao(
     IControllerConsultaStatusOperacional& controller)

@@ -2,10 +2,11 @@
 // The operational-status form: the device model, the status fields in a
 // grid and, under it, the index and description of the current row.
 
-#include <vector>
+#include "platform/ui/uForms.h"
 
 #include "screens/sat/uControllerConsultaStatusOperacional.h"
-#include "platform/ui/uForms.h"
+
+#include <vector>
 
 class QLabel;
 class QPushButton;

@@ -1,22 +1,23 @@
 #include "screens/sat/uViewManutencaoSat.h"
 
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDialogosPadrao.h"
+
+#include "screens/sat/uControllerManutencaoSat.h"
+
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/sat/uControllerManutencaoSat.h"
-#include "platform/uSysUtils.h"
-#include "platform/ui/uDialogosPadrao.h"
 
 std::unique_ptr<IViewManutencaoSat> CriarViewManutencaoSatPadrao(IControllerManutencaoSat& controller)
 {
@@ -86,8 +87,8 @@ TfViewManutencaoSat::TfViewManutencaoSat(IControllerManutencaoSat& controller, Q
     btnAtualizarSoftwareSat = Botao("btnAtualizarSoftwareSat", "Atualizar Software SAT", tabOutras);
     btnInputSessao = Botao("btnInputSessao", "Consultar Sessão", tabOutras);
     auto* botoes = new QVBoxLayout;
-    for (QPushButton* b : {btnTesteFimAFim, Button1, btnConsultaStatus, btnTestarImpressora,
-                           btnAtualizarSoftwareSat, btnInputSessao})
+    for (QPushButton* b :
+         {btnTesteFimAFim, Button1, btnConsultaStatus, btnTestarImpressora, btnAtualizarSoftwareSat, btnInputSessao})
         botoes->addWidget(b);
     botoes->addStretch(1);
     auto* lOutras = new QHBoxLayout(tabOutras);
@@ -177,7 +178,10 @@ void TfViewManutencaoSat::MostrarRetornoExtrairLogs(const std::string& pRetorno)
     memLogs->setPlainText(invertidas.join('\n'));
 }
 
-void TfViewManutencaoSat::SetModeloSat(const std::string& modelo) { lbSatModelo->setText(QString::fromStdString(modelo)); }
+void TfViewManutencaoSat::SetModeloSat(const std::string& modelo)
+{
+    lbSatModelo->setText(QString::fromStdString(modelo));
+}
 
 std::string TfViewManutencaoSat::GetXMLTesteFimAFim() { return memXMLTesteFimAFim->toPlainText().toStdString(); }
 

@@ -3,6 +3,7 @@
 // functions with an editable end-to-end test input, and the utilities.
 
 #include "platform/ui/uForms.h"
+
 #include "screens/sat/uIViewManutencaoSat.h"
 
 class QLabel;

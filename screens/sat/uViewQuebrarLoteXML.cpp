@@ -1,20 +1,21 @@
 #include "screens/sat/uViewQuebrarLoteXML.h"
 
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDialogosPadrao.h"
+
+#include "screens/sat/uControllerQuebrarLoteXML.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/sat/uControllerQuebrarLoteXML.h"
-#include "platform/ui/uDialogosPadrao.h"
 
 namespace {
 

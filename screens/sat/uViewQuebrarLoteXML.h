@@ -3,6 +3,7 @@
 // the progress and the "Executar" button.
 
 #include "platform/ui/uForms.h"
+
 #include "screens/sat/uIViewManutencaoSat.h"
 
 class QLabel;

@@ -1,5 +1,11 @@
 #include "shell/ui/uBuscaRapidaForm.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uDisplayText.h"
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,36 +14,30 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <algorithm>
 #include <memory>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/db/uDisplayText.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "platform/uDialogs.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 bool Numerico(const Variant& v)
 {
-    return v.kind() == Variant::vkInteger || v.kind() == Variant::vkFloat ||
-           v.kind() == Variant::vkCurrency || v.kind() == Variant::vkDateTime;
+    return v.kind() == Variant::vkInteger || v.kind() == Variant::vkFloat || v.kind() == Variant::vkCurrency ||
+           v.kind() == Variant::vkDateTime;
 }
 
 // Null first, numbers and dates by value, texts without regard to case.
 int Compara(const Variant& a, const Variant& b)
 {
-    if (a.IsNull() || b.IsNull())
-        return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
+    if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
     if (Numerico(a) && Numerico(b)) {
         const double x = a.AsDouble(), y = b.AsDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     return q(a.AsString()).compare(q(b.AsString()), Qt::CaseInsensitive);
 }
-} // namespace
+}  // namespace
 
 TfBuscaRapidaForm::TfBuscaRapidaForm(IBuscaRapida& busca, const TColunasGrid& colunas)
     : TForm(nullptr), FBusca(busca), FColunas(colunas)
@@ -100,8 +100,7 @@ TfBuscaRapidaForm::TfBuscaRapidaForm(IBuscaRapida& busca, const TColunasGrid& co
         try {
             AplicarFiltro();
         } catch (const EDatabaseError& e) {
-            ShowMessageBox(std::string("ERRO AO CONSULTAR BANCO DE DADOS!") + sLineBreak + sLineBreak +
-                               e.Message(),
+            ShowMessageBox(std::string("ERRO AO CONSULTAR BANCO DE DADOS!") + sLineBreak + sLineBreak + e.Message(),
                            "ERRO", mtError, mbOK, mbOK);
         } catch (...) {
             HandleApplicationException(std::current_exception());
@@ -116,8 +115,7 @@ TfBuscaRapidaForm::TfBuscaRapidaForm(IBuscaRapida& busca, const TColunasGrid& co
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int coluna) { Protegido([&] { OrdenaPelaColuna(coluna); }); });
 
-    campoBusca = FBusca.CampoDefaultParaPesquisa().empty() ? FBusca.CampoLista()
-                                                          : FBusca.CampoDefaultParaPesquisa();
+    campoBusca = FBusca.CampoDefaultParaPesquisa().empty() ? FBusca.CampoLista() : FBusca.CampoDefaultParaPesquisa();
     const int c = ColunaDoCampo(campoBusca);
     lbCampo->setText(c >= 0 ? q(FColunas[size_t(c)].Title) : q(campoBusca));
     StatusBar1->setText(QStringLiteral("0 Registros Encontrados"));
@@ -138,8 +136,7 @@ TfBuscaRapidaForm::~TfBuscaRapidaForm() = default;
 int TfBuscaRapidaForm::ColunaDoCampo(const std::string& campo) const
 {
     for (size_t i = 0; i < FColunas.size(); ++i)
-        if (SameText(FColunas[i].FieldName, campo))
-            return static_cast<int>(i);
+        if (SameText(FColunas[i].FieldName, campo)) return static_cast<int>(i);
     return -1;
 }
 
@@ -152,19 +149,16 @@ int TfBuscaRapidaForm::LinhaAtual() const
 QString TfBuscaRapidaForm::Celula(int linha, const std::string& campo) const
 {
     const int c = ColunaDoCampo(campo);
-    if (linha < 0 || linha >= Linhas() || c < 0)
-        return {};
+    if (linha < 0 || linha >= Linhas() || c < 0) return {};
     return q(FLinhas[size_t(linha)].valores[size_t(c)].AsString());
 }
 
 void TfBuscaRapidaForm::AplicarFiltro()
 {
     TClientDataSet* ds = FBusca.ClientDataSet();
-    if (!ds)
-        throw Exception("Configure a propriedade ClientDataSet da busca " + FBusca.NomeTabela());
+    if (!ds) throw Exception("Configure a propriedade ClientDataSet da busca " + FBusca.NomeTabela());
     std::string campos;
-    for (const auto& c : FColunas)
-        campos += (campos.empty() ? "" : ", A.") + c.FieldName;
+    for (const auto& c : FColunas) campos += (campos.empty() ? "" : ", A.") + c.FieldName;
     // The key and the description come back with the chosen row even when
     // their columns are not shown (the product search hides its key).
     const std::string chave = FBusca.CampoChave(), lista = FBusca.CampoLista();
@@ -184,23 +178,19 @@ void TfBuscaRapidaForm::AplicarFiltro()
             valor = texto.toLower().toStdString() + "%";
         }
     }
-    const std::string sql = "SELECT A." + campos + " FROM " + FBusca.NomeTabela() + " A WHERE 1=1 " +
-                            condicao + " " + FBusca.FiltroDefault() + " Order by " + campoBusca;
+    const std::string sql = "SELECT A." + campos + " FROM " + FBusca.NomeTabela() + " A WHERE 1=1 " + condicao + " " +
+                            FBusca.FiltroDefault() + " Order by " + campoBusca;
     ds->Close();
     ds->SetCommandText(sql);
-    if (!condicao.empty())
-        ds->Params().ParamByName("BUSCA").SetAsString(valor);
+    if (!condicao.empty()) ds->Params().ParamByName("BUSCA").SetAsString(valor);
     ds->Open();
 
     FLinhas.clear();
     for (ds->First(); !ds->Eof(); ds->Next()) {
         TLinha l;
-        for (const auto& c : FColunas)
-            l.valores.push_back(ds->FieldByName(c.FieldName).Value());
-        if (TField* f = ds->FindField(FBusca.CampoChave()))
-            l.chave = f->Value();
-        if (TField* f = ds->FindField(FBusca.CampoLista()))
-            l.lista = f->Value();
+        for (const auto& c : FColunas) l.valores.push_back(ds->FieldByName(c.FieldName).Value());
+        if (TField* f = ds->FindField(FBusca.CampoChave())) l.chave = f->Value();
+        if (TField* f = ds->FindField(FBusca.CampoLista())) l.lista = f->Value();
         FLinhas.push_back(std::move(l));
     }
     FIndiceAtivo.clear();
@@ -228,8 +218,7 @@ void TfBuscaRapidaForm::MostraLinhas()
 
 void TfBuscaRapidaForm::OrdenaPelaColuna(int coluna)
 {
-    if (coluna < 0 || coluna >= static_cast<int>(FColunas.size()) || FColunas[size_t(coluna)].Calculado)
-        return;
+    if (coluna < 0 || coluna >= static_cast<int>(FColunas.size()) || FColunas[size_t(coluna)].Calculado) return;
     const std::string& campo = FColunas[size_t(coluna)].FieldName;
     const bool desc = FIndiceAtivo == "idxNorma" + campo;
     FIndiceAtivo = (desc ? "idxDesc" : "idxNorma") + campo;
@@ -258,8 +247,7 @@ void TfBuscaRapidaForm::OrdenaPelaColuna(int coluna)
 
 void TfBuscaRapidaForm::Posiciona(const Variant& chave)
 {
-    if (chave.IsNull())
-        return;
+    if (chave.IsNull()) return;
     for (int r = 0; r < Linhas(); ++r)
         if (FLinhas[size_t(r)].chave == chave) {
             Grid->setCurrentCell(r, 0);
@@ -269,14 +257,13 @@ void TfBuscaRapidaForm::Posiciona(const Variant& chave)
 
 void TfBuscaRapidaForm::TextoMudou(const QString& texto)
 {
-    if (FEscrevendo)
-        return;
+    if (FEscrevendo) return;
     const TEditCharCase cc = FBusca.CharCase();
     if (cc != ecNormal) {
         const QString t = cc == ecUpperCase ? texto.toUpper() : texto.toLower();
         if (t != texto) {
             const int pos = edtBusca->cursorPosition();
-            edtBusca->setText(t);   // comes back here once
+            edtBusca->setText(t);  // comes back here once
             edtBusca->setCursorPosition(pos);
             return;
         }
@@ -286,8 +273,7 @@ void TfBuscaRapidaForm::TextoMudou(const QString& texto)
         return;
     }
     const int c = ColunaDoCampo(campoBusca);
-    if (c < 0)
-        return;
+    if (c < 0) return;
     for (int r = 0; r < Linhas(); ++r)
         if (q(FLinhas[size_t(r)].valores[size_t(c)].AsString()).startsWith(texto, Qt::CaseInsensitive)) {
             Grid->setCurrentCell(r, 0);
@@ -299,8 +285,7 @@ void TfBuscaRapidaForm::LimpaBusca()
 {
     FLinhas.clear();
     MostraLinhas();
-    if (TClientDataSet* ds = FBusca.ClientDataSet())
-        ds->Close();
+    if (TClientDataSet* ds = FBusca.ClientDataSet()) ds->Close();
     StatusBar1->setText(QStringLiteral("0 Registros Encontrados"));
     FBusca.SetValorChave(Variant());
     FBusca.SetValorLista(Variant());
@@ -315,8 +300,7 @@ void TfBuscaRapidaForm::LimpaBusca()
 void TfBuscaRapidaForm::Confirma()
 {
     const int r = LinhaAtual();
-    if (r < 0)
-        return;
+    if (r < 0) return;
     FBusca.SetValorChave(FLinhas[size_t(r)].chave);
     FBusca.SetValorLista(FLinhas[size_t(r)].lista);
     wValorChaveEscolhido = FLinhas[size_t(r)].chave;
@@ -348,8 +332,7 @@ void TfBuscaRapidaForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (LinhaAtual() >= 0)
-            Confirma();
+        if (LinhaAtual() >= 0) Confirma();
         else
             AplicarFiltro();
         key = 0;
@@ -358,8 +341,7 @@ void TfBuscaRapidaForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         Cancela();
         key = 0;
         break;
-    default:
-        TForm::FormKeyDown(key, shift);
+    default: TForm::FormKeyDown(key, shift);
     }
 }
 
@@ -367,12 +349,10 @@ void TfBuscaRapidaForm::done(int result)
 {
     if (FBusca.Cache()) {
         const int r = LinhaAtual();
-        FBusca.SetCacheBusca(r >= 0, edtBusca->text().toStdString(),
-                             r >= 0 ? FLinhas[size_t(r)].chave : Variant());
+        FBusca.SetCacheBusca(r >= 0, edtBusca->text().toStdString(), r >= 0 ? FLinhas[size_t(r)].chave : Variant());
     }
     // The window's close box cancels like Escape.
-    if (result != mrOk)
-        wValorChaveEscolhido = Variant();
+    if (result != mrOk) wValorChaveEscolhido = Variant();
     TForm::done(result);
 }
 
@@ -385,15 +365,12 @@ bool showFormBusca(IBuscaRapida& busca)
         form->resize(busca.FormWidth(), busca.FormHeight());
         form->ShowModal();
         escolhido = form->ModalResult() == mrOk && !form->wValorChaveEscolhido.IsNull();
-        if (escolhido)
-            busca.ExisteValorChave(form->wValorChaveEscolhido.AsString());
+        if (escolhido) busca.ExisteValorChave(form->wValorChaveEscolhido.AsString());
     } catch (...) {
-        if (ds)
-            ds->Close();
+        if (ds) ds->Close();
         throw;
     }
-    if (ds)
-        ds->Close();
+    if (ds) ds->Close();
     return escolhido;
 }
 

@@ -3,13 +3,15 @@
 // table, the matching rows in a grid the operator sorts by clicking a title,
 // and the chosen row's key and description handed back to the component.
 
+#include "platform/uVariant.h"
+#include "platform/ui/uForms.h"
+
+#include "shell/uIBuscaRapida.h"
+
 #include <QString>
+
 #include <string>
 #include <vector>
-
-#include "platform/ui/uForms.h"
-#include "shell/uIBuscaRapida.h"
-#include "platform/uVariant.h"
 
 class QCheckBox;
 class QLabel;
@@ -54,7 +56,7 @@ protected:
 
 private:
     struct TLinha {
-        std::vector<Variant> valores;   // one per grid column
+        std::vector<Variant> valores;  // one per grid column
         Variant chave, lista;
     };
     void MostraLinhas();

@@ -1,15 +1,16 @@
 #include "shell/ui/uDialogosOperador.h"
 
-#include <QMessageBox>
-#include <QPushButton>
-
 #include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uProgressDialog.h"
+
+#include "shell/uTeclado.h"
 #include "shell/ui/uBuscaRapidaForm.h"
 #include "shell/ui/uKivoSatUtils.h"
-#include "platform/ui/uProgressDialog.h"
-#include "shell/uTeclado.h"
 #include "shell/ui/uViewMensagem.h"
 #include "shell/ui/uViewMensagemForm.h"
+
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 int iconeDe(TMsgDlgType type)
@@ -24,11 +25,10 @@ int iconeDe(TMsgDlgType type)
 }
 
 // Button sets the message window has no page for.
-TModalResult caixaPadrao(const std::string& text, const std::string& caption, TMsgDlgType type,
-                         TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
+TModalResult caixaPadrao(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons,
+                         TMsgDlgBtn defaultButton)
 {
-    if (Teclado)
-        Teclado->Desbloquear();
+    if (Teclado) Teclado->Desbloquear();
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
@@ -39,7 +39,12 @@ TModalResult caixaPadrao(const std::string& text, const std::string& caption, TM
     case mtInformation: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct TBotao { TMsgDlgBtn flag; const char* caption; TModalResult result; QMessageBox::ButtonRole role; };
+    struct TBotao {
+        TMsgDlgBtn flag;
+        const char* caption;
+        TModalResult result;
+        QMessageBox::ButtonRole role;
+    };
     static const TBotao botoes[] = {
         {mbYes, "&Sim", mrYes, QMessageBox::YesRole},
         {mbNo, "&Não", mrNo, QMessageBox::NoRole},
@@ -51,28 +56,23 @@ TModalResult caixaPadrao(const std::string& text, const std::string& caption, TM
     };
     std::vector<std::pair<QAbstractButton*, TModalResult>> criados;
     for (const auto& b : botoes) {
-        if (!(buttons & b.flag))
-            continue;
+        if (!(buttons & b.flag)) continue;
         QPushButton* pb = box.addButton(QString::fromUtf8(b.caption), b.role);
         criados.emplace_back(pb, b.result);
-        if (b.flag == defaultButton)
-            box.setDefaultButton(pb);
+        if (b.flag == defaultButton) box.setDefaultButton(pb);
     }
     box.exec();
     for (const auto& [button, result] : criados)
-        if (box.clickedButton() == button)
-            return result;
+        if (box.clickedButton() == button) return result;
     return mrCancel;
 }
-} // namespace
+}  // namespace
 
-TModalResult TDialogosOperador::MessageBox(const std::string& text, const std::string& caption,
-                                           TMsgDlgType type, TMsgDlgButtons buttons,
-                                           TMsgDlgBtn defaultButton)
+TModalResult TDialogosOperador::MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
+                                           TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
 {
     TTipoBotoes tipo;
-    if (buttons == mbOK)
-        tipo = tbOK;
+    if (buttons == mbOK) tipo = tbOK;
     else if (buttons == mbYesNo)
         tipo = tbSim_Nao;
     else if (buttons == (mbYes | mbNo | mbRetry))
@@ -82,15 +82,13 @@ TModalResult TDialogosOperador::MessageBox(const std::string& text, const std::s
 
     TfViewMensagem dialog(text, caption, iconeDe(type), tipo, 0);
     TfViewMensagemForm* form = dialog.Form();
-    if (tipo == tbSim_Nao)
-        (defaultButton == mbNo ? form->btnNao2 : form->btnSim2)->setFocus();
+    if (tipo == tbSim_Nao) (defaultButton == mbNo ? form->btnNao2 : form->btnSim2)->setFocus();
     else if (tipo == tbSim_Nao_Reimprimir && defaultButton != mbYes)
         (defaultButton == mbNo ? form->btnNao : form->btnReimprimir)->setFocus();
     return dialog.ShowModal();
 }
 
-void TDialogosOperador::TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type,
-                                    int seconds)
+void TDialogosOperador::TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type, int seconds)
 {
     TfViewMensagem dialog(text, caption, iconeDe(type), tbOK, seconds > 0 ? seconds : 0);
     dialog.ShowModal();
@@ -101,8 +99,7 @@ void TDialogosOperador::TimedNotice(const std::string& text, const std::string& 
 bool TDialogosOperador::AskOption(const std::string& text, const std::string& caption, int& option)
 {
     TfViewMensagem msg(text, caption, iconeDe(mtConfirmation), tbDigiteOpcao, 0);
-    if (msg.ShowModal() != mrOk)
-        return false;
+    if (msg.ShowModal() != mrOk) return false;
     option = msg.GetOpcaoEscolhida();
     return true;
 }
@@ -112,8 +109,7 @@ bool TDialogosOperador::AskText(const std::string& text, const std::string& capt
 {
     TfViewMensagem msg(text, caption, iconeDe(mtConfirmation), tbTexto, 0);
     msg.SetOpcaoTextoCaption(label);
-    if (msg.ShowModal() != mrOk)
-        return false;
+    if (msg.ShowModal() != mrOk) return false;
     answer = msg.GetOpcaoEscolhidaTexto();
     return true;
 }
@@ -125,8 +121,7 @@ void InstalaDialogosOperador()
     SetDialogoBuscaRapida(&showFormBusca);
     ClearApplicationErrorCleanups();
     AddApplicationErrorCleanup([] {
-        if (Teclado)
-            Teclado->Desbloquear();
+        if (Teclado) Teclado->Desbloquear();
     });
     AddApplicationErrorCleanup([] { TKIVOSatUtils::FecharSplash(); });
 }

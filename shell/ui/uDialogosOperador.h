@@ -11,8 +11,7 @@ public:
     TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
                             TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) override;
     // An OK window that confirms by itself when the seconds run out.
-    void TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type,
-                     int seconds) override;
+    void TimedNotice(const std::string& text, const std::string& caption, TMsgDlgType type, int seconds) override;
     bool AskOption(const std::string& text, const std::string& caption, int& option) override;
     bool AskText(const std::string& text, const std::string& caption, const std::string& label,
                  std::string& answer) override;

@@ -1,5 +1,16 @@
 #include "shell/ui/uEditParametro.h"
 
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDialogosPadrao.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/ui/uSmartComboBox.h"
+#include "shell/ui/uSmartEdit.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -14,16 +25,8 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdio>
 
-#include "platform/ui/uApplicationErrors.h"
-#include "persistence/uDBCommand.h"
-#include "shell/uDMPesquisas.h"
-#include "platform/uDialogs.h"
-#include "shell/ui/uSmartComboBox.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
-#include "platform/ui/uDialogosPadrao.h"
+#include <cstdio>
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -32,14 +35,53 @@ std::string S(const QString& s) { return s.toStdString(); }
 // The named colours in the order the user-interface library looks a colour's
 // name up; their values come from the parameter service's own table.
 const char* const NomesDeCores[] = {
-    "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray",
-    "clSilver", "clRed", "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clWhite",
-    "clMoneyGreen", "clSkyBlue", "clCream", "clMedGray", "clActiveBorder", "clActiveCaption",
-    "clAppWorkSpace", "clBackground", "clBtnFace", "clBtnHighlight", "clBtnShadow", "clBtnText",
-    "clCaptionText", "clDefault", "clGrayText", "clHighlight", "clHighlightText",
-    "clInactiveBorder", "clInactiveCaption", "clInactiveCaptionText", "clInfoBk", "clInfoText",
-    "clMenu", "clMenuText", "clNone", "clScrollBar", "cl3DDkShadow", "cl3DLight", "clWindow",
-    "clWindowFrame", "clWindowText",
+    "clBlack",
+    "clMaroon",
+    "clGreen",
+    "clOlive",
+    "clNavy",
+    "clPurple",
+    "clTeal",
+    "clGray",
+    "clSilver",
+    "clRed",
+    "clLime",
+    "clYellow",
+    "clBlue",
+    "clFuchsia",
+    "clAqua",
+    "clWhite",
+    "clMoneyGreen",
+    "clSkyBlue",
+    "clCream",
+    "clMedGray",
+    "clActiveBorder",
+    "clActiveCaption",
+    "clAppWorkSpace",
+    "clBackground",
+    "clBtnFace",
+    "clBtnHighlight",
+    "clBtnShadow",
+    "clBtnText",
+    "clCaptionText",
+    "clDefault",
+    "clGrayText",
+    "clHighlight",
+    "clHighlightText",
+    "clInactiveBorder",
+    "clInactiveCaption",
+    "clInactiveCaptionText",
+    "clInfoBk",
+    "clInfoText",
+    "clMenu",
+    "clMenuText",
+    "clNone",
+    "clScrollBar",
+    "cl3DDkShadow",
+    "cl3DLight",
+    "clWindow",
+    "clWindowFrame",
+    "clWindowText",
 };
 
 // The screen colour of a colour value; system colours take the palette's.
@@ -217,8 +259,7 @@ std::string TfEditParametroInteger::GetValor() { return S(edtValor->text()); }
 
 // ---------------------------------------------------------------- 5: Date
 
-TfEditParametroDate::TfEditParametroDate(TParametro& pParametro, QWidget* parent)
-    : TfEditParametro(pParametro, parent)
+TfEditParametroDate::TfEditParametroDate(TParametro& pParametro, QWidget* parent) : TfEditParametro(pParametro, parent)
 {
     edtValor = new TSmartEdit(this);
     edtValor->setObjectName("edtValor");
@@ -241,8 +282,7 @@ TfEditParametroCombobox::TfEditParametroCombobox(TParametro& pParametro, QWidget
     AreaValor()->addWidget(cbxValor);
 
     ICommandPtr cmd = pParametro.GetConnection()->CreateCommand();
-    cmd->SetCommandText(
-        "select M8_TEXT, M8_VALOR from PARAMETRO_COMBOBOX where M8_M6_ID = :M8_M6_ID order by M8_TEXT");
+    cmd->SetCommandText("select M8_TEXT, M8_VALOR from PARAMETRO_COMBOBOX where M8_M6_ID = :M8_M6_ID order by M8_TEXT");
     cmd->Params().ParamByName("M8_M6_ID").SetAsInteger(pParametro.ID);
     const TDataPacket opcoes = cmd->ExecuteReader();
     int selecionado = -1;
@@ -259,8 +299,7 @@ std::string TfEditParametroCombobox::GetValor() { return cbxValor->ValueSelected
 
 // ---------------------------------------------------------------- 7: Memo
 
-TfEditParametroMemo::TfEditParametroMemo(TParametro& pParametro, QWidget* parent)
-    : TfEditParametro(pParametro, parent)
+TfEditParametroMemo::TfEditParametroMemo(TParametro& pParametro, QWidget* parent) : TfEditParametro(pParametro, parent)
 {
     mmValor = new QPlainTextEdit(this);
     mmValor->setObjectName("mmValor");
@@ -292,8 +331,7 @@ std::string TfEditParametroMemo::GetValor()
 
 // ---------------------------------------------------------------- 8: Path
 
-TfEditParametroPath::TfEditParametroPath(TParametro& pParametro, QWidget* parent)
-    : TfEditParametro(pParametro, parent)
+TfEditParametroPath::TfEditParametroPath(TParametro& pParametro, QWidget* parent) : TfEditParametro(pParametro, parent)
 {
     edtValor = new QLineEdit(this);
     edtValor->setObjectName("edtValor");
@@ -342,8 +380,7 @@ std::string TfEditParametroFileName::GetValor() { return S(edtValor->text()); }
 
 // -------------------------------------------------------------- 10: Color
 
-TfEditParametroCor::TfEditParametroCor(TParametro& pParametro, QWidget* parent)
-    : TfEditParametro(pParametro, parent)
+TfEditParametroCor::TfEditParametroCor(TParametro& pParametro, QWidget* parent) : TfEditParametro(pParametro, parent)
 {
     shpCor = new QFrame(this);
     shpCor->setObjectName("shpCor");
@@ -364,8 +401,7 @@ TfEditParametroCor::TfEditParametroCor(TParametro& pParametro, QWidget* parent)
     connect(btnAlterarCor, &QPushButton::clicked, this, [this] {
         const QColor escolhida = QColorDialog::getColor(CorDaTela(FCor, palette()), this);
         if (!escolhida.isValid()) return;
-        SetCor(TColor(uint32_t(escolhida.red()) | uint32_t(escolhida.green()) << 8 |
-                      uint32_t(escolhida.blue()) << 16));
+        SetCor(TColor(uint32_t(escolhida.red()) | uint32_t(escolhida.green()) << 8 | uint32_t(escolhida.blue()) << 16));
     });
 }
 
@@ -381,8 +417,7 @@ std::string TfEditParametroCor::GetValor() { return ColorToString(FCor); }
 
 // -------------------------------------------------------- 11: quick search
 
-TfEditParametroBuscaRapida::TfEditParametroBuscaRapida(TParametro& pParametro, TDMPesquisas* pDMCombo,
-                                                       QWidget* parent)
+TfEditParametroBuscaRapida::TfEditParametroBuscaRapida(TParametro& pParametro, TDMPesquisas* pDMCombo, QWidget* parent)
     : TfEditParametro(pParametro, parent)
 {
     edtValor = new TSmartEdit(this);

@@ -4,10 +4,11 @@
 // through the record's SalvarNovoValor and closes, any failure is shown under
 // "ERRO" and keeps the editor open with what was typed.
 
-#include <string>
-
 #include "platform/ui/uForms.h"
+
 #include "shell/uParametro.h"
+
+#include <string>
 
 class QCheckBox;
 class QFrame;

@@ -1,15 +1,15 @@
 #include "shell/ui/uKivoSatUtils.h"
 
+#include "platform/uInputLock.h"
+
+#include "shell/ui/uViewSplash.h"
+
 #include <QApplication>
 #include <QWidget>
 
-#include "platform/uInputLock.h"
-#include "shell/ui/uViewSplash.h"
-
 void TKIVOSatUtils::MostraSplash(const std::string& mensagem)
 {
-    if (!fViewSplash)
-        fViewSplash = new TfViewSplash(); // kept for the whole run
+    if (!fViewSplash) fViewSplash = new TfViewSplash();  // kept for the whole run
     fViewSplash->SetMensagem(mensagem);
     fViewSplash->show();
     fViewSplash->raise();
@@ -31,8 +31,7 @@ void TKIVOSatUtils::FecharSplash()
     try {
         if (QCoreApplication::instance()) {
             QWidget* ativo = QApplication::activeModalWidget();
-            if (!ativo)
-                ativo = QApplication::activeWindow();
+            if (!ativo) ativo = QApplication::activeWindow();
             if (ativo && ativo != fViewSplash) {
                 ativo->raise();
                 ativo->activateWindow();

@@ -1,10 +1,10 @@
 #include "shell/ui/uParametroTelas.h"
 
-#include <memory>
-
-#include "shell/ui/uEditParametro.h"
 #include "shell/uIParametroEditor.h"
+#include "shell/ui/uEditParametro.h"
 #include "shell/ui/uViewParametro.h"
+
+#include <memory>
 
 namespace {
 

@@ -1,16 +1,15 @@
 #include "shell/ui/uSmartComboBox.h"
 
-#include <QKeyEvent>
-
 #include "platform/uSysUtils.h"
+
+#include <QKeyEvent>
 
 TSmartComboBox::TSmartComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
 
 std::string TSmartComboBox::ValueSelected() const
 {
     const int i = currentIndex();
-    if (i < 0 || i >= Values.Count())
-        return {};
+    if (i < 0 || i >= Values.Count()) return {};
     return Trim(Values[i]);
 }
 

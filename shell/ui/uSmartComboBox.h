@@ -2,10 +2,11 @@
 // A drop-down list whose items carry a parallel list of values (the codes
 // stored for the texts the operator sees).
 
-#include <QComboBox>
-#include <string>
-
 #include "platform/uClasses.h"
+
+#include <QComboBox>
+
+#include <string>
 
 class TSmartComboBox : public QComboBox {
     Q_OBJECT

@@ -1,5 +1,12 @@
 #include "shell/ui/uSmartEdit.h"
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "shell/ui/uBuscaRapidaForm.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -16,12 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "shell/ui/uBuscaRapidaForm.h"
-#include "platform/uDateUtils.h"
-#include "platform/uSysUtils.h"
-
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -31,27 +32,20 @@ QString SoCaracteres(const QString& texto, const QString& permitidos)
 {
     QString r;
     for (QChar c : texto)
-        if (permitidos.contains(c))
-            r += c;
+        if (permitidos.contains(c)) r += c;
     return r;
 }
 
 bool IsMinusOne(const Variant& v)
 {
-    if (v.IsNull())
-        return false;
-    if (v.kind() == Variant::vkInteger || v.kind() == Variant::vkFloat)
-        return v.AsDouble() == -1;
-    if (v.kind() == Variant::vkString)
-        return v.AsString() == "-1";
+    if (v.IsNull()) return false;
+    if (v.kind() == Variant::vkInteger || v.kind() == Variant::vkFloat) return v.AsDouble() == -1;
+    if (v.kind() == Variant::vkString) return v.AsString() == "-1";
     return false;
 }
 
-bool IsBlank(const Variant& v)
-{
-    return v.IsNull() || (v.kind() == Variant::vkString && Trim(v.AsString()).empty());
-}
-} // namespace
+bool IsBlank(const Variant& v) { return v.IsNull() || (v.kind() == Variant::vkString && Trim(v.AsString()).empty()); }
+}  // namespace
 
 // ------------------------------------------------------------------ TfPopup
 
@@ -65,8 +59,7 @@ TfPopup::~TfPopup() = default;
 
 bool TfPopup::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowDeactivate && FechaAoDesativar() && isVisible())
-        close();
+    if (e->type() == QEvent::WindowDeactivate && FechaAoDesativar() && isVisible()) close();
     return TForm::event(e);
 }
 
@@ -84,16 +77,14 @@ void TfPopup::closeEvent(QCloseEvent* e)
 {
     e->accept();
     hide();
-    if (FEdit)
-        FEdit->PopupFechou();
+    if (FEdit) FEdit->PopupFechou();
 }
 
 // ------------------------------------------------------------- TfListSearch
 
 TfListSearch::TfListSearch(TSmartEdit* edit) : TfPopup(edit)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -139,8 +130,7 @@ void TfListSearch::Carrega()
         for (size_t c = 0; c < e->Columns.size(); ++c)
             Grid->setItem(row, static_cast<int>(c),
                           new QTableWidgetItem(q(ds->FieldByName(e->Columns[c].FieldName).AsString())));
-    if (atual > 0)
-        ds->SetRecNo(atual);
+    if (atual > 0) ds->SetRecNo(atual);
     SetLinhaAtual(atual - 1);
     StatusBar1->setText(QString::number(ds->RecordCount()) + QStringLiteral(" Registros"));
     resize(largura + 50, 220);
@@ -151,12 +141,10 @@ int TfListSearch::LinhaAtual() const { return Grid->currentRow(); }
 void TfListSearch::SetLinhaAtual(int row)
 {
     TClientDataSet* ds = Edit()->ClientDataSet;
-    if (row < 0 || row >= Grid->rowCount())
-        return;
+    if (row < 0 || row >= Grid->rowCount()) return;
     Grid->setCurrentCell(row, 0);
     Grid->selectRow(row);
-    if (ds && ds->Active() && ds->RecNo() != row + 1)
-        ds->SetRecNo(row + 1);
+    if (ds && ds->Active() && ds->RecNo() != row + 1) ds->SetRecNo(row + 1);
 }
 
 // --------------------------------------------------------------- TfCalendar
@@ -215,12 +203,10 @@ TSmartEdit::TSmartEdit(QWidget* parent) : QWidget(parent)
     connect(FClearButton, &QToolButton::clicked, this, [this] { Protegido([&] { Clear(); }); });
     connect(FSecondButton, &QToolButton::clicked, this, [this] { Protegido([&] { SecondButtonClick(); }); });
     connect(FSecondButton, &QToolButton::pressed, this, [this] {
-        if (FLayoutEdit == lePassword)
-            FEdit->setEchoMode(QLineEdit::Normal);
+        if (FLayoutEdit == lePassword) FEdit->setEchoMode(QLineEdit::Normal);
     });
     connect(FSecondButton, &QToolButton::released, this, [this] {
-        if (FLayoutEdit == lePassword)
-            FEdit->setEchoMode(QLineEdit::Password);
+        if (FLayoutEdit == lePassword) FEdit->setEchoMode(QLineEdit::Password);
     });
 
     ConfiguraLayout();
@@ -295,9 +281,7 @@ void TSmartEdit::ConfiguraLayout()
     FEdit->setMaxLength(32767);
     FSecondButton->setEnabled(true);
     switch (FLayoutEdit) {
-    case leText:
-        FSecondButton->hide();
-        break;
+    case leText: FSecondButton->hide(); break;
     case leInteger:
         FSecondButton->hide();
         EscreveTexto(QString());
@@ -331,20 +315,13 @@ void TSmartEdit::ConfiguraLayout()
 void TSmartEdit::SetBuscaRapida(IBuscaRapida* busca)
 {
     FBuscaRapida = busca;
-    if (!busca)
-        return;
-    if (TableName.empty())
-        TableName = busca->NomeTabela();
-    if (KeyField.empty())
-        KeyField = busca->CampoChave();
-    if (ListField.empty())
-        ListField = busca->CampoLista();
-    if (FiltroDefault.empty())
-        FiltroDefault = busca->FiltroDefault();
-    if (Columns.empty())
-        Columns = busca->ColunasGrid();
-    if (!ClientDataSet)
-        ClientDataSet = busca->ClientDataSet();
+    if (!busca) return;
+    if (TableName.empty()) TableName = busca->NomeTabela();
+    if (KeyField.empty()) KeyField = busca->CampoChave();
+    if (ListField.empty()) ListField = busca->CampoLista();
+    if (FiltroDefault.empty()) FiltroDefault = busca->FiltroDefault();
+    if (Columns.empty()) Columns = busca->ColunasGrid();
+    if (!ClientDataSet) ClientDataSet = busca->ClientDataSet();
 }
 
 void TSmartEdit::EscreveTexto(const QString& texto)
@@ -405,23 +382,19 @@ void TSmartEdit::TrataTexto()
 {
     const QString texto = FEdit->text();
     QString novo = texto;
-    if (FCharCase == ecUpperCase)
-        novo = novo.toUpper();
+    if (FCharCase == ecUpperCase) novo = novo.toUpper();
     else if (FCharCase == ecLowerCase)
         novo = novo.toLower();
 
     bool dataInvalida = false;
     switch (FLayoutEdit) {
-    case leInteger:
-        novo = SoCaracteres(novo, QStringLiteral("0123456789"));
-        break;
+    case leInteger: novo = SoCaracteres(novo, QStringLiteral("0123456789")); break;
     case leDate: {
         const QString digitos = SoCaracteres(novo, QStringLiteral("0123456789"));
         novo = digitos;
         if (digitos.size() > 2) {
             novo = digitos.left(2) + QChar('/') + digitos.mid(2, 2);
-            if (digitos.size() > 4)
-                novo += QChar('/') + digitos.mid(4, 4);
+            if (digitos.size() > 4) novo += QChar('/') + digitos.mid(4, 4);
         }
         TDateTime d;
         if (novo.size() == 10 && !TryStrToDate(novo.toStdString(), d)) {
@@ -438,46 +411,34 @@ void TSmartEdit::TrataTexto()
             depois.remove(QChar(','));
             s = s.left(virgula + 1) + depois.left(DecimalPlaces);
         }
-        if (s.startsWith(QChar(',')))
-            s.prepend(QChar('0'));
+        if (s.startsWith(QChar(','))) s.prepend(QChar('0'));
         novo = s;
         break;
     }
-    default:
-        break;
+    default: break;
     }
-    if (novo != texto)
-        EscreveTexto(novo);
+    if (novo != texto) EscreveTexto(novo);
     if (dataInvalida) {
         FKeyValue = -1;
         throw Exception("Data inválida!");
     }
 
-    if (FLayoutEdit == leSearch)
-        BuscaLista();
+    if (FLayoutEdit == leSearch) BuscaLista();
 
     AtualizaMarcaDAgua();
-    if (FEdit->text().isEmpty())
-        FKeyValue = -1;
+    if (FEdit->text().isEmpty()) FKeyValue = -1;
     FClearButton->setVisible(FEdit->hasFocus());
-    if (FLayoutEdit != leText)
-        FEdit->end(false);
-    if (OnChange)
-        OnChange(*this);
+    if (FLayoutEdit != leText) FEdit->end(false);
+    if (OnChange) OnChange(*this);
 }
 
 void TSmartEdit::BuscaLista()
 {
-    if (!ClientDataSet)
-        throw Exception("Configure a propriedade ClientDataSet de " + Name());
-    if (KeyField.empty())
-        throw Exception("Configure a propriedade KeyField de " + Name());
-    if (ListField.empty())
-        throw Exception("Configure a propriedade ListField de " + Name());
-    if (TableName.empty())
-        throw Exception("Configure a propriedade TableName de " + Name());
-    if (Columns.empty())
-        throw Exception("Configure a propriedade Columns de " + Name());
+    if (!ClientDataSet) throw Exception("Configure a propriedade ClientDataSet de " + Name());
+    if (KeyField.empty()) throw Exception("Configure a propriedade KeyField de " + Name());
+    if (ListField.empty()) throw Exception("Configure a propriedade ListField de " + Name());
+    if (TableName.empty()) throw Exception("Configure a propriedade TableName de " + Name());
+    if (Columns.empty()) throw Exception("Configure a propriedade Columns de " + Name());
 
     FKeyValue = -1;
     const std::string texto = Text();
@@ -489,15 +450,14 @@ void TSmartEdit::BuscaLista()
     std::string campos;
     for (const auto& c : Columns) {
         if (c.FieldName.empty())
-            throw Exception(std::string("Clique na propriedade Columns do campo ") + sLineBreak + "< " +
-                            Name() + " > e configure a propriedade FieldName " + sLineBreak +
-                            sLineBreak + "..: SE-001 :..");
+            throw Exception(std::string("Clique na propriedade Columns do campo ") + sLineBreak + "< " + Name() +
+                            " > e configure a propriedade FieldName " + sLineBreak + sLineBreak + "..: SE-001 :..");
         campos += (campos.empty() ? "" : ", ") + c.FieldName;
     }
     // The typed text is a bound parameter; table, columns and the default
     // filter are the control's own configuration.
-    const std::string sql = "Select " + campos + " From " + TableName + " Where " + ListField +
-                            " Like (:PESQUISA) " + " " + FiltroDefault + " Order By " + ListField;
+    const std::string sql = "Select " + campos + " From " + TableName + " Where " + ListField + " Like (:PESQUISA) " +
+                            " " + FiltroDefault + " Order By " + ListField;
     ClientDataSet->Close();
     ClientDataSet->SetCommandText(sql);
     ClientDataSet->Params().ParamByName("PESQUISA").SetAsString(Copy(texto, 1, QTDCharFind) + "%");
@@ -505,10 +465,8 @@ void TSmartEdit::BuscaLista()
 
     const std::string procurado = AnsiUpperCase(texto);
     for (ClientDataSet->First(); !ClientDataSet->Eof(); ClientDataSet->Next())
-        if (StartsStr(procurado, AnsiUpperCase(ClientDataSet->FieldByName(ListField).AsString())))
-            break;
-    if (ClientDataSet->Eof() && !ClientDataSet->IsEmpty())
-        ClientDataSet->First();
+        if (StartsStr(procurado, AnsiUpperCase(ClientDataSet->FieldByName(ListField).AsString()))) break;
+    if (ClientDataSet->Eof() && !ClientDataSet->IsEmpty()) ClientDataSet->First();
 
     TfListSearch* lista = ListSearch();
     if (!lista) {
@@ -523,8 +481,7 @@ void TSmartEdit::BuscaLista()
     if (!lista->isVisible()) {
         QPoint p = mapToGlobal(QPoint(0, height()));
         const QRect tela = screen() ? screen()->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
-        if (p.x() + lista->width() > tela.right())
-            p.setX(mapToGlobal(QPoint(width(), 0)).x() - lista->width());
+        if (p.x() + lista->width() > tela.right()) p.setX(mapToGlobal(QPoint(width(), 0)).x() - lista->width());
         lista->move(p);
         lista->show();
     }
@@ -536,15 +493,13 @@ TfListSearch* TSmartEdit::ListSearch() const { return qobject_cast<TfListSearch*
 
 void TSmartEdit::EscolheLinhaDaLista()
 {
-    if (!ClientDataSet || !ClientDataSet->Active() || ClientDataSet->IsEmpty())
-        return;
+    if (!ClientDataSet || !ClientDataSet->Active() || ClientDataSet->IsEmpty()) return;
     SetKeyValue(ClientDataSet->FieldByName(KeyField).Value());
 }
 
 void TSmartEdit::SetKeyValue(const Variant& value)
 {
-    if (OnAfterSetKeyValue)
-        OnAfterSetKeyValue(*this, value);
+    if (OnAfterSetKeyValue) OnAfterSetKeyValue(*this, value);
     FKeyValue = value;
     if (LabelDescricao) {
         LabelDescricao->clear();
@@ -553,21 +508,19 @@ void TSmartEdit::SetKeyValue(const Variant& value)
     switch (FLayoutEdit) {
     case leDouble:
         if (!IsBlank(value))
-            EscreveTexto(q(DisplayFormat.empty() ? FloatToStr(value.AsDouble())
-                                                  : FormatFloat(DisplayFormat, value.AsDouble())));
+            EscreveTexto(
+                q(DisplayFormat.empty() ? FloatToStr(value.AsDouble()) : FormatFloat(DisplayFormat, value.AsDouble())));
         break;
     case leDate:
-        if (!value.IsNull() && value.AsDouble() > 0)
-            EscreveTexto(q(FormatDateTime("DD/MM/YYYY", value.AsDateTime())));
+        if (!value.IsNull() && value.AsDouble() > 0) EscreveTexto(q(FormatDateTime("DD/MM/YYYY", value.AsDateTime())));
         break;
     case leSearch:
         if (!IsMinusOne(value) && !value.IsNull() && ClientDataSet) {
-            const bool comLabel = !LabelFieldName.empty() && LabelDescricao &&
-                                  !SameText(LabelFieldName, ListField);
+            const bool comLabel = !LabelFieldName.empty() && LabelDescricao && !SameText(LabelFieldName, ListField);
             // The key is a bound parameter too.
             const std::string sql = "Select " + ListField + ", " + KeyField +
-                                    (comLabel ? ", " + LabelFieldName : std::string()) + " From " +
-                                    TableName + " where " + KeyField + " = :KEYVALUE " + FiltroDefault;
+                                    (comLabel ? ", " + LabelFieldName : std::string()) + " From " + TableName +
+                                    " where " + KeyField + " = :KEYVALUE " + FiltroDefault;
             ClientDataSet->Close();
             ClientDataSet->SetCommandText(sql);
             ClientDataSet->Params().ParamByName("KEYVALUE").SetValue(value);
@@ -587,36 +540,29 @@ void TSmartEdit::SetKeyValue(const Variant& value)
             EscreveTexto(QString());
         }
         break;
-    default:
-        break;
+    default: break;
     }
     AtualizaMarcaDAgua();
     FTratandoTexto = true;
-    if (OnSetKeyValue)
-        OnSetKeyValue(*this);
+    if (OnSetKeyValue) OnSetKeyValue(*this);
 }
 
 void TSmartEdit::SecondButtonClick()
 {
     switch (FLayoutEdit) {
-    case leDate:
-        AbreCalendario();
-        break;
+    case leDate: AbreCalendario(); break;
     case leSearch:
         FechaPopup();
-        if (FSomenteLeitura)
-            return;
+        if (FSomenteLeitura) return;
         FEdit->setFocus();
         if (OnSearchClick) {
             OnSearchClick(*this);
         } else if (FBuscaRapida) {
             FBuscaRapida->SetFiltroDefault(FiltroDefault);
-            if (showFormBusca(*FBuscaRapida))
-                SetKeyValue(FBuscaRapida->ValorChave());
+            if (showFormBusca(*FBuscaRapida)) SetKeyValue(FBuscaRapida->ValorChave());
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -630,15 +576,13 @@ void TSmartEdit::AbreCalendario()
     calendario->Calendario->setVerticalHeaderFormat(WeekNumbers ? QCalendarWidget::ISOWeekNumbers
                                                                 : QCalendarWidget::NoVerticalHeader);
     TDateTime d = 0;
-    if (FEdit->text().size() != 10 || !TryStrToDate(Text(), d))
-        d = Date();
+    if (FEdit->text().size() != 10 || !TryStrToDate(Text(), d)) d = Date();
     int y, m, dd;
     DecodeDate(d, y, m, dd);
     calendario->Calendario->setSelectedDate(QDate(y, m, dd));
     QPoint p = mapToGlobal(QPoint(width() - calendario->width(), height()));
     const QRect tela = screen() ? screen()->availableGeometry() : QRect();
-    if (tela.isValid() && p.x() < tela.left())
-        p.setX(mapToGlobal(QPoint(0, 0)).x());
+    if (tela.isValid() && p.x() < tela.left()) p.setX(mapToGlobal(QPoint(0, 0)).x());
     calendario->move(p);
     FSecondButton->setEnabled(false);
     FPopup = std::move(calendario);
@@ -651,14 +595,12 @@ void TSmartEdit::PopupFechou() { FSecondButton->setEnabled(true); }
 
 void TSmartEdit::FechaPopup()
 {
-    if (FPopup && FPopup->isVisible())
-        FPopup->close();
+    if (FPopup && FPopup->isVisible()) FPopup->close();
 }
 
 void TSmartEdit::showPopup()
 {
-    if (FLayoutEdit == leDate)
-        AbreCalendario();
+    if (FLayoutEdit == leDate) AbreCalendario();
     else if (FPopup)
         FPopup->show();
 }
@@ -668,23 +610,19 @@ void TSmartEdit::hidePopup() { FechaPopup(); }
 TDateTime TSmartEdit::AsDate() const
 {
     const std::string t = Text();
-    if (t.empty())
-        return 0;
+    if (t.empty()) return 0;
     TDateTime d;
-    if (!TryStrToDate(t, d))
-        throw Exception(t + " Não é uma data válida!");
+    if (!TryStrToDate(t, d)) throw Exception(t + " Não é uma data válida!");
     return d;
 }
 
 double TSmartEdit::AsDouble() const
 {
     const std::string t = Text();
-    if (t.empty())
-        return 0;
+    if (t.empty()) return 0;
     const std::string limpo = SoCaracteres(q(t), QStringLiteral("0123456789,-+")).toStdString();
     double v;
-    if (!TryStrToFloat(limpo, v))
-        throw Exception(t + " Não é um valor decimal válido");
+    if (!TryStrToFloat(limpo, v)) throw Exception(t + " Não é um valor decimal válido");
     return v;
 }
 
@@ -693,8 +631,7 @@ int TSmartEdit::AsInteger() const
     const std::string t = Text();
     const std::string digitos = SoCaracteres(q(t), QStringLiteral("0123456789")).toStdString();
     int v;
-    if (!TryStrToInt(digitos, v))
-        throw Exception(t + " Não é um inteiro válido");
+    if (!TryStrToInt(digitos, v)) throw Exception(t + " Não é um inteiro válido");
     return v;
 }
 
@@ -713,12 +650,9 @@ void TSmartEdit::SetFocus() { FEdit->setFocus(); }
 bool TSmartEdit::TeclaNaEdicao(int key, Qt::KeyboardModifiers mods)
 {
     int k = key;
-    if (OnKeyDown)
-        OnKeyDown(*this, k, mods);
-    if (k == 0)
-        return true;
-    if (FLayoutEdit != leSearch)
-        return false;
+    if (OnKeyDown) OnKeyDown(*this, k, mods);
+    if (k == 0) return true;
+    if (FLayoutEdit != leSearch) return false;
     TfListSearch* lista = ListSearch();
     const bool aberta = lista && lista->isVisible();
     switch (k) {
@@ -729,9 +663,7 @@ bool TSmartEdit::TeclaNaEdicao(int key, Qt::KeyboardModifiers mods)
             lista->SetLinhaAtual(qBound(0, linha, lista->Grid->rowCount() - 1));
         }
         return true;
-    case Qt::Key_Delete:
-        Clear();
-        return true;
+    case Qt::Key_Delete: Clear(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (aberta && lista->Grid->rowCount() > 0) {
@@ -746,15 +678,13 @@ bool TSmartEdit::TeclaNaEdicao(int key, Qt::KeyboardModifiers mods)
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 bool TSmartEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != FEdit)
-        return QWidget::eventFilter(watched, event);
+    if (watched != FEdit) return QWidget::eventFilter(watched, event);
     bool consumido = false;
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -773,27 +703,21 @@ bool TSmartEdit::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusIn:
         FClearButton->setVisible(true);
-        if (OnEnter)
-            Protegido([&] { OnEnter(*this); });
+        if (OnEnter) Protegido([&] { OnEnter(*this); });
         break;
     case QEvent::FocusOut:
         FClearButton->setVisible(false);
         Protegido([&] {
             FechaPopup();
-            if (FLayoutEdit == leSearch && (IsMinusOne(FKeyValue) || FKeyValue.IsNull()) &&
-                !FEdit->text().isEmpty())
+            if (FLayoutEdit == leSearch && (IsMinusOne(FKeyValue) || FKeyValue.IsNull()) && !FEdit->text().isEmpty())
                 EscreveTexto(QString());
             if (FLayoutEdit == leDouble && !DisplayFormat.empty() && !Trim(Text()).empty())
                 EscreveTexto(q(FormatFloat(DisplayFormat, AsDouble())));
-            if (OnExit)
-                OnExit(*this);
+            if (OnExit) OnExit(*this);
         });
         break;
-    case QEvent::Resize:
-        AtualizaMarcaDAgua();
-        break;
-    default:
-        break;
+    case QEvent::Resize: AtualizaMarcaDAgua(); break;
+    default: break;
     }
     return consumido || QWidget::eventFilter(watched, event);
 }

@@ -4,14 +4,16 @@
 // decimal, search), typing and formatting with the Brazilian settings, and
 // the pop-ups that drop down under it.
 
+#include "platform/uVariant.h"
+#include "platform/ui/uForms.h"
+
+#include "shell/uIBuscaRapida.h"
+
 #include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/ui/uForms.h"
-#include "shell/uIBuscaRapida.h"
-#include "platform/uVariant.h"
 
 class QCalendarWidget;
 class QLabel;
@@ -24,8 +26,16 @@ class TSmartEdit;
 enum TLayoutEdit { leText, leInteger, lePassword, leDate, leDouble, leSearch };
 
 enum TOperadorLogico {
-    olNenhum, olIgual, olDiferente, olMaior, olMenor, olMaiorIgual, olMenorIgual,
-    olLikeTextLeft, olLikeTextMiddle, olLikeTextHight
+    olNenhum,
+    olIgual,
+    olDiferente,
+    olMaior,
+    olMenor,
+    olMaiorIgual,
+    olMenorIgual,
+    olLikeTextLeft,
+    olLikeTextMiddle,
+    olLikeTextHight
 };
 
 // Borderless window that drops down under a TSmartEdit.
@@ -123,7 +133,7 @@ public:
 
     std::function<void(TSmartEdit&)> OnSearchClick, OnSetKeyValue, OnEnter, OnChange, OnExit;
     std::function<void(TSmartEdit&, const Variant&)> OnAfterSetKeyValue;
-    std::function<void(TSmartEdit&, int& key, Qt::KeyboardModifiers)> OnKeyUp, OnKeyDown;
+    std::function<void(TSmartEdit&, int&key, Qt::KeyboardModifiers)> OnKeyUp, OnKeyDown;
 
     TDateTime AsDate() const;
     double AsDouble() const;
@@ -159,7 +169,7 @@ private:
     void EscolheLinhaDaLista();
     void PopupFechou();
     void FechaPopup();
-    void EscreveTexto(const QString& texto);   // without text handling
+    void EscreveTexto(const QString& texto);  // without text handling
     void AtualizaMarcaDAgua();
     void AtualizaCores();
     bool TeclaNaEdicao(int key, Qt::KeyboardModifiers mods);
@@ -174,7 +184,7 @@ private:
     std::string FMarcaDAgua;
     IBuscaRapida* FBuscaRapida = nullptr;
     Variant FKeyValue;
-    bool FTratandoTexto = false;   // text handling on
+    bool FTratandoTexto = false;  // text handling on
     bool FDentroDoTratamento = false;
     bool FSomenteLeitura = false;
 };

@@ -1,5 +1,11 @@
 #include "shell/ui/uViewMensagem.h"
 
+#include "platform/uSysUtils.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uTeclado.h"
+#include "shell/ui/uViewMensagemForm.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,11 +18,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "shell/uFuncoesUteis.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
-#include "shell/ui/uViewMensagemForm.h"
-
 TfViewMensagem* fViewMensagem = nullptr;
 
 namespace {
@@ -27,8 +28,7 @@ constexpr int kPixelsPorLinha = 20;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QPushButton* botao(QWidget* parent, const char* nome, const char* caption, TModalResult result,
-                   TForm* form)
+QPushButton* botao(QWidget* parent, const char* nome, const char* caption, TModalResult result, TForm* form)
 {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromLatin1(nome));
@@ -65,13 +65,12 @@ QStringList linhas(const std::string& mensagem)
     t.replace(QChar('\r'), QChar('\n'));
     return t.split(QChar('\n'));
 }
-} // namespace
+}  // namespace
 
 int TfViewMensagemForm::AlturaBase() { return kAlturaBase; }
 
-TfViewMensagemForm::TfViewMensagemForm(const std::string& mensagem, const std::string& titulo,
-                                       int tipoIcone, TTipoBotoes tipoBotoes,
-                                       int SegundosParaConfirmar)
+TfViewMensagemForm::TfViewMensagemForm(const std::string& mensagem, const std::string& titulo, int tipoIcone,
+                                       TTipoBotoes tipoBotoes, int SegundosParaConfirmar)
     : TForm(nullptr), FTipoBotoes(tipoBotoes)
 {
     setObjectName(QStringLiteral("fViewMensagem"));
@@ -88,8 +87,7 @@ TfViewMensagemForm::TfViewMensagemForm(const std::string& mensagem, const std::s
     imgQuestion = icone(this, "imgQuestion", QStyle::SP_MessageBoxQuestion);
     imgWarning = icone(this, "imgWarning", QStyle::SP_MessageBoxWarning);
     imgError = icone(this, "imgError", QStyle::SP_MessageBoxCritical);
-    for (QLabel* l : {imgInfo, imgQuestion, imgWarning, imgError})
-        topo->addWidget(l, 0, Qt::AlignTop);
+    for (QLabel* l : {imgInfo, imgQuestion, imgWarning, imgError}) topo->addWidget(l, 0, Qt::AlignTop);
     memoMSG = new QPlainTextEdit(this);
     memoMSG->setObjectName(QStringLiteral("memoMSG"));
     memoMSG->setFrameShape(QFrame::NoFrame);
@@ -129,8 +127,7 @@ TfViewMensagemForm::TfViewMensagemForm(const std::string& mensagem, const std::s
         auto* rotulo = new QLabel(QStringLiteral("Digite uma opção:"), tsDigiteUmaOpcao);
         edtOpcao = new QLineEdit(tsDigiteUmaOpcao);
         edtOpcao->setObjectName(QStringLiteral("edtOpcao"));
-        edtOpcao->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtOpcao));
+        edtOpcao->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtOpcao));
         btnConfirmaOPC = botao(tsDigiteUmaOpcao, "btnConfirmaOPC", "Confirma", mrOk, this);
         PngBitBtn1 = botao(tsDigiteUmaOpcao, "PngBitBtn1", "Cancela", mrCancel, this);
         l->addWidget(rotulo);
@@ -191,8 +188,7 @@ TfViewMensagemForm::TfViewMensagemForm(const std::string& mensagem, const std::s
     setWindowTitle(q(titulo));
     QStringList lines = linhas(mensagem);
     // Short messages sit in the middle of the memo.
-    if (lines.size() == 1)
-        lines.prepend(QString()), lines.prepend(QString());
+    if (lines.size() == 1) lines.prepend(QString()), lines.prepend(QString());
     else if (lines.size() == 2 || lines.size() == 3)
         lines.prepend(QString());
     memoMSG->setPlainText(lines.join(QChar('\n')));
@@ -222,8 +218,7 @@ TfViewMensagemForm::TfViewMensagemForm(const std::string& mensagem, const std::s
     }
 
     // The operator must be able to answer.
-    if (Teclado)
-        Teclado->Desbloquear();
+    if (Teclado) Teclado->Desbloquear();
 }
 
 TfViewMensagemForm::~TfViewMensagemForm() = default;
@@ -265,28 +260,23 @@ void TfViewMensagemForm::FormKeyPress(QChar& key)
     QWidget* page = PageControl1->currentWidget();
     QPushButton* alvo = nullptr;
     if (key == '1') {
-        if (page == tsOK)
-            alvo = btnOK;
+        if (page == tsOK) alvo = btnOK;
         else if (page == tsSIM_NAO_REIMPRIMIR)
             alvo = btnSim;
         else if (page == tsSim_Nao)
             alvo = btnSim2;
     } else if (key == '2') {
-        if (page == tsSIM_NAO_REIMPRIMIR)
-            alvo = btnNao;
+        if (page == tsSIM_NAO_REIMPRIMIR) alvo = btnNao;
         else if (page == tsSim_Nao)
             alvo = btnNao2;
     } else if (key == '3') {
-        if (page == tsSIM_NAO_REIMPRIMIR)
-            alvo = btnReimprimir;
+        if (page == tsSIM_NAO_REIMPRIMIR) alvo = btnReimprimir;
     } else if (key == QChar('\r')) {
-        if (focusWidget() == edtOpcao)
-            alvo = btnConfirmaOPC;
+        if (focusWidget() == edtOpcao) alvo = btnConfirmaOPC;
         else if (focusWidget() == edtTexto)
             alvo = btnConfirmaTexto;
     } else if (key == QChar(0x1b)) {
-        if (page == tsSIM_NAO_REIMPRIMIR)
-            alvo = btnNao;
+        if (page == tsSIM_NAO_REIMPRIMIR) alvo = btnNao;
         else if (page == tsSim_Nao)
             alvo = btnNao2;
     }
@@ -296,8 +286,7 @@ void TfViewMensagemForm::FormKeyPress(QChar& key)
         return;
     }
     // Digits on the button pages answer nothing and type nowhere.
-    if (key.isDigit() && page != tsDigiteUmaOpcao && page != tsTexto)
-        key = QChar();
+    if (key.isDigit() && page != tsDigiteUmaOpcao && page != tsTexto) key = QChar();
 }
 
 void TfViewMensagemForm::Timer2Timer()
@@ -326,8 +315,7 @@ void TfViewMensagemForm::Timer1Timer()
         Timer1->stop();
         GravaLogTXT("Timer1Timer passo 02");
         QWidget* page = PageControl1->currentWidget();
-        if (page == tsOK)
-            btnOK->click();
+        if (page == tsOK) btnOK->click();
         else if (page == tsSIM_NAO_REIMPRIMIR)
             btnSim->click();
         GravaLogTXT("Timer1Timer passo 03");
@@ -337,17 +325,15 @@ void TfViewMensagemForm::Timer1Timer()
 
 // ------------------------------------------------------------ TfViewMensagem
 
-TfViewMensagem::TfViewMensagem(const std::string& mensagem, const std::string& titulo,
-                               int tipoIcone, TTipoBotoes tipoBotoes, int SegundosParaConfirmar)
-    : FForm(std::make_unique<TfViewMensagemForm>(mensagem, titulo, tipoIcone, tipoBotoes,
-                                                 SegundosParaConfirmar))
+TfViewMensagem::TfViewMensagem(const std::string& mensagem, const std::string& titulo, int tipoIcone,
+                               TTipoBotoes tipoBotoes, int SegundosParaConfirmar)
+    : FForm(std::make_unique<TfViewMensagemForm>(mensagem, titulo, tipoIcone, tipoBotoes, SegundosParaConfirmar))
 {
 }
 
 TfViewMensagem::~TfViewMensagem()
 {
-    if (fViewMensagem == this)
-        fViewMensagem = nullptr;
+    if (fViewMensagem == this) fViewMensagem = nullptr;
 }
 
 TModalResult TfViewMensagem::ShowModal()
@@ -363,17 +349,13 @@ TModalResult TfViewMensagem::ModalResult() const { return FForm->ModalResult(); 
 int TfViewMensagem::GetOpcaoEscolhida()
 {
     const std::string texto = FForm->edtOpcao->text().toStdString();
-    if (texto.empty())
-        return -1;
+    if (texto.empty()) return -1;
     return StrToInt(texto);
 }
 
 std::string TfViewMensagem::GetOpcaoEscolhidaTexto() { return FForm->edtTexto->text().toStdString(); }
 
-void TfViewMensagem::SetOpcaoTextoCaption(const std::string& pCaption)
-{
-    FForm->lbTexto->setText(q(pCaption));
-}
+void TfViewMensagem::SetOpcaoTextoCaption(const std::string& pCaption) { FForm->lbTexto->setText(q(pCaption)); }
 
 void TfViewMensagem::SetOpcaoDefault(int pOpcao)
 {

@@ -4,10 +4,10 @@
 // countdown that confirms by itself. Callers need no Qt: the window itself
 // lives in uViewMensagemForm.
 
+#include "platform/uDialogs.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uDialogs.h"
 
 enum TTipoBotoes { tbOK, tbSim_Nao_Reimprimir, tbDigiteOpcao, tbSim_Nao, tbTexto };
 
@@ -17,8 +17,8 @@ class TfViewMensagem {
 public:
     // tipoIcone: 16 error, 32 question, 48 warning, 64 information; other
     // values show no icon. SegundosParaConfirmar 0 means no countdown.
-    TfViewMensagem(const std::string& mensagem, const std::string& titulo, int tipoIcone,
-                   TTipoBotoes tipoBotoes, int SegundosParaConfirmar);
+    TfViewMensagem(const std::string& mensagem, const std::string& titulo, int tipoIcone, TTipoBotoes tipoBotoes,
+                   int SegundosParaConfirmar);
     ~TfViewMensagem();
     TfViewMensagem(const TfViewMensagem&) = delete;
     TfViewMensagem& operator=(const TfViewMensagem&) = delete;

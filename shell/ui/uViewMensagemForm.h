@@ -1,11 +1,13 @@
 #pragma once
 // The Qt window behind TfViewMensagem.
 
-#include <QChar>
-#include <string>
-
 #include "platform/ui/uForms.h"
+
 #include "shell/ui/uViewMensagem.h"
+
+#include <QChar>
+
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -18,8 +20,8 @@ class QWidget;
 class TfViewMensagemForm : public TForm {
     Q_OBJECT
 public:
-    TfViewMensagemForm(const std::string& mensagem, const std::string& titulo, int tipoIcone,
-                       TTipoBotoes tipoBotoes, int SegundosParaConfirmar);
+    TfViewMensagemForm(const std::string& mensagem, const std::string& titulo, int tipoIcone, TTipoBotoes tipoBotoes,
+                       int SegundosParaConfirmar);
     ~TfViewMensagemForm() override;
 
     int Segundos = 0;
@@ -28,7 +30,7 @@ public:
     TTipoBotoes TipoBotoes() const { return FTipoBotoes; }
     QWidget* PaginaAtiva() const;
     QString TextoStatus() const;
-    QString TextoMensagem() const;   // the memo's lines joined by '\n'
+    QString TextoMensagem() const;  // the memo's lines joined by '\n'
     // Height of the window without the growth for long messages.
     static int AlturaBase();
 
@@ -36,8 +38,8 @@ public:
     QPlainTextEdit* memoMSG;
     QStackedWidget* PageControl1;
     QWidget *tsOK, *tsSIM_NAO_REIMPRIMIR, *tsDigiteUmaOpcao, *tsSim_Nao, *tsTexto;
-    QPushButton *btnOK, *btnSim, *btnNao, *btnReimprimir, *btnConfirmaOPC, *PngBitBtn1, *btnSim2,
-        *btnNao2, *btnConfirmaTexto, *PngBitBtn2;
+    QPushButton *btnOK, *btnSim, *btnNao, *btnReimprimir, *btnConfirmaOPC, *PngBitBtn1, *btnSim2, *btnNao2,
+        *btnConfirmaTexto, *PngBitBtn2;
     QLabel* lbTexto;
     QLineEdit *edtOpcao, *edtTexto;
     QLabel* StatusBar1;

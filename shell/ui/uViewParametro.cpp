@@ -1,5 +1,13 @@
 #include "shell/ui/uViewParametro.h"
 
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uParametro.h"
+#include "shell/ui/uViewParametroLog.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,12 +16,6 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "persistence/uDBCommand.h"
-#include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
-#include "shell/ui/uViewParametroLog.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }

@@ -1,5 +1,14 @@
 #include "shell/ui/uViewParametroLog.h"
 
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uParametro.h"
+#include "shell/ui/uSmartEdit.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,13 +16,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "persistence/uDBCommand.h"
-#include "platform/uDateUtils.h"
-#include "shell/uParametro.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -131,7 +133,4 @@ void TfViewParametroLog::Buscar()
     btnBuscar->setEnabled(true);
 }
 
-void TfViewParametroLog::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TForm::FormKeyDown(key, shift);
-}
+void TfViewParametroLog::FormKeyDown(int& key, Qt::KeyboardModifiers shift) { TForm::FormKeyDown(key, shift); }

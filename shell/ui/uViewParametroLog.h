@@ -2,9 +2,9 @@
 // The history of one parameter's changes, newest first, filtered by period
 // and by the operator who made them.
 
-#include <string>
-
 #include "platform/ui/uForms.h"
+
+#include <string>
 
 class QLabel;
 class QPushButton;

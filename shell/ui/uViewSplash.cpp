@@ -4,8 +4,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <algorithm>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfViewSplash* fViewSplash = nullptr;
 
@@ -39,8 +40,7 @@ TfViewSplash::TfViewSplash() : TForm(nullptr)
 
 TfViewSplash::~TfViewSplash()
 {
-    if (fViewSplash == this)
-        fViewSplash = nullptr;
+    if (fViewSplash == this) fViewSplash = nullptr;
 }
 
 void TfViewSplash::SetMensagem(const std::string& mensagem)
@@ -71,4 +71,3 @@ void TfViewSplash::closeEvent(QCloseEvent* e)
     e->accept();
     hide();
 }
-

@@ -2,10 +2,11 @@
 // The one-line wait window shown while a long operation runs. It is not
 // modal and refuses to be closed by the operator; only FecharSplash hides it.
 
-#include <QCloseEvent>
-#include <string>
-
 #include "platform/ui/uForms.h"
+
+#include <QCloseEvent>
+
+#include <string>
 
 class QLabel;
 

@@ -3,11 +3,11 @@
 // engine for a file, the server for "host/port:path"), for checking what
 // the programs left in it.
 
-#include <memory>
-#include <string>
-
 #include "platform/db/uSqlConnection.h"
 #include "platform/uFiles.h"
+
+#include <memory>
+#include <string>
 
 struct TBanco {
     explicit TBanco(const std::string& banco)

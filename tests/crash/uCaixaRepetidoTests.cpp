@@ -8,17 +8,17 @@
 // posted over it: it stays pending, is listed at every start and by the
 // set-up's check, and no row of the other installation changes.
 
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <string>
-
-#include "tests/crash/uBancoDeTeste.h"
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
+
+#include "tests/crash/uBancoDeTeste.h"
 #include "tests/crash/uPilotoDeParadas.h"
 #include "tests/crash/uTerminalNoServidor.h"
 #include "tests/support/uTestSupport.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -46,7 +46,8 @@ std::string DoCaixa1(TRetaguardaNoServidor& retaguarda)
         s += "#";
     }
     TBanco arq(retaguarda.ArquivoMensal());
-    for (const auto& row : arq.Linhas("select NVENDA, FILENAME, ARQUIVO from VEND_ARQUIVOS where NCAIXA = 1 order by ID").Rows)
+    for (const auto& row :
+         arq.Linhas("select NVENDA, FILENAME, ARQUIVO from VEND_ARQUIVOS where NCAIXA = 1 order by ID").Rows)
         s += row[0].AsString() + ";" + row[1].AsString() + ";" + row[2].AsString() + "|";
     return s;
 }
@@ -122,8 +123,8 @@ TEST(CaixaRepetido, AReplacedTerminalNumbersItsSalesPastThoseAlreadyPostedAndPos
     EXPECT_EQ(VendasDoCaixa1(retaguarda),
               "1:" + idAntiga + ";2:" + idAntiga + ";3:" + idAntiga + ";8:" + idNova + ";9:" + idNova + ";");
     EXPECT_EQ(NaoEnviadas(nova), 0);
-    const TProcessResult v = RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", nova}, "",
-                                        std::chrono::minutes(1));
+    const TProcessResult v =
+        RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", nova}, "", std::chrono::minutes(1));
     EXPECT_EQ(v.exitCode, 0) << v.output;
 }
 
@@ -186,8 +187,8 @@ TEST(CaixaRepetido, TwoInstallationsWithOneNumberBothPostEverythingAndNeitherRep
         EXPECT_EQ(maisUma.Texto.find("AVISO"), std::string::npos) << maisUma.Texto;
     }
     VenderTodas(segunda, 1);
-    EXPECT_EQ(VendasDoCaixa1(retaguarda), "1:" + idPrimeira + ";2:" + idPrimeira + ";3:" + idSegunda + ";4:" +
-                                              idPrimeira + ";5:" + idSegunda + ";");
+    EXPECT_EQ(VendasDoCaixa1(retaguarda), "1:" + idPrimeira + ";2:" + idPrimeira + ";3:" + idSegunda +
+                                              ";4:" + idPrimeira + ";5:" + idSegunda + ";");
     EXPECT_EQ(NaoEnviadas(primeira), 0);
     EXPECT_EQ(NaoEnviadas(segunda), 0);
 
@@ -196,8 +197,8 @@ TEST(CaixaRepetido, TwoInstallationsWithOneNumberBothPostEverythingAndNeitherRep
     // back office holds the first one's under its numbers.
     {
         TBanco ret(retaguarda.Conexao());
-        ret.c->Execute("update VEND set C2_INSTALACAO = '" + idPrimeira + "', CHAVE_ACESSO = '" +
-                       std::string(44, '5') + "' where NCAIXA = 1 and NVENDA = 5");
+        ret.c->Execute("update VEND set C2_INSTALACAO = '" + idPrimeira + "', CHAVE_ACESSO = '" + std::string(44, '5') +
+                       "' where NCAIXA = 1 and NVENDA = 5");
         TBanco local(segunda + "LOCAL.FDB");
         local.c->Execute("update VEND set STCOD = 40, STATUS_ENVIADO = 0 where NVENDA = 5");
     }
@@ -205,8 +206,8 @@ TEST(CaixaRepetido, TwoInstallationsWithOneNumberBothPostEverythingAndNeitherRep
     WriteFileBytes(segunda + "kivo-crash-driver.Log", "");
     const std::string listada = "Uma venda deste caixa não pode ser enviada ao KIVO-Corp: a retaguarda já tem, com os"
                                 " mesmos números, vendas enviadas por outra instalação, que não são substituídas.\r-"
-                                " venda 5 do caixa 1 (na retaguarda: " + idPrimeira + ")\rEsta instalação é " +
-                                idSegunda + ".";
+                                " venda 5 do caixa 1 (na retaguarda: " +
+                                idPrimeira + ")\rEsta instalação é " + idSegunda + ".";
     // Every start lists it; posting it again is refused and changes nothing.
     for (int inicio = 1; inicio <= 2; ++inicio) {
         SCOPED_TRACE("start " + std::to_string(inicio));
@@ -215,18 +216,17 @@ TEST(CaixaRepetido, TwoInstallationsWithOneNumberBothPostEverythingAndNeitherRep
         EXPECT_NE(p.Texto.find("AVISO " + listada), std::string::npos) << p.Texto;
     }
     const std::string recusada = "A venda 5 do caixa 1 não foi enviada ao KIVO-Corp: a retaguarda já tem a venda 5 do"
-                                 " caixa 1 enviada por outra instalação (" + idPrimeira +
-                                 ") e não a substitui. Esta instalação é " + idSegunda + ".";
+                                 " caixa 1 enviada por outra instalação (" +
+                                 idPrimeira + ") e não a substitui. Esta instalação é " + idSegunda + ".";
     EXPECT_NE(ReadFileBytes(segunda + "kivo-crash-driver.Log").find(recusada), std::string::npos);
     EXPECT_EQ(DoCaixa1(retaguarda), antes) << "no row of the first installation changed";
     EXPECT_EQ(NaoEnviadas(segunda), 1) << "pending for posting";
 
     // The set-up's check lists it and says the terminal is not ready.
-    const TProcessResult v = RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", segunda}, "",
-                                        std::chrono::minutes(1));
+    const TProcessResult v =
+        RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", segunda}, "", std::chrono::minutes(1));
     EXPECT_EQ(v.exitCode, 1) << v.output;
-    EXPECT_NE(v.output.find("- venda 5 do caixa 1 (na retaguarda: " + idPrimeira + ")"), std::string::npos)
-        << v.output;
+    EXPECT_NE(v.output.find("- venda 5 do caixa 1 (na retaguarda: " + idPrimeira + ")"), std::string::npos) << v.output;
     EXPECT_NE(v.output.find("O caixa ainda não está pronto: veja acima."), std::string::npos) << v.output;
 }
 

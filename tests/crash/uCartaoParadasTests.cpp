@@ -12,10 +12,19 @@
 // folders: it outlives the stopped program, so its ledger tells what the
 // card network holds.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "tools/demo/uInstalacaoDemo.h"
+#include "tools/tefsim/uSimuladorTEF.h"
+
+#include "tests/crash/uBancoDeTeste.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/support/uTestSupport.h"
 
 #include <csignal>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,18 +32,9 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/crash/uBancoDeTeste.h"
-#include "platform/uFiles.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "tests/crash/uPilotoDeParadas.h"
-#include "tools/tefsim/uSimuladorTEF.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
-
 namespace fs = std::filesystem;
 
 namespace {
-
 
 constexpr int kMaxPassos = 24;
 constexpr int kSiTef = 1, kPayGo = 3;
@@ -68,7 +68,8 @@ public:
         for (int cliente : {kSiTef, kPayGo}) {
             const std::string pasta = Copia("inteira" + std::to_string(cliente));
             auto sim = ProgramaDeCartao(pasta, cliente);
-            TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "cartao", pasta, std::to_string(cliente)}, 0);
+            TResultadoPiloto r =
+                RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "cartao", pasta, std::to_string(cliente)}, 0);
             sim->Finalizar();
             ASSERT_EQ(r.Saida, 0) << r.Texto;
             ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
@@ -103,10 +104,12 @@ protected:
         // Issued: the journal holds the device's success. Unknown: a send
         // whose reply never came (or came empty), for a sale not issued.
         std::set<int> emitidas, desconhecidas;
-        for (const auto& l : local.Linhas("select NVENDA, RESPOSTA from SATLOG where FUNCAO = 'EnviarDadosVenda'").Rows) {
+        for (const auto& l :
+             local.Linhas("select NVENDA, RESPOSTA from SATLOG where FUNCAO = 'EnviarDadosVenda'").Rows) {
             const std::string resposta = l[1].IsNull() ? "" : l[1].AsString();
             if (resposta.find("|06000|") != std::string::npos) emitidas.insert(l[0].AsInteger());
-            else if (Trim(resposta).empty()) desconhecidas.insert(l[0].AsInteger());
+            else if (Trim(resposta).empty())
+                desconhecidas.insert(l[0].AsInteger());
         }
         for (int n : emitidas) desconhecidas.erase(n);
 
@@ -143,8 +146,8 @@ protected:
                 << "transação pendente sem desfecho desconhecido: " << l[0].AsInteger();
         // Every issued sale keeps its card payment, charged.
         for (int n : emitidas) {
-            TDataPacket cartoes = local.Linhas("select VENTP_ID from VENTP where CARCOD = 3 and NVENDA = " +
-                                               std::to_string(n));
+            TDataPacket cartoes =
+                local.Linhas("select VENTP_ID from VENTP where CARCOD = 3 and NVENDA = " + std::to_string(n));
             ASSERT_EQ(cartoes.Rows.size(), 1u) << "venda emitida " << n << " sem o pagamento em cartão";
             const int ventp = cartoes.Rows[0][0].AsInteger();
             ASSERT_TRUE(cobrancas.count(ventp)) << "pagamento sem cobrança: " << ventp;
@@ -152,7 +155,9 @@ protected:
         }
         // A charge undone has no payment left behind it in an open sale.
         for (const auto& [ventp, estado] : cobrancas)
-            if (estado == TTransacaoSimulada::tsDesfeita) { EXPECT_EQ(venda(ventp), 0) << "pagamento " << ventp; }
+            if (estado == TTransacaoSimulada::tsDesfeita) {
+                EXPECT_EQ(venda(ventp), 0) << "pagamento " << ventp;
+            }
     }
 
     static TTempFolder* pastas;
@@ -178,7 +183,8 @@ TEST_P(CartaoParadasTest, StoppedAtThisPointTheSettlementKeepsChargesAndSalesTog
 
     TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "cartao", pasta, std::to_string(cliente)}, k);
     ASSERT_TRUE(p.Parado) << p.Texto;
-    TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-cartao", pasta, std::to_string(cliente)}, 0);
+    TResultadoPiloto r =
+        RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-cartao", pasta, std::to_string(cliente)}, 0);
     sim->Finalizar();
     ASSERT_EQ(r.Saida, 0) << r.Texto;
     Conferir(pasta, sim->Livro());

@@ -5,27 +5,29 @@
 // one attaches again and works. Nothing of the broken transaction is
 // committed, and nothing runs outside the transaction it was meant for.
 
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <memory>
-#include <string>
-#include <vector>
+#include "platform/db/uSqlConnection.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
 
 #include "persistence/uCipherSettings.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
-#include "platform/db/uSqlConnection.h"
-#include "platform/uIniFiles.h"
+
 #include "sale/uBLLVendaArquivo.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
+
 #include "tests/crash/uBancoDeTeste.h"
-#include "tests/crash/uServidorFirebird.h"
 #include "tests/crash/uPilotoDeParadas.h"
+#include "tests/crash/uServidorFirebird.h"
 #include "tests/crash/uTerminalNoServidor.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -99,7 +101,9 @@ TEST_F(ConexaoServidor, ATransactionMetByTheRestartFailsUntilItsOwnerRollsItBack
     c.Execute("insert into T values (1, 'na transação')");
     Reiniciar();
     EsperarConexaoPerdida(MessageOf([&] { c.Execute("insert into T values (2, 'na transação')"); }));
-    EsperarConexaoPerdida(MessageOf([&] { c.Execute("insert into T values (3, 'na transação')", {{"", Variant(0)}}); }));
+    EsperarConexaoPerdida(MessageOf([&] {
+        c.Execute("insert into T values (3, 'na transação')", {{"", Variant(0)}});
+    }));
     EsperarConexaoPerdida(MessageOf([&] { c.Fetch("select count(*) from T"); }));
     EsperarConexaoPerdida(MessageOf([&] { c.Commit(tr); }));
     EXPECT_EQ(c.OpenTransactionCount(), 1) << "a failed commit leaves the transaction to its owner";
@@ -147,8 +151,9 @@ TEST_F(ConexaoServidor, AFailedAttachNamesTheAccountTheServerOrTheFileFirst)
          " (usuário e senha).",
          "Your user name and password are not defined"},
         {"arquivo que não existe", servidor->Host() + ":" + servidor->Pasta() + "NAO_HA.FDB", "masterkey",
-         "O arquivo do banco de dados " + servidor->Pasta() + "NAO_HA.FDB não foi encontrado ou não pôde ser aberto:"
-         " confira o caminho do arquivo como o servidor o vê e se o servidor pode lê-lo e gravá-lo.",
+         "O arquivo do banco de dados " + servidor->Pasta() +
+             "NAO_HA.FDB não foi encontrado ou não pôde ser aberto:"
+             " confira o caminho do arquivo como o servidor o vê e se o servidor pode lê-lo e gravá-lo.",
          "I/O error"},
         {"servidor que não atende", "127.0.0.1/" + std::to_string(fechada) + ":/qualquer/BASE.FDB", "masterkey",
          "O servidor do banco de dados não respondeu em 127.0.0.1/" + std::to_string(fechada) +
@@ -178,8 +183,8 @@ TEST_F(ConexaoServidor, ARefusedArchiveAccountIsNamedWithItsSetting)
 {
     TTempFolder pasta;
     ForceDirectories(servidor->Pasta() + "DBArquivos");
-    WriteFileBytes(pasta.File("KIVOSat.ini"), "[ZIRADODU]\nSERVIDOR=" + servidor->Host() + "\nDATABASE=" +
-                                                  servidor->Pasta() + "TESTE.FDB\n");
+    WriteFileBytes(pasta.File("KIVOSat.ini"),
+                   "[ZIRADODU]\nSERVIDOR=" + servidor->Host() + "\nDATABASE=" + servidor->Pasta() + "TESTE.FDB\n");
     SetProgramFolder(pasta.Path());
     const std::string erro = MessageOf([] { TBLLVendaArquivo::GetConnectionArquivos(Date()); });
     SetProgramFolder("");

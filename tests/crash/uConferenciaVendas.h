@@ -9,16 +9,17 @@
 // not issue has nothing of it written anywhere; no card charge stands
 // without its issued sale; nothing is left owed.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
 
+#include "tools/tefsim/uSimuladorTEF.h"
+
+#include "tests/crash/uBancoDeTeste.h"
+
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
-
-#include "tests/crash/uBancoDeTeste.h"
-#include "platform/uDateUtils.h"
-#include "tools/tefsim/uSimuladorTEF.h"
-#include "platform/uSysUtils.h"
 
 // The credit customer and wallet of the crash roads, and its balance at the
 // start.
@@ -36,13 +37,16 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
 
     std::map<int, int> emissoes, cancelamentos;
     long long sucessos = 0;
-    for (const auto& l : local.Linhas("select NVENDA, FUNCAO, RESPOSTA from SATLOG where FUNCAO in"
-                                      " ('EnviarDadosVenda', 'CancelarUltimaVenda') and RESPOSTA is not null")
+    for (const auto& l : local
+                             .Linhas("select NVENDA, FUNCAO, RESPOSTA from SATLOG where FUNCAO in"
+                                     " ('EnviarDadosVenda', 'CancelarUltimaVenda') and RESPOSTA is not null")
                              .Rows) {
         const std::string codigo = CampoDaResposta(l[2].AsString(), 2);
         if (codigo == "06000") ++emissoes[l[0].AsInteger()];
-        else if (codigo == "07000") ++cancelamentos[l[0].AsInteger()];
-        else continue;
+        else if (codigo == "07000")
+            ++cancelamentos[l[0].AsInteger()];
+        else
+            continue;
         ++sucessos;
     }
     for (const auto& [n, q] : emissoes) EXPECT_EQ(q, 1) << "venda " << n << " emitida " << q << " vezes";
@@ -58,8 +62,8 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
         TDataPacket p = local.Linhas("select first 1 DTVENDA from VEND where STCOD >= 40");
         return p.Rows.empty() ? std::string() : FormatDateTime("yyyymm", p.Rows[0][0].AsDateTime());
     }();
-    for (const auto& v : local.Linhas("select NVENDA, NCAIXA, STCOD, SITREG, coalesce(STATUS_ENVIADO, 0) from VEND")
-                             .Rows) {
+    for (const auto& v :
+         local.Linhas("select NVENDA, NCAIXA, STCOD, SITREG, coalesce(STATUS_ENVIADO, 0) from VEND").Rows) {
         const int n = v[0].AsInteger(), caixa = v[1].AsInteger(), stcod = v[2].AsInteger();
         const std::string sitreg = v[3].IsNull() ? "" : Trim(v[3].AsString());
         const std::string sn = std::to_string(n);
@@ -68,15 +72,16 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
         const double pagamentos = local.Numero("select count(*) from VENTP where NVENDA = " + sn);
         const double comCredito = local.Numero("select count(*) from VENTP where NVENDA = " + sn +
                                                " and CARCOD = " + std::to_string(kConferenciaCarteiraCredito));
-        const double entradas = local.Numero("select count(*) from CAIXA_MOVIMENTO where S2_DESCRICAO = 'VENDA NÚMERO " +
-                                             sn + "'");
+        const double entradas =
+            local.Numero("select count(*) from CAIXA_MOVIMENTO where S2_DESCRICAO = 'VENDA NÚMERO " + sn + "'");
         const double saidas = local.Numero(
             "select count(*) from CAIXA_MOVIMENTO where S2_DESCRICAO = 'CANCELAMENTO DA VENDA NÚMERO " + sn + "'");
         const double debitos = ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and"
-                                          " DV_DESCRICAO = 'Venda " + sn + " cx " + std::to_string(caixa) + "'");
+                                          " DV_DESCRICAO = 'Venda " +
+                                          sn + " cx " + std::to_string(caixa) + "'");
         const double devolucoes = ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'C' and"
-                                             " DV_DESCRICAO = 'Cancelamento da venda " + sn + " do Caixa " +
-                                             std::to_string(caixa) + "'");
+                                             " DV_DESCRICAO = 'Cancelamento da venda " +
+                                             sn + " do Caixa " + std::to_string(caixa) + "'");
         const double naRetaguarda = ret.Numero("select count(*) from VEND where NVENDA = " + sn);
         if (!emitida) {
             EXPECT_FALSE(cancelada);
@@ -98,8 +103,8 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
         EXPECT_EQ(debitos, comCredito > 0 ? 1 : 0) << "um débito do crédito";
         EXPECT_EQ(devolucoes, cancelada && comCredito > 0 ? 1 : 0) << "uma devolução do crédito";
         if (comCredito > 0 && !cancelada)
-            creditoEsperado -= local.Numero("select sum(VALOR) from VENTP where NVENDA = " + sn + " and CARCOD = " +
-                                            std::to_string(kConferenciaCarteiraCredito));
+            creditoEsperado -= local.Numero("select sum(VALOR) from VENTP where NVENDA = " + sn +
+                                            " and CARCOD = " + std::to_string(kConferenciaCarteiraCredito));
         const double arquivos = local.Numero("select count(*) from VEND_ARQUIVOS where NVENDA = " + sn);
         EXPECT_EQ(arquivos, cancelada ? 4 : 2) << "os documentos da venda";
         if (!mes.empty()) {
@@ -109,10 +114,11 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
         }
         // Every card payment of an issued sale is a confirmed charge, and
         // cancelled with the card program when the sale was cancelled.
-        for (const auto& t : local.Linhas("select p.VENTP_ID, t.W1_AI_ID, t.W1_CONFIRMADO, t.W1_CANCELADO from VENTP p"
-                                          " left join VENTEF t on t.W1_VENTP_ID = p.VENTP_ID where p.S6_ACIONA_TEF = 'S'"
-                                          " and p.NVENDA = " +
-                                          sn)
+        for (const auto& t : local
+                                 .Linhas("select p.VENTP_ID, t.W1_AI_ID, t.W1_CONFIRMADO, t.W1_CANCELADO from VENTP p"
+                                         " left join VENTEF t on t.W1_VENTP_ID = p.VENTP_ID where p.S6_ACIONA_TEF = 'S'"
+                                         " and p.NVENDA = " +
+                                         sn)
                                  .Rows) {
             EXPECT_FALSE(t[1].IsNull()) << "pagamento TEF " << t[0].AsString() << " sem transação";
             if (t[1].IsNull()) continue;
@@ -150,8 +156,8 @@ inline void ConferirVendas(const std::string& pasta, const TLivroTEF* pLivro,
     for (const std::string& ventp : cartoesDeVendasEmitidas) {
         bool cobrada = false;
         for (const TTransacaoSimulada& t : pLivro->Transacoes)
-            cobrada = cobrada ||
-                      (t.Operacao == "CRT" && Trim(t.Identificacao) == ventp && t.Estado == TTransacaoSimulada::tsConfirmada);
+            cobrada = cobrada || (t.Operacao == "CRT" && Trim(t.Identificacao) == ventp &&
+                                  t.Estado == TTransacaoSimulada::tsConfirmada);
         EXPECT_TRUE(cobrada) << "pagamento TEF " << ventp << " sem a sua cobrança";
     }
 }

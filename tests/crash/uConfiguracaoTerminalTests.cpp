@@ -10,24 +10,26 @@
 // up (the next start finishing it), and running it again finishes it
 // without any question.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uTravaInstancia.h"
+
+#include "tests/crash/uBancoDeTeste.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/crash/uTerminalNoServidor.h"
+#include "tests/support/uTestSupport.h"
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tests/crash/uBancoDeTeste.h"
-#include "persistence/uCipherSettings.h"
-#include "persistence/uDMConexao.h"
-#include "platform/uFiles.h"
-#include "platform/uIniFiles.h"
-#include "tests/crash/uPilotoDeParadas.h"
-#include "tests/crash/uTerminalNoServidor.h"
-#include "tests/support/uTestSupport.h"
-#include "shell/uTravaInstancia.h"
 
 namespace fs = std::filesystem;
 
@@ -65,9 +67,10 @@ protected:
                         std::to_string(NumeroDoCaixaLocal(pasta)) + "#";
         for (const auto& r : ret.Linhas("select NRCAIXA, IDENTIFICACAO from CAIXAPDV order by 1").Rows)
             s += r[0].AsString() + "=" + r[1].AsString() + ";";
-        for (const auto& r : ret.Linhas("select trim(RDB$RELATION_NAME) || '.' || trim(RDB$FIELD_NAME) from"
-                                        " RDB$RELATION_FIELDS where RDB$FIELD_NAME in ('H4_INSTALACAO', 'C2_INSTALACAO')")
-                                 .Rows)
+        for (const auto& r :
+             ret.Linhas("select trim(RDB$RELATION_NAME) || '.' || trim(RDB$FIELD_NAME) from"
+                        " RDB$RELATION_FIELDS where RDB$FIELD_NAME in ('H4_INSTALACAO', 'C2_INSTALACAO')")
+                 .Rows)
             s += r[0].AsString() + ";";
         return s;
     }
@@ -137,13 +140,15 @@ TEST_F(ConfiguracaoTerminal, BadInputIsRefusedWithItsMessageBeforeAnythingIsWrit
              "):\nO servidor do banco de dados recusou o usuário \"SYSDBA\" ou a senha: confira a conta do banco de"
              " dados (usuário e senha).\nYour user name and password are not defined"},
         {"retaguarda que não existe", Com(certos, "--banco", retaguarda->Servidor().Pasta() + "NAO_HA.FDB"), 1,
-         "\nO arquivo do banco de dados " + retaguarda->Servidor().Pasta() + "NAO_HA.FDB não foi encontrado ou não"
+         "\nO arquivo do banco de dados " + retaguarda->Servidor().Pasta() +
+             "NAO_HA.FDB não foi encontrado ou não"
              " pôde ser aberto"},
         {"pasta sem instalação", Com(certos, "--pasta", outros.File("vazia")), 1,
-         "kivo-terminal-setup: Não há uma instalação do KIVOSat em " + outros.File("vazia") + "/: KIVOSat.ini não"
+         "kivo-terminal-setup: Não há uma instalação do KIVOSat em " + outros.File("vazia") +
+             "/: KIVOSat.ini não"
              " encontrado"},
-        {"programa aberto na pasta", certos, 1, "kivo-terminal-setup: O KIVOSat está aberto em " + pasta +
-                                                    ": feche-o antes de configurar o caixa.",
+        {"programa aberto na pasta", certos, 1,
+         "kivo-terminal-setup: O KIVOSat está aberto em " + pasta + ": feche-o antes de configurar o caixa.",
          [&] { ASSERT_TRUE(trava.Adquirir(pasta)); }, [&] { trava.Liberar(); }},
         {"sem a pasta dos arquivos mensais", certos, 1,
          "confira se a pasta DBArquivos existe ao lado do banco da retaguarda e se o servidor pode gravar nela.",
@@ -158,14 +163,22 @@ TEST_F(ConfiguracaoTerminal, BadInputIsRefusedWithItsMessageBeforeAnythingIsWrit
              "\") e em --porta"},
         {"endereço do servidor no arquivo da retaguarda", Com(certos, "--banco", retaguarda->Conexao()), 2,
          "kivo-terminal-setup: Informe em --banco só o arquivo da retaguarda como o servidor o vê, sem o endereço do"
-         " servidor (que vai em --servidor): \"" + retaguarda->Conexao() + "\""},
+         " servidor (que vai em --servidor): \"" +
+             retaguarda->Conexao() + "\""},
         // As on a machine with Debian's server, whose folder the user may
         // not write in.
-        {"pasta de travas do Firebird que este usuário não usa", certos, 1,
+        {"pasta de travas do Firebird que este usuário não usa",
+         certos,
+         1,
          "kivo-terminal-setup: Não foi possível conectar ao banco local deste caixa (se o KIVOSat deste caixa estiver"
-         " aberto, feche-o) (" + pasta + "LOCAL.FDB):\nO Firebird deste programa não pôde usar os arquivos de trava"
-         " da pasta " + outros.File("errada") + "/trava: confira se o usuário que roda o programa pode gravar nela",
-         {}, {}, {"FIREBIRD_LOCK=" + outros.File("errada") + "/trava"}},
+         " aberto, feche-o) (" +
+             pasta +
+             "LOCAL.FDB):\nO Firebird deste programa não pôde usar os arquivos de trava"
+             " da pasta " +
+             outros.File("errada") + "/trava: confira se o usuário que roda o programa pode gravar nela",
+         {},
+         {},
+         {"FIREBIRD_LOCK=" + outros.File("errada") + "/trava"}},
     };
     const std::string antes = Estado(pasta);
     for (const TCaso& caso : casos) {
@@ -213,13 +226,13 @@ TEST_F(ConfiguracaoTerminal, ASetUpPreparesTheBackOfficeMakesTheRowAndLeavesATer
         EXPECT_TRUE(linha.Rows[0][2].IsNull()) << "the cash state is its own";
         EXPECT_EQ(linha.Rows[0][3].AsInteger(), 2) << "the model's fiscal device";
     }
-    const TProcessResult v = RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", pasta}, "",
-                                        std::chrono::minutes(1));
+    const TProcessResult v =
+        RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", pasta}, "", std::chrono::minutes(1));
     EXPECT_EQ(v.exitCode, 0) << v.output;
-    for (const std::string& linha : {"Instalação: " + identidade, std::string("Caixa número 3 (CAIXA TRES)"),
-                                     "Retaguarda: " + retaguarda->Conexao() + " (conexão em ordem)",
-                                     std::string("Vendas pendentes de envio: 0"),
-                                     std::string("Caixa pronto para vender e enviar as vendas.")})
+    for (const std::string& linha :
+         {"Instalação: " + identidade, std::string("Caixa número 3 (CAIXA TRES)"),
+          "Retaguarda: " + retaguarda->Conexao() + " (conexão em ordem)", std::string("Vendas pendentes de envio: 0"),
+          std::string("Caixa pronto para vender e enviar as vendas.")})
         EXPECT_NE(v.output.find(linha), std::string::npos) << linha << "\n" << v.output;
 
     // Again: the installation keeps its identity and the row its name.
@@ -259,8 +272,8 @@ TEST_P(ConfiguracaoInterrompida, AStopAtEachPointLeavesTheInstallationAsItWasOrS
         EXPECT_EQ(Valor(pasta, "INSTALACAO", "NRCAIXA"), std::to_string(caixa));
         EXPECT_EQ(Valor(pasta, "ZIRADODU", "DATABASE"), retaguarda->Banco());
         // What the next start finishes.
-        const TProcessResult v = RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", pasta}, "",
-                                            std::chrono::minutes(1));
+        const TProcessResult v =
+            RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", pasta}, "", std::chrono::minutes(1));
         EXPECT_EQ(v.exitCode, 0) << v.output;
         EXPECT_EQ(NumeroDoCaixaLocal(pasta), caixa);
     }

@@ -6,24 +6,23 @@
 // fiscal device and printer chosen, its check says it is ready, and the
 // program starts on it, logs the operator in and sells.
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <csignal>
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
+
 #include "tests/crash/uBancoDeTeste.h"
 #include "tests/crash/uPilotoDeParadas.h"
 #include "tests/crash/uServidorFirebird.h"
 #include "tests/crash/uTerminalNoServidor.h"
 #include "tests/support/uTestSupport.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -77,17 +76,22 @@ TEST(CriacaoDaInstalacao, BadInputIsRefusedAndNothingIsMade)
         {"a file", base + "arquivo", base + "arquivo é um arquivo, não uma pasta", {}},
         {"an installation", base + "instalada", "Já existe uma instalação do KIVOSat em " + base + "instalada", {}},
         {"a folder not empty", base + "ocupada", "A pasta " + base + "ocupada já existe e não está vazia", {}},
-        {"a back office that does not answer", base + "nova",
+        {"a back office that does not answer",
+         base + "nova",
          "Não foi possível conectar à retaguarda (127.0.0.1/" + std::to_string(fechada) + ":",
          {"--porta", std::to_string(fechada)}},
-        {"a password file that is not there", base + "nova", "Não foi possível ler a senha do arquivo",
+        {"a password file that is not there",
+         base + "nova",
+         "Não foi possível ler a senha do arquivo",
          {"--senha-arquivo", base + "sem-senha"}},
     };
     // Permissions do not stop the superuser.
     if (geteuid() != 0) {
         chmod((base + "fechada").c_str(), 0555);
-        casos.push_back({"a folder this user cannot write in", base + "fechada/nova",
-                         "Sem permissão para gravar em " + base + "fechada", {}});
+        casos.push_back({"a folder this user cannot write in",
+                         base + "fechada/nova",
+                         "Sem permissão para gravar em " + base + "fechada",
+                         {}});
     }
     const std::string antes = Conteudo(base);
     for (const TCaso& caso : casos) {
@@ -119,11 +123,10 @@ TEST(CriacaoDaInstalacao, AMadeInstallationIsSetUpAndTheProgramSellsOnIt)
     for (const char* a : {"--sat", "2", "--impressora", "99"}) argumentos.push_back(a);
     const TProcessResult r = retaguarda.Configurar(argumentos);
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    for (const std::string& linha :
-         {std::string("Empresa: MERCADINHO DEMONSTRACAO LTDA (CNPJ 11111111111111)"),
-          std::string("Caixa 5 cadastrado na retaguarda a partir do caixa 1."),
-          std::string("A próxima venda deste caixa terá o número 1."), "Caixa 5 configurado em " + pasta + ".",
-          "Instalação criada em " + pasta + "."})
+    for (const std::string& linha : {std::string("Empresa: MERCADINHO DEMONSTRACAO LTDA (CNPJ 11111111111111)"),
+                                     std::string("Caixa 5 cadastrado na retaguarda a partir do caixa 1."),
+                                     std::string("A próxima venda deste caixa terá o número 1."),
+                                     "Caixa 5 configurado em " + pasta + ".", "Instalação criada em " + pasta + "."})
         EXPECT_NE(r.output.find(linha), std::string::npos) << linha << "\n" << r.output;
     EXPECT_EQ(r.output.find(".criando"), std::string::npos) << r.output;
     EXPECT_EQ(Conteudo(temp.Path() + "loja"), "caixa5;") << "no scrap beside it";
@@ -162,8 +165,8 @@ TEST(CriacaoDaInstalacao, AMadeInstallationIsSetUpAndTheProgramSellsOnIt)
     EXPECT_EQ(de_novo.output.find("já está em uso"), std::string::npos) << de_novo.output;
     EXPECT_NE(de_novo.output.find("Simulador SAT deste caixa: número de série 900000005"), std::string::npos)
         << de_novo.output;
-    const TProcessResult v = RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", pasta}, "",
-                                        std::chrono::minutes(1));
+    const TProcessResult v =
+        RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", pasta}, "", std::chrono::minutes(1));
     EXPECT_EQ(v.exitCode, 0) << v.output;
     TResultadoPiloto vendas = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "vender", pasta + "/", "2"}, 0, 300);
     ASSERT_EQ(vendas.Saida, 0) << vendas.Texto;
@@ -227,8 +230,8 @@ TEST_P(CriacaoInterrompida, AStopLeavesNoInstallationOrAWholeOneAndRunningAgainF
         EXPECT_EQ(r.output.find("já está em uso"), std::string::npos) << r.output;
     }
     EXPECT_EQ(Conteudo(temp.Path()), "caixa;") << "the stopped run's scrap is gone";
-    const TProcessResult v = RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", pasta}, "",
-                                        std::chrono::minutes(1));
+    const TProcessResult v =
+        RunProcess({TestPath("KIVO_TERMINAL_SETUP"), "--verificar", "--pasta", pasta}, "", std::chrono::minutes(1));
     EXPECT_EQ(v.exitCode, 0) << v.output;
     EXPECT_EQ(NumeroDoCaixaLocal(pasta + "/"), caixa);
     TBanco ret(retaguarda->Conexao());

@@ -17,24 +17,25 @@
 //
 // The checks are the same for all (uConferenciaVendas.h).
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+
+#include "tools/demo/uInstalacaoDemo.h"
+#include "tools/tefsim/uSimuladorTEF.h"
+
+#include "tests/crash/uConferenciaVendas.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/support/uTestSupport.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include "tests/crash/uConferenciaVendas.h"
-#include "platform/uFiles.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "tests/crash/uPilotoDeParadas.h"
-#include "tools/tefsim/uSimuladorTEF.h"
-#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -188,13 +189,14 @@ TEST_P(LiquidacaoPagamentoTest, StoppedAtThisPointTheSaleEndsSettled)
                     "c" + std::to_string(cliente) + "-" + std::to_string(cartoes) + "-p" + std::to_string(k));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pontos, LiquidacaoPagamentoTest,
-    ::testing::Combine(::testing::Values(kSiTef, kPayGo), ::testing::Values(1, 2), ::testing::Range(1, kMaxPassos)),
-    [](const auto& i) {
-        return std::string(std::get<0>(i.param) == kPayGo ? "PayGo_" : "SiTef_") +
-               std::to_string(std::get<1>(i.param)) + "cartoes_" + std::to_string(std::get<2>(i.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Pontos, LiquidacaoPagamentoTest,
+                         ::testing::Combine(::testing::Values(kSiTef, kPayGo), ::testing::Values(1, 2),
+                                            ::testing::Range(1, kMaxPassos)),
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param) == kPayGo ? "PayGo_" : "SiTef_") +
+                                    std::to_string(std::get<1>(i.param)) + "cartoes_" +
+                                    std::to_string(std::get<2>(i.param));
+                         });
 
 // --------------------------------------------- the cancellation road
 
@@ -228,7 +230,8 @@ TEST_P(LiquidacaoCancelamentoCartaoTest, StoppedAfterTheLocalCancellationTheRest
     const auto [cliente, nome] = GetParam();
     const std::string c = std::to_string(cliente);
     static std::map<int, std::vector<std::string>> pontos;
-    if (!pontos.count(cliente)) pontos[cliente] = Pontos({"cancelamento", c}, cliente, "cancelamento-cartao-inteira-" + c);
+    if (!pontos.count(cliente))
+        pontos[cliente] = Pontos({"cancelamento", c}, cliente, "cancelamento-cartao-inteira-" + c);
     const int k = Ponto(pontos[cliente], nome);
     ASSERT_GT(k, 0) << nome << " is not a point of the road";
     SCOPED_TRACE(std::string("parado em ") + nome);
@@ -253,7 +256,8 @@ TEST_P(LiquidacaoCancelamentoCartaoTest, StoppedAfterTheLocalCancellationTheRest
 
 INSTANTIATE_TEST_SUITE_P(Pontos, LiquidacaoCancelamentoCartaoTest,
                          ::testing::Combine(::testing::Values(kSiTef, kPayGo),
-                                            ::testing::Values("cancelamento.confirmado", "estorno.retaguarda.confirmado",
+                                            ::testing::Values("cancelamento.confirmado",
+                                                              "estorno.retaguarda.confirmado",
                                                               "cancelamento.xml.gravado", "cancelamento.pdf.gravado")),
                          [](const auto& i) {
                              std::string n = std::get<1>(i.param);
@@ -280,8 +284,7 @@ TEST_P(LiquidacaoCartaoParadoTest, TheStartGoesOnWithoutTheCardProgramAndSettles
     const auto [cliente, nome] = GetParam();
     const std::string c = std::to_string(cliente);
     static std::map<int, std::vector<std::string>> pontos;
-    if (!pontos.count(cliente))
-        pontos[cliente] = Pontos({"pagamento", c, "1"}, cliente, "cartao-parado-inteira-" + c);
+    if (!pontos.count(cliente)) pontos[cliente] = Pontos({"pagamento", c, "1"}, cliente, "cartao-parado-inteira-" + c);
     const int k = Ponto(pontos[cliente], nome);
     ASSERT_GT(k, 0) << nome << " is not a point of the road";
     SCOPED_TRACE(std::string("parado em ") + nome);
@@ -302,11 +305,12 @@ TEST_P(LiquidacaoCartaoParadoTest, TheStartGoesOnWithoutTheCardProgramAndSettles
     TResultadoPiloto dinheiro = RodarPiloto({Driver(), "pagamento", pasta, c, "0"}, 0);
     unsetenv("KIVO_TEF_PARADO");
     ASSERT_EQ(r.Saida, 0) << r.Texto;
-    EXPECT_EQ(Ocorrencias(r.Texto, "AVISO As transações TEF pendentes não puderam ser concluídas: TEF Não está ativo"), 1)
+    EXPECT_EQ(Ocorrencias(r.Texto, "AVISO As transações TEF pendentes não puderam ser concluídas: TEF Não está ativo"),
+              1)
         << r.Texto;
     ASSERT_EQ(dinheiro.Saida, 0) << dinheiro.Texto;
     EXPECT_NE(dinheiro.Texto.find("STATUS 50"), std::string::npos) << "the cash sale is issued and printed\n"
-                                                                    << dinheiro.Texto;
+                                                                   << dinheiro.Texto;
     EXPECT_EQ(sim->Requisicoes().size(), antes) << "nothing reached the stopped card program";
     {
         TBanco local(pasta + "LOCAL.FDB");
@@ -409,7 +413,8 @@ TEST(LiquidacaoAleatoria, ThirtyRandomStopsOverCashCardAndCreditSalesLeaveEveryS
         SCOPED_TRACE("rodada " + std::to_string(i) + ", ponto " + std::to_string(k));
         TResultadoPiloto p = RodarPiloto({Driver(), "misto", pasta, "1", "4"}, k);
         if (p.Parado) ++paradas;
-        else ASSERT_EQ(p.Saida, 0) << p.Texto;
+        else
+            ASSERT_EQ(p.Saida, 0) << p.Texto;
         TResultadoPiloto r = RodarPiloto({Driver(), "recuperar-pagamento", pasta, "1"}, 0);
         ASSERT_EQ(r.Saida, 0) << r.Texto;
     }

@@ -20,26 +20,27 @@
 // - every note number the terminal's counter gave is held by a sale or was
 //   listed as skipped and voided, and no number a standing sale holds was.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "tools/demo/uInstalacaoDemo.h"
+
+#include "tests/crash/uBancoDeTeste.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "tests/support/uTestSupport.h"
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "tests/crash/uBancoDeTeste.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "tests/support/nfe/uPKITeste.h"
-#include "tests/crash/uPilotoDeParadas.h"
-#include "tests/support/nfews/uSefazDeTeste.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -151,7 +152,8 @@ protected:
             EXPECT_EQ(l[3].AsString(), "S") << "sent to the authority";
             const std::string k = " where NVENDA = " + n + " and NCAIXA = " + caixa;
             for (int tipo : {1, 2})
-                EXPECT_EQ(local.Numero("select count(*) from VEND_ARQUIVOS" + k + " and TIPCOD = " + std::to_string(tipo)), 1)
+                EXPECT_EQ(
+                    local.Numero("select count(*) from VEND_ARQUIVOS" + k + " and TIPCOD = " + std::to_string(tipo)), 1)
                     << "file kind " << tipo;
             const std::string xml = Texto(local, "select ARQUIVO from VEND_ARQUIVOS" + k + " and TIPCOD = 1");
             EXPECT_NE(xml.find("Id=\"NFe" + chave + "\""), std::string::npos) << "the stored note is the sale's";
@@ -166,7 +168,9 @@ protected:
             ASSERT_TRUE(FileExists(arquivo));
             TBanco mensal(arquivo);
             for (int tipo : {1, 2})
-                EXPECT_EQ(mensal.Numero("select count(*) from VEND_ARQUIVOS" + k + " and TIPCOD = " + std::to_string(tipo)), 1)
+                EXPECT_EQ(
+                    mensal.Numero("select count(*) from VEND_ARQUIVOS" + k + " and TIPCOD = " + std::to_string(tipo)),
+                    1)
                     << "archived file kind " << tipo;
         }
         const std::vector<std::string> validas = autoridade.sefaz.Sim().NotasValidas();
@@ -181,8 +185,9 @@ protected:
         const int ultimo = int(ret.Numero("select H4_NFCE_NNF from CAIXAPDV where NRCAIXA = 1"));
         for (int n = 1; n <= ultimo; ++n) {
             const std::string numero = std::to_string(n);
-            const bool comVenda = local.Numero("select count(*) from VEND where C2_NFCE_SERIE = 1 and (NRCUPFISCAL = " +
-                                               numero + " or C2_NRCUPFISCAL_CONTINGENCIA = " + numero + ")") > 0;
+            const bool comVenda =
+                local.Numero("select count(*) from VEND where C2_NFCE_SERIE = 1 and (NRCUPFISCAL = " + numero +
+                             " or C2_NRCUPFISCAL_CONTINGENCIA = " + numero + ")") > 0;
             const bool inutilizado =
                 ret.Numero("select count(*) from NFCE_INUTILIZACAO where SERIE = 1 and NUMERO = " + numero) > 0;
             EXPECT_TRUE(comVenda || inutilizado) << "number " << n << " is neither held nor voided";
@@ -390,6 +395,8 @@ INSTANTIATE_TEST_SUITE_P(Pontos, NFCeLiquidacaoParadas,
 
 INSTANTIATE_TEST_SUITE_P(Pontos, NFCeParadasTest,
                          ::testing::Combine(::testing::ValuesIn(kEstradas), ::testing::Range(1, kMaxPassos)),
-                         [](const auto& i) { return std::string(std::get<0>(i.param)) + "_" + std::to_string(std::get<1>(i.param)); });
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param)) + "_" + std::to_string(std::get<1>(i.param));
+                         });
 
 }  // namespace

@@ -11,25 +11,25 @@
 // and the later steps of an issued sale run again where they did not
 // happen, then the posting.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "tools/demo/uInstalacaoDemo.h"
+
+#include "tests/crash/uBancoDeTeste.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/support/uTestSupport.h"
 
 #include <csignal>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/crash/uBancoDeTeste.h"
-#include "platform/uFiles.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "tests/crash/uPilotoDeParadas.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
-
 namespace fs = std::filesystem;
 
 namespace {
-
 
 constexpr int kMaxPassos = 24;
 // The driver's way of paying: cash (card client 0).
@@ -92,7 +92,8 @@ protected:
         }
         EXPECT_EQ(CuponsDoSimulador(pasta), total) << "cupons do equipamento x sucessos no diário";
 
-        TDataPacket vendas = local.Linhas("select NVENDA, STCOD, coalesce(STATUS_ENVIADO, 0) from VEND where CODCLIE = 2");
+        TDataPacket vendas =
+            local.Linhas("select NVENDA, STCOD, coalesce(STATUS_ENVIADO, 0) from VEND where CODCLIE = 2");
         ASSERT_LE(vendas.Rows.size(), 1u);
         if (vendas.Rows.empty()) {
             // Stopped before the sale was written: nothing of it anywhere.
@@ -106,7 +107,8 @@ protected:
         const std::string venda = std::to_string(n);
         const double movimentos =
             local.Numero("select count(*) from CAIXA_MOVIMENTO where S2_DESCRICAO like 'VENDA N%MERO " + venda + "'");
-        const double debitos = ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = 2");
+        const double debitos =
+            ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = 2");
         const double saldo = ret.Numero("select CLICREDITO from CADCLI where CLICOD = 2");
         if (emitida) {
             EXPECT_GE(stcod, 90) << "emitida e não enviada";

@@ -8,27 +8,27 @@
 // sale being issued or cancelled recovered, pending sales posted), and
 // checks the invariants on the databases and on the simulator's state.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "tools/demo/uInstalacaoDemo.h"
+
+#include "tests/crash/uBancoDeTeste.h"
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/support/uTestSupport.h"
 
 #include <csignal>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/crash/uBancoDeTeste.h"
-#include "platform/uFiles.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "tests/crash/uPilotoDeParadas.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
-
 namespace fs = std::filesystem;
 
 namespace {
-
 
 // More than the road announces; the cases past its end are skipped.
 constexpr int kMaxPassos = 64;
@@ -89,7 +89,8 @@ protected:
         EXPECT_EQ(CuponsDoSimulador(pasta), sucessos) << "cupons do equipamento x sucessos no diário";
 
         // Every issued sale posted, as it stands locally; nothing else.
-        TDataPacket vendas = local.Linhas("select NVENDA, STCOD, SITREG, coalesce(STATUS_ENVIADO, 0), C2_PEDNUM from VEND");
+        TDataPacket vendas =
+            local.Linhas("select NVENDA, STCOD, SITREG, coalesce(STATUS_ENVIADO, 0), C2_PEDNUM from VEND");
         std::set<int> emitidas;
         int vendaDoPedido = 0;
         std::string sitRegDoPedido;
@@ -106,7 +107,9 @@ protected:
                 EXPECT_GE(stcod, 90) << "venda " << n << " não enviada";
                 EXPECT_EQ(v[3].AsInteger(), 1) << "venda " << n;
                 EXPECT_EQ(ret.Numero(r), 1) << "venda " << n;
-                EXPECT_EQ(Trim(ret.Linhas("select SITREG from VEND where NVENDA = " + std::to_string(n)).Rows[0][0].AsString()),
+                EXPECT_EQ(Trim(ret.Linhas("select SITREG from VEND where NVENDA = " + std::to_string(n))
+                                   .Rows[0][0]
+                                   .AsString()),
                           sitreg);
             } else {
                 EXPECT_EQ(ret.Numero(r), 0) << "venda " << n << " não emitida no KIVO-Corp";
@@ -137,7 +140,8 @@ protected:
         } else {
             EXPECT_EQ(situacao, "P");
             if (vendaDoPedido != 0) {
-                EXPECT_EQ(local.Numero("select count(*) from VENPR where NVENDA = " + std::to_string(vendaDoPedido)), 0);
+                EXPECT_EQ(local.Numero("select count(*) from VENPR where NVENDA = " + std::to_string(vendaDoPedido)),
+                          0);
             }
             EXPECT_EQ(ret.Numero("select PROPEND from CADPRO where PROCOD = 3"), 3);
             EXPECT_EQ(ret.Numero("select PROPEND from CADPRO where PROCOD = 4"), 3);
@@ -148,8 +152,10 @@ protected:
         // it stands cancelled.
         EXPECT_EQ(local.Numero("select count(*) from VEND_ESTORNO"), 0);
         const bool pedidoEmitido = vendaDoPedido != 0 && emitidas.count(vendaDoPedido) > 0;
-        const double debitos = ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = 2");
-        const double creditos = ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'C' and DV_CLICOD = 2");
+        const double debitos =
+            ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'D' and DV_CLICOD = 2");
+        const double creditos =
+            ret.Numero("select count(*) from CLI_CREDITO_MOVIM where DV_TIPO = 'C' and DV_CLICOD = 2");
         const double saldo = ret.Numero("select CLICREDITO from CADCLI where CLICOD = 2");
         EXPECT_EQ(debitos, pedidoEmitido ? 1 : 0);
         if (sitRegDoPedido == "*") {

@@ -43,7 +43,8 @@ TResultadoPiloto Rodar(const std::vector<std::string>& pArgumentos, int pPararEm
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(pLimiteSegundos);
     bool fim = false;
     while (!fim) {
-        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
         if (resta.count() <= 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -76,15 +77,13 @@ TResultadoPiloto Rodar(const std::vector<std::string>& pArgumentos, int pPararEm
                 break;
             }
             const char go = '\n';
-            if (write(entrada[1], &go, 1) != 1) {
-            }
+            if (write(entrada[1], &go, 1) != 1) {}
         }
     }
     close(entrada[1]);
     close(saida[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!r.Parado) r.Saida = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }

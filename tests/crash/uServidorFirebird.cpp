@@ -1,5 +1,8 @@
 #include "tests/crash/uServidorFirebird.h"
 
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -14,9 +17,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-#include "platform/uFiles.h"
-#include "platform/uProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +34,8 @@ int PortaLivre()
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = 0;
     socklen_t n = sizeof a;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
         close(s);
         throw std::runtime_error("nenhuma porta livre");
     }
@@ -91,10 +92,7 @@ void Isql(TAmbiente& ambiente, const std::vector<std::string>& argumentos)
 
 }  // namespace
 
-bool TServidorFirebird::Disponivel()
-{
-    return fs::exists(kServidor) && fs::exists(kIsql);
-}
+bool TServidorFirebird::Disponivel() { return fs::exists(kServidor) && fs::exists(kIsql); }
 
 TServidorFirebird::TServidorFirebird()
 {
@@ -108,11 +106,11 @@ TServidorFirebird::TServidorFirebird()
     ForceDirectories(raiz + "trava");
     ForceDirectories(raiz + "tmp");
     FPorta = PortaLivre();
-    WriteFileBytes(raiz + "firebird.conf",
-                   "RemoteServicePort = " + std::to_string(FPorta) +
-                       "\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = " + raiz +
-                       "security3.fdb\nServerMode = Super\nIpcName = KIVO_TESTE_" + std::to_string(FPorta) +
-                       "\nAuthServer = Srp\nAuthClient = Srp\nUserManager = Srp\n");
+    WriteFileBytes(raiz + "firebird.conf", "RemoteServicePort = " + std::to_string(FPorta) +
+                                               "\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = " + raiz +
+                                               "security3.fdb\nServerMode = Super\nIpcName = KIVO_TESTE_" +
+                                               std::to_string(FPorta) +
+                                               "\nAuthServer = Srp\nAuthClient = Srp\nUserManager = Srp\n");
     WriteFileBytes(raiz + "databases.conf", "security.db = " + raiz + "security3.fdb\n");
 
     // A security database of its own, made empty by the embedded engine of
@@ -123,7 +121,8 @@ TServidorFirebird::TServidorFirebird()
     const std::string seguranca = raiz + "security3.fdb";
     WriteFileBytes(raiz + "criar.sql", "create database '" + seguranca + "';\n");
     Isql(ambiente, {"-q", "-i", raiz + "criar.sql"});
-    WriteFileBytes(raiz + "usuario.sql", "create or alter user SYSDBA password 'masterkey' using plugin Srp;\ncommit;\n");
+    WriteFileBytes(raiz + "usuario.sql",
+                   "create or alter user SYSDBA password 'masterkey' using plugin Srp;\ncommit;\n");
     Isql(ambiente, {"-q", "-user", "SYSDBA", "-i", raiz + "usuario.sql", seguranca});
 
     Iniciar();

@@ -6,10 +6,10 @@
 // the object goes. It can be killed and started again on the same folder
 // and port, as a server restart looks to the terminals attached to it.
 
+#include "tests/support/uTestSupport.h"
+
 #include <string>
 #include <sys/types.h>
-
-#include "tests/support/uTestSupport.h"
 
 class TServidorFirebird {
 public:

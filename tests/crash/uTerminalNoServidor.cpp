@@ -1,13 +1,15 @@
 #include "tests/crash/uTerminalNoServidor.h"
 
-#include <filesystem>
-
 #include "platform/db/uSqlConnection.h"
-#include "tests/crash/uBancoDeTeste.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
+
 #include "tools/demo/uInstalacaoDemo.h"
+
+#include "tests/crash/uBancoDeTeste.h"
 #include "tests/crash/uPilotoDeParadas.h"
+
+#include <filesystem>
 
 namespace fs = std::filesystem;
 
@@ -52,9 +54,12 @@ std::string TRetaguardaNoServidor::NovaInstalacao(const std::string& pNome)
 std::vector<std::string> TRetaguardaNoServidor::Argumentos(const std::string& pPasta, int pCaixa) const
 {
     const std::string host = FServidor->Host();
-    return {"--pasta", pPasta, "--servidor", host.substr(0, host.find('/')), "--porta",
-            host.substr(host.find('/') + 1), "--banco", FBanco, "--senha-arquivo", FArquivoDeSenha,
-            "--caixa", std::to_string(pCaixa)};
+    return {"--pasta",         pPasta,
+            "--servidor",      host.substr(0, host.find('/')),
+            "--porta",         host.substr(host.find('/') + 1),
+            "--banco",         FBanco,
+            "--senha-arquivo", FArquivoDeSenha,
+            "--caixa",         std::to_string(pCaixa)};
 }
 
 TProcessResult TRetaguardaNoServidor::Configurar(const std::vector<std::string>& pArgumentos,

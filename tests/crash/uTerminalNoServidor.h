@@ -4,13 +4,14 @@
 // driver (demo installation, the road's records, the cash open), the first
 // one's back office moved onto the server, the archive folder beside it.
 
+#include "platform/uProcess.h"
+
+#include "tests/crash/uServidorFirebird.h"
+#include "tests/support/uTestSupport.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uProcess.h"
-#include "tests/crash/uServidorFirebird.h"
-#include "tests/support/uTestSupport.h"
 
 class TRetaguardaNoServidor {
 public:

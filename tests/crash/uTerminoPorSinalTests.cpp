@@ -3,12 +3,18 @@
 // status 0 and the instance lock released, although the database engine
 // would take both signals for itself.
 
-#include <gtest/gtest.h>
+#include "platform/uProcess.h"
+
+#include "shell/uTravaInstancia.h"
+
+#include "tests/crash/uPilotoDeParadas.h"
+#include "tests/support/uTestSupport.h"
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -16,17 +22,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/uProcess.h"
-#include "tests/crash/uPilotoDeParadas.h"
-#include "tests/support/uTestSupport.h"
-#include "shell/uTravaInstancia.h"
-
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
 
 // The program holds its local database open: the engine is loaded and has
 // installed its handlers.
@@ -107,7 +107,6 @@ INSTANTIATE_TEST_SUITE_P(Sinais, TerminoPorSinalTest, ::testing::Values(SIGTERM,
                              return std::string(i.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
 
-
 // Without a screen for its windows the program says in Portuguese what is
 // missing and ends, before Qt would abort with a message in English.
 TEST(ProgramaSemTela, SaysWhatIsMissingAndEnds)
@@ -119,8 +118,9 @@ TEST(ProgramaSemTela, SaysWhatIsMissingAndEnds)
         std::string esperado;
     };
     const std::vector<TCaso> casos = {
-        {{"-u", "QT_QPA_PLATFORM"}, "KIVOSat: não há tela para as janelas do programa: nem DISPLAY nem WAYLAND_DISPLAY"
-                                    " está definido."},
+        {{"-u", "QT_QPA_PLATFORM"},
+         "KIVOSat: não há tela para as janelas do programa: nem DISPLAY nem WAYLAND_DISPLAY"
+         " está definido."},
         {{"QT_QPA_PLATFORM=xcb"}, "KIVOSat: QT_QPA_PLATFORM=xcb pede uma tela X, mas DISPLAY não está definido."},
         {{"QT_QPA_PLATFORM=wayland"},
          "KIVOSat: QT_QPA_PLATFORM=wayland pede uma tela Wayland, mas WAYLAND_DISPLAY não está definido."},

@@ -1,10 +1,10 @@
 #pragma once
 // The CF-e documents the layout tests print.
 
-#include <memory>
-
 #include "sat/uCFe.h"
 #include "sat/uCFeCanc.h"
+
+#include <memory>
 
 // The key of the sample sale and of its cancellation (44 digits).
 inline const char* const kChaveVenda = "35160861099008000141599000040190034121234567";

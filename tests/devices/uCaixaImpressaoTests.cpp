@@ -3,18 +3,20 @@
 // their slips, and a printer that fails after the commit raises while the
 // session or the movement stands.
 
+#include "shell/uDMPesquisas.h"
+
+#include "sale/uDMTBs.h"
+#include "sale/uModelCadEmp.h"
+
+#include "devices/printing/uImpressoraProxy.h"
+
 #include "tests/sale/uCaixaTestFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
-
-#include "devices/printing/uImpressoraProxy.h"
-#include "shell/uDMPesquisas.h"
-#include "sale/uDMTBs.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "sale/uModelCadEmp.h"
-#include "tests/support/ui/uQtTestSupport.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 #include "tests/devices/uDMFastReportStub.h"
 
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
+#include "platform/uSysUtils.h"
+
 #include "sale/uModelCaixaFechamento.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
+
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
 
 void TDMFastReportStub::Registrar(std::string chamada)
 {

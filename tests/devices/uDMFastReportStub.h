@@ -3,10 +3,10 @@
 // hands over, one text per call ("<operation>:<document>"), and fails on
 // request.
 
+#include "devices/printing/uIDMFastReport.h"
+
 #include <string>
 #include <vector>
-
-#include "devices/printing/uIDMFastReport.h"
 
 class TDMFastReportStub : public IDMFastReport {
 public:

@@ -1,31 +1,26 @@
-// This source is compiled on its own, not in a batch of its test program: it reaches the NF-e's issue types, whose enumerators share their names with the terminal configuration's stock kinds.
-// The report module printing for real: each template rendered to PDF through
-// the print target and read back as a user would (pdftotext, pdfinfo,
-// zbarimg); the labels, the cash printouts on the back office's wallets, the
-// PDF copies of the fiscal archive, the NFC-e receipts through a scripted
-// NF-e component, and the report-based printer drivers' line report.
-
-#include <gtest/gtest.h>
+// This source is compiled on its own, not in a batch of its test program: it reaches the NF-e's issue types, whose
+// enumerators share their names with the terminal configuration's stock kinds. The report module printing for real:
+// each template rendered to PDF through the print target and read back as a user would (pdftotext, pdfinfo, zbarimg);
+// the labels, the cash printouts on the back office's wallets, the PDF copies of the fiscal archive, the NFC-e receipts
+// through a scripted NF-e component, and the report-based printer drivers' line report.
 
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 // The documents' headers come before any Qt header, whose "emit" keyword
 // would eat their issuer groups.
-#include "tests/devices/uCFeExemplo.h"
-#include "nfe/model/pcnNFe.h"
-#include "devices/printer/uImpressoraFastReport.h"
-#include "devices/printer/uImpressoraFastReportBobina8cm.h"
-#include "devices/printing/uDMFastReport.h"
-#include "devices/printing/uImpressoraProxy.h"
-#include "shell/uDMPesquisas.h"
-#include "sale/uDMTBs.h"
 #include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sat/uIZUZuNFe.h"
+#include "platform/ui/uReportPrintTarget.h"
+#include "platform/ui/uReportTemplate.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uDMTBs.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaFechamento.h"
 #include "sale/uModelCaixaMovimento.h"
@@ -34,13 +29,22 @@
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "tests/support/ui/uPdfTestSupport.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "platform/ui/uReportPrintTarget.h"
-#include "platform/ui/uReportTemplate.h"
+
+#include "sat/uIZUZuNFe.h"
+
+#include "nfe/model/pcnNFe.h"
+
+#include "devices/printer/uImpressoraFastReport.h"
+#include "devices/printer/uImpressoraFastReportBobina8cm.h"
+#include "devices/printing/uDMFastReport.h"
+#include "devices/printing/uImpressoraProxy.h"
+
+#include "tests/devices/uCFeExemplo.h"
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
+#include "tests/support/ui/uPdfTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 namespace {
 
@@ -57,19 +61,32 @@ struct TImpressaoDANFE {
 class TDANFERoteiro : public IZUZuNFeDANFCEFR {
 public:
     explicit TDANFERoteiro(std::vector<TImpressaoDANFE>* registro, bool escrevePDF = true)
-        : FRegistro(registro), FEscrevePDF(escrevePDF) {}
+        : FRegistro(registro), FEscrevePDF(escrevePDF)
+    {
+    }
     void SetImpressora(const std::string& v) override { FImpressora = v; }
     std::string Impressora() const override { return FImpressora; }
     void SetPathPDF(const std::string& v) override { FPath = v; }
     std::string PathPDF() const override { return FPath; }
     void SetNomeDocumento(const std::string& v) override { FNome = v; }
     std::string NomeDocumento() const override { return FNome; }
-    void SetNumCopias(int v) override { if (v >= 0) FCopias = v; }
+    void SetNumCopias(int v) override
+    {
+        if (v >= 0) FCopias = v;
+    }
     int NumCopias() const override { return FCopias; }
     void ImprimirDANFE(TNFe&) override { Registrar("DANFE"); }
-    void ImprimirDANFEPDF(TNFe&) override { Registrar("DANFEPDF"); PDF(); }
+    void ImprimirDANFEPDF(TNFe&) override
+    {
+        Registrar("DANFEPDF");
+        PDF();
+    }
     void ImprimirEvento(const std::string&) override { Registrar("Evento"); }
-    void ImprimirEventoPDF(const std::string&) override { Registrar("EventoPDF"); PDF(); }
+    void ImprimirEventoPDF(const std::string&) override
+    {
+        Registrar("EventoPDF");
+        PDF();
+    }
 
 private:
     void Registrar(const char* op) { FRegistro->push_back({op, FImpressora, FPath, FNome, FCopias}); }
@@ -118,7 +135,8 @@ private:
 
 const char* const kNFCeNormal = "<nfeProc><NFe><infNFe><ide><tpEmis>1</tpEmis></ide></infNFe></NFe></nfeProc>";
 const char* const kNFCeOffline = "<NFe><infNFe><ide><tpEmis>9</tpEmis></ide></infNFe></NFe>";
-const char* const kEventoCancelamento = "<procEventoNFe><evento><infEvento><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
+const char* const kEventoCancelamento =
+    "<procEventoNFe><evento><infEvento><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
 
 // ------------------------------------------------ fixture
 
@@ -219,13 +237,29 @@ TEST_F(DMFastReportTest, ExtractPrintsEachBandByItsOwnConditionOnA4AndOnTheRoll)
     const std::vector<TCasoExtrato> casos = {
         {"sample: CPF, change, notes, no discount, no delivery",
          [](CFe::TInfCFE&) {},
-         {"MERCADO BOM PREÇO", "BOM PRECO COMERCIO DE ALIMENTOS LTDA", "RUA DAS FLORES 100 LOJA 2; CENTRO",
-          "CNPJ 61.099.008/0001-41 IE 111111111111 IM", "EXTRATO No. 003412", "CUPOM FISCAL ELETRÔNICO - SAT",
-          "CPF/CNPJ do Consumidor: 123.456.789-09", "#|COD", "001 7891000100103 ARROZ TIPO 1 5KG", "43,80",
-          "002 123 BANANA PRATA", "TOTAL R$ 51,32", "Cartão de Crédito 20,00", "Dinheiro 40,00", "Troco R$ 8,68",
-          "OBSERVAÇÕES DO CONTRIBUINTE", "Caixa 003 Venda 17", "Volte sempre!",
-          "*Valor aproximado dos tributos do item", "Valor aproximado dos tributos deste cupom R$ 6,02",
-          "(conforme Lei Fed. 12741/2012)", "SAT No. 900.004.019", "01/08/2016 13:53:23",
+         {"MERCADO BOM PREÇO",
+          "BOM PRECO COMERCIO DE ALIMENTOS LTDA",
+          "RUA DAS FLORES 100 LOJA 2; CENTRO",
+          "CNPJ 61.099.008/0001-41 IE 111111111111 IM",
+          "EXTRATO No. 003412",
+          "CUPOM FISCAL ELETRÔNICO - SAT",
+          "CPF/CNPJ do Consumidor: 123.456.789-09",
+          "#|COD",
+          "001 7891000100103 ARROZ TIPO 1 5KG",
+          "43,80",
+          "002 123 BANANA PRATA",
+          "TOTAL R$ 51,32",
+          "Cartão de Crédito 20,00",
+          "Dinheiro 40,00",
+          "Troco R$ 8,68",
+          "OBSERVAÇÕES DO CONTRIBUINTE",
+          "Caixa 003 Venda 17",
+          "Volte sempre!",
+          "*Valor aproximado dos tributos do item",
+          "Valor aproximado dos tributos deste cupom R$ 6,02",
+          "(conforme Lei Fed. 12741/2012)",
+          "SAT No. 900.004.019",
+          "01/08/2016 13:53:23",
           "3516 0861 0990 0800 0141 5990 0004 0190 0341 2123 4567"},
          {"desconto sobre o item", "Total bruto de itens", "Desconto sobre o subtotal", "DADOS PARA ENTREGA",
           "Razão Social/Nome"},
@@ -268,8 +302,8 @@ TEST_F(DMFastReportTest, ExtractPrintsEachBandByItsOwnConditionOnA4AndOnTheRoll)
              inf.infAdic->infCpl.clear();
          },
          {"CPF/CNPJ do Consumidor: 11.222.333/0001-81", "Razão Social/Nome: PADARIA DO ZE LTDA", "TOTAL R$",
-          "Dinheiro 40,00", "DADOS PARA ENTREGA", "Endereço: AV PAULISTA, 1000", "CONJ 12",
-          "BELA VISTA - SAO PAULO/SP", "OBSERVAÇÕES DO CONTRIBUINTE", "*Valor aproximado"},
+          "Dinheiro 40,00", "DADOS PARA ENTREGA", "Endereço: AV PAULISTA, 1000", "CONJ 12", "BELA VISTA - SAO PAULO/SP",
+          "OBSERVAÇÕES DO CONTRIBUINTE", "*Valor aproximado"},
          {"Troco R$", "Caixa 003 Venda 17"},
          {}},
     };
@@ -349,8 +383,8 @@ TEST_F(DMFastReportTest, CancellationPrintsBothDocumentsOnA4WithTheirCodes)
     const TinfCFeCanc& inf = *canc->infCFe;
     const auto linhas = PdfLines(job.File);
     EXPECT_TRUE(EmOrdem(linhas, {"MERCADO BOM PREÇO", "EXTRATO No. ", "CUPOM FISCAL ELETRÔNICO - SAT", "CANCELAMENTO",
-                                 "DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO", "CPF/CNPJ do Consumidor: ",
-                                 "TOTAL: ", "SAT No.", TDMFastReport::FormataChaveCFe(Copy(inf.chCanc, 4, 44)),
+                                 "DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO", "CPF/CNPJ do Consumidor: ", "TOTAL: ",
+                                 "SAT No.", TDMFastReport::FormataChaveCFe(Copy(inf.chCanc, 4, 44)),
                                  "DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO", "SAT No.",
                                  TDMFastReport::FormataChaveCFe(Copy(inf.Id, 4, 44))}));
 
@@ -359,8 +393,8 @@ TEST_F(DMFastReportTest, CancellationPrintsBothDocumentsOnA4WithTheirCodes)
     const std::string qr2 = TImpressoraProxyPadrao::QRCodeCFe(inf.Id, inf.ide->dEmi, inf.ide->hEmi, inf.total->vCFe,
                                                               inf.dest->CNPJ, inf.dest->CPF, inf.ide->assinaturaQRCODE);
     const auto codigos = PdfBarcodes(job.File);
-    for (const std::string& esperado : {"CODE-128:" + Copy(inf.chCanc, 4, 44), "CODE-128:" + Copy(inf.Id, 4, 44),
-                                        "QR-Code:" + qr1, "QR-Code:" + qr2})
+    for (const std::string& esperado :
+         {"CODE-128:" + Copy(inf.chCanc, 4, 44), "CODE-128:" + Copy(inf.Id, 4, 44), "QR-Code:" + qr1, "QR-Code:" + qr2})
         EXPECT_NE(std::find(codigos.begin(), codigos.end(), esperado), codigos.end()) << esperado;
 }
 
@@ -397,10 +431,9 @@ TEST_F(DMFastReportTest, PdfCopiesComeBackAsBytesAndLeaveNoFile)
 
 TEST_F(DMFastReportTest, PdfCopyRefusesAnIdThatIsNotThreeLettersAnd44Digits)
 {
-    const std::vector<std::string> ids = {"", "CFe3516086109900800014159900004019003412123456",
-                                          "CFe../../etc/passwd000000000000000000000000000",
-                                          "CF/35160861099008000141599000040190034121234567",
-                                          std::string("CFe") + kChaveVenda + "0"};
+    const std::vector<std::string> ids = {
+        "", "CFe3516086109900800014159900004019003412123456", "CFe../../etc/passwd000000000000000000000000000",
+        "CF/35160861099008000141599000040190034121234567", std::string("CFe") + kChaveVenda + "0"};
     for (const std::string& id : ids) {
         SCOPED_TRACE(id);
         auto cfe = CFeExemplo();
@@ -477,8 +510,8 @@ TEST_F(DMFastReportTest, NFCeFailuresReachTheCaller)
          "Componente DANFE não associado."},
         {"a text that is no note", true, true, [](TDMFastReport& m) { m.ImprimirDanfeNFCe("<CFe/>"); },
          "XML de NF-e inválido"},
-        {"an event text without event", true, true, [semEvento](TDMFastReport& m) { m.ImprimirCancelamento(*semEvento); },
-         "nenhum evento"},
+        {"an event text without event", true, true,
+         [semEvento](TDMFastReport& m) { m.ImprimirCancelamento(*semEvento); }, "nenhum evento"},
         {"a PDF that is not written", true, false, [canc](TDMFastReport& m) { m.GerarPDFCancelamento(*canc); },
          "Não foi possível ler o PDF"},
     };
@@ -625,10 +658,10 @@ TEST_F(DMFastReportCaixaTest, StatementListsTheWalletsAndTheirTotal)
     modulo->ImprimirExtratoCaixa(Linhas({{1, 150, 20, 130, 0}, {2, 80, 0, 80.5, 0}}));
     const TReportPrintJob job = UnicoTrabalho();
     EXPECT_EQ(job.Report, "frxRelExtratoCaixa");
-    EXPECT_TRUE(EmOrdem(PdfLines(job.File), {"MERCADO BOM PRECO", "EXTRATO DE CAIXA", "Emitido em: ",
-                                             "Caixa: 03 CAIXA TRES", "MEIOS DE PAGAMENTOS",
-                                             "Nr Meio de Pagamento Valor Acumulado (R$)", "01 DINHEIRO 130,00",
-                                             "02 CARTAO 80,50", "Total: 210,50"}));
+    EXPECT_TRUE(EmOrdem(
+        PdfLines(job.File),
+        {"MERCADO BOM PRECO", "EXTRATO DE CAIXA", "Emitido em: ", "Caixa: 03 CAIXA TRES", "MEIOS DE PAGAMENTOS",
+         "Nr Meio de Pagamento Valor Acumulado (R$)", "01 DINHEIRO 130,00", "02 CARTAO 80,50", "Total: 210,50"}));
 }
 
 TEST_F(DMFastReportCaixaTest, ADebitWalletIsNamedFromTheWalletTable)
@@ -643,8 +676,12 @@ TEST_F(DMFastReportCaixaTest, ADebitWalletIsNamedFromTheWalletTable)
 TEST_F(DMFastReportCaixaTest, AWalletTheLookupLacksStopsThePrintout)
 {
     const std::function<void()> operacoes[] = {
-        [&] { modulo->ImprimirExtratoCaixa(Linhas({{1, 1, 0, 1, 1}, {9, 1, 0, 1, 1}})); },
-        [&] { modulo->ImprimirFechamentoCaixa(operador, Linhas({{9, 1, 0, 1, 1}})); },
+        [&] {
+            modulo->ImprimirExtratoCaixa(Linhas({{1, 1, 0, 1, 1}, {9, 1, 0, 1, 1}}));
+        },
+        [&] {
+            modulo->ImprimirFechamentoCaixa(operador, Linhas({{9, 1, 0, 1, 1}}));
+        },
     };
     for (const auto& op : operacoes) {
         try {
@@ -675,9 +712,9 @@ TEST_F(DMFastReportCaixaTest, OpeningSupplyAndWithdrawalTemplates)
     modulo->ImprimirRetirada(mov);
     const auto jobs = ReportPrintJobs();
     ASSERT_EQ(jobs.size(), 3u);
-    EXPECT_TRUE(EmOrdem(PdfLines(jobs[0].File), {"ABERTURA DO CAIXA", "Data: ", "ABERTURA DO CAIXA 03 CAIXA TRES",
-                                                 "Movim. do Dia", "Operador: ANA SOUZA", "Controle de Sequencia: ",
-                                                 "Fundo de Troco 150,00"}));
+    EXPECT_TRUE(EmOrdem(PdfLines(jobs[0].File),
+                        {"ABERTURA DO CAIXA", "Data: ", "ABERTURA DO CAIXA 03 CAIXA TRES", "Movim. do Dia",
+                         "Operador: ANA SOUZA", "Controle de Sequencia: ", "Fundo de Troco 150,00"}));
     const auto suprimento = PdfLines(jobs[1].File);
     EXPECT_TRUE(EmOrdem(suprimento, {"SUPRIMENTO DE CAIXA", "CAIXA: 003 CAIXA TRES", "Operador..: ANA",
                                      "Valor Lançado..: 35,00", "Carteira.......: DINHEIRO", "Descrição: REFORCO"}));

@@ -3,33 +3,42 @@
 // and buttons), Yes going on with the null driver and No ending the program
 // before any later device is started.
 
-#include <gtest/gtest.h>
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
 
+#include "persistence/uAppTerminate.h"
+
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "sat/uISat.h"
+
+#include "devices/printer/uImpressoraNula.h"
+#include "devices/tef/uTEFClientSiTefDedicado.h"
+#include "devices/tef/uTEFNulo.h"
+#include "devices/uBalancaNula.h"
+#include "devices/uGerenciadorDeHardware.h"
+
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uSatMudo.h"
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "persistence/uAppTerminate.h"
-#include "devices/uBalancaNula.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "platform/uDialogs.h"
-#include "devices/uGerenciadorDeHardware.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sat/uISat.h"
-#include "tests/support/core/uSatMudo.h"
-#include "devices/printer/uImpressoraNula.h"
-#include "sale/uModelCaixaPDV.h"
-#include "platform/uSysUtils.h"
-#include "devices/tef/uTEFClientSiTefDedicado.h"
-#include "devices/tef/uTEFNulo.h"
-#include "shell/uTeclado.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
 class TPerguntas : public IOperatorDialogs {
 public:
-    struct TPergunta { std::string texto, titulo; TMsgDlgType tipo; TMsgDlgButtons botoes; };
+    struct TPergunta {
+        std::string texto, titulo;
+        TMsgDlgType tipo;
+        TMsgDlgButtons botoes;
+    };
     std::vector<TPergunta> feitas;
     TModalResult resposta = mrYes;
     TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
@@ -44,6 +53,7 @@ class TImpressoraModelo : public TImpressoraNula {
 public:
     explicit TImpressoraModelo(std::string m) : FModelo(std::move(m)) {}
     std::string GetModelo() override { return FModelo; }
+
 private:
     std::string FModelo;
 };
@@ -94,11 +104,18 @@ protected:
 TEST_F(GerenciadorDeHardware, ModelNumbersChooseTheDriversAndUnknownOnesTheNullDrivers)
 {
     TGerenciadorDeHardware::RegistrarImpressora(4, [] { return std::make_shared<TImpressoraModelo>("Windows"); });
-    TGerenciadorDeHardware::RegistrarImpressora(11, [] { return std::make_shared<TImpressoraModelo>("Windows Bobina"); });
+    TGerenciadorDeHardware::RegistrarImpressora(11,
+                                                [] { return std::make_shared<TImpressoraModelo>("Windows Bobina"); });
     TGerenciadorDeHardware::RegistrarSat(9, [] { return std::make_shared<TSatModelo>("Padrao"); });
     TGerenciadorDeHardware::RegistrarSat(11, [] { return std::make_shared<TSatModelo>("NFC-e"); });
 
-    struct TCaso { int impressora; const char* modeloImpressora; int sat; const char* modeloSat; bool nfce; };
+    struct TCaso {
+        int impressora;
+        const char* modeloImpressora;
+        int sat;
+        const char* modeloSat;
+        bool nfce;
+    };
     const TCaso casos[] = {
         {4, "Windows", 9, "Padrao", false},
         {11, "Windows Bobina", 11, "NFC-e", true},
@@ -150,9 +167,8 @@ TEST_F(GerenciadorDeHardware, FiscalDeviceWithoutItsLibraryAsksAndGoesOnWithTheN
     caixaPDV->MODELO_SAT = 3;
     TGerenciadorDeHardware::InicializarSat();
     ASSERT_EQ(perguntas->feitas.size(), 1u);
-    EXPECT_EQ(perguntas->feitas[0].texto,
-              "Erro ao inicializar a SAT!\rDLL Sat.dll não localizada\r\r"
-              "Deseja entrar no sistema sem o SAT Fiscal funcionando?");
+    EXPECT_EQ(perguntas->feitas[0].texto, "Erro ao inicializar a SAT!\rDLL Sat.dll não localizada\r\r"
+                                          "Deseja entrar no sistema sem o SAT Fiscal funcionando?");
     ASSERT_TRUE(sat);
     EXPECT_EQ(sat->GetModelo(), "Nenhum Sat Configurado");
     EXPECT_FALSE(SatEhNFCe());
@@ -232,19 +248,18 @@ TEST_P(FalhaAoIniciar, NoEndsTheProgramBeforeTheNextDevice)
 
 INSTANTIATE_TEST_SUITE_P(
     Dispositivos, FalhaAoIniciar,
-    ::testing::Values(
-        TCasoFalha{"impressora",
-                   "Erro ao inicializar a impressora!\rPorta COM9 não encontrada\r\r"
-                   "Deseja entrar no sistema sem a impressora?",
-                   "Impressora com erro"},
-        TCasoFalha{"sat",
-                   "Erro ao inicializar a SAT!\rNão foi possivel localizar a dll SAT.dll\r\r"
-                   "Deseja entrar no sistema sem o SAT Fiscal funcionando?",
-                   "SAT com erro"},
-        TCasoFalha{"balanca",
-                   "Erro ao inicializar a balança!\rNão foi possivel localizar a dll P05.dll\r\r"
-                   "Deseja entrar no sistema sem a balanca?",
-                   "Balança com erro"}),
+    ::testing::Values(TCasoFalha{"impressora",
+                                 "Erro ao inicializar a impressora!\rPorta COM9 não encontrada\r\r"
+                                 "Deseja entrar no sistema sem a impressora?",
+                                 "Impressora com erro"},
+                      TCasoFalha{"sat",
+                                 "Erro ao inicializar a SAT!\rNão foi possivel localizar a dll SAT.dll\r\r"
+                                 "Deseja entrar no sistema sem o SAT Fiscal funcionando?",
+                                 "SAT com erro"},
+                      TCasoFalha{"balanca",
+                                 "Erro ao inicializar a balança!\rNão foi possivel localizar a dll P05.dll\r\r"
+                                 "Deseja entrar no sistema sem a balanca?",
+                                 "Balança com erro"}),
     [](const auto& info) { return std::string(info.param.dispositivo); });
 
 }  // namespace

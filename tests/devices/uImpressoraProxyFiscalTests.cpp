@@ -3,18 +3,20 @@
 // (KIVO_UPDATE_GOLDEN=1 rewrites them). One fixture per case changes the
 // sample CF-e where the case needs it.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "devices/printer/uImpressoraNula.h"
+
+#include "tests/devices/uImpressoraProxyTestFixture.h"
+#include "tests/support/uTestSupport.h"
 
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "devices/printer/uImpressoraNula.h"
-#include "platform/uFiles.h"
-#include "tests/devices/uImpressoraProxyTestFixture.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -97,8 +99,7 @@ const TCasoFiscal kCasos[] = {
          Entrega(cfe, "Avenida Brigadeiro Faria Lima dos Bandeirantes Sul Paulista Leste", "123");
          imp.ColunasComprimida = 48;
      }},
-    {"extrato_48_colunas", lyExtrato,
-     [](TCFe&, TCFeCanc&, TImpressoraGravadora& imp) { imp.ColunasComprimida = 48; }},
+    {"extrato_48_colunas", lyExtrato, [](TCFe&, TCFeCanc&, TImpressoraGravadora& imp) { imp.ColunasComprimida = 48; }},
     {"extrato_logo", lyExtrato, SemAjuste, true},
     {"resumido", lyResumido, Ajustes},
     {"cancelamento", lyCancelamento, SemAjuste},

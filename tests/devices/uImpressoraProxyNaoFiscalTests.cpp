@@ -1,23 +1,18 @@
-// This source is compiled on its own, not in a batch of its test program: it reaches the terminal configuration, whose stock kinds share their names with the NF-e's issue types.
-// The non-fiscal printouts as printed, whole, against files kept under
-// tests/devices/golden/ (KIVO_UPDATE_GOLDEN=1 rewrites them): the sale
-// receipt of a terminal without fiscal device, the credit vouchers, the
-// deleted sale, the goods separation from the destination database and the
-// cash receipts; and their refusals and failures.
+// This source is compiled on its own, not in a batch of its test program: it reaches the terminal configuration, whose
+// stock kinds share their names with the NF-e's issue types. The non-fiscal printouts as printed, whole, against files
+// kept under tests/devices/golden/ (KIVO_UPDATE_GOLDEN=1 rewrites them): the sale receipt of a terminal without fiscal
+// device, the credit vouchers, the deleted sale, the goods separation from the destination database and the cash
+// receipts; and their refusals and failures.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <string>
-
-#include "devices/printer/uImpressoraNula.h"
 #include "platform/uClasses.h"
-#include "shell/uDMPesquisas.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
-#include "tests/devices/uImpressoraProxyTestFixture.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaFechamento.h"
@@ -28,10 +23,17 @@
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "shell/uParametro.h"
-#include "platform/uSysUtils.h"
+
+#include "devices/printer/uImpressoraNula.h"
+
+#include "tests/devices/uImpressoraProxyTestFixture.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -228,8 +230,7 @@ struct TCasoNaoFiscal {
     std::function<void(TImpressaoNaoFiscal&, TImpressoraProxy&, TImpressoraGravadora&)> imprimir;
 };
 
-class TImpressaoNaoFiscalGolden : public TImpressaoNaoFiscal,
-                                  public ::testing::WithParamInterface<TCasoNaoFiscal> {};
+class TImpressaoNaoFiscalGolden : public TImpressaoNaoFiscal, public ::testing::WithParamInterface<TCasoNaoFiscal> {};
 
 TEST_P(TImpressaoNaoFiscalGolden, WholePrintoutMatchesTheGoldenFile)
 {

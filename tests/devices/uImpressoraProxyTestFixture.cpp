@@ -1,10 +1,13 @@
 #include "tests/devices/uImpressoraProxyTestFixture.h"
 
-#include "persistence/uDMConexao.h"
-#include "tests/support/ui/uQtTestSupport.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDMConexao.h"
+
 #include "shell/uVariaveisGlobais.h"
 #include "shell/ui/uViewSplash.h"
+
+#include "tests/support/ui/uQtTestSupport.h"
 
 std::unique_ptr<TTestDatabases> TImpressoraProxyTest::FDB;
 
@@ -63,7 +66,7 @@ void TImpressoraProxyTest::InserirVenda(int nvenda, const std::string& chave)
 
 std::string TImpressoraProxyTest::Impresso(int nvenda)
 {
-    const Variant v = TTestDatabases::Valor(FDB->Local(), "SELECT C2_IMPRESSO FROM VEND WHERE NVENDA = " +
-                                                              IntToStr(nvenda));
+    const Variant v =
+        TTestDatabases::Valor(FDB->Local(), "SELECT C2_IMPRESSO FROM VEND WHERE NVENDA = " + IntToStr(nvenda));
     return v.IsNull() ? std::string() : v.AsString();
 }

@@ -5,21 +5,22 @@
 // debug log), the report module recording, the cut pause recorded instead of
 // slept and the operator's questions answered from a script.
 
-#include <gtest/gtest.h>
-
-#include <deque>
-#include <memory>
-#include <string>
-#include <vector>
+#include "platform/uDialogs.h"
 
 #include "devices/printing/uImpressoraProxy.h"
+
 #include "tests/devices/uCFeExemplo.h"
-#include "tests/support/core/uDMConexaoFixture.h"
 #include "tests/devices/uDMFastReportStub.h"
-#include "platform/uDialogs.h"
+#include "tests/support/core/uDMConexaoFixture.h"
 #include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uImpressoraGravadora.h"
 #include "tests/support/core/uTestDatabases.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Answers the questions from a script (No once it is used up) and keeps
 // them.

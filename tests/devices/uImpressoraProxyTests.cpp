@@ -4,22 +4,25 @@
 // extract's retry question, and the formatting it shares with the report
 // module.
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "devices/printer/uImpressoraNula.h"
 #include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uViewSplash.h"
+
 #include "sale/uIDispositivos.h"
-#include "tests/devices/uImpressoraProxyTestFixture.h"
 #include "sale/uModelCaixaFechamento.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
+
+#include "devices/printer/uImpressoraNula.h"
+
+#include "tests/devices/uImpressoraProxyTestFixture.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
-#include "shell/ui/uViewSplash.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,8 +55,13 @@ bool Contem(const std::vector<std::string>& chamadas, const std::string& prefixo
 TEST(TextoStatusImpressora, NamesEveryStateAndNothingElse)
 {
     const std::vector<std::pair<int, std::string>> casos = {
-        {siOnline, "On-line"}, {siOffLine, "Off-line"}, {siPoucoPapel, "Pouco Papel"},
-        {siSemPapel, "Sem Papel"}, {siTampaAberta, "Tampa Aberta"}, {5, ""}, {-1, ""},
+        {siOnline, "On-line"},
+        {siOffLine, "Off-line"},
+        {siPoucoPapel, "Pouco Papel"},
+        {siSemPapel, "Sem Papel"},
+        {siTampaAberta, "Tampa Aberta"},
+        {5, ""},
+        {-1, ""},
     };
     for (const auto& [estado, texto] : casos)
         EXPECT_EQ(TextoStatusImpressora(TStatusImpressora(estado)), texto) << estado;
@@ -122,8 +130,7 @@ TEST_F(TImpressoraProxyTest, DrawerJobsAreBracketedAndReleasedOnFailure)
 {
     imp->GavetaAberta = false;
     EXPECT_FALSE(Proxy().StatusDaGaveta());
-    EXPECT_EQ(imp->Chamadas,
-              (std::vector<std::string>{"Preparar", "Status", "StatusDaGaveta", "Status", "Liberar"}));
+    EXPECT_EQ(imp->Chamadas, (std::vector<std::string>{"Preparar", "Status", "StatusDaGaveta", "Status", "Liberar"}));
 
     imp->Chamadas.clear();
     imp->FalharEm = "AbrirGaveta";
@@ -212,8 +219,10 @@ TEST_F(TImpressoraProxyTest, FiscalJobsGoToTheLineLayoutsOrToTheReportModule)
         auto cancelamento = CFeCancExemplo();
         cancelamento->infCFe->ide->cMod = c.cMod;
         if (std::string(c.entrada) == "extrato") Proxy().ImprimirExtratoSAT(*cfe);
-        else if (std::string(c.entrada) == "resumido") Proxy().ImprimirExtratoSATResumido(*cfe);
-        else Proxy().ImprimirCancelamento(*cancelamento);
+        else if (std::string(c.entrada) == "resumido")
+            Proxy().ImprimirExtratoSATResumido(*cfe);
+        else
+            Proxy().ImprimirCancelamento(*cancelamento);
 
         if (c.relatorio.empty()) {
             EXPECT_TRUE(relatorios->Chamadas.empty());
@@ -427,7 +436,10 @@ TEST_F(TImpressoraProxyTest, OtherLayoutsPassTheErrorAfterReleasing)
 TEST(TImpressoraProxyFormatacao, SerialNumbersKeysAndAlignment)
 {
     const std::vector<std::pair<std::string, std::string>> series = {
-        {"4213", "000.004.213"}, {"900004019", "900.004.019"}, {"0", "000.000.000"}, {"1234567890", "123.456.789.0"},
+        {"4213", "000.004.213"},
+        {"900004019", "900.004.019"},
+        {"0", "000.000.000"},
+        {"1234567890", "123.456.789.0"},
     };
     for (const auto& [serie, texto] : series) EXPECT_EQ(TImpressoraProxyPadrao::FormataNumeroSerieSAT(serie), texto);
     EXPECT_EQ(MessageOf([] { TImpressoraProxyPadrao::FormataNumeroSerieSAT(""); }), "'' is not a valid integer value");
@@ -447,13 +459,13 @@ TEST(TImpressoraProxyFormatacao, SerialNumbersKeysAndAlignment)
 TEST(TImpressoraProxyFormatacao, QRTextCarriesAPointWhateverTheSeparator)
 {
     ResetFormatSettings();
-    const std::string qr = TImpressoraProxyPadrao::QRCodeCFe(
-        std::string("CFe") + kChaveVenda, EncodeDate(2016, 8, 1), EncodeTime(9, 5, 3, 0), 12.34, "", "12345678909",
-        "ASSINATURA");
+    const std::string qr =
+        TImpressoraProxyPadrao::QRCodeCFe(std::string("CFe") + kChaveVenda, EncodeDate(2016, 8, 1),
+                                          EncodeTime(9, 5, 3, 0), 12.34, "", "12345678909", "ASSINATURA");
     EXPECT_EQ(qr, std::string(kChaveVenda) + "|20160801090503|12.34|12345678909|ASSINATURA");
     EXPECT_EQ(FormatSettings().DecimalSeparator, ',');
     EXPECT_EQ(TImpressoraProxyPadrao::QRCodeCFe(std::string("CFe") + kChaveVenda, 0, 0, 1234.5, "61099008000141",
-                                                 "12345678909", "A"),
+                                                "12345678909", "A"),
               std::string(kChaveVenda) + "|18991230000000|1234.50|61099008000141|A");
 }
 

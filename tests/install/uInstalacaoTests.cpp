@@ -5,37 +5,49 @@
 // and the installed program starts on it up to its login window. The
 // Debian package holds the same files and declares what they need.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
 
-#include <sys/stat.h>
+#include "tests/support/uTestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
-
-#include "platform/uFiles.h"
-#include "platform/uProcess.h"
-#include "tests/support/uTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Everything the package must hold, relative to the prefix.
-const std::vector<std::string> kProgramas = {"bin/KIVOSat",           "bin/kivo-demo-setup", "bin/kivo-demo",
-                                             "bin/kivo-sefaz-sim",     "bin/kivo-tef-sim",    "bin/kivo-balanca-sim",
-                                             "bin/kivo-tabela-servicos", "bin/kivo-terminal-setup"};
-const std::vector<std::string> kArquivos = {
-    "share/kivosat/frxRelExtratoSat.xml",   "share/kivosat/frxRelExtratoSat_Bobina.xml",
-    "share/kivosat/frxRelCancelamento.xml", "share/kivosat/frxRelExtratoCaixa.xml",
-    "share/kivosat/frxRelLinhaALinha.xml",  "share/kivosat/DANFeNFCe5_00.fr3",
-    "share/kivosat/EventosNFCe.fr3",        "share/kivosat/INUTILIZACAONFCE.fr3",
-    "share/kivosat/sql/local/500_vend.sql", "share/kivosat/sql/backoffice/300_caixapdv.sql",
-    "share/kivosat/ZUZuNFeServicos.suplemento.ini", "lib/kivosat/libsatsim.so",
-    "lib/kivosat/MP2032.so",                "lib/kivosat/P05.so",
-    "share/doc/kivosat/README.md", "share/doc/kivosat/copyright", "share/doc/kivosat/changelog.gz"};
+const std::vector<std::string> kProgramas = {"bin/KIVOSat",
+                                             "bin/kivo-demo-setup",
+                                             "bin/kivo-demo",
+                                             "bin/kivo-sefaz-sim",
+                                             "bin/kivo-tef-sim",
+                                             "bin/kivo-balanca-sim",
+                                             "bin/kivo-tabela-servicos",
+                                             "bin/kivo-terminal-setup"};
+const std::vector<std::string> kArquivos = {"share/kivosat/frxRelExtratoSat.xml",
+                                            "share/kivosat/frxRelExtratoSat_Bobina.xml",
+                                            "share/kivosat/frxRelCancelamento.xml",
+                                            "share/kivosat/frxRelExtratoCaixa.xml",
+                                            "share/kivosat/frxRelLinhaALinha.xml",
+                                            "share/kivosat/DANFeNFCe5_00.fr3",
+                                            "share/kivosat/EventosNFCe.fr3",
+                                            "share/kivosat/INUTILIZACAONFCE.fr3",
+                                            "share/kivosat/sql/local/500_vend.sql",
+                                            "share/kivosat/sql/backoffice/300_caixapdv.sql",
+                                            "share/kivosat/ZUZuNFeServicos.suplemento.ini",
+                                            "lib/kivosat/libsatsim.so",
+                                            "lib/kivosat/MP2032.so",
+                                            "lib/kivosat/P05.so",
+                                            "share/doc/kivosat/README.md",
+                                            "share/doc/kivosat/copyright",
+                                            "share/doc/kivosat/changelog.gz"};
 
 // The manual page of every command, compressed.
 std::vector<std::string> Manuais()
@@ -118,9 +130,9 @@ TEST(PacoteDebian, HoldsTheProgramTemplatesAndToolsAndDeclaresWhatTheyNeed)
 {
     ASSERT_FALSE(Binarios().empty()) << "KIVO_BINARY_DIR not set";
     TTempFolder temp;
-    const TProcessResult cpack = RunProcess(
-        {"cpack", "-G", "DEB", "--config", Binarios() + "/CPackConfig.cmake", "-B", temp.Path() + "pacote"}, "",
-        std::chrono::minutes(10));
+    const TProcessResult cpack =
+        RunProcess({"cpack", "-G", "DEB", "--config", Binarios() + "/CPackConfig.cmake", "-B", temp.Path() + "pacote"},
+                   "", std::chrono::minutes(10));
     ASSERT_EQ(cpack.exitCode, 0) << cpack.output;
     std::string deb;
     for (const auto& e : fs::directory_iterator(temp.Path() + "pacote"))
@@ -151,7 +163,8 @@ TEST(PacoteDebian, HoldsTheProgramTemplatesAndToolsAndDeclaresWhatTheyNeed)
 
     // Debian's checker finds no error in it.
     if (NoCaminho("lintian")) {
-        const TProcessResult lint = RunProcess({"lintian", "--no-tag-display-limit", deb}, "", std::chrono::minutes(10));
+        const TProcessResult lint =
+            RunProcess({"lintian", "--no-tag-display-limit", deb}, "", std::chrono::minutes(10));
         EXPECT_EQ(lint.output.find("E: "), std::string::npos) << lint.output;
     }
 
@@ -159,9 +172,8 @@ TEST(PacoteDebian, HoldsTheProgramTemplatesAndToolsAndDeclaresWhatTheyNeed)
     ASSERT_EQ(depende.exitCode, 0) << depende.output;
     // Linked libraries (found by dpkg-shlibdeps) and what is loaded at run
     // time: the embedded engine, the fonts, the CA bundle.
-    for (const char* d : {"libfbclient2", "libqt6widgets6", "libqt6printsupport6", "libxml2", "libssl3",
-                          "libcurl4", "libqrencode4", "libzint", "firebird3.0-server-core", "fonts-dejavu-core",
-                          "ca-certificates"})
+    for (const char* d : {"libfbclient2", "libqt6widgets6", "libqt6printsupport6", "libxml2", "libssl3", "libcurl4",
+                          "libqrencode4", "libzint", "firebird3.0-server-core", "fonts-dejavu-core", "ca-certificates"})
         EXPECT_NE(depende.output.find(d), std::string::npos) << d << " not in: " << depende.output;
 }
 

@@ -2,14 +2,17 @@
 // layer, and the contents of the receipt's tables: the edge cases a
 // template relies on.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+#include "platform/ui/uReportPrintTarget.h"
 
 #include "nfce/report/ZUZuNFeDANFCEClass.h"
 #include "nfce/report/ZUZuNFeDANFCEFR.h"
+
 #include "tests/nfce/uDANFCEFixture.h"
-#include "platform/uFiles.h"
-#include "platform/ui/uReportPrintTarget.h"
+
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,12 +24,27 @@ TEST(ZUZuDFeReport, PdfFolderAndDocumentNameSplitWhatTheyAreGiven)
         std::string pasta, nome;
     };
     const std::vector<TCaso> casos = {
-        {"blank folder", [](auto& r) { r.SetPathPDF("/pdfs"); r.SetPathPDF("   "); }, "/pdfs/", ""},
+        {"blank folder",
+         [](auto& r) {
+             r.SetPathPDF("/pdfs");
+             r.SetPathPDF("   ");
+         },
+         "/pdfs/", ""},
         {"full file name", [](auto& r) { r.SetPathPDF(" /arq/2025/nota.pdf "); }, "/arq/2025/", "nota.pdf"},
-        {"name without folder", [](auto& r) { r.SetPathPDF("/a/"); r.SetPathPDF("so.pdf"); }, "/a/", "so.pdf"},
+        {"name without folder",
+         [](auto& r) {
+             r.SetPathPDF("/a/");
+             r.SetPathPDF("so.pdf");
+         },
+         "/a/", "so.pdf"},
         {"folder in the name", [](auto& r) { r.SetNomeDocumento("/saida/cupom"); }, "/saida/", "cupom.pdf"},
         {"other extension", [](auto& r) { r.SetNomeDocumento("relatorio.txt"); }, "", "relatorio.txt"},
-        {"blank name", [](auto& r) { r.SetNomeDocumento("a"); r.SetNomeDocumento("  "); }, "", "a.pdf"},
+        {"blank name",
+         [](auto& r) {
+             r.SetNomeDocumento("a");
+             r.SetNomeDocumento("  ");
+         },
+         "", "a.pdf"},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -106,7 +124,10 @@ TEST(ZUZuDFeReport, PaymentLinesSayWhatTheSettingAsks)
     const std::vector<TCaso> casos = {
         {fpDinheiro, bcNenhuma, "", {icaTipo, icaBandeira}, "Dinheiro  "},
         {fpCartaoCredito, bcVisa, "", {icaTipo, icaBandeira}, "Cartão de Crédito Visa "},
-        {fpCartaoCredito, bcNenhuma, "778899", {icaTipo, icaBandeira, icaAutorizacao},
+        {fpCartaoCredito,
+         bcNenhuma,
+         "778899",
+         {icaTipo, icaBandeira, icaAutorizacao},
          "Cartão de Crédito  - Aut: 778899"},
         {fpCartaoDebito, bcElo, "1", {icaAutorizacao}, "- Aut: 1"},
         {fpCartaoDebito, bcElo, "1", {}, ""},
@@ -139,10 +160,10 @@ TEST(ZUZuDFeReport, NoteTextsFollowTheBreakCharacterAndTheSwitches)
         std::string infAdFisco, infCpl, esperado;
     };
     for (const TFisco& f : std::vector<TFisco>{{"Fisco|", "compl", "Fisco|"},
-                                                {"Fisco", "compl", "Fisco|"},
-                                                {"Fisco\r\n", "compl", "Fisco|"},
-                                                {"Fisco", "", "Fisco"},
-                                                {"", "compl", ""}}) {
+                                               {"Fisco", "compl", "Fisco|"},
+                                               {"Fisco\r\n", "compl", "Fisco|"},
+                                               {"Fisco", "", "Fisco"},
+                                               {"", "compl", ""}}) {
         TNFe m;
         m.InfAdic.infAdFisco = f.infAdFisco;
         m.InfAdic.infCpl = f.infCpl;
@@ -192,18 +213,21 @@ TEST(ZUZuDFeReport, SlotsTheClassDoesNotFillNameThemselvesAndTheClass)
 
 TEST(ZUZuNFeFRClass, PostalCodesPhonesAndFoldedNames)
 {
-    for (auto [cep, texto] : std::vector<std::pair<int, std::string>>{
-             {0, "00000-000"}, {1234, "01234-000"}, {12345, "12345-000"}, {1310100, "01310-100"}, {88010400, "88010-400"}})
+    for (auto [cep, texto] : std::vector<std::pair<int, std::string>>{{0, "00000-000"},
+                                                                      {1234, "01234-000"},
+                                                                      {12345, "12345-000"},
+                                                                      {1310100, "01310-100"},
+                                                                      {88010400, "88010-400"}})
         EXPECT_EQ(FormatarCEPRelatorio(cep), texto) << cep;
     for (auto [fone, texto] : std::vector<std::pair<std::string, std::string>>{{"", ""},
-                                                                             {"0", ""},
-                                                                             {"1133334444", "(11)3333-4444"},
-                                                                             {"011 3333-4444", "(11)3333-4444"},
-                                                                             {"11987654321", "(11)98765-4321"},
-                                                                             {"551133334444", "+55(11)3333-4444"},
-                                                                             {"5511987654321", "+55(11)98765-4321"},
-                                                                             {"987654321", "98765-4321"},
-                                                                             {"33334444", "3333-4444"}})
+                                                                               {"0", ""},
+                                                                               {"1133334444", "(11)3333-4444"},
+                                                                               {"011 3333-4444", "(11)3333-4444"},
+                                                                               {"11987654321", "(11)98765-4321"},
+                                                                               {"551133334444", "+55(11)3333-4444"},
+                                                                               {"5511987654321", "+55(11)98765-4321"},
+                                                                               {"987654321", "98765-4321"},
+                                                                               {"33334444", "3333-4444"}})
         EXPECT_EQ(FormatarFoneRelatorio(fone), texto) << fone;
     EXPECT_EQ(TZUZuNFeFRClass::CollateBr("São Paulo"), "SAO PAULO");
     EXPECT_EQ(TZUZuNFeFRClass::CollateBr("Conceição-do Mato/Dentro."), "CONCEICAO-DO MATODENTRO");
@@ -239,8 +263,9 @@ TEST_F(DadosDoCupomTest, TheConsumerBlockByDocumentAndAddress)
     d.EnderDest.xMun = "São José dos Campos";
     d.EnderDest.UF = "SP";
     CarregarNota(1);
-    EXPECT_EQ(Campo("Destinatario", "Consumidor"),
-              "CONSUMIDOR CPF: 529.982.247-25 MARIA DA SILVA\rRUA DAS FLORES, 10\rAPTO 3\rCENTRO - SAO JOSE DOS CAMPOS/SP");
+    EXPECT_EQ(
+        Campo("Destinatario", "Consumidor"),
+        "CONSUMIDOR CPF: 529.982.247-25 MARIA DA SILVA\rRUA DAS FLORES, 10\rAPTO 3\rCENTRO - SAO JOSE DOS CAMPOS/SP");
     d.idEstrangeiro = "AB123456";
     CarregarNota(1);
     EXPECT_EQ(Copy(Campo("Destinatario", "Consumidor"), 1, 36), "ESTRANGEIRO: AB123456 MARIA DA SILVA");
@@ -272,7 +297,8 @@ TEST_F(DadosDoCupomTest, MessagesAndTheProtocolBlockByEmissionAndEnvironment)
     CarregarNota(2);
     EXPECT_EQ(Campo("Parametros", "Contingencia_Valor"), "135999 - 10/03/2025 15:30:00");
     EXPECT_EQ(Campo("Parametros", "nProt"), "135999");
-    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", danfe->Engine().DataSet("Parametros").FieldByName("dhRecbto").AsDateTime()),
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss",
+                             danfe->Engine().DataSet("Parametros").FieldByName("dhRecbto").AsDateTime()),
               "10/03/2025 15:30:00");
     danfe->Protocolo = "135999";
     danfe->Cancelada = true;
@@ -309,7 +335,8 @@ TEST_F(DadosDoCupomTest, PaymentRowsChangeItemsAndObservations)
         formas.push_back(pag.FieldByName("tPag").AsString());
     }
     EXPECT_EQ(bandeiras, (std::vector<std::string>{"", "MasterCard", "", ""}));
-    EXPECT_EQ(formas, (std::vector<std::string>{"Dinheiro  ", "Cartão de Crédito MasterCard ", "Dinheiro  ", "Troco R$"}));
+    EXPECT_EQ(formas,
+              (std::vector<std::string>{"Dinheiro  ", "Cartão de Crédito MasterCard ", "Dinheiro  ", "Troco R$"}));
     pag.Last();
     EXPECT_EQ(pag.FieldByName("vPag").AsFloat(), 5);
     pag.First();
@@ -343,11 +370,11 @@ TEST_F(DadosDoCupomTest, TheTablesAreTheOnesTheTemplatesName)
 {
     std::vector<std::string> nomes;
     for (TClientDataSet* ds : Engine().DataSetsDoRelatorio()) nomes.push_back(ds->Name());
-    EXPECT_EQ(nomes, (std::vector<std::string>{"Identificacao", "Emitente", "Destinatario", "DadosProdutos",
-                                               "CalculoImposto", "Transportador", "Veiculo", "Volumes", "Eventos",
-                                               "ISSQN", "Fatura", "LocalRetirada", "LocalEntrega",
-                                               "InformacoesAdicionais", "Pagamento", "Parametros", "Duplicatas",
-                                               "Inutilizacao"}));
+    EXPECT_EQ(nomes,
+              (std::vector<std::string>{"Identificacao", "Emitente", "Destinatario", "DadosProdutos", "CalculoImposto",
+                                        "Transportador", "Veiculo", "Volumes", "Eventos", "ISSQN", "Fatura",
+                                        "LocalRetirada", "LocalEntrega", "InformacoesAdicionais", "Pagamento",
+                                        "Parametros", "Duplicatas", "Inutilizacao"}));
     Carregar("nfce-autorizada");
     CarregarNota();
     TClientDataSet& p = Engine().DataSet("DadosProdutos");

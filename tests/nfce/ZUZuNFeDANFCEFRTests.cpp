@@ -3,25 +3,29 @@
 // their copies, the report module's NFC-e paths on the real component, and
 // the messages of every bad setting.
 
-#include <gtest/gtest.h>
-#include "tests/support/uTestSupport.h"
-
-#include <filesystem>
-#include <unistd.h>
-
-#include "nfe/webservices/ZUZuNFeEventoLote.h"
-#include "devices/printing/uDMFastReport.h"
-#include "tests/devices/uCFeExemplo.h"
-#include "tests/nfce/uDANFCEFixture.h"
 #include "platform/uFiles.h"
-#include "sat/uISatNFCe.h"
-#include "tests/support/nfe/uNFeCorpus.h"
-#include "tests/support/ui/uPdfTestSupport.h"
 #include "platform/uProcess.h"
 #include "platform/ui/uReport.h"
 #include "platform/ui/uReportPrintTarget.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sat/uISatNFCe.h"
 #include "sat/uZUZuNFeAdaptador.h"
+
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
+
+#include "devices/printing/uDMFastReport.h"
+
+#include "tests/devices/uCFeExemplo.h"
+#include "tests/nfce/uDANFCEFixture.h"
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uPdfTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +37,10 @@ std::string OnlyDigits(const std::string& s)
     return d;
 }
 
-bool Contem(const std::string& texto, const std::string& parte) { return Junto(texto).find(Junto(parte)) != std::string::npos; }
+bool Contem(const std::string& texto, const std::string& parte)
+{
+    return Junto(texto).find(Junto(parte)) != std::string::npos;
+}
 
 // Long addresses wrap inside the roll's width.
 bool ContemSemQuebras(const std::string& texto, const std::string& parte)
@@ -99,17 +106,19 @@ TEST_F(DANFCETest, ReceiptPdfsCarryTheNoteAndTheQrCodeOfEachKindOfNote)
         std::vector<std::string> textos;
     };
     const std::vector<TCaso> casos = {
-        {"nfce-autorizada", "danfce-normal",
+        {"nfce-autorizada",
+         "danfce-normal",
          {"KIVO COMERCIO DE ALIMENTOS LTDA", "Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica",
           "REFRIGERANTE COLA LATA 350ML", "Qtde. total de itens 5", "Valor a Pagar R$", "Dinheiro", "Troco R$",
-          "Consulte pela Chave de Acesso em",
-          "CONSUMIDOR CPF:", "MARIA DA SILVA", "Via Estabelecimento",
-          "Protocolo de autorização: 135250001234567", "PROTOCOLO DE AUTORIZAÇÃO DE USO 135250001234567",
-          "KIVO-SAT", "www.kivosat.com.br"}},
-        {"nfce-contingencia-pix", "danfce-contingencia",
-         {"EMITIDA EM CONTINGÊNCIA", "Pendente de autorização", "Pendente de Autorização", "CONSUMIDOR CNPJ:",
-          "PADARIA BOM PAO LTDA", "PIX - Dinâmico", "Sem Autorização de Uso da SEFAZ"}},
-        {"nfce-homologacao-ibscbs", "danfce-homologacao",
+          "Consulte pela Chave de Acesso em", "CONSUMIDOR CPF:", "MARIA DA SILVA", "Via Estabelecimento",
+          "Protocolo de autorização: 135250001234567", "PROTOCOLO DE AUTORIZAÇÃO DE USO 135250001234567", "KIVO-SAT",
+          "www.kivosat.com.br"}},
+        {"nfce-contingencia-pix",
+         "danfce-contingencia",
+         {"EMITIDA EM CONTINGÊNCIA", "Pendente de autorização", "Pendente de Autorização",
+          "CONSUMIDOR CNPJ:", "PADARIA BOM PAO LTDA", "PIX - Dinâmico", "Sem Autorização de Uso da SEFAZ"}},
+        {"nfce-homologacao-ibscbs",
+         "danfce-homologacao",
          {"SEM VALOR FISCAL", "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", "Cartão de Crédito"}},
     };
     for (const TCaso& c : casos) {
@@ -207,9 +216,8 @@ TEST_F(DANFCETest, TemplatesAreFoundBesideTheProgramWhateverTheCurrentFolder)
 TEST_F(DANFCETest, ATemplateGivenAsTextAndATemplateWithoutQrCodePrint)
 {
     Carregar("nfce-autorizada");
-    danfe->FastFile() =
-        "<report><page width=\"80\" height=\"auto\"/><band><memo>NOTA [Identificacao.NNF] "
-        "[Emitente.XMun]</memo></band></report>";
+    danfe->FastFile() = "<report><page width=\"80\" height=\"auto\"/><band><memo>NOTA [Identificacao.NNF] "
+                        "[Emitente.XMun]</memo></band></report>";
     const std::string pdf = PDF("texto.pdf");
     EXPECT_TRUE(Contem(PdfText(pdf), "NOTA " + std::to_string(Nota().Ide.nNF) + " SAO PAULO"));
     EXPECT_EQ(QRCodes(pdf), "");
@@ -267,8 +275,8 @@ TEST_F(DANFCETest, TheReportModulePrintsContingencyReceiptsTwiceAndKeepsNoPdfBeh
         EXPECT_TRUE(Contem(texto, FormatarChaveAcesso(chave))) << texto;
         EXPECT_TRUE(Contem(texto, "Protocolo: 135250009876543")) << texto;
         EXPECT_TRUE(Contem(texto, "135 - Evento registrado e vinculado a NF-e")) << texto;
-        EXPECT_TRUE(Contem(texto, "Número: " + std::string(9 - std::to_string(a.Ide.nNF).size(), '0') +
-                                       std::to_string(a.Ide.nNF)))
+        EXPECT_TRUE(Contem(
+            texto, "Número: " + std::string(9 - std::to_string(a.Ide.nNF).size(), '0') + std::to_string(a.Ide.nNF)))
             << texto;
     }
     // The joined event carries its justification.
@@ -335,8 +343,8 @@ TEST_F(DANFCETest, AnEventFindsItsNoteAndAVoidingPrintsItsRange)
     const std::string voiding = danfe->GetPathPDF() + OnlyDigits(inu.ID) + "-procInutNFe.pdf";
     ASSERT_EQ(danfe->ArquivoPDF(), voiding);
     const std::string tv = PdfText(voiding);
-    for (const char* t : {"INUTILIZAÇÃO DE NUMERAÇÃO", "HOMOLOGAÇÃO - SEM VALOR FISCAL", "12.345.678/0001-90",
-                          "UF: SP", "de 100 a 110", "Falha no sistema ao numerar as notas",
+    for (const char* t : {"INUTILIZAÇÃO DE NUMERAÇÃO", "HOMOLOGAÇÃO - SEM VALOR FISCAL", "12.345.678/0001-90", "UF: SP",
+                          "de 100 a 110", "Falha no sistema ao numerar as notas",
                           "102 - Inutilizacao de numero homologado", "Protocolo: 135250000000042"})
         EXPECT_TRUE(Contem(tv, t)) << t << "\n" << tv;
 }

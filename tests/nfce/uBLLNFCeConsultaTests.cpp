@@ -4,33 +4,36 @@
 // sale recovery; a note the authority does not hold, a bad key and a
 // consultation without answer change nothing.
 
-#include <gtest/gtest.h>
+#include "platform/db/uSqlConnection.h"
+#include "platform/uBase64Codec.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uProcess.h"
+
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uLiquidacaoVendas.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFe.h"
+#include "sat/uSatProxy.h"
+
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uEstradaFiscalNFCe.h"
+#include "nfce/uSatNFCe.h"
+
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/nfce/uNFCeTerminal.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "tests/support/uTestSupport.h"
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "nfce/uBLLNFCe.h"
-#include "nfce/uEstradaFiscalNFCe.h"
-#include "sale/uLiquidacaoVendas.h"
-#include "tests/support/uTestSupport.h"
-#include "sat/uBLLSatLog.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "platform/uBase64Codec.h"
-#include "sat/uCFe.h"
-#include "platform/uEncoding.h"
-#include "platform/uFiles.h"
-#include "tests/support/nfe/uPKITeste.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uProcess.h"
-#include "tests/nfce/uNFCeSefaz.h"
-#include "tests/nfce/uNFCeTerminal.h"
-#include "nfce/uSatNFCe.h"
-#include "sat/uSatProxy.h"
-#include "tests/support/nfews/uSefazDeTeste.h"
-#include "platform/db/uSqlConnection.h"
 
 namespace {
 
@@ -80,8 +83,7 @@ protected:
         TBLLVendaArquivo(Local(), BackOffice()).GuardarArquivo(*Lida(*v), AnsiToUtf8(xml), XML_Cfe_Normal);
         Bll().DesligarContingencia();
         DefinirTimeOut(Bll().ZUZuNFe(), 5000);
-        if (autorizada)
-            sefaz->Sim().DefinirFalha(TFalhaSefaz::SegurarResposta, 2500);
+        if (autorizada) sefaz->Sim().DefinirFalha(TFalhaSefaz::SegurarResposta, 2500);
         else
             SemNomeParaOsServicos({"NfeAutorizacao"});
         Bll().NovoXMLEnviar(v->NVENDA);
@@ -106,7 +108,10 @@ protected:
         return Linhas("SELECT STCOD, SITREG, C2_NFCE_TRANSMITIDO FROM VEND WHERE NVENDA = " + IntToStr(v.NVENDA));
     }
     std::string Xml(const TVenda& v) { return TBLLVendaArquivo(Local(), BackOffice()).GetXML(v.NVENDA); }
-    int Arquivos(const TVenda& v) { return Conta("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE NVENDA = " + IntToStr(v.NVENDA)); }
+    int Arquivos(const TVenda& v)
+    {
+        return Conta("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE NVENDA = " + IntToStr(v.NVENDA));
+    }
     int Sucessos(const TVenda& v)
     {
         return Conta("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'EnviarDadosVenda' AND NVENDA = " +
@@ -279,9 +284,9 @@ protected:
     }
     bool VerificadoPorXmlSec(const std::string& arquivo, const std::string& ca, std::string& saida)
     {
-        const TProcessResult r = RunProcess(
-            {"xmlsec1", "--verify", "--id-attr:Id", "infEvento", "--trusted-pem", ca, arquivo}, "",
-            std::chrono::seconds(30));
+        const TProcessResult r =
+            RunProcess({"xmlsec1", "--verify", "--id-attr:Id", "infEvento", "--trusted-pem", ca, arquivo}, "",
+                       std::chrono::seconds(30));
         saida = r.output;
         return r.exitCode == 0;
     }
@@ -317,8 +322,8 @@ TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
         // long before anyone sends it: posted, it still withdraws the first
         // note once sent.
         Marcar(*primeira, *copia);
-        TTestDatabases::Exec(*Local(), "UPDATE VEND SET STCOD = 90, STATUS_ENVIADO = 1 WHERE NVENDA = " +
-                                           IntToStr(copia->NVENDA) + ";");
+        TTestDatabases::Exec(
+            *Local(), "UPDATE VEND SET STCOD = 90, STATUS_ENVIADO = 1 WHERE NVENDA = " + IntToStr(copia->NVENDA) + ";");
         Bll().EnviarContingencia(copia->NVENDA);
     } else if (ordem == TOrdem::EventoRegistradoAntesDeUmaParada) {
         // The substitution reached the authority, and the program stopped
@@ -338,8 +343,8 @@ TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
         // The copy reads as sent but the authority never saw it: the
         // substitution is refused, logged, and retried after the real send.
         Marcar(*primeira, *copia);
-        TTestDatabases::Exec(*Local(), "UPDATE VEND SET C2_NFCE_TRANSMITIDO = 'S' WHERE NVENDA = " +
-                                           IntToStr(copia->NVENDA) + ";");
+        TTestDatabases::Exec(
+            *Local(), "UPDATE VEND SET C2_NFCE_TRANSMITIDO = 'S' WHERE NVENDA = " + IntToStr(copia->NVENDA) + ";");
         EXPECT_EQ(Bll().Consultar(chave), 100);
         EXPECT_EQ(Estado(*primeira), pendente);
         EXPECT_NE(Erros(*primeira), "") << "the refusal is logged";
@@ -359,7 +364,8 @@ TEST_P(BLLNFCePrimeiraDaCopia, IsWithdrawnOnceInFavourOfTheCopyAndNeverFinished)
     EXPECT_EQ(ErrosEsquema(xmlEvento, "procEventoCancSubst_v1.00.xsd"), std::vector<std::string>{});
 
     // The copy is the sale: untouched apart from its own send.
-    const std::string copiaDepois = ordem == TOrdem::CopiaEnviadaAoKivoCorpAntes ? "90;" + copia->SITREG + ";" : estadoCopia;
+    const std::string copiaDepois =
+        ordem == TOrdem::CopiaEnviadaAoKivoCorpAntes ? "90;" + copia->SITREG + ";" : estadoCopia;
     EXPECT_EQ(Linhas("SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + IntToStr(copia->NVENDA)), copiaDepois + "|");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENTP WHERE NVENDA = " + IntToStr(copia->NVENDA)), 1);
 
@@ -419,15 +425,16 @@ TEST_F(BLLNFCeCopia, AFirstNoteNeverReceivedHasItsNumberVoidedOnceTheCopyStands)
     ASSERT_TRUE(sefaz->Sim().Autorizada(Lida(*copia)->CHAVE_ACESSO));
     EXPECT_EQ(Estado(*primeira), "55;*;I;|");
     EXPECT_EQ(Inutilizados(), IntToStr(primeira->NVENDA) + ";1;" + IntToStr(primeira->NRCUPFISCAL) + ";|");
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VEND_NFCE WHERE INUTILIZADO = 'S' AND NUMERO = " +
-                    IntToStr(primeira->NRCUPFISCAL)),
-              Conta("SELECT COUNT(*) FROM VEND_NFCE WHERE NUMERO = " + IntToStr(primeira->NRCUPFISCAL)));
+    EXPECT_EQ(
+        Conta("SELECT COUNT(*) FROM VEND_NFCE WHERE INUTILIZADO = 'S' AND NUMERO = " + IntToStr(primeira->NRCUPFISCAL)),
+        Conta("SELECT COUNT(*) FROM VEND_NFCE WHERE NUMERO = " + IntToStr(primeira->NRCUPFISCAL)));
     EXPECT_EQ(Sucessos(*primeira), 0);
 
     // A voiding whose record a stop lost is recorded when asked again (the
     // authority answers that the range is voided already).
-    TTestDatabases::Exec(*Local(), "UPDATE VEND SET STCOD = 35, SITREG = 'P', C2_NFCE_TRANSMITIDO = 'N' WHERE NVENDA = " +
-                                       IntToStr(primeira->NVENDA) + ";");
+    TTestDatabases::Exec(*Local(),
+                         "UPDATE VEND SET STCOD = 35, SITREG = 'P', C2_NFCE_TRANSMITIDO = 'N' WHERE NVENDA = " +
+                             IntToStr(primeira->NVENDA) + ";");
     EXPECT_EQ(Bll().Consultar(chave), 217);
     EXPECT_EQ(Estado(*primeira), "55;*;I;|");
     EXPECT_EQ(Inutilizados(), IntToStr(primeira->NVENDA) + ";1;" + IntToStr(primeira->NRCUPFISCAL) + ";|");
@@ -458,9 +465,9 @@ TEST_F(BLLNFCeCopia, CancellingTheCopyCancelsTheFirstRowsStandingNoteFirst)
 
 struct TCasoNadaMuda {
     const char* nome;
-    const char* chave;       // "" = the pending sale's own key
-    TFalhaSefaz falha;       // how the authority answers the consultation
-    const char* mensagem;    // "" = the consultation answers
+    const char* chave;     // "" = the pending sale's own key
+    TFalhaSefaz falha;     // how the authority answers the consultation
+    const char* mensagem;  // "" = the consultation answers
     int cStat;
     bool notaAlterada = false;  // the kept signed note changed since it was signed
 };
@@ -556,9 +563,11 @@ protected:
         EXPECT_EQ(erro.empty(), parada != TParada::AntesDoEnvio) << erro;
         // The row as the signed state left it; in contingency the reply never
         // reached the journal.
-        TTestDatabases::Exec(*Local(), "UPDATE VEND SET STCOD = 35, SITREG = 'P' WHERE NVENDA = " + IntToStr(v->NVENDA) + ";");
+        TTestDatabases::Exec(*Local(),
+                             "UPDATE VEND SET STCOD = 35, SITREG = 'P' WHERE NVENDA = " + IntToStr(v->NVENDA) + ";");
         if (parada == TParada::ContingenciaSemResposta)
-            TTestDatabases::Exec(*Local(), "UPDATE SATLOG SET RESPOSTA = NULL WHERE NVENDA = " + IntToStr(v->NVENDA) + ";");
+            TTestDatabases::Exec(*Local(),
+                                 "UPDATE SATLOG SET RESPOSTA = NULL WHERE NVENDA = " + IntToStr(v->NVENDA) + ";");
         return Lida(*v);
     }
     struct TRegistro {
@@ -618,14 +627,14 @@ TEST_P(BLLNFCeAcerto, BringsTheSaleWhereItsSendWouldHaveLeftIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, BLLNFCeAcerto,
-    ::testing::Values(
-        TCasoAcerto{"AuthorisedWithoutAnAnswer", TParada::SemResposta, "40;P;S;|", false, 1},
-        TCasoAcerto{"StoppedAfterTheReplyWasJournalled", TParada::DepoisDoDiario, "40;P;S;|", false, 1},
-        TCasoAcerto{"SignedInContingencyBeforeItsReply", TParada::ContingenciaSemResposta, "40;P;N;|", false, 1},
-        TCasoAcerto{"NeverReceivedGoesBackToThePayment", TParada::AntesDoEnvio, "20;P;N;|", true, 0},
-        // A re-issue was finished under its contingency note long ago: it is
-        // not left pending to be finished again.
-        TCasoAcerto{"AReissueAuthorisedKeepsItsFinishing", TParada::Reemissao, "40;V;S;|", false, 2}),
+    ::testing::Values(TCasoAcerto{"AuthorisedWithoutAnAnswer", TParada::SemResposta, "40;P;S;|", false, 1},
+                      TCasoAcerto{"StoppedAfterTheReplyWasJournalled", TParada::DepoisDoDiario, "40;P;S;|", false, 1},
+                      TCasoAcerto{"SignedInContingencyBeforeItsReply", TParada::ContingenciaSemResposta, "40;P;N;|",
+                                  false, 1},
+                      TCasoAcerto{"NeverReceivedGoesBackToThePayment", TParada::AntesDoEnvio, "20;P;N;|", true, 0},
+                      // A re-issue was finished under its contingency note long ago: it is
+                      // not left pending to be finished again.
+                      TCasoAcerto{"AReissueAuthorisedKeepsItsFinishing", TParada::Reemissao, "40;V;S;|", false, 2}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(BLLNFCeAcerto, AnAuthorityOutOfReachLeavesEverySalePendingWithItsReasonAndIsAskedOnce)
@@ -676,10 +685,11 @@ TEST_F(BLLNFCeAcerto, AnAuthorityHoldingItsRepliesCostsTheStartOneTimeOut)
     };
     std::unique_ptr<TVenda> c = emitida();
     std::unique_ptr<TVenda> d = emitida();
-    TTestDatabases::Exec(*Local(), "UPDATE VEND SET C2_NRCUPFISCAL_CONTINGENCIA = 90 WHERE NVENDA = " +
-                                       IntToStr(c->NVENDA) + ";DELETE FROM VEND_CONCLUSAO;"
-                                       "INSERT INTO VEND_CONCLUSAO (NVENDA, ETAPA, NCAIXA) VALUES (" +
-                                       IntToStr(c->NVENDA) + ", 'INUTILIZACAO', 3);");
+    TTestDatabases::Exec(*Local(),
+                         "UPDATE VEND SET C2_NRCUPFISCAL_CONTINGENCIA = 90 WHERE NVENDA = " + IntToStr(c->NVENDA) +
+                             ";DELETE FROM VEND_CONCLUSAO;"
+                             "INSERT INTO VEND_CONCLUSAO (NVENDA, ETAPA, NCAIXA) VALUES (" +
+                             IntToStr(c->NVENDA) + ", 'INUTILIZACAO', 3);");
     TBLLSatLog(Local(), BackOffice()).Requisita_CancelarUltimaVenda(900, *d, "", "CFe" + d->CHAVE_ACESSO, "");
     const std::string log = ProgramFolder() + ProgramName() + ".Log";
     WriteFileBytes(log, "");
@@ -709,7 +719,8 @@ TEST_F(BLLNFCeAcerto, AnAuthorityHoldingItsRepliesCostsTheStartOneTimeOut)
     for (const TVenda* v : {b.get(), c.get(), d.get()})
         EXPECT_NE(texto.find("Liquidação da venda " + IntToStr(v->NVENDA) + ": " + TBLLNFCe::TextoSefazAguardada()),
                   std::string::npos)
-            << v->NVENDA << "\n" << texto;
+            << v->NVENDA << "\n"
+            << texto;
     EXPECT_EQ(Estado(*a).substr(0, 3), "35;");
     EXPECT_EQ(Estado(*b).substr(0, 3), "35;");
     EXPECT_EQ(Linhas("SELECT NVENDA, ETAPA FROM VEND_CONCLUSAO"), IntToStr(c->NVENDA) + ";INUTILIZACAO;|");

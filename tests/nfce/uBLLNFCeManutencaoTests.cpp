@@ -7,29 +7,33 @@
 // The local connection does not wait on locks in these tests: a step that
 // waited on the sale row held by another step would fail at once.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "devices/printing/uIDMFastReport.h"
-#include "tests/support/uTestSupport.h"
-#include "nfce/uBLLNFCe.h"
-#include "nfce/uEstradaFiscalNFCe.h"
-#include "sale/uLiquidacaoVendas.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "sat/uCFe.h"
+#include "platform/db/uSqlConnection.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
+#include "platform/uProcess.h"
+
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uLiquidacaoVendas.h"
+
+#include "sat/uCFe.h"
+
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uEstradaFiscalNFCe.h"
+#include "nfce/uSatNFCe.h"
+
+#include "devices/printing/uIDMFastReport.h"
+
 #include "tests/nfce/uNFCeSefaz.h"
 #include "tests/nfce/uNFCeTerminal.h"
 #include "tests/support/nfe/uPKITeste.h"
-#include "platform/uProcess.h"
-#include "nfce/uSatNFCe.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
-#include "platform/db/uSqlConnection.h"
+#include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -130,9 +134,9 @@ protected:
     bool VerificadoPorXmlSec(const std::string& arquivo, std::string& saida)
     {
         TPKITeste::Instancia().GravarCA(pasta.File("ca-empresa.pem"));
-        const TProcessResult r = RunProcess({"xmlsec1", "--verify", "--id-attr:Id", "infNFe", "--trusted-pem",
-                                             pasta.File("ca-empresa.pem"), arquivo},
-                                            "", std::chrono::seconds(30));
+        const TProcessResult r = RunProcess(
+            {"xmlsec1", "--verify", "--id-attr:Id", "infNFe", "--trusted-pem", pasta.File("ca-empresa.pem"), arquivo},
+            "", std::chrono::seconds(30));
         saida = r.output;
         return r.exitCode == 0;
     }
@@ -223,8 +227,7 @@ TEST_F(BLLNFCeManutencao, TheRebuildStoresTheNoteAgainUnderTheSameKey)
     REQUIRE_OFFICIAL_DATA();
     std::unique_ptr<TVenda> v = EmitidaEmContingencia();
     const std::string antes = Xml(*v);
-    TTestDatabases::Exec(*Local(), "UPDATE VENPR SET UNVENDA = 'PC' WHERE NVENDA = " +
-                                       IntToStr(v->NVENDA) + ";");
+    TTestDatabases::Exec(*Local(), "UPDATE VENPR SET UNVENDA = 'PC' WHERE NVENDA = " + IntToStr(v->NVENDA) + ";");
     const int requisicoes = sefaz->Sim().Requisicoes();
 
     Bll().RefazerXML(v->NVENDA);
@@ -262,8 +265,8 @@ TEST_F(BLLNFCeManutencao, ASaleAlreadySentIsNeitherRebuiltNorIssuedAgain)
     EXPECT_EQ(Xml(*v), xml);
     EXPECT_EQ(Estado(*v), "40;1;1;9;S;|");
     EXPECT_EQ(Envios(), "1;1;CONTINGENCIA;-;|1;1;SUCESSO;-;|1;1;ERRO;-;|");
-    EXPECT_EQ(Mensagens(), "A venda " + IntToStr(v->NVENDA) +
-                               " não é uma NFC-e emitida em contingência pendente de transmissão;|");
+    EXPECT_EQ(Mensagens(),
+              "A venda " + IntToStr(v->NVENDA) + " não é uma NFC-e emitida em contingência pendente de transmissão;|");
     EXPECT_EQ(Inutilizados(), "");
     EXPECT_EQ(UltimoNumero(), "1;|");
 }
@@ -319,8 +322,7 @@ TEST_P(BLLNFCeReemissao, AnAuthorisedReissueVoidsTheOldNumberOnce)
 
     // The old number voided once; its log rows carry the protocol.
     EXPECT_EQ(Inutilizados(), "3;" + IntToStr(v->NVENDA) + ";1;65;1;ANA;ERRO AO EMITIR NFCe;|");
-    const std::string protocolo =
-        Linhas("SELECT PROTOCOLO FROM NFCE_INUTILIZACAO", TTestDatabases::dbBackOffice);
+    const std::string protocolo = Linhas("SELECT PROTOCOLO FROM NFCE_INUTILIZACAO", TTestDatabases::dbBackOffice);
     ASSERT_EQ(protocolo.size(), 17u) << protocolo;
     EXPECT_EQ(Linhas("SELECT PROTOCOLO_INUTILIZACAO FROM VEND_NFCE WHERE NUMERO = 1"), protocolo);
     EXPECT_EQ(Envios(), "1;1;CONTINGENCIA;S;|2;1;SUCESSO;-;|");
@@ -477,8 +479,7 @@ TEST_P(BLLNFCeReemissaoIncerta, AnUnknownOutcomeLeavesTheNewNumberPendingAndTheO
     EXPECT_EQ(envios.find(";S;"), std::string::npos) << envios;
     EXPECT_EQ(envios.rfind("1;1;CONTINGENCIA;-;|2;1;ERRO;-;|", 0), 0u) << envios;
     const std::string mensagens = Mensagens();
-    EXPECT_NE(mensagens.find(GetParam().semResposta ? "12002" : "Erro Interno: 12007"), std::string::npos)
-        << mensagens;
+    EXPECT_NE(mensagens.find(GetParam().semResposta ? "12002" : "Erro Interno: 12007"), std::string::npos) << mensagens;
     EXPECT_EQ(esperas.size(), 21u) << "the issuer waited before its consultation";
 }
 
@@ -512,9 +513,8 @@ TEST_F(BLLNFCeManutencao, VoidingARangeRecordsEachNumberUnderOneProtocol)
 
     EXPECT_EQ(Inutilizados(), "3;0;1;65;5;ANA;NUMERACAO PULADA POR FALHA;|3;0;1;65;6;ANA;NUMERACAO PULADA POR FALHA;|"
                               "3;0;1;65;7;ANA;NUMERACAO PULADA POR FALHA;|");
-    const std::string protocolos =
-        Linhas("SELECT DISTINCT PROTOCOLO FROM NFCE_INUTILIZACAO WHERE CRIADOEM IS NOT NULL",
-               TTestDatabases::dbBackOffice);
+    const std::string protocolos = Linhas("SELECT DISTINCT PROTOCOLO FROM NFCE_INUTILIZACAO WHERE CRIADOEM IS NOT NULL",
+                                          TTestDatabases::dbBackOffice);
     EXPECT_EQ(protocolos.size(), 17u) << protocolos;
     EXPECT_EQ(Estado(*a), "55;6;1;null;I;|");
     EXPECT_EQ(Estado(*b), "40;6;2;null;N;|") << "another series stays";
@@ -538,8 +538,9 @@ TEST_F(BLLNFCeManutencao, ARefusedRangeRecordsNothing)
         const char* justificativa;
         const char* erro;
     } casos[] = {
-        {2, 2, "CURTA DEMAIS", "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no "
-                               "minimo 15 caracteres"},
+        {2, 2, "CURTA DEMAIS",
+         "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no "
+         "minimo 15 caracteres"},
         {2, 2, "   ", "Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica"},
         {1, 3, "NUMERACAO PULADA POR FALHA", "Um número da faixa já foi utilizado"},
     };

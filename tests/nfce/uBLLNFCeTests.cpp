@@ -2,17 +2,19 @@
 // and batch counters, the terminal's contingency switch and the send log
 // with its skipped numbers.
 
-#include <gtest/gtest.h>
+#include "platform/uPontosDeParada.h"
 
+#include "sat/uIContingenciaNFCe.h"
+
+#include "nfce/uBLLNFCe.h"
+
+#include "tests/nfce/uNFCeTerminal.h"
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "nfce/uBLLNFCe.h"
-#include "platform/uPontosDeParada.h"
-#include "sat/uIContingenciaNFCe.h"
-#include "tests/nfce/uNFCeTerminal.h"
 
 namespace {
 
@@ -125,7 +127,7 @@ TEST_F(BLLNFCeTest, TheSendLogAndTheSkippedNumbers)
 
     b.EnviouComSucesso(Venda(10), 7, 500, 1);
     b.EnviouEmContingenica(Venda(11), 8, 501, 1);
-    b.ErroAoEnviar(Venda(10), 9, 500, 1, "Rejeição: qualquer");   // the sale holds 500
+    b.ErroAoEnviar(Venda(10), 9, 500, 1, "Rejeição: qualquer");     // the sale holds 500
     b.ErroAoEnviar(Venda(12), 10, 502, 1, std::string(1200, 'x'));  // no sale holds 502
     b.EnviouComSucesso(Venda(10), 11, 500, 1);
 
@@ -149,8 +151,7 @@ TEST_F(BLLNFCeTest, ADrawnNumberStaysReservedUntilItsSendIsLogged)
     Terminal(2, 1, 41);
     std::string pontos;
     SetObservadorPontosDeParada([&](const char* p) {
-        pontos += std::string(p) + "=" +
-                  Retaguarda("SELECT H4_NFCE_NNF FROM CAIXAPDV WHERE NRCAIXA = 3") +
+        pontos += std::string(p) + "=" + Retaguarda("SELECT H4_NFCE_NNF FROM CAIXAPDV WHERE NRCAIXA = 3") +
                   Linhas("SELECT NCAIXA, SERIE, NUMERO, NVENDA FROM NFCE_NUMERO_RESERVADO") + " ";
     });
     EXPECT_EQ(Bll().ProximoNumero(10), 42);
@@ -185,9 +186,10 @@ TEST_P(BLLNFCeReservaTest, EveryNumberLeftReservedIsHeldOrListedSkipped)
 {
     const TCasoReserva& c = GetParam();
     Terminal(2, 1, c.ultimo, c.serieContador);
-    TTestDatabases::Exec(db.Local(),
-                         std::string("INSERT INTO NFCE_NUMERO_RESERVADO (NCAIXA, SERIE, NUMERO, NVENDA) VALUES (3, 1, 42, 10);") +
-                             c.antes);
+    TTestDatabases::Exec(
+        db.Local(),
+        std::string("INSERT INTO NFCE_NUMERO_RESERVADO (NCAIXA, SERIE, NUMERO, NVENDA) VALUES (3, 1, 42, 10);") +
+            c.antes);
     std::vector<std::pair<std::string, bool>> registros;
     Bll().ConferirNumerosReservados([&](int n, const std::string& t, bool a) {
         EXPECT_EQ(n, 10);
@@ -213,13 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
         TCasoReserva{"GivenAndLaterNumbersToo", 50, 1, "", "1;42;|", true},
         // Stopped after the sale's row held it, before the send was logged;
         // the sale it was drawn for, or another one (a copy, a retry).
-        TCasoReserva{"HeldByItsSale", 42, 1, "INSERT INTO VEND (NVENDA, NCAIXA, C2_NFCE_SERIE, NRCUPFISCAL) VALUES (10, 3, 1, 42);",
-                     "", false},
-        TCasoReserva{"HeldByAnotherSale", 43, 1, "INSERT INTO VEND (NVENDA, NCAIXA, C2_NFCE_SERIE, NRCUPFISCAL) VALUES (11, 3, 1, 42);",
-                     "", false},
+        TCasoReserva{"HeldByItsSale", 42, 1,
+                     "INSERT INTO VEND (NVENDA, NCAIXA, C2_NFCE_SERIE, NRCUPFISCAL) VALUES (10, 3, 1, 42);", "", false},
+        TCasoReserva{"HeldByAnotherSale", 43, 1,
+                     "INSERT INTO VEND (NVENDA, NCAIXA, C2_NFCE_SERIE, NRCUPFISCAL) VALUES (11, 3, 1, 42);", "", false},
         // The same number of another series is no holder.
         TCasoReserva{"HeldInAnotherSeriesOnly", 42, 1,
-                     "INSERT INTO VEND (NVENDA, NCAIXA, C2_NFCE_SERIE, NRCUPFISCAL) VALUES (11, 3, 2, 42);", "1;42;|", true},
+                     "INSERT INTO VEND (NVENDA, NCAIXA, C2_NFCE_SERIE, NRCUPFISCAL) VALUES (11, 3, 2, 42);", "1;42;|",
+                     true},
         TCasoReserva{"AlreadyListed", 42, 1, "INSERT INTO NFCE_NUMERO_PULADO (ID, NUMERO, SERIE) VALUES (7, 42, 1);",
                      "1;42;|", false},
         // The terminal counts another series now: whether the old one's
@@ -234,8 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BLLNFCeTest, NumbersLeftReservedWaitForTheCounterOfTheirTerminal)
 {
     Terminal(2, 1, 42);
-    TTestDatabases::Exec(db.Local(), "INSERT INTO NFCE_NUMERO_RESERVADO (NCAIXA, SERIE, NUMERO, NVENDA) VALUES (3, 1, 42, 10);"
-                                     "INSERT INTO NFCE_NUMERO_RESERVADO (NCAIXA, SERIE, NUMERO, NVENDA) VALUES (9, 1, 7, 11);");
+    TTestDatabases::Exec(db.Local(),
+                         "INSERT INTO NFCE_NUMERO_RESERVADO (NCAIXA, SERIE, NUMERO, NVENDA) VALUES (3, 1, 42, 10);"
+                         "INSERT INTO NFCE_NUMERO_RESERVADO (NCAIXA, SERIE, NUMERO, NVENDA) VALUES (9, 1, 7, 11);");
     auto conferir = [&] {
         std::vector<std::string> avisos;
         Bll().ConferirNumerosReservados([&](int, const std::string& t, bool a) {

@@ -1,9 +1,10 @@
 #include "tests/nfce/uDANFCEFixture.h"
-#include "tests/support/uTestSupport.h"
 
 #include "platform/uFiles.h"
-#include "tests/support/nfe/uNFeCorpus.h"
 #include "platform/ui/uReportPrintTarget.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 const std::string kModelos = TestPath("KIVO_PASTA_PROGRAMA");
@@ -78,7 +79,9 @@ std::string RetEvento(const std::string& chave)
 {
     return "<retEvento versao=\"1.00\"><infEvento><tpAmb>1</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
            "<cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
-           "<chNFe>" + chave + "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento>"
+           "<chNFe>" +
+           chave +
+           "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento>"
            "<nSeqEvento>1</nSeqEvento><dhRegEvento>2025-03-10T15:30:00-03:00</dhRegEvento>"
            "<nProt>135250009876543</nProt></infEvento></retEvento>";
 }
@@ -88,9 +91,15 @@ std::string ProcEventoCancelamento(const std::string& chave)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
-           "<evento versao=\"1.00\"><infEvento Id=\"ID110111" + chave + "01\">"
-           "<cOrgao>35</cOrgao><tpAmb>1</tpAmb><CNPJ>" + chave.substr(6, 14) + "</CNPJ>"
-           "<chNFe>" + chave + "</chNFe><dhEvento>2025-03-10T15:29:00-03:00</dhEvento>"
+           "<evento versao=\"1.00\"><infEvento Id=\"ID110111" +
+           chave +
+           "01\">"
+           "<cOrgao>35</cOrgao><tpAmb>1</tpAmb><CNPJ>" +
+           chave.substr(6, 14) +
+           "</CNPJ>"
+           "<chNFe>" +
+           chave +
+           "</chNFe><dhEvento>2025-03-10T15:29:00-03:00</dhEvento>"
            "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
            "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135250001234567</nProt>"
            "<xJust>Cliente desistiu da compra no caixa</xJust></detEvento></infEvento></evento>" +

@@ -3,14 +3,16 @@
 // NF-e component, printing with the installed templates copied into a
 // program folder of the test's own; print jobs are recorded as PDFs.
 
+#include "nfce/report/ZUZuNFeDANFCEFR.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+
+#include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfce/report/ZUZuNFeDANFCEFR.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "tests/support/uTestSupport.h"
 
 class DANFCETest : public TQtTest {
 protected:
@@ -32,7 +34,6 @@ protected:
     TTempFolder programa, trabalhos;
     std::unique_ptr<TZUZuNFe> nfe;
     std::unique_ptr<TZUZuNFeDANFCEFR> danfe;
-
 };
 
 // Blanks and line breaks made single blanks, so that texts can be found in
@@ -44,5 +45,3 @@ std::string ProcEventoCancelamento(const std::string& chave);
 std::string RetEnvEventoCancelamento(const std::string& chave);
 // The event service's raw reply around it, as the issuer keeps a cancellation.
 std::string RespostaSoapCancelamento(const std::string& chave);
-
-

@@ -1,8 +1,10 @@
 #include "tests/nfce/uNFCeSefaz.h"
 
-#include "nfe/webservices/ZUZuNFe.h"
-#include "tests/support/nfe/uNFeCorpus.h"
 #include "nfce/uSatNFCe.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
 
 std::shared_ptr<void> CriarTerminalSaoPaulo() { return std::make_shared<TTerminalSaoPaulo>(); }

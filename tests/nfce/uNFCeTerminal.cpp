@@ -1,16 +1,20 @@
 #include "tests/nfce/uNFCeTerminal.h"
 
-#include "nfce/uBLLNFCe.h"
 #include "platform/uBase64Codec.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
+#include "platform/uSleep.h"
+
+#include "sale/uTipoSat.h"
+
+#include "sat/uZUZuNFeAdaptador.h"
+
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uSatNFCe.h"
+
 #include "tests/nfce/uNFCeSefaz.h"
 #include "tests/support/nfe/uPKITeste.h"
-#include "nfce/uSatNFCe.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
-#include "platform/uSleep.h"
-#include "sale/uTipoSat.h"
-#include "sat/uZUZuNFeAdaptador.h"
 
 void TNFCeTerminal::SetUp()
 {
@@ -133,9 +137,9 @@ std::unique_ptr<TSatProxy> TNFCeTerminal::Proxy()
 void TNFCeTerminal::Terminal(int ambiente, int tpEmis, int ultimoNumero, int serie)
 {
     TTestDatabases::Exec(db.BackOffice(), "UPDATE CAIXAPDV SET H4_NFCE_AMBIENTE = " + IntToStr(ambiente) +
-                                              ", H4_NFCE_TPEMIS = " + IntToStr(tpEmis) + ", H4_NFCE_NNF = " +
-                                              IntToStr(ultimoNumero) + ", H4_NFCE_SERIE = " + IntToStr(serie) +
-                                              " WHERE NRCAIXA = 3;");
+                                              ", H4_NFCE_TPEMIS = " + IntToStr(tpEmis) +
+                                              ", H4_NFCE_NNF = " + IntToStr(ultimoNumero) +
+                                              ", H4_NFCE_SERIE = " + IntToStr(serie) + " WHERE NRCAIXA = 3;");
     caixaPDV->H4_NFCE_AMBIENTE = ambiente;
     caixaPDV->H4_NFCE_NNF = ultimoNumero;
     caixaPDV->H4_NFCE_SERIE = serie;

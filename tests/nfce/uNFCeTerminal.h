@@ -7,11 +7,11 @@
 // simulator reached through the endpoint table, its CA and the shared
 // schemas. The wait window and the pauses are recorded instead of shown.
 
+#include "tests/sat/uSatProxyTestFixture.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tests/sat/uSatProxyTestFixture.h"
 
 class TSatNFCe;
 class TSefazDeTeste;
@@ -64,7 +64,7 @@ protected:
     std::vector<int> pausas;           // milliseconds asked to sleep
     // Called at the first pause of a wait (to mend the authority).
     std::function<void()> naPrimeiraPausa;
-    std::string tabela;                // the endpoint table file in use
+    std::string tabela;  // the endpoint table file in use
     int timeOutMs = 5000;
 
 private:

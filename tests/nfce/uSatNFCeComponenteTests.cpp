@@ -3,12 +3,15 @@
 // against the CA bundle of "[WEBSERVICES] ARQUIVO_CA", the system's own
 // when the installation names none.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+
+#include "nfce/uSatNFCe.h"
 
 #include "nfe/webservices/ZUZuNFe.h"
-#include "platform/uFiles.h"
-#include "nfce/uSatNFCe.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -5,27 +5,30 @@
 // consultation, a rejection, a failure before numbering, and the
 // cancellation with a lost reply and a refusal.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <string>
-
-#include "sat/uBLLSatLog.h"
-#include "tests/support/uTestSupport.h"
-#include "sale/uBLLVendaArquivo.h"
 #include "platform/uBase64Codec.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
-#include "tests/nfce/uNFCeTerminal.h"
-#include "tests/nfce/uNFCeSefaz.h"
-#include "tests/support/nfe/uPKITeste.h"
 #include "platform/uPontosDeParada.h"
 #include "platform/uProcess.h"
+
+#include "sale/uBLLVendaArquivo.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+
 #include "nfce/uSatNFCe.h"
+
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/nfce/uNFCeTerminal.h"
+#include "tests/support/nfe/uPKITeste.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
+#include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -64,9 +67,9 @@ protected:
     bool VerificadoPorXmlSec(const std::string& arquivo, std::string& saida)
     {
         TPKITeste::Instancia().GravarCA(pasta.File("ca-empresa.pem"));
-        const TProcessResult r = RunProcess({"xmlsec1", "--verify", "--id-attr:Id", "infNFe", "--trusted-pem",
-                                             pasta.File("ca-empresa.pem"), arquivo},
-                                            "", std::chrono::seconds(30));
+        const TProcessResult r = RunProcess(
+            {"xmlsec1", "--verify", "--id-attr:Id", "infNFe", "--trusted-pem", pasta.File("ca-empresa.pem"), arquivo},
+            "", std::chrono::seconds(30));
         saida = r.output;
         return r.exitCode == 0;
     }
@@ -215,12 +218,20 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, SatNFCeSemSefaz,
     ::testing::Values(
         TCasoFalha{"TimeOutThenAuthorised", TFalhaSefaz::SegurarResposta, {}, "06000", "", true},
-        TCasoFalha{"UnknownNameThenNotAtTheAuthority", TFalhaSefaz::Nenhuma, {"NfeAutorizacao"}, "06001",
-                   "Erro Interno: 12007", true},
-        TCasoFalha{"UnknownNameAndTheConsultationFails", TFalhaSefaz::Nenhuma,
-                   {"NfeAutorizacao", "NfeConsultaProtocolo"}, "E001", "12007", true},
-        TCasoFalha{"RefusedConnectionIsNotWaitedFor", TFalhaSefaz::RecusarConexao, {}, "06001", "Erro Interno: 12029",
-                   false}),
+        TCasoFalha{"UnknownNameThenNotAtTheAuthority",
+                   TFalhaSefaz::Nenhuma,
+                   {"NfeAutorizacao"},
+                   "06001",
+                   "Erro Interno: 12007",
+                   true},
+        TCasoFalha{"UnknownNameAndTheConsultationFails",
+                   TFalhaSefaz::Nenhuma,
+                   {"NfeAutorizacao", "NfeConsultaProtocolo"},
+                   "E001",
+                   "12007",
+                   true},
+        TCasoFalha{
+            "RefusedConnectionIsNotWaitedFor", TFalhaSefaz::RecusarConexao, {}, "06001", "Erro Interno: 12029", false}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(SatNFCeEndToEnd, ARejectedNoteKeepsItsNumberAndKey)
@@ -277,8 +288,8 @@ TEST_F(SatNFCeEndToEnd, TheKeyIsInTheRowAtEveryPointFromTheSignedNoteOn)
         const std::string chave = Lida(*v)->CHAVE_ACESSO;
         ASSERT_EQ(chave.size(), 44u);
         std::vector<std::string> esperados;
-        for (const char* ponto : {"nfce.venda.assinada", "nfce.venda.autorizada", "sat.venda.respondida",
-                                  "sat.venda.registrada"})
+        for (const char* ponto :
+             {"nfce.venda.assinada", "nfce.venda.autorizada", "sat.venda.respondida", "sat.venda.registrada"})
             if (tpEmis == 1 || std::string(ponto) != "nfce.venda.autorizada")
                 esperados.push_back(std::string(ponto) + " 35;" + chave + ";|");
         std::vector<std::string> vistos;
@@ -380,7 +391,8 @@ TEST_F(SatNFCeCancelamento, ARequestLeftWithoutReplyIsSettledByTheNoteConsultati
     std::unique_ptr<TVenda> w = Emitida();
     EXPECT_EQ(CampoRetornoSat(emissor->ConsultarNFCe(5, *w), 2), "07001");
     ASSERT_EQ(Cancela(*w), "");
-    EXPECT_EQ(w->PROTOCOLO_CANCELAMENTO, sefaz->Sim().ProtocoloDe(w->CHAVE_ACESSO).empty() ? "" : w->PROTOCOLO_CANCELAMENTO);
+    EXPECT_EQ(w->PROTOCOLO_CANCELAMENTO,
+              sefaz->Sim().ProtocoloDe(w->CHAVE_ACESSO).empty() ? "" : w->PROTOCOLO_CANCELAMENTO);
     EXPECT_EQ(w->PROTOCOLO_CANCELAMENTO.size(), 15u);
 }
 

@@ -4,16 +4,17 @@
 // parameter 500 and environment), issued in offline contingency so that
 // nothing is sent.
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "platform/uEncoding.h"
+
+#include "nfce/uSatNFCe.h"
+
 #include "tests/nfce/uNFCeSefaz.h"
 #include "tests/nfce/uNFCeTerminal.h"
-#include "nfce/uSatNFCe.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -176,12 +177,11 @@ TEST_P(SatNFCeConsumidor, TheCustomerOfTheInput)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, SatNFCeConsumidor,
-    ::testing::Values(
-        TCasoConsumidor{"CpfInHomologation", 2, "52998224725", "CPF",
-                        "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
-        TCasoConsumidor{"CpfInProduction", 1, "52998224725", "CPF", "MARIA DA SILVA"},
-        TCasoConsumidor{"CnpjInProduction", 1, "11444777000161", "CNPJ", "MARIA DA SILVA"},
-        TCasoConsumidor{"NoDocument", 1, "", "", ""}),
+    ::testing::Values(TCasoConsumidor{"CpfInHomologation", 2, "52998224725", "CPF",
+                                      "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
+                      TCasoConsumidor{"CpfInProduction", 1, "52998224725", "CPF", "MARIA DA SILVA"},
+                      TCasoConsumidor{"CnpjInProduction", 1, "11444777000161", "CNPJ", "MARIA DA SILVA"},
+                      TCasoConsumidor{"NoDocument", 1, "", "", ""}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 struct TCasoInfCpl {
@@ -208,19 +208,18 @@ TEST_P(SatNFCeInfCpl, ComplementaryInformation)
 
 INSTANTIATE_TEST_SUITE_P(
     Textos, SatNFCeInfCpl,
-    ::testing::Values(
-        TCasoInfCpl{"FederalAndState", 8.7, 5.5, 3.2, 0, "",
-                    "Trib aprox R$: 5.50 Federal e 3.20 Estadual\r\nFonte: IBPT 1lm8yC"},
-        TCasoInfCpl{"FederalAndMunicipal", 6.6, 5.5, 0, 1.1, "",
-                    "Trib aprox R$: 5.50 Federal\r\n1.10 Municipal\r\nFonte: IBPT 1lm8yC"},
-        TCasoInfCpl{"StateOnly", 3.2, 0, 3.2, 0, "", "Trib aprox R$: 3.20 Estadual\r\nFonte: IBPT 1lm8yC"},
-        TCasoInfCpl{"ThousandsGroupedWithCommas", 1300, 1234.5, 65.5, 0, "",
-                    "Trib aprox R$: 1,234.50 Federal e 65.50 Estadual\r\nFonte: IBPT 1lm8yC"},
-        TCasoInfCpl{"OnlyTheSalesText", 0, 5.5, 0, 0, "Cupom substituido",
-                    "\r\nCupom substituido"},
-        TCasoInfCpl{"TaxesAndTheSalesText", 3.2, 0, 3.2, 0, "Cupom substituido",
-                    "Trib aprox R$: 3.20 Estadual\r\nFonte: IBPT 1lm8yC\r\nCupom substituido"},
-        TCasoInfCpl{"Nothing", 0, 0, 0, 0, "", ""}),
+    ::testing::Values(TCasoInfCpl{"FederalAndState", 8.7, 5.5, 3.2, 0, "",
+                                  "Trib aprox R$: 5.50 Federal e 3.20 Estadual\r\nFonte: IBPT 1lm8yC"},
+                      TCasoInfCpl{"FederalAndMunicipal", 6.6, 5.5, 0, 1.1, "",
+                                  "Trib aprox R$: 5.50 Federal\r\n1.10 Municipal\r\nFonte: IBPT 1lm8yC"},
+                      TCasoInfCpl{"StateOnly", 3.2, 0, 3.2, 0, "",
+                                  "Trib aprox R$: 3.20 Estadual\r\nFonte: IBPT 1lm8yC"},
+                      TCasoInfCpl{"ThousandsGroupedWithCommas", 1300, 1234.5, 65.5, 0, "",
+                                  "Trib aprox R$: 1,234.50 Federal e 65.50 Estadual\r\nFonte: IBPT 1lm8yC"},
+                      TCasoInfCpl{"OnlyTheSalesText", 0, 5.5, 0, 0, "Cupom substituido", "\r\nCupom substituido"},
+                      TCasoInfCpl{"TaxesAndTheSalesText", 3.2, 0, 3.2, 0, "Cupom substituido",
+                                  "Trib aprox R$: 3.20 Estadual\r\nFonte: IBPT 1lm8yC\r\nCupom substituido"},
+                      TCasoInfCpl{"Nothing", 0, 0, 0, 0, "", ""}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(SatNFCeMapeamento, SimplesNacionalWritesTheCsosnAndTheCredit)
@@ -312,13 +311,13 @@ TEST_P(SatNFCeIBSCBS, GroupsByParameter500AndEnvironment)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, SatNFCeIBSCBS,
-    ::testing::Values(TCasoIBSCBS{"HomologationEmpty", 2, "", true}, TCasoIBSCBS{"ProductionEmpty", 1, "", true},
-                      TCasoIBSCBS{"ProductionPast", 1, "01/01/2020", true},
-                      TCasoIBSCBS{"ProductionFuture", 1, "31/12/2099", false},
-                      TCasoIBSCBS{"HomologationFuture", 2, "31/12/2099", true}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, SatNFCeIBSCBS,
+                         ::testing::Values(TCasoIBSCBS{"HomologationEmpty", 2, "", true},
+                                           TCasoIBSCBS{"ProductionEmpty", 1, "", true},
+                                           TCasoIBSCBS{"ProductionPast", 1, "01/01/2020", true},
+                                           TCasoIBSCBS{"ProductionFuture", 1, "31/12/2099", false},
+                                           TCasoIBSCBS{"HomologationFuture", 2, "31/12/2099", true}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(SatNFCeMapeamento, ASaleThatHoldsANumberKeepsIt)
 {

@@ -3,16 +3,21 @@
 // supervisor, the three commands with their progress and the keyboard lock,
 // the selection after each command, and the emission-type switch.
 
-#include <gtest/gtest.h>
+#include "platform/uSysUtils.h"
+
+#include "sale/uModelUsuario.h"
+
+#include "nfce/uBLLNFCe.h"
 
 #include "devices/printing/uIDMFastReport.h"
-#include "nfce/uBLLNFCe.h"
-#include "tests/support/uTestSupport.h"
+
 #include "screens/nfce/uControllerNFCeContingencia.h"
-#include "sale/uModelUsuario.h"
+
 #include "tests/nfce_screens/uNFCeTelasFixture.h"
-#include "platform/uSysUtils.h"
 #include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -155,8 +160,8 @@ TEST_F(NFCeContingencia, SendTransmitsTheSelectionOnceAndKeepsAFailureListed)
                    }),
               "");
     EXPECT_EQ(supervisor, "JOAO SUPERVISOR");
-    EXPECT_EQ(esperas, (std::vector<std::string>{"Enviando 1/2 vendas...", "Enviando 2/2 vendas...",
-                                                 "Enviando 1/1 vendas..."}));
+    EXPECT_EQ(esperas,
+              (std::vector<std::string>{"Enviando 1/2 vendas...", "Enviando 2/2 vendas...", "Enviando 1/1 vendas..."}));
     EXPECT_EQ(teclado, (std::vector<std::string>{"bloqueia", "libera", "bloqueia", "libera"}));
     EXPECT_EQ(depois, std::vector<int>{b});
     EXPECT_EQ(Estado(a), "40;1;9;S;|");

@@ -6,42 +6,50 @@
 // it) until the recovery finishes it exactly once, and nothing of it is
 // done twice.
 
-#include <gtest/gtest.h>
+#include "platform/db/uSqlConnection.h"
+#include "platform/uFiles.h"
 
-#include <memory>
-#include <string>
-#include <vector>
+#include "shell/uDMPesquisas.h"
 
 #include "sale/uBLLCaixaControle.h"
-#include "tests/support/uTestSupport.h"
-#include "nfce/uBLLNFCe.h"
-#include "sat/uBLLSatLog.h"
-#include "screens/sale/uControllerPendente.h"
-#include "screens/sale/uControllerVenda.h"
-#include "screens/sale/uIViewPendente.h"
-#include "screens/sale/uITelasVenda.h"
 #include "sale/uModelCaixaFechamento.h"
 #include "sale/uModelUsuario.h"
-#include "tests/nfce/uNFCeSefaz.h"
-#include "tests/nfce_screens/uNFCeTelasFixture.h"
+
+#include "sat/uBLLSatLog.h"
+
+#include "nfce/uBLLNFCe.h"
 #include "nfce/uSatNFCe.h"
-#include "tests/support/nfews/uSefazDeTeste.h"
-#include "platform/db/uSqlConnection.h"
+
 #include "devices/printing/uImpressoraProxy.h"
 #include "devices/tef/uTEFClientSiTefDiscado.h"
 #include "devices/tef/uTEFProxy.h"
 #include "devices/tef/uTEF_Helpers.h"
-#include "shell/uDMPesquisas.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uImpressoraGravadora.h"
+
+#include "screens/sale/uControllerPendente.h"
+#include "screens/sale/uControllerVenda.h"
+#include "screens/sale/uITelasVenda.h"
+#include "screens/sale/uIViewPendente.h"
+
 #include "tools/tefsim/uSimuladorTEF.h"
 
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/nfce_screens/uNFCeTelasFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
+#include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
 // Qt last: its "emit" macro would meet the fiscal documents' headers.
-#include <QLineEdit>
-#include <QTimer>
+#include "screens/sale/uViewVenda3.h"
 
 #include "tests/support/ui/uQtTestSupport.h"
-#include "screens/sale/uViewVenda3.h"
+
+#include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -308,7 +316,8 @@ protected:
     std::string Estado(int nvenda)
     {
         return Linhas("SELECT STCOD, SITREG, C2_NFCE_TRANSMITIDO, COALESCE(STATUS_ENVIADO, 0) FROM VEND WHERE "
-                      "NVENDA = " + IntToStr(nvenda));
+                      "NVENDA = " +
+                      IntToStr(nvenda));
     }
     int Movimentos(int nvenda)
     {

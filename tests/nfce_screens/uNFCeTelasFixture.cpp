@@ -1,16 +1,23 @@
 #include "tests/nfce_screens/uNFCeTelasFixture.h"
 
-#include "devices/printing/uIDMFastReport.h"
-#include "nfce/uBLLNFCe.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "sat/uCFe.h"
-#include "platform/uEncoding.h"
-#include "screens/uIViewLogin.h"
-#include "tests/nfce/uNFCeSefaz.h"
-#include "tests/support/nfews/uSefazDeTeste.h"
-#include "shell/uTeclado.h"
-#include "tests/support/core/uUsuarioTeste.h"
 #include "platform/db/uSqlConnection.h"
+#include "platform/uEncoding.h"
+
+#include "shell/uTeclado.h"
+
+#include "sale/uBLLVendaArquivo.h"
+
+#include "sat/uCFe.h"
+
+#include "nfce/uBLLNFCe.h"
+
+#include "devices/printing/uIDMFastReport.h"
+
+#include "screens/uIViewLogin.h"
+
+#include "tests/nfce/uNFCeSefaz.h"
+#include "tests/support/core/uUsuarioTeste.h"
+#include "tests/support/nfews/uSefazDeTeste.h"
 
 TModalResult TDialogosRoteiro::MessageBox(const std::string& text, const std::string& caption, TMsgDlgType,
                                           TMsgDlgButtons, TMsgDlgBtn defaultButton)
@@ -66,8 +73,7 @@ public:
     void LimparSenha() override {}
     void MostrarForm() override
     {
-        if (FCodSenha.empty())
-            FController.DesisteDeLogar();
+        if (FCodSenha.empty()) FController.DesisteDeLogar();
         else
             FController.ConfirmaSenha();
     }
@@ -82,10 +88,7 @@ private:
 struct TNFCeTelas::TObservador : IObserverTeclado {
     std::vector<std::string>& eventos;
     explicit TObservador(std::vector<std::string>& e) : eventos(e) {}
-    void UpdateTeclado() override
-    {
-        eventos.push_back(Teclado->GetEstado() == teBloqueado ? "bloqueia" : "libera");
-    }
+    void UpdateTeclado() override { eventos.push_back(Teclado->GetEstado() == teBloqueado ? "bloqueia" : "libera"); }
 };
 
 void TNFCeTelas::SetUp()

@@ -5,15 +5,17 @@
 // sales the screens list (kept in offline contingency, or pending at the
 // authority) made by the real issuer.
 
+#include "platform/uDialogs.h"
+
+#include "screens/uControllerLogin.h"
+
+#include "tests/nfce/uNFCeTerminal.h"
+
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "screens/uControllerLogin.h"
-#include "platform/uDialogs.h"
-#include "tests/nfce/uNFCeTerminal.h"
 
 class TBLLNFCe;
 

@@ -3,29 +3,32 @@
 // terminal and the tax-authority simulator; each leaves a picture in the
 // artifacts folder.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uCheckDigit.h"
+#include "platform/uSysUtils.h"
+#include "platform/uVariant.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/uTeclado.h"
+
+#include "nfce/uBLLNFCe.h"
+
+#include "screens/nfce/uMenuNFCe.h"
+#include "screens/nfce/uNFCePendenteSefaz.h"
+#include "screens/nfce/uViewNFCeContingencia.h"
+#include "screens/nfce/uViewNFCeInutilizarNumero.h"
+
 #include "tests/nfce_screens/uNFCeTelasFixture.h"
 #include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+#include "tests/support/ui/uVigiaJanelas.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "nfce/uBLLNFCe.h"
-#include "platform/uCheckDigit.h"
-#include "shell/uTeclado.h"
-#include "platform/ui/uDBGrid.h"
-#include "screens/nfce/uMenuNFCe.h"
-#include "screens/nfce/uNFCePendenteSefaz.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "platform/uSysUtils.h"
-#include "platform/uVariant.h"
-#include "screens/nfce/uViewNFCeContingencia.h"
-#include "screens/nfce/uViewNFCeInutilizarNumero.h"
-#include "tests/support/ui/uVigiaJanelas.h"
 
 namespace {
 
@@ -96,9 +99,17 @@ TEST_F(NFCeTelasQt, TheMenuOpensItsScreensAndEscapeComesBack)
         int venda;
         std::vector<std::string> caixas;
     } casos[] = {
-        {"Contingência, supervisor", kSupervisor, &TfMenuNFCe::btnContingencia,
-         "NFCe's em Contingência não transmitidas", emContingencia, {}},
-        {"Contingência, operador", kOperador, &TfMenuNFCe::btnContingencia, "", 0,
+        {"Contingência, supervisor",
+         kSupervisor,
+         &TfMenuNFCe::btnContingencia,
+         "NFCe's em Contingência não transmitidas",
+         emContingencia,
+         {}},
+        {"Contingência, operador",
+         kOperador,
+         &TfMenuNFCe::btnContingencia,
+         "",
+         0,
          {Erro("Operação somente para usuários supervisor")}},
         {"Contingência, desistência", "", &TfMenuNFCe::btnContingencia, "", 0, {}},
         {"Pendentes, sem supervisor", "", &TfMenuNFCe::PngBitBtn1, "NFCe", pendente, {}},
@@ -135,11 +146,14 @@ TEST_F(NFCeTelasQt, TheMenuOpensItsScreensAndEscapeComesBack)
             EXPECT_TRUE(desabilitado) << "the button is disabled while its screen runs";
             EXPECT_EQ(vendas, std::vector<int>{c.venda});
         }
-        if (c.botao == &TfMenuNFCe::PngBitBtn1) { EXPECT_TRUE(doMenu) << "the pending screen belongs to the menu"; }
+        if (c.botao == &TfMenuNFCe::PngBitBtn1) {
+            EXPECT_TRUE(doMenu) << "the pending screen belongs to the menu";
+        }
         EXPECT_TRUE(botao->isEnabled());
         EXPECT_TRUE(menu.isVisible());
         EXPECT_EQ(dialogos->caixas, c.caixas);
-        EXPECT_EQ(caixaPDV->ObserverCount(), observadores) << "the closed contingency view no longer follows the terminal";
+        EXPECT_EQ(caixaPDV->ObserverCount(), observadores)
+            << "the closed contingency view no longer follows the terminal";
         EXPECT_TRUE(menu.findChildren<TfNFCePendenteSefaz*>().isEmpty()) << "the pending screen is freed on closing";
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_EQ(dynamic_cast<TfViewNFCeContingencia*>(w), nullptr) << "the contingency view is freed on closing";
@@ -344,7 +358,8 @@ TEST_F(NFCeTelasQt, PendingNotesAreConsultedAndVoided)
     EXPECT_EQ(dialogos->caixas[0], "ATENÇÃO|Tem certeza que deseja inutilizar o número " + numero + " ?");
     EXPECT_EQ(dialogos->caixas[1], "ATENÇÃO|Informe a Justificativa:");
     EXPECT_EQ(dialogos->propostas, std::vector<std::string>{"ERRO DE EMISSÃO"});
-    EXPECT_NE(dialogos->caixas[2].find("Um número da faixa já foi utilizado"), std::string::npos) << dialogos->caixas[2];
+    EXPECT_NE(dialogos->caixas[2].find("Um número da faixa já foi utilizado"), std::string::npos)
+        << dialogos->caixas[2];
     EXPECT_EQ(dialogos->caixas[2].rfind(ApplicationErrorCaption, 0), 0u);
     EXPECT_EQ(Inutilizados(), "");
     EXPECT_TRUE(tela.btnInutilizar->isEnabled());
@@ -429,13 +444,24 @@ TEST_F(NFCeTelasQt, TheVoidingDialogChecksAsksAndVoids)
         {"sem justificativa", "1", "2", "", {}, {"ERRO|Informe a justificativa"}, 0, true},
         {"onze, Não", "1", "11", "NUMERACAO PULADA POR FALHA", {mrNo}, {pergunta11}, 0, false},
         {"justificativa curta", "1", "1", "CURTA", {}, {"ERRO|"}, 0, true},
-        {"dez sem pergunta", "1", "10", "NUMERACAO PULADA POR FALHA", {}, {"Sucesso!|Números inutilizados com sucesso!"},
-         10, false},
-        {"onze, Sim", "11", "21", "NUMERACAO PULADA POR FALHA", {mrYes},
+        {"dez sem pergunta",
+         "1",
+         "10",
+         "NUMERACAO PULADA POR FALHA",
+         {},
+         {"Sucesso!|Números inutilizados com sucesso!"},
+         10,
+         false},
+        {"onze, Sim",
+         "11",
+         "21",
+         "NUMERACAO PULADA POR FALHA",
+         {mrYes},
          {"ATENÇÃO|Você irá inutilizar 11 números da faixa de 11 até 21\r\rTem certeza que deseja inutilzar essa "
           "quantidade de números?",
           "Sucesso!|Números inutilizados com sucesso!"},
-         21, false},
+         21,
+         false},
         {"final abaixo do inicial", "40", "30", "NUMERACAO PULADA POR FALHA", {}, {}, 21, false},
     };
     bool foto = false;

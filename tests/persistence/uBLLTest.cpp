@@ -2,17 +2,19 @@
 // saving, its question, transactions and rollbacks, the FindPush cache,
 // copies, listings, merging duplicates and the CSV and JSON files.
 
-#include <gtest/gtest.h>
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+
+#include "persistence/uBLL.h"
+#include "persistence/uFactorySQL.h"
+
+#include "tests/persistence/uFactoryModels.h"
+#include "tests/support/core/uTestDatabases.h"
 
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include "persistence/uBLL.h"
-#include "platform/uDialogs.h"
-#include "tests/persistence/uFactoryModels.h"
-#include "persistence/uFactorySQL.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ public:
 class TScriptedProgress : public IProgress {
 public:
     std::vector<std::string> Texts;
-    int CancelAtStep = -1;   // the n-th Step answers "cancel"
+    int CancelAtStep = -1;  // the n-th Step answers "cancel"
     void Start(const std::string& caption, int) override { Texts.push_back("start:" + caption); }
     bool Step(int, const std::string& text) override
     {
@@ -65,9 +67,11 @@ public:
 const TModelClass& TSemTabela::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TSemTabela>("TSemTabela")
-        .Table("NAO_EXISTE", "Não existe")
-        .Prop("ID", &TSemTabela::ID).KeyField().Field("ID", "Código", ftInteger, true, 0, 0, "", true)
-        .Build();
+                                        .Table("NAO_EXISTE", "Não existe")
+                                        .Prop("ID", &TSemTabela::ID)
+                                        .KeyField()
+                                        .Field("ID", "Código", ftInteger, true, 0, 0, "", true)
+                                        .Build();
     return info;
 }
 
@@ -117,7 +121,7 @@ TEST_F(BaseBLLTest, ValidationErrorsStopTheSaveBeforeAnyKeyOrRow)
     TFtCliente c;
     EXPECT_EQ(Message([&] { bll.Save(&c); }), "Campo Nome em branco\r\n");
     EXPECT_EQ(Message([&] { bll.SaveNoTransaction(&c); }), "Campo Nome em branco\r\n");
-    EXPECT_FALSE(TFactorySQL::TableExists("CONTROLE", &conn()));   // no key was taken
+    EXPECT_FALSE(TFactorySQL::TableExists("CONTROLE", &conn()));  // no key was taken
     EXPECT_EQ(Scalar(conn(), "select count(*) from FT_CLIENTE"), "0");
     EXPECT_EQ(conn().TransactionCount(), 0);
 
@@ -150,7 +154,7 @@ TEST_F(BaseBLLTest, SaveFailingHalfWayLeavesNothingBehind)
     TFtPedido p;
     p.TOTAL = 10;
     p.Itens.Add()->QTD = 1;
-    p.Itens.Add()->QTD = -1;   // refused by the database after the parent row went in
+    p.Itens.Add()->QTD = -1;  // refused by the database after the parent row went in
     std::string msg = Message([&] { bll.Save(&p); });
     EXPECT_TRUE(StartsStr("erro ao salvar objeto [TFtPedido] -> ", msg)) << msg;
     EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO"), "0");
@@ -185,8 +189,8 @@ TEST_F(BaseBLLTest, ASaveInsideTheCallersTransactionJoinsIt)
     // save itself fails half-way inside the caller's transaction.
     struct TCaso {
         const char* nome;
-        bool propria;     // the journal's kind of business object
-        bool confirma;    // the caller commits (else rolls back)
+        bool propria;   // the journal's kind of business object
+        bool confirma;  // the caller commits (else rolls back)
         const char* pedidos;
     };
     const TCaso casos[] = {
@@ -199,7 +203,8 @@ TEST_F(BaseBLLTest, ASaveInsideTheCallersTransactionJoinsIt)
         Exec("delete from FT_ITEM; delete from FT_PEDIDO;");
         std::unique_ptr<TBaseBLL> bll;
         if (c.propria) bll = std::make_unique<TBLLJornalTeste>(&conn());
-        else bll = std::make_unique<TBLLPedidoTeste>(&conn());
+        else
+            bll = std::make_unique<TBLLPedidoTeste>(&conn());
         TFtPedido p;
         p.TOTAL = 10;
         p.Itens.Add()->QTD = 1;
@@ -207,7 +212,8 @@ TEST_F(BaseBLLTest, ASaveInsideTheCallersTransactionJoinsIt)
         EXPECT_TRUE(bll->Save(&p));
         EXPECT_TRUE(conn().HasTransaction(id));
         if (c.confirma) conn().Commit(id);
-        else conn().Rollback(id);
+        else
+            conn().Rollback(id);
         EXPECT_EQ(Scalar(conn(), "select count(*) from FT_PEDIDO"), c.pedidos);
         EXPECT_EQ(conn().TransactionCount(), 0);
     }
@@ -246,7 +252,7 @@ TEST_F(BaseBLLTest, SavesThatMustNotBeSkippedRaiseInsteadOfAsking)
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
-        TFtPedido p;   // TOTAL 0: an alert
+        TFtPedido p;  // TOTAL 0: an alert
         dialogs->Texts.clear();
         EXPECT_EQ(Message([&] { c.salvar(p); }), "Os campos abaixo estão vazios:\r\rTotal zerado\r\n");
         EXPECT_TRUE(dialogs->Texts.empty()) << "no question";
@@ -285,17 +291,18 @@ TEST_F(BaseBLLTest, FindPushAnswersFromItsCacheUntilTheNextSave)
     TBaseBLL bll(&TFtCliente::ClassInfo(), &conn(), "op");
     EXPECT_FALSE(bll.FindPush("FT_CLIENTE", {"NOME"}, {"O'Brien"}));
     Exec("insert into FT_CLIENTE (CLI_ID, NOME) values (50, 'O''Brien')");
-    EXPECT_FALSE(bll.FindPush("FT_CLIENTE", {"NOME"}, {"O'Brien"}));   // cached
+    EXPECT_FALSE(bll.FindPush("FT_CLIENTE", {"NOME"}, {"O'Brien"}));  // cached
     NewCliente(bll, "12");                                            // a save empties the cache
     EXPECT_TRUE(bll.FindPush("FT_CLIENTE", {"NOME"}, {"O'Brien"}));
 
-    struct Case { const char* field; const char* value; bool found; } cases[] = {
-        {"@04NOME", "12345", true},    // between 1200 and 1299 as text
-        {"@04NOME", "13345", false},
-        {"%00NOME", "Bri", true},
-        {"/00NOME", "ien", true},
-        {"/00NOME", "O'B", false},
-        {"\\00NOME", "O'B", true},
+    struct Case {
+        const char* field;
+        const char* value;
+        bool found;
+    } cases[] = {
+        {"@04NOME", "12345", true},  // between 1200 and 1299 as text
+        {"@04NOME", "13345", false}, {"%00NOME", "Bri", true},  {"/00NOME", "ien", true},
+        {"/00NOME", "O'B", false},   {"\\00NOME", "O'B", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bll.FindPush("FT_CLIENTE", {c.field}, {c.value}), c.found) << c.field << " " << c.value;
@@ -456,7 +463,7 @@ TEST_F(BaseBLLTest, ImportedRecordTheOperatorDeclinesIsNotReportedAsImported)
     TTempFolder tmp;
     std::string file = tmp.File("pedidos.csv");
     WriteFileBytes(file, "PED_ID;TOTAL\r\n5;0\r\n6;2,5\r\n");
-    dialogs->Answers = {mrNo};   // "Total zerado": do not continue
+    dialogs->Answers = {mrNo};  // "Total zerado": do not continue
     TDataPacket summary = bll.ImportarDeCSV(file, "");
     ASSERT_EQ(summary.Rows.size(), 2u);
     EXPECT_FALSE(summary.Rows[0][2].AsBoolean());

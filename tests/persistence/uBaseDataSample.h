@@ -3,8 +3,9 @@
 // the JSON form and the dataset copies: an order with items (a 1-N list), a
 // related customer record, a stream, dates, Booleans and an enumeration.
 
-#include <string>
 #include "persistence/uBaseData.h"
+
+#include <string>
 
 enum TSituacaoPedido { spAberto, spFechado, spCancelado };
 
@@ -22,7 +23,7 @@ public:
     int NPEDIDO = 0;
     std::string DESCRICAO;
     double QTDE = 0;
-    double TOTAL = 0;   // computed by the database: read only
+    double TOTAL = 0;  // computed by the database: read only
 };
 
 class TPedidoAmostra : public TBaseData {
@@ -36,14 +37,14 @@ public:
     TDateTime HRPEDIDO = 0;
     TDateTime DHENVIO = 0;
     double VALTOTAL = 0;
-    double ValorDesconto = 0;   // column C2_DESCONTO
-    double ALIQUOTA = 0;        // BCD with two decimals
+    double ValorDesconto = 0;  // column C2_DESCONTO
+    double ALIQUOTA = 0;       // BCD with two decimals
     bool IMPRESSO = false;
     TSituacaoPedido SITUACAO = spAberto;
-    std::string XML;            // text stream
+    std::string XML;  // text stream
     TModelList<TItemAmostra> Itens;
     std::unique_ptr<TClienteAmostra> Cliente = std::make_unique<TClienteAmostra>();
-    std::string Rascunho;       // not persisted: no column
+    std::string Rascunho;  // not persisted: no column
 
     // Derived, read only.
     int QtdItens() const { return Itens.Count(); }

@@ -1,15 +1,17 @@
 // Descriptors of the mapped records, record copies and the JSON and file
 // forms of a record.
 
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-#include "persistence/uBaseData.h"
-#include "tests/persistence/uBaseDataSample.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
+
+#include "persistence/uBaseData.h"
 #include "persistence/uJsonUtil.h"
+
+#include "tests/persistence/uBaseDataSample.h"
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -53,10 +55,9 @@ std::unique_ptr<TPedidoAmostra> FilledOrder()
 TEST(TModelClassTest, OwnPropertiesComeFirstThenInheritedEndingWithIDCopia)
 {
     EXPECT_EQ(Names(TPedidoEntregaAmostra::ClassInfo()),
-              (std::vector<std::string>{"ENDERECO", "NPEDIDO", "NRCOMANDA", "PROTOCOLO", "NOMCLIE",
-                                        "DTPEDIDO", "HRPEDIDO", "DHENVIO", "VALTOTAL", "ValorDesconto",
-                                        "ALIQUOTA", "IMPRESSO", "SITUACAO", "XML", "Itens", "Cliente",
-                                        "QtdItens", "IDCopia"}));
+              (std::vector<std::string>{"ENDERECO", "NPEDIDO", "NRCOMANDA", "PROTOCOLO", "NOMCLIE", "DTPEDIDO",
+                                        "HRPEDIDO", "DHENVIO", "VALTOTAL", "ValorDesconto", "ALIQUOTA", "IMPRESSO",
+                                        "SITUACAO", "XML", "Itens", "Cliente", "QtdItens", "IDCopia"}));
     EXPECT_EQ(TPedidoEntregaAmostra::ClassInfo().Parent(), &TPedidoAmostra::ClassInfo());
     const TModelClass& balcao = TPedidoBalcaoAmostra::ClassInfo();
     EXPECT_EQ(balcao.Parent(), &TPedidoAmostra::ClassInfo());
@@ -74,14 +75,18 @@ TEST(TModelClassTest, OwnPropertiesComeFirstThenInheritedEndingWithIDCopia)
 TEST(TModelClassTest, LooksUpPropertiesByNameAndByColumnWithoutRegardToCase)
 {
     const TModelClass& c = TPedidoAmostra::ClassInfo();
-    struct Case { const char* lookup; bool byColumn; const char* found; };
+    struct Case {
+        const char* lookup;
+        bool byColumn;
+        const char* found;
+    };
     const Case cases[] = {
         {"valordesconto", false, "ValorDesconto"},
         {"c2_desconto", true, "ValorDesconto"},
         {"C2_DESCONTO", false, nullptr},   // a column name is not a property name
         {"ValorDesconto", true, nullptr},  // and the other way round
         {"npedido", true, "NPEDIDO"},
-        {"Cliente", true, nullptr},        // no column: invisible to the dataset walkers
+        {"Cliente", true, nullptr},  // no column: invisible to the dataset walkers
         {"Cliente", false, "Cliente"},
         {"idcopia", false, "IDCopia"},
         {"NADA", false, nullptr},
@@ -101,7 +106,7 @@ TEST(TModelClassTest, CarriesTheAttributesAsDeclared)
 {
     const TModelClass& c = TPedidoAmostra::ClassInfo();
     ASSERT_NE(c.Table(), nullptr);
-    EXPECT_EQ(c.Table()->Name(), "PEDIDO");          // written in lower case
+    EXPECT_EQ(c.Table()->Name(), "PEDIDO");  // written in lower case
     EXPECT_EQ(c.Table()->DisplayUser(), "Pedido");
     EXPECT_EQ(TSemConstrutorAmostra::ClassInfo().Table(), nullptr);
     EXPECT_EQ(TBaseData::ClassInfo().KeyProperty(), nullptr);
@@ -118,10 +123,15 @@ TEST(TModelClassTest, CarriesTheAttributesAsDeclared)
     EXPECT_TRUE(nome->GridVisible());
     EXPECT_EQ(TItemAmostra::ClassInfo().FindProperty("QTDE")->FieldInfo()->DefaultValue(), "1");
 
-    struct Flags { const char* name; bool key, readOnly, nullIfZero; };
+    struct Flags {
+        const char* name;
+        bool key, readOnly, nullIfZero;
+    };
     const Flags flags[] = {
-        {"NPEDIDO", true, false, false}, {"NRCOMANDA", false, false, true},
-        {"VALTOTAL", false, false, false}, {"XML", false, false, true},
+        {"NPEDIDO", true, false, false},
+        {"NRCOMANDA", false, false, true},
+        {"VALTOTAL", false, false, false},
+        {"XML", false, false, true},
     };
     for (const Flags& f : flags) {
         const TModelProperty* p = c.FindProperty(f.name);
@@ -144,7 +154,12 @@ TEST(TModelClassTest, CarriesTheAttributesAsDeclared)
 TEST(TModelClassTest, TellsTheTypeOfEachProperty)
 {
     const TModelClass& c = TPedidoAmostra::ClassInfo();
-    struct Case { const char* name; TTypeKind kind; const char* type; bool writable; };
+    struct Case {
+        const char* name;
+        TTypeKind kind;
+        const char* type;
+        bool writable;
+    };
     const Case cases[] = {
         {"NPEDIDO", tkInteger, "Integer", true},
         {"PROTOCOLO", tkInt64, "Int64", true},
@@ -175,7 +190,11 @@ TEST(TModelClassTest, TellsTheTypeOfEachProperty)
     EXPECT_EQ(c.FindProperty("SITUACAO")->EnumValue("spOutro"), -1);
 }
 
-struct FormatCase { TFieldType type; int decimals; const char* format; };
+struct FormatCase {
+    TFieldType type;
+    int decimals;
+    const char* format;
+};
 class DBFieldInfoFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(DBFieldInfoFormat, MaskOnlyForBcdColumns)
@@ -185,12 +204,14 @@ TEST_P(DBFieldInfoFormat, MaskOnlyForBcdColumns)
     EXPECT_EQ(f.getFormat(), k.format);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DBFieldInfoFormat, testing::Values(
-    FormatCase{ftFMTBcd, 2, "0.00"}, FormatCase{ftFMTBcd, 0, "0."}, FormatCase{ftFMTBcd, 4, "0.0000"},
-    FormatCase{ftFloat, 2, ""}, FormatCase{ftBCD, 2, ""}, FormatCase{ftInteger, 0, ""}),
-    [](const testing::TestParamInfo<FormatCase>& info) {
-        return "type" + std::to_string(int(info.param.type)) + "_decimals" + std::to_string(info.param.decimals);
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, DBFieldInfoFormat,
+                         testing::Values(FormatCase{ftFMTBcd, 2, "0.00"}, FormatCase{ftFMTBcd, 0, "0."},
+                                         FormatCase{ftFMTBcd, 4, "0.0000"}, FormatCase{ftFloat, 2, ""},
+                                         FormatCase{ftBCD, 2, ""}, FormatCase{ftInteger, 0, ""}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             return "type" + std::to_string(int(info.param.type)) + "_decimals" +
+                                    std::to_string(info.param.decimals);
+                         });
 
 // ------------------------------------------------------- values by descriptor
 
@@ -198,7 +219,11 @@ TEST(TModelPropertyTest, ReadsAndWritesValuesThroughVariants)
 {
     TPedidoAmostra p;
     const TModelClass& c = p.ClassType();
-    struct Case { const char* name; Variant in; Variant out; };
+    struct Case {
+        const char* name;
+        Variant in;
+        Variant out;
+    };
     const Case cases[] = {
         {"NPEDIDO", Variant("42"), Variant(42)},
         {"PROTOCOLO", Variant(int64_t(9000000000LL)), Variant(int64_t(9000000000LL))},
@@ -312,7 +337,7 @@ TEST(TBaseDataTest, CopyIsOfTheSameClassAndOwnsItsChildren)
     EXPECT_EQ(copy->SITUACAO, spFechado);
     EXPECT_EQ(copy->XML, source->XML);
     EXPECT_EQ(copy->IDCopia(), 3);
-    EXPECT_EQ(copy->Rascunho, "");   // not a property: not copied
+    EXPECT_EQ(copy->Rascunho, "");  // not a property: not copied
     ASSERT_EQ(copy->Itens.Count(), 2);
     EXPECT_EQ(copy->Itens[1]->DESCRICAO, "Item 2");
     EXPECT_NE(copy->Itens[0], source->Itens[0]);
@@ -350,7 +375,7 @@ TEST(TBaseDataTest, CopyKeepsTheDerivedClassAndCopyObjectChecksTheDestination)
 
     TClienteAmostra other;
     EXPECT_THROW(TBaseData::CopyObject(base, other), Exception);
-    TBaseData::CopyObject(base, base);   // onto itself: nothing lost
+    TBaseData::CopyObject(base, base);  // onto itself: nothing lost
     EXPECT_EQ(base.NPEDIDO, 4);
 }
 
@@ -359,11 +384,10 @@ TEST(TBaseDataTest, CopyKeepsTheDerivedClassAndCopyObjectChecksTheDestination)
 TEST(TBaseDataJsonTest, ToJSONWritesPlainPropertiesAsTextInOrder)
 {
     std::unique_ptr<TPedidoAmostra> p = FilledOrder();
-    EXPECT_EQ(p->ToJSON().dump(),
-              "{\"NPEDIDO\":\"7\",\"NRCOMANDA\":\"0\",\"PROTOCOLO\":\"135260000012345\","
-              "\"NOMCLIE\":\"José\",\"DTPEDIDO\":\"2026-03-03\",\"HRPEDIDO\":\"10:20:30\","
-              "\"DHENVIO\":\"03/03/2026 10:20:30\",\"VALTOTAL\":\"12,5\",\"ValorDesconto\":\"0\","
-              "\"ALIQUOTA\":\"18\",\"IMPRESSO\":\"true\",\"QtdItens\":\"2\",\"IDCopia\":\"0\"}");
+    EXPECT_EQ(p->ToJSON().dump(), "{\"NPEDIDO\":\"7\",\"NRCOMANDA\":\"0\",\"PROTOCOLO\":\"135260000012345\","
+                                  "\"NOMCLIE\":\"José\",\"DTPEDIDO\":\"2026-03-03\",\"HRPEDIDO\":\"10:20:30\","
+                                  "\"DHENVIO\":\"03/03/2026 10:20:30\",\"VALTOTAL\":\"12,5\",\"ValorDesconto\":\"0\","
+                                  "\"ALIQUOTA\":\"18\",\"IMPRESSO\":\"true\",\"QtdItens\":\"2\",\"IDCopia\":\"0\"}");
     p->IMPRESSO = false;
     EXPECT_EQ(p->ToJSON()["IMPRESSO"], "false");
 }
@@ -383,7 +407,7 @@ TEST(TBaseDataJsonTest, FromJSONReadsBackWhatToJSONWrote)
     EXPECT_DOUBLE_EQ(back.VALTOTAL, 12.5);
     EXPECT_TRUE(back.IMPRESSO);
     EXPECT_EQ(back.IDCopia(), 12);
-    EXPECT_EQ(back.Itens.Count(), 0);   // lists have no JSON form
+    EXPECT_EQ(back.Itens.Count(), 0);  // lists have no JSON form
 }
 
 TEST(TBaseDataJsonTest, FromJSONMatchesNamesWithoutCaseAndSkipsWhatItCannotWrite)
@@ -406,13 +430,12 @@ TEST(TBaseDataJsonTest, FromJSONMatchesNamesWithoutCaseAndSkipsWhatItCannotWrite
 
 TEST(TBaseDataJsonTest, FromJSONRaisesOnValuesThatAreNotNumbers)
 {
-    struct Case { const char* json; };
+    struct Case {
+        const char* json;
+    };
     const Case cases[] = {
-        {R"({"NPEDIDO": "sete"})"},
-        {R"({"VALTOTAL": "muito"})"},
-        {R"({"NPEDIDO": true})"},
-        {R"({"IMPRESSO": "talvez"})"},
-        {R"({"DTPEDIDO": "ontem"})"},
+        {R"({"NPEDIDO": "sete"})"},    {R"({"VALTOTAL": "muito"})"}, {R"({"NPEDIDO": true})"},
+        {R"({"IMPRESSO": "talvez"})"}, {R"({"DTPEDIDO": "ontem"})"},
     };
     for (const Case& k : cases) {
         TPedidoAmostra p;

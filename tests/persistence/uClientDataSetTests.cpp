@@ -2,16 +2,17 @@
 // fields, editing, ApplyUpdates in each update mode and its failures, and the
 // 8-bit code page at the database boundary.
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include "platform/db/uClientDataSet.h"
 #include "platform/db/uSqlScript.h"
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
+
 #include "tests/support/core/uTestDatabases.h"
-#include "platform/uSysUtils.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,12 +20,11 @@ class ClientDataSetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TTestDatabases::Exec(conn(),
-                             "CREATE TABLE VENDA (VenTP_ID INTEGER NOT NULL PRIMARY KEY, DESCRICAO VARCHAR(10),"
-                             " VALOR NUMERIC(15,2), OBS BLOB SUB_TYPE TEXT, DATA DATE);"
-                             "INSERT INTO VENDA VALUES (1, 'um', 1.50, 'obs um', '2024-01-02');"
-                             "INSERT INTO VENDA VALUES (2, NULL, NULL, NULL, NULL);"
-                             "INSERT INTO VENDA VALUES (3, 'tres', 3.00, NULL, '2024-03-04');");
+        TTestDatabases::Exec(conn(), "CREATE TABLE VENDA (VenTP_ID INTEGER NOT NULL PRIMARY KEY, DESCRICAO VARCHAR(10),"
+                                     " VALOR NUMERIC(15,2), OBS BLOB SUB_TYPE TEXT, DATA DATE);"
+                                     "INSERT INTO VENDA VALUES (1, 'um', 1.50, 'obs um', '2024-01-02');"
+                                     "INSERT INTO VENDA VALUES (2, NULL, NULL, NULL, NULL);"
+                                     "INSERT INTO VENDA VALUES (3, 'tres', 3.00, NULL, '2024-03-04');");
     }
 
     TDBConnection& conn() { return db.Local(); }
@@ -61,7 +61,7 @@ TEST_F(ClientDataSetTest, FieldsCarryTypesSizesKeysAndMixedCaseNames)
 {
     auto cds = Open("select * from VENDA order by VenTP_ID", upWhereKeyOnly);
     ASSERT_EQ(cds->FieldCount(), 5);
-    TField& id = cds->FieldByName("VenTP_ID");   // the server folded the name; lookups ignore case
+    TField& id = cds->FieldByName("VenTP_ID");  // the server folded the name; lookups ignore case
     EXPECT_EQ(id.FieldName(), "VENTP_ID");
     EXPECT_EQ(id.DataType(), ftInteger);
     EXPECT_TRUE(id.ProviderFlags() & pfInKey);
@@ -119,7 +119,7 @@ TEST_F(ClientDataSetTest, CursorLocateAndEditingStates)
 
     cds->Edit();
     cds->FieldByName("DESCRICAO").SetAsString("mudou");
-    cds->Next();   // moving posts
+    cds->Next();  // moving posts
     EXPECT_EQ(cds->State(), dsBrowse);
     EXPECT_EQ(cds->ChangeCount(), 1);
     cds->First();
@@ -208,7 +208,7 @@ TEST_F(ClientDataSetTest, TheFirstFailingRowStopsAndNothingIsWrittenWithoutACall
     cds->FieldByName("VenTP_ID").SetAsInteger(10);
     cds->Post();
     cds->Append();
-    cds->FieldByName("VenTP_ID").SetAsInteger(1);   // key taken
+    cds->FieldByName("VenTP_ID").SetAsInteger(1);  // key taken
     cds->Post();
     try {
         cds->ApplyUpdates(0);
@@ -276,11 +276,11 @@ TEST_F(ClientDataSetTest, TextCrossesTheBoundaryInTheDatabasesCodePage)
                                  " CURTO VARCHAR(3) CHARACTER SET NONE, LIVRE VARCHAR(20) CHARACTER SET NONE,"
                                  " WIN VARCHAR(20), FIXO CHAR(4), MEMO BLOB SUB_TYPE TEXT CHARACTER SET NONE,"
                                  " BIN BLOB SUB_TYPE BINARY)");
-    const std::string bytes("\x00\xC3\xA7\xFF", 4);   // raw, never converted
+    const std::string bytes("\x00\xC3\xA7\xFF", 4);  // raw, never converted
     auto cds = Open("select * from TEXTOS", upWhereAll);
     cds->Append();
     cds->FieldByName("ID").SetAsInteger(1);
-    cds->FieldByName("CURTO").SetAsString("Ação");    // cut to 3 characters, not 3 bytes
+    cds->FieldByName("CURTO").SetAsString("Ação");  // cut to 3 characters, not 3 bytes
     cds->FieldByName("LIVRE").SetAsString("Ação");
     cds->FieldByName("WIN").SetAsString("Ação €");
     cds->FieldByName("FIXO").SetAsString("Açã");
@@ -319,9 +319,10 @@ TEST_F(ClientDataSetTest, TextCrossesTheBoundaryInTheDatabasesCodePage)
 
 TEST_F(ClientDataSetTest, TypedValuesRoundTrip)
 {
-    TTestDatabases::Exec(conn(), "CREATE TABLE TIPOS (ID BIGINT NOT NULL PRIMARY KEY, S SMALLINT, I INTEGER,"
-                                 " D DOUBLE PRECISION, N NUMERIC(15,4), P NUMERIC(18,6), DT DATE, TM TIME, TS TIMESTAMP,"
-                                 " B BOOLEAN)");
+    TTestDatabases::Exec(conn(),
+                         "CREATE TABLE TIPOS (ID BIGINT NOT NULL PRIMARY KEY, S SMALLINT, I INTEGER,"
+                         " D DOUBLE PRECISION, N NUMERIC(15,4), P NUMERIC(18,6), DT DATE, TM TIME, TS TIMESTAMP,"
+                         " B BOOLEAN)");
     const TDateTime ts = EncodeDateTime(2026, 12, 15, 23, 59, 58, 123);
     auto cds = Open("select * from TIPOS", upWhereAll);
     cds->Append();
@@ -331,8 +332,8 @@ TEST_F(ClientDataSetTest, TypedValuesRoundTrip)
     cds->FieldByName("D").SetAsFloat(1.0 / 3);
     cds->FieldByName("N").SetAsCurrency(Currency::FromRaw(-123456789));
     cds->FieldByName("P").SetAsFloat(1234.567891);
-    cds->FieldByName("DT").SetAsDateTime(ts);        // a date field keeps the date only
-    cds->FieldByName("TM").SetAsDateTime(ts);        // a time field the time only
+    cds->FieldByName("DT").SetAsDateTime(ts);  // a date field keeps the date only
+    cds->FieldByName("TM").SetAsDateTime(ts);  // a time field the time only
     cds->FieldByName("TS").SetAsDateTime(ts);
     cds->FieldByName("B").SetAsBoolean(true);
     cds->Post();
@@ -399,24 +400,23 @@ TEST_F(ClientDataSetTest, ADataModuleOwnsItsChainAndForgetsWhatWasFreedFirst)
     EXPECT_EQ(cds->FieldByName("DESCRICAO").AsString(), "tres");
     EXPECT_EQ(dm->ComponentCount(), 3);
 
-    delete provider;   // freed before its owner: the module and the dataset let go of it
+    delete provider;  // freed before its owner: the module and the dataset let go of it
     EXPECT_EQ(dm->ComponentCount(), 2);
     EXPECT_EQ(cds->Provider(), nullptr);
     EXPECT_EQ(cds->RecordCount(), 1);
-    dm.reset();        // frees the dataset and the statement; sanitizers check the rest
+    dm.reset();  // frees the dataset and the statement; sanitizers check the rest
 }
 
 TEST(SqlScript, SplitsOnTheTerminatorOutsideQuotesCommentsAndBodies)
 {
-    auto parts = SplitSqlScript(
-        "-- header; not a statement\n"
-        "CREATE TABLE A (X VARCHAR(5) DEFAULT ';');\n"
-        "/* block; comment */ INSERT INTO A VALUES ('it''s;');\n"
-        "COMMIT;\n"
-        "SET TERM ^ ;\n"
-        "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'a;b'; END^\n"
-        "SET TERM ; ^\n"
-        "DELETE FROM A");
+    auto parts = SplitSqlScript("-- header; not a statement\n"
+                                "CREATE TABLE A (X VARCHAR(5) DEFAULT ';');\n"
+                                "/* block; comment */ INSERT INTO A VALUES ('it''s;');\n"
+                                "COMMIT;\n"
+                                "SET TERM ^ ;\n"
+                                "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'a;b'; END^\n"
+                                "SET TERM ; ^\n"
+                                "DELETE FROM A");
     ASSERT_EQ(parts.size(), 4u);
     EXPECT_EQ(parts[0], "CREATE TABLE A (X VARCHAR(5) DEFAULT ';')");
     EXPECT_EQ(parts[1], "INSERT INTO A VALUES ('it''s;')");
@@ -427,14 +427,13 @@ TEST(SqlScript, SplitsOnTheTerminatorOutsideQuotesCommentsAndBodies)
 TEST(SqlScript, RunsBodiesThatUseTheirOwnVariables)
 {
     TTestDatabases db;
-    TTestDatabases::Exec(db.Local(),
-                         "CREATE TABLE N (V INTEGER);\n"
-                         "SET TERM ^ ;\n"
-                         "CREATE PROCEDURE DOBRO (X INTEGER) RETURNS (Y INTEGER) AS\n"
-                         "DECLARE VARIABLE T INTEGER;\n"
-                         "BEGIN T = :X * 2; Y = :T; SUSPEND; END^\n"
-                         "SET TERM ; ^\n"
-                         "INSERT INTO N SELECT Y FROM DOBRO(21);");
+    TTestDatabases::Exec(db.Local(), "CREATE TABLE N (V INTEGER);\n"
+                                     "SET TERM ^ ;\n"
+                                     "CREATE PROCEDURE DOBRO (X INTEGER) RETURNS (Y INTEGER) AS\n"
+                                     "DECLARE VARIABLE T INTEGER;\n"
+                                     "BEGIN T = :X * 2; Y = :T; SUSPEND; END^\n"
+                                     "SET TERM ; ^\n"
+                                     "INSERT INTO N SELECT Y FROM DOBRO(21);");
     auto cmd = db.Local().CreateCommand();
     cmd->SetCommandText("select V from N");
     TClientDataSet cds;
@@ -474,4 +473,4 @@ TEST(TestDatabases, EveryDatabaseHoldsConfigFieldsAndTheDestinationOnlyOnRequest
     EXPECT_NE(three.Path(TTestDatabases::dbBackOffice), three.Path(TTestDatabases::dbDestination));
 }
 
-} // namespace
+}  // namespace

@@ -1,20 +1,21 @@
 // Connections, numbered transactions, commands and server date on real
 // embedded databases.
 
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <set>
 #include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
 #include "persistence/uDBCommand.h"
 #include "persistence/uDBConnection.h"
+
 #include "tests/support/core/uTestDatabases.h"
-#include "platform/uSysUtils.h"
+
+#include <arpa/inet.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,8 +25,7 @@ class DBConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TTestDatabases::Exec(db.Local(),
-                             "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40));");
+        TTestDatabases::Exec(db.Local(), "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40));");
     }
     void TearDown() override { SetPlatformClock(std::nullopt); }
 
@@ -226,8 +226,7 @@ TEST_F(DBConnectionTest, UnknownIdsRaiseTheirTextsAndLeaveTheTableAsItWas)
         c.Rollback(other);
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  "Transação número " + IntToStr(other) + " não localizada na lista de transações ativas");
+        EXPECT_EQ(e.Message(), "Transação número " + IntToStr(other) + " não localizada na lista de transações ativas");
     }
     EXPECT_TRUE(c.HasTransaction(id));
     c.Commit(id);
@@ -249,7 +248,7 @@ TEST_F(DBConnectionTest, WorkRunsInTheMostRecentOpenTransaction)
     EXPECT_EQ(Count(c, " where ID = 2"), 1);
     EXPECT_EQ(Count(*other), 0);
 
-    c.Rollback(b);   // undoes row 2 only; work goes to a again
+    c.Rollback(b);  // undoes row 2 only; work goes to a again
     EXPECT_EQ(Count(c, " where ID = 1"), 1);
     EXPECT_EQ(Count(c), 1);
     Exec(c, "insert into T (ID, NOME) values (3, 'C')");
@@ -304,10 +303,10 @@ TEST_F(DBConnectionTest, CloseRollsBackOpenTransactionsLogsThemAndCanBeRepeated)
     std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (int id : {first, second})
         EXPECT_NE(log.find("Transação número " + IntToStr(id) + " "), std::string::npos) << log;
-    EXPECT_FALSE(c->getConnection() == nullptr);   // reopens on demand
+    EXPECT_FALSE(c->getConnection() == nullptr);  // reopens on demand
     EXPECT_EQ(Count(*c), 0) << "closing must not commit an unfinished operation";
     c->Close();
-    c->Close();   // already closed: nothing
+    c->Close();  // already closed: nothing
 }
 
 TEST_F(DBConnectionTest, ServerDateIsReadFromTheDatabaseNotTheTerminalClock)
@@ -408,7 +407,7 @@ TEST_F(DBConnectionTest, SecondCreateQueryLeavesTheFirstWithItsRowsButNoProvider
     EXPECT_EQ(second->FieldByName("NOME").AsString(), "A") << "nothing was written through the first";
 }
 
-} // namespace
+}  // namespace
 
 // Reads grouped in one read-only transaction: each statement still sees
 // what is committed when it runs, a write inside is refused, nothing is left

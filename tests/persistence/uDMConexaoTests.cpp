@@ -1,27 +1,26 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// The connection module on real embedded databases: the INI file with its
-// scrambled credentials, the cached and fresh connections, the destination
-// that falls back to the back office, and start-up failures.
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. The connection module on real embedded databases: the INI file
+// with its scrambled credentials, the cached and fresh connections, the destination that falls back to the back office,
+// and start-up failures.
 
-#include <gtest/gtest.h>
-
-#include <regex>
 #include "platform/db/uSqlConnection.h"
+
 #include "persistence/uAppTerminate.h"
 #include "persistence/uCipherSettings.h"
 #include "persistence/uDMConexao.h"
+
 #include "tests/support/core/uDMConexaoFixture.h"
 #include "tests/support/core/uTestDatabases.h"
+
+#include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
 const char* kConnectionError = "Erro ao criar Conexao com banco de dados: \r";
 const char* kFirebirdError = "Não foi possível criar uma conexão com o Firebird. Abaixo segue erro:";
 
-std::string DatabaseOf(TDBConnection* conn)
-{
-    return conn->getConnection()->Settings().Database;
-}
+std::string DatabaseOf(TDBConnection* conn) { return conn->getConnection()->Settings().Database; }
 
 class TDMConexaoTest : public testing::Test {
 protected:
@@ -35,13 +34,17 @@ protected:
     // An INI with the three sections; destino "" leaves its DATABASE empty.
     void WriteIni(const std::string& local, const std::string& corp, const std::string& destino)
     {
-        Folder.WriteIni("[LOCALDB]\nSERVIDOR=\nDATABASE=" + local + "\n"
-                        "[ZIRADODU]\nDATABASE=" + corp + "\n"
-                        "[ZIRADODU_DESTINO]\nSERVIDOR=\nDATABASE=" + destino + "\n");
+        Folder.WriteIni("[LOCALDB]\nSERVIDOR=\nDATABASE=" + local +
+                        "\n"
+                        "[ZIRADODU]\nDATABASE=" +
+                        corp +
+                        "\n"
+                        "[ZIRADODU_DESTINO]\nSERVIDOR=\nDATABASE=" +
+                        destino + "\n");
     }
 
     TTestDatabases Db{true};
-    TDMConexaoFixture Folder;   // goes first: frees the module before the drop
+    TDMConexaoFixture Folder;  // goes first: frees the module before the drop
     std::string FLocal, FCorp, FDestino;
 };
 
@@ -65,8 +68,8 @@ TEST(IniScramblerTest, KnownValuesOfTheDefaultConstants)
 TEST(IniScramblerTest, UnscramblingGivesTheTextBack)
 {
     ResetCipherSettings();
-    const std::string texts[] = {"", "a", "abc", "SYSDBA", "masterkey", "Senha çã ü", "\x01\x7f",
-                                 std::string(127, 'x')};
+    const std::string texts[] = {"",          "a",          "abc",      "SYSDBA",
+                                 "masterkey", "Senha çã ü", "\x01\x7f", std::string(127, 'x')};
     const uint16_t keys[] = {0, 1, 27183, 65535};
     const std::regex hex("^[0-9A-F]*$");
     for (const std::string& t : texts)
@@ -76,7 +79,7 @@ TEST(IniScramblerTest, UnscramblingGivesTheTextBack)
             EXPECT_EQ(DecryptIni(s, k), t) << t << " key " << k;
         }
     EXPECT_EQ(EncryptIni("abc", 27183).size(), 6u);
-    EXPECT_EQ(EncryptIni("Ação", 5).size(), 8u);   // two digits per character, not per byte
+    EXPECT_EQ(EncryptIni("Ação", 5).size(), 8u);  // two digits per character, not per byte
     // Other constants give other digits, and still read back.
     CipherSettings().IniMultiplier = 7;
     CipherSettings().IniAddend = 3;
@@ -89,7 +92,7 @@ TEST(IniScramblerTest, OddDigitsLongInputAndBadDigits)
 {
     ResetCipherSettings();
     const uint16_t key = CipherSettings().IniStartKey;
-    EXPECT_EQ(DecryptIni("393DA6DEF6CB7", key), "SYSDBA");   // trailing odd digit ignored
+    EXPECT_EQ(DecryptIni("393DA6DEF6CB7", key), "SYSDBA");  // trailing odd digit ignored
     const std::string longText(200, 'k');
     // Only the first 255 digits are read: 127 characters.
     EXPECT_EQ(DecryptIni(EncryptIni(longText, key), key), std::string(127, 'k'));
@@ -133,7 +136,8 @@ TEST_F(TDMConexaoTest, ScrambledCredentialsAreReadWithTheSiteConstants)
     const std::string user = EncryptIni("caixa01", 4242), pass = EncryptIni("s3nh@!", 4242);
     ResetCipherSettings();
     Folder.WriteIni("[CIFRA]\nINI_CHAVE=4242\nINI_MULT=1103\nINI_SOMA=777\n"
-                    "[ZIRADODU_DESTINO]\nUSUARIO=" + user + "\nSENHA=" + pass + "\n");
+                    "[ZIRADODU_DESTINO]\nUSUARIO=" +
+                    user + "\nSENHA=" + pass + "\n");
     auto p = TDMConexao::ReadParameters("ZIRADODU_DESTINO");
     EXPECT_EQ(p->User(), "caixa01");
     EXPECT_EQ(p->Password(), "s3nh@!");
@@ -245,9 +249,12 @@ TEST_F(TDMConexaoTest, StartUpOpensLocalAndBackOfficeButNotTheDestination)
 
 TEST_F(TDMConexaoTest, StartUpShowsEachFailureAndAsksTheProgramToEnd)
 {
-    struct Case { bool localOk, corpOk, badUser; size_t boxes; };
+    struct Case {
+        bool localOk, corpOk, badUser;
+        size_t boxes;
+    };
     const Case cases[] = {
-        {true, true, false, 0}, {false, true, false, 1}, {true, false, false, 1},
+        {true, true, false, 0},   {false, true, false, 1}, {true, false, false, 1},
         {false, false, false, 2}, {true, true, true, 1},
     };
     for (const Case& k : cases) {

@@ -4,9 +4,10 @@
 // column, a read-only column, a blob and the empty-value rules, plus the DDL
 // of their tables.
 
-#include <string>
 #include "persistence/uBaseData.h"
 #include "persistence/uDBConnection.h"
+
+#include <string>
 
 class TFtCliente : public TBaseData {
     DECLARE_MODEL(TFtCliente, TBaseData)
@@ -36,20 +37,20 @@ class TFtPedido : public TBaseData {
     DECLARE_MODEL(TFtPedido, TBaseData)
 public:
     int PED_ID = 0;
-    int NUMERO = 0;          // Null_IF_Zero
-    int QUANT = 0;           // zero is stored as zero
-    std::string NOME;        // Null_IF_Zero
-    TDateTime DATA = 0;      // ftDate, Null_IF_Zero
-    TDateTime HORA = 0;      // ftTime, Null_IF_Zero: written as it is
-    TDateTime EMISSAO = 0;   // ftDateTime, Null_IF_Zero
+    int NUMERO = 0;         // Null_IF_Zero
+    int QUANT = 0;          // zero is stored as zero
+    std::string NOME;       // Null_IF_Zero
+    TDateTime DATA = 0;     // ftDate, Null_IF_Zero
+    TDateTime HORA = 0;     // ftTime, Null_IF_Zero: written as it is
+    TDateTime EMISSAO = 0;  // ftDateTime, Null_IF_Zero
     double TOTAL = 0;
     bool PAGO = false;
-    std::string CRIADO_POR;  // read only: the database's default stays
-    double DOBRO = 0;        // computed by the database, read only
-    std::string OBS;         // blob
-    std::unique_ptr<TFtCliente> Cliente;   // saved by its key column CLI_ID
+    std::string CRIADO_POR;               // read only: the database's default stays
+    double DOBRO = 0;                     // computed by the database, read only
+    std::string OBS;                      // blob
+    std::unique_ptr<TFtCliente> Cliente;  // saved by its key column CLI_ID
     TModelList<TFtItem> Itens;
-    std::unique_ptr<TFtEntrega> Entrega;   // one row of FT_ENTREGA linked by PED_ID
+    std::unique_ptr<TFtEntrega> Entrega;  // one row of FT_ENTREGA linked by PED_ID
 };
 
 // Creates the tables above on the connection.

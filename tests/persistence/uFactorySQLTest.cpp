@@ -1,21 +1,22 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// The SQL factory on a real embedded database: loading and saving a parent
-// with its children and a related record, the empty-value rules, deleting,
-// lists and the key counter, including two attachments competing for it.
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. The SQL factory on a real embedded database: loading and saving a
+// parent with its children and a related record, the empty-value rules, deleting, lists and the key counter, including
+// two attachments competing for it.
 
-#include <gtest/gtest.h>
+#include "persistence/uBLL.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
+
+#include "tests/persistence/uFactoryModels.h"
+#include "tests/support/core/uTestDatabases.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
-#include "persistence/uBLL.h"
-#include "persistence/uDBCommand.h"
-#include "tests/persistence/uFactoryModels.h"
-#include "persistence/uFactorySQL.h"
-#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ TEST_F(FactorySQLTest, SaveInsertsParentChildrenAndRelatedRecordAndLoadReadsThem
     EXPECT_EQ(p->Cliente->CLI_ID, 1);
     EXPECT_EQ(p->Itens[0]->ITEM_ID, 1);
     EXPECT_EQ(p->Itens[2]->ITEM_ID, 3);
-    EXPECT_EQ(Column(conn(), "select PED_ID from FT_ITEM order by ITEM_ID"),
-              (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_EQ(Column(conn(), "select PED_ID from FT_ITEM order by ITEM_ID"), (std::vector<std::string>{"1", "1", "1"}));
     EXPECT_EQ(Scalar(conn(), "select PAGO from FT_PEDIDO"), "S");
     // Read-only columns are never written: the database's default stays.
     EXPECT_EQ(Scalar(conn(), "select CRIADO_POR from FT_PEDIDO"), "sistema");
@@ -95,9 +95,9 @@ TEST_F(FactorySQLTest, ResaveUpdatesKeepsAndDeletesChildren)
     auto p = NewOrder({{"a", 1}, {"b", 2}, {"c", 3}});
     TFactorySQL::Save(p.get(), &conn());
 
-    p->Itens.Delete(1);                 // "b" leaves the order
-    p->Itens[0]->QTD = 9;               // "a" changes
-    p->Itens.Add()->DESCR = "d";        // a new one
+    p->Itens.Delete(1);           // "b" leaves the order
+    p->Itens[0]->QTD = 9;         // "a" changes
+    p->Itens.Add()->DESCR = "d";  // a new one
     p->TOTAL = 1;
     TFactorySQL::Save(p.get(), &conn());
     EXPECT_EQ(Column(conn(), "select DESCR || ':' || QTD from FT_ITEM order by ITEM_ID"),
@@ -106,11 +106,9 @@ TEST_F(FactorySQLTest, ResaveUpdatesKeepsAndDeletesChildren)
 
     // A row linked to the order from outside its list goes at the next save,
     // though every listed child is unchanged.
-    Exec("insert into FT_ITEM (ITEM_ID, PED_ID, DESCR, QTD) values (900, " + std::to_string(p->PED_ID) +
-         ", 'x', 1)");
+    Exec("insert into FT_ITEM (ITEM_ID, PED_ID, DESCR, QTD) values (900, " + std::to_string(p->PED_ID) + ", 'x', 1)");
     TFactorySQL::Save(p.get(), &conn());
-    EXPECT_EQ(Column(conn(), "select DESCR from FT_ITEM order by ITEM_ID"),
-              (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(Column(conn(), "select DESCR from FT_ITEM order by ITEM_ID"), (std::vector<std::string>{"a", "c", "d"}));
 
     p->Itens.Clear();
     TFactorySQL::Save(p.get(), &conn());
@@ -151,7 +149,10 @@ TEST_F(FactorySQLTest, EmptyValuesAreNullOnlyWhereTheColumnAsksForIt)
     auto p = std::make_unique<TFtPedido>();
     TFactorySQL::Save(p.get(), &conn());
 
-    struct Case { const char* column; const char* expected; } cases[] = {
+    struct Case {
+        const char* column;
+        const char* expected;
+    } cases[] = {
         {"NUMERO", "<null>"},   // Integer 0 with Null_IF_Zero
         {"QUANT", "0"},         // Integer 0 without it
         {"NOME", "<null>"},     // empty text with Null_IF_Zero
@@ -209,7 +210,7 @@ TEST_F(FactorySQLTest, ParentWithMoreChildrenThanOneInListHolds)
     auto p = std::make_unique<TFtPedido>();
     for (int i = 0; i < n; ++i) {
         TFtItem* it = p->Itens.Add();
-        it->ITEM_ID = i + 1;   // given keys: each raises the counter
+        it->ITEM_ID = i + 1;  // given keys: each raises the counter
         it->DESCR = "i" + std::to_string(i);
     }
     TFactorySQL::Save(p.get(), &conn());
@@ -241,7 +242,7 @@ TEST_F(FactorySQLTest, LoadListByKeysBySqlTextAndWithNothing)
     std::set<std::string> names{two[0]->NOME, two[1]->NOME};
     EXPECT_EQ(names, (std::set<std::string>{"Ana", "Cris"}));
     auto bySql = TFactorySQL::LoadList<TFtCliente>({}, &conn(), nullptr,
-                                                  "select * from FT_CLIENTE where NOME starting with 'B'");
+                                                   "select * from FT_CLIENTE where NOME starting with 'B'");
     ASSERT_EQ(bySql.Count(), 1);
     EXPECT_EQ(bySql[0]->CLI_ID, 2);
     EXPECT_EQ(TFactorySQL::GetAll(&TFtCliente::ClassInfo(), &conn()).Rows.size(), 3u);
@@ -302,7 +303,11 @@ TEST_F(FactorySQLTest, ExistenceChecksRaiseWhenTheConnectionIsGone)
 
 TEST_F(FactorySQLTest, LiteralInsertQuotesItsValues)
 {
-    struct Case { TFieldType type; Variant value; const char* literal; } cases[] = {
+    struct Case {
+        TFieldType type;
+        Variant value;
+        const char* literal;
+    } cases[] = {
         {ftInteger, Variant(42), "42"},
         {ftBoolean, Variant(true), "'S'"},
         {ftBoolean, Variant(false), "'N'"},
@@ -330,7 +335,7 @@ TEST_F(FactorySQLTest, LiteralInsertQuotesItsValues)
 TEST_F(FactorySQLTest, FirstKeyCreatesTheCounterTableAndFollowsTheGreatestKey)
 {
     EXPECT_FALSE(TFactorySQL::TableExists("CONTROLE", &conn()));
-    EXPECT_EQ(TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn()), 1);   // empty table
+    EXPECT_EQ(TFactorySQL::GetID("FT_CLIENTE", "CLI_ID", &conn()), 1);  // empty table
     EXPECT_TRUE(TFactorySQL::TableExists("CONTROLE", &conn()));
     EXPECT_EQ(Scalar(conn(), "select CONTABELA || '.' || CONCAMPO from CONTROLE"), "FT_CLIENTE.CLI_ID");
 
@@ -417,7 +422,8 @@ TEST_F(FactorySQLTest, ACounterTableThatCannotBeMadeWholeSaysWhatToCheck)
     Exec("CREATE TABLE CONTROLE (CONTABELA VARCHAR(50) NOT NULL, CONCAMPO VARCHAR(50) NOT NULL)");
     Exec("insert into CONTROLE values ('FT_CLIENTE', 'CLI_ID')");
     std::string erro = mensagem();
-    EXPECT_EQ(erro.rfind(inicio + "A tabela CONTROLE do banco de dados existe sem as colunas CONVALOR, CONMAXVALOR", 0), 0u)
+    EXPECT_EQ(erro.rfind(inicio + "A tabela CONTROLE do banco de dados existe sem as colunas CONVALOR, CONMAXVALOR", 0),
+              0u)
         << erro;
     EXPECT_NE(erro.find("Verifique-a"), std::string::npos) << erro;
     EXPECT_EQ(Scalar(conn(), "select count(*) from CONTROLE"), "1") << "kept for someone to look at";
@@ -486,7 +492,7 @@ TEST_F(FactorySQLTest, CountersAreBigintButIntegerKeysAreNeverWrapped)
 TEST_F(FactorySQLTest, TwoAttachmentsCompetingForOneCounterNeverShareAKey)
 {
     auto other = db.NewConnection(TTestDatabases::dbLocal);
-    TFactorySQL::GetID("FT_ITEM", "ITEM_ID", &conn());   // counter row exists: both update it
+    TFactorySQL::GetID("FT_ITEM", "ITEM_ID", &conn());  // counter row exists: both update it
     const int perThread = 150;
     std::vector<int64_t> a, b;
     std::atomic<bool> failed{false};
@@ -534,8 +540,8 @@ TEST_F(FactorySQLTest, CounterHeldByAnotherTerminalIsWaitedForThenGivenUp)
         TFactorySQL::GetID("FT_ITEM", "ITEM_ID", &conn());
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_TRUE(StartsStr("Erro ao somar mais 1, no valor chave da tabela FT_ITEM com a menssagem: \r",
-                              e.Message()))
+        EXPECT_TRUE(
+            StartsStr("Erro ao somar mais 1, no valor chave da tabela FT_ITEM com a menssagem: \r", e.Message()))
             << e.Message();
     }
     EXPECT_EQ(conn().TransactionCount(), 0);
@@ -675,7 +681,7 @@ TEST_F(FactoryUnchangedChildrenTest, ARemovedChildPutBackAndAnotherDatabaseAreWr
     auto p = NewOrder({{"a", 1}, {"b", 2}});
     TFactorySQL::Save(p.get(), &conn());
     std::unique_ptr<TFtItem> b = p->Itens.Extract(1);
-    TFactorySQL::Save(p.get(), &conn());   // deletes b's row
+    TFactorySQL::Save(p.get(), &conn());  // deletes b's row
     p->Itens.Add(std::move(b));
     TFactorySQL::Save(p.get(), &conn());
     EXPECT_EQ(Descrs(), (std::vector<std::string>{"a", "b"}));

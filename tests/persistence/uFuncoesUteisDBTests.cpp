@@ -1,18 +1,21 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// Copies between mapped records and in-memory datasets, and the utilities
-// that ask the database: server date and time, generators.
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. Copies between mapped records and in-memory datasets, and the
+// utilities that ask the database: server date and time, generators.
 
-#include <gtest/gtest.h>
+#include "platform/db/uClientDataSet.h"
+#include "platform/db/uSqlConnection.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
+#include "shell/uFuncoesUteis.h"
+
+#include "tests/persistence/uBaseDataSample.h"
+#include "tests/support/core/uTestDatabases.h"
 
 #include <cmath>
 #include <ctime>
-#include "platform/db/uClientDataSet.h"
-#include "platform/db/uSqlConnection.h"
-#include "tests/persistence/uBaseDataSample.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "shell/uFuncoesUteis.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,7 +36,7 @@ std::unique_ptr<TClientDataSet> OrderDataSet(TFieldType nomeType = ftString)
     d.Add("C2_DESCONTO", ftFloat);
     d.Add("IMPRESSO", ftString, 1);
     d.Add("XML", ftBlob);
-    d.Add("OUTRA", ftString, 10);      // no property maps to it
+    d.Add("OUTRA", ftString, 10);  // no property maps to it
     cds->CreateDataSet();
     return cds;
 }
@@ -50,8 +53,7 @@ TEST(PropertyToCDSTest, NeedsARecordBeingEditedOrInserted)
         PropertyToCDS(*cds, p);
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  "Para usar a função PropertyToCDS o ClientDataSet de estar com state em Insert ou Edit");
+        EXPECT_EQ(e.Message(), "Para usar a função PropertyToCDS o ClientDataSet de estar com state em Insert ou Edit");
     }
 }
 
@@ -112,7 +114,7 @@ TEST(PropertyToCDSTest, SkipsReadOnlyColumns)
 
 TEST(PropertyToCDSTest, AFailingWriteNamesTheField)
 {
-    auto cds = OrderDataSet(ftInteger);   // NOMCLIE cannot take a name here
+    auto cds = OrderDataSet(ftInteger);  // NOMCLIE cannot take a name here
     TPedidoAmostra p;
     p.NOMCLIE = "José";
     cds->Append();
@@ -142,7 +144,7 @@ TEST(CDSToPropertyTest, ReadsTheRowByTheColumnTypes)
     cds->Post();
 
     TPedidoAmostra p;
-    p.NRCOMANDA = 77;   // null column: read as 0
+    p.NRCOMANDA = 77;  // null column: read as 0
     p.Rascunho = "fica";
     CDSToProperty(*cds, p);
     EXPECT_EQ(p.NPEDIDO, 8);
@@ -159,9 +161,13 @@ TEST(CDSToPropertyTest, ReadsTheRowByTheColumnTypes)
 
 TEST(CDSToPropertyTest, BooleanIsTrueExactlyForS)
 {
-    struct Case { const char* text; bool isNull; bool expected; };
-    const Case cases[] = {{"S", false, true}, {"N", false, false}, {"s", false, false},
-                          {"T", false, false}, {"", true, false}};
+    struct Case {
+        const char* text;
+        bool isNull;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"S", false, true}, {"N", false, false}, {"s", false, false}, {"T", false, false}, {"", true, false}};
     for (const Case& k : cases) {
         auto cds = OrderDataSet();
         cds->Append();
@@ -222,12 +228,12 @@ TEST_F(TServerQueriesTest, DateAndTimeComeFromTheServerNotTheTerminalClock)
     const TDateTime hora = Utils.getHoraServidor();
     EXPECT_NEAR(DateOf(dataHora), RealToday(), 1.0);
     EXPECT_NEAR(data, RealToday(), 1.0);
-    EXPECT_EQ(data, std::floor(data));                 // a date without time
+    EXPECT_EQ(data, std::floor(data));  // a date without time
     EXPECT_GE(hora, 0.0);
-    EXPECT_LT(hora, 1.0);                              // a time without date
+    EXPECT_LT(hora, 1.0);  // a time without date
     const double diff = std::fabs(hora - TimeOf(dataHora));
-    EXPECT_TRUE(diff < 5.0 / 86400 || diff > 1 - 5.0 / 86400) << diff;   // same moment, midnight aside
-    EXPECT_NE(DateOf(dataHora), DateOf(Now()));        // the terminal says 2001
+    EXPECT_TRUE(diff < 5.0 / 86400 || diff > 1 - 5.0 / 86400) << diff;  // same moment, midnight aside
+    EXPECT_NE(DateOf(dataHora), DateOf(Now()));                         // the terminal says 2001
 }
 
 TEST_F(TServerQueriesTest, GeneratorGivesItsNextValues)
@@ -248,8 +254,14 @@ TEST_F(TServerQueriesTest, GeneratorNameMustBeAPlainIdentifier)
     auto cmd = Conn->CreateCommand();
     cmd->SetCommandText("CREATE GENERATOR GEN_PEDIDO");
     cmd->ExecuteCommand();
-    const char* names[] = {"", "GEN_PEDIDO, 100) AS VLR FROM RDB$DATABASE --", "1GEN", "GEN PEDIDO",
-                           "GEN_PEDIDO;", "\"GEN_PEDIDO\"", "GEN_PEDIDÇ", "_GEN"};
+    const char* names[] = {"",
+                           "GEN_PEDIDO, 100) AS VLR FROM RDB$DATABASE --",
+                           "1GEN",
+                           "GEN PEDIDO",
+                           "GEN_PEDIDO;",
+                           "\"GEN_PEDIDO\"",
+                           "GEN_PEDIDÇ",
+                           "_GEN"};
     for (const char* n : names) {
         try {
             Utils.RetornaGenerator(n);
@@ -258,7 +270,7 @@ TEST_F(TServerQueriesTest, GeneratorNameMustBeAPlainIdentifier)
             EXPECT_EQ(e.Message(), std::string("Nome de generator inválido: ") + n);
         }
     }
-    EXPECT_EQ(Utils.RetornaGenerator("GEN_PEDIDO"), 1);   // none of them reached the server
+    EXPECT_EQ(Utils.RetornaGenerator("GEN_PEDIDO"), 1);  // none of them reached the server
     cmd->SetCommandText("CREATE GENERATOR GEN$PED2");
     cmd->ExecuteCommand();
     EXPECT_EQ(Utils.RetornaGenerator("GEN$PED2"), 1);

@@ -1,11 +1,13 @@
 // JSON helpers: pair lookups, parsing, lists of records and datasets.
 
-#include <gtest/gtest.h>
-
 #include "platform/db/uClientDataSet.h"
-#include "tests/persistence/uBaseDataSample.h"
 #include "platform/uDateUtils.h"
+
 #include "persistence/uJsonUtil.h"
+
+#include "tests/persistence/uBaseDataSample.h"
+
+#include <gtest/gtest.h>
 
 TEST(TJsonUtilTest, FindsPairsWithoutRegardToCase)
 {
@@ -14,21 +16,19 @@ TEST(TJsonUtilTest, FindsPairsWithoutRegardToCase)
     EXPECT_TRUE(TJsonUtil::ExisteCampo(o, "nome"));
     EXPECT_FALSE(TJsonUtil::ExisteCampo(o, "nom"));
 
-    struct Case { const char* name; bool objeto; const char* text; };
-    const Case cases[] = {
-        {"nome", false, "Ana"},
-        {"nome", true, "\"  Ana  \""},
-        {"valor", false, "2.5"},
-        {"sub", true, "{\"A\":1}"},
-        {"ativo", false, "true"},
-        {"nada", false, ""},
-        {"ausente", false, ""},
+    struct Case {
+        const char* name;
+        bool objeto;
+        const char* text;
     };
-    for (const Case& k : cases)
-        EXPECT_EQ(TJsonUtil::LerCampo(o, k.name, k.objeto), k.text) << k.name;
+    const Case cases[] = {
+        {"nome", false, "Ana"},   {"nome", true, "\"  Ana  \""}, {"valor", false, "2.5"}, {"sub", true, "{\"A\":1}"},
+        {"ativo", false, "true"}, {"nada", false, ""},           {"ausente", false, ""},
+    };
+    for (const Case& k : cases) EXPECT_EQ(TJsonUtil::LerCampo(o, k.name, k.objeto), k.text) << k.name;
 
     EXPECT_TRUE(TJsonUtil::LerCampoBoolean(o, "ativo", false));
-    EXPECT_FALSE(TJsonUtil::LerCampoBoolean(o, "texto", true));   // the text "true" is not the literal
+    EXPECT_FALSE(TJsonUtil::LerCampoBoolean(o, "texto", true));  // the text "true" is not the literal
     EXPECT_TRUE(TJsonUtil::LerCampoBoolean(o, "ausente", true));
     EXPECT_FALSE(TJsonUtil::LerCampoBoolean(o, "ausente", false));
 }
@@ -37,7 +37,7 @@ TEST(TJsonUtilTest, ParsesObjectsAndArrays)
 {
     TJSONObject o = TJsonUtil::StringToJson(R"({"A": "x\\"y", "B": 1})");
     ASSERT_TRUE(o.is_object());
-    EXPECT_EQ(o["A"], "xy");   // the twice-quoted \\" goes
+    EXPECT_EQ(o["A"], "xy");  // the twice-quoted \\" goes
     EXPECT_TRUE(TJsonUtil::StringToJson("{nada").is_null());
     EXPECT_THROW(TJsonUtil::StringToJson("[1]"), EInvalidCast);
 

@@ -2,15 +2,16 @@
 // database (this process's alone) they outlive the transactions, and every
 // change this process makes to the database's definitions reaches them.
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
+#include "platform/db/uSqlConnection.h"
 
 #include "persistence/uDBConnection.h"
-#include "platform/db/uSqlConnection.h"
+
 #include "tests/support/core/uTestDatabases.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 

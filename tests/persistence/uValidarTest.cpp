@@ -1,14 +1,15 @@
 // Validation of the required columns (mapping and CONFIG_FIELDS), the
 // defaults of CONFIG_FIELDS and the column configuration rows.
 
-#include <gtest/gtest.h>
+#include "persistence/uBLL.h"
+#include "persistence/uFactorySQL.h"
+#include "persistence/uValidar.h"
+
+#include "tests/persistence/uFactoryModels.h"
+#include "tests/support/core/uTestDatabases.h"
 
 #include <functional>
-#include "persistence/uBLL.h"
-#include "tests/persistence/uFactoryModels.h"
-#include "persistence/uFactorySQL.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "persistence/uValidar.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,17 +30,28 @@ public:
 const TModelClass& TVlProduto::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TVlProduto>("TVlProduto")
-        .Table("VL_PRODUTO", "Produto")
-        .Prop("COD", &TVlProduto::COD).KeyField().Field("COD", "Código", ftInteger, true, 0, 0, "", true)
-        .Prop("QTD", &TVlProduto::QTD).Field("QTD", "Quantidade", ftInteger, true, 0, 0, "", true)
-        .Prop("NUM", &TVlProduto::NUM).Field("NUM", "Número", ftInteger, true, 0, 0, "", true).Null_IF_Zero()
-        .Prop("DESCR", &TVlProduto::DESCR).Field("DESCR", "Descrição", ftString, true, 30, 0, "", true)
-        .Prop("OBS", &TVlProduto::OBS).Field("OBS", "Observação", ftString, false, 30, 0, "", true)
-        .Prop("PESO", &TVlProduto::PESO).Field("PESO", "Peso", ftFloat, false, 0, 0, "", true)
-        .Prop("ATIVO", &TVlProduto::ATIVO).Field("ATIVO", "Ativo", ftBoolean, true, 0, 0, "", true)
-        .Date("DATA", &TVlProduto::DATA).Field("DATA", "Data", ftDate, true, 0, 0, "", true)
-        .Prop("MARCA", &TVlProduto::MARCA).Field("MARCA", "Marca", ftString, false, 20, 0, "", true)
-        .Build();
+                                        .Table("VL_PRODUTO", "Produto")
+                                        .Prop("COD", &TVlProduto::COD)
+                                        .KeyField()
+                                        .Field("COD", "Código", ftInteger, true, 0, 0, "", true)
+                                        .Prop("QTD", &TVlProduto::QTD)
+                                        .Field("QTD", "Quantidade", ftInteger, true, 0, 0, "", true)
+                                        .Prop("NUM", &TVlProduto::NUM)
+                                        .Field("NUM", "Número", ftInteger, true, 0, 0, "", true)
+                                        .Null_IF_Zero()
+                                        .Prop("DESCR", &TVlProduto::DESCR)
+                                        .Field("DESCR", "Descrição", ftString, true, 30, 0, "", true)
+                                        .Prop("OBS", &TVlProduto::OBS)
+                                        .Field("OBS", "Observação", ftString, false, 30, 0, "", true)
+                                        .Prop("PESO", &TVlProduto::PESO)
+                                        .Field("PESO", "Peso", ftFloat, false, 0, 0, "", true)
+                                        .Prop("ATIVO", &TVlProduto::ATIVO)
+                                        .Field("ATIVO", "Ativo", ftBoolean, true, 0, 0, "", true)
+                                        .Date("DATA", &TVlProduto::DATA)
+                                        .Field("DATA", "Data", ftDate, true, 0, 0, "", true)
+                                        .Prop("MARCA", &TVlProduto::MARCA)
+                                        .Field("MARCA", "Marca", ftString, false, 20, 0, "", true)
+                                        .Build();
     return info;
 }
 
@@ -48,17 +60,18 @@ protected:
     void SetUp() override
     {
         TTestDatabases::Exec(conn(),
-            "CREATE TABLE VL_PRODUTO (COD INTEGER NOT NULL PRIMARY KEY, QTD INTEGER, NUM INTEGER,"
-            " DESCR VARCHAR(30), OBS VARCHAR(30), PESO DOUBLE PRECISION, ATIVO CHAR(1), DATA DATE,"
-            " MARCA VARCHAR(20));");
+                             "CREATE TABLE VL_PRODUTO (COD INTEGER NOT NULL PRIMARY KEY, QTD INTEGER, NUM INTEGER,"
+                             " DESCR VARCHAR(30), OBS VARCHAR(30), PESO DOUBLE PRECISION, ATIVO CHAR(1), DATA DATE,"
+                             " MARCA VARCHAR(20));");
     }
     TDBConnection& conn() { return db.Local(); }
     void Config(int cod, const std::string& campo, const std::string& obrigatorio, const std::string& padrao = "")
     {
         TTestDatabases::Exec(conn(), "INSERT INTO CONFIG_FIELDS (CONFIG_COD, TABELA, CAMPO, USUARIO, ALTERACAO,"
-                                     " OBRIGATORIO, VALOR_PADRAO) VALUES (" + std::to_string(cod) +
-                                     ", 'VL_PRODUTO', '" + campo + "', 'teste', CURRENT_TIMESTAMP, '" +
-                                     obrigatorio + "', " + (padrao.empty() ? "NULL" : "'" + padrao + "'") + ")");
+                                     " OBRIGATORIO, VALOR_PADRAO) VALUES (" +
+                                         std::to_string(cod) + ", 'VL_PRODUTO', '" + campo +
+                                         "', 'teste', CURRENT_TIMESTAMP, '" + obrigatorio + "', " +
+                                         (padrao.empty() ? "NULL" : "'" + padrao + "'") + ")");
     }
     static std::unique_ptr<TVlProduto> Valid()
     {
@@ -75,7 +88,7 @@ TEST_F(ValidarTest, RequiredColumnsOfTheMappingAndOfTheConfiguration)
 {
     Config(1, "OBS", "S");
     Config(2, "PESO", "N");
-    Config(3, "marca", "S");   // stored in lower case: never found
+    Config(3, "marca", "S");  // stored in lower case: never found
     TValidacao v(&conn(), &TVlProduto::ClassInfo());
 
     struct Case {
@@ -85,13 +98,34 @@ TEST_F(ValidarTest, RequiredColumnsOfTheMappingAndOfTheConfiguration)
     } cases[] = {
         {"valid but for OBS", [](TVlProduto&) {}, "Campo Observação em branco\r\n"},
         {"required integer 0 without Null_IF_Zero passes",
-         [](TVlProduto& p) { p.QTD = 0; p.OBS = "x"; }, ""},
+         [](TVlProduto& p) {
+             p.QTD = 0;
+             p.OBS = "x";
+         },
+         ""},
         {"required integer 0 with Null_IF_Zero",
-         [](TVlProduto& p) { p.NUM = 0; p.OBS = "x"; }, "Campo Número em branco\r\n"},
-        {"blank text is empty", [](TVlProduto& p) { p.DESCR = "   "; p.OBS = "x"; }, "Campo Descrição em branco\r\n"},
-        {"text holding 0 is not blank", [](TVlProduto& p) { p.DESCR = "0"; p.OBS = "0"; }, ""},
+         [](TVlProduto& p) {
+             p.NUM = 0;
+             p.OBS = "x";
+         },
+         "Campo Número em branco\r\n"},
+        {"blank text is empty",
+         [](TVlProduto& p) {
+             p.DESCR = "   ";
+             p.OBS = "x";
+         },
+         "Campo Descrição em branco\r\n"},
+        {"text holding 0 is not blank",
+         [](TVlProduto& p) {
+             p.DESCR = "0";
+             p.OBS = "0";
+         },
+         ""},
         {"everything blank",
-         [](TVlProduto& p) { p.NUM = 0; p.DESCR = ""; },
+         [](TVlProduto& p) {
+             p.NUM = 0;
+             p.DESCR = "";
+         },
          "Campo Número em branco\r\nCampo Descrição em branco\r\nCampo Observação em branco\r\n"},
     };
     for (const Case& c : cases) {
@@ -136,7 +170,7 @@ TEST_F(ValidarTest, DefaultsFillANewRecordByColumnType)
     Config(3, "ATIVO", "N", "s");
     Config(4, "PESO", "N", "2,5");
     Config(5, "DATA", "N", "01/02/2026");
-    Config(6, "OBS", "N");   // no default: left alone
+    Config(6, "OBS", "N");  // no default: left alone
     TBaseBLL bll(&TVlProduto::ClassInfo(), &conn(), "op");
     TVlProduto p;
     p.OBS = "mantida";
@@ -204,11 +238,20 @@ TEST_F(ValidarTest, ColumnConfigurationIsDescribedStoredAndTakesEffectAtOnce)
 TEST_F(ValidarTest, DefaultValuesMustSuitTheColumnType)
 {
     TBaseBLL bll(&TVlProduto::ClassInfo(), &conn(), "op");
-    struct Case { const char* column; const char* value; bool ok; const char* stored; } cases[] = {
-        {"QTD", "12", true, "12"},     {"QTD", "1,5", false, ""},
-        {"ATIVO", "n", true, "N"},     {"ATIVO", "sim", false, ""},
-        {"PESO", "1,25", true, "1,25"}, {"PESO", "x", false, ""},
-        {"DATA", "31/12/2025", true, "31/12/2025"}, {"DATA", "31/02/2025", false, ""},
+    struct Case {
+        const char* column;
+        const char* value;
+        bool ok;
+        const char* stored;
+    } cases[] = {
+        {"QTD", "12", true, "12"},
+        {"QTD", "1,5", false, ""},
+        {"ATIVO", "n", true, "N"},
+        {"ATIVO", "sim", false, ""},
+        {"PESO", "1,25", true, "1,25"},
+        {"PESO", "x", false, ""},
+        {"DATA", "31/12/2025", true, "31/12/2025"},
+        {"DATA", "31/02/2025", false, ""},
         {"DESCR", "qualquer", true, "qualquer"},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <zlib.h>
-
 #include "platform/uBase64Codec.h"
 #include "platform/uSysUtils.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -20,9 +19,10 @@ TEST_P(Base64Rfc4648, EncodesAndDecodes)
     EXPECT_EQ(DecodeBase64(GetParam().encoded), GetParam().plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, Base64Rfc4648, ::testing::Values(
-    Vector{"", ""}, Vector{"f", "Zg=="}, Vector{"fo", "Zm8="}, Vector{"foo", "Zm9v"},
-    Vector{"foob", "Zm9vYg=="}, Vector{"fooba", "Zm9vYmE="}, Vector{"foobar", "Zm9vYmFy"}));
+INSTANTIATE_TEST_SUITE_P(Vectors, Base64Rfc4648,
+                         ::testing::Values(Vector{"", ""}, Vector{"f", "Zg=="}, Vector{"fo", "Zm8="},
+                                           Vector{"foo", "Zm9v"}, Vector{"foob", "Zm9vYg=="},
+                                           Vector{"fooba", "Zm9vYmE="}, Vector{"foobar", "Zm9vYmFy"}));
 
 TEST(Base64, BinaryAndLineBreaks)
 {
@@ -36,13 +36,10 @@ TEST(Base64, BinaryAndLineBreaks)
 
 class Base64Malformed : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(Base64Malformed, Raises)
-{
-    EXPECT_THROW(DecodeBase64(GetParam()), EConvertError) << GetParam();
-}
+TEST_P(Base64Malformed, Raises) { EXPECT_THROW(DecodeBase64(GetParam()), EConvertError) << GetParam(); }
 
-INSTANTIATE_TEST_SUITE_P(Texts, Base64Malformed, ::testing::Values(
-    "Zm9", "Zm9v!", "Z===", "Zg==Zg==", "Zm=v", "Zm9vY", "=Zm9", "Zm9v-_"));
+INSTANTIATE_TEST_SUITE_P(Texts, Base64Malformed,
+                         ::testing::Values("Zm9", "Zm9v!", "Z===", "Zg==Zg==", "Zm=v", "Zm9vY", "=Zm9", "Zm9v-_"));
 
 std::string SampleText()
 {
@@ -61,7 +58,7 @@ TEST(Zlib, RoundTrips)
     std::string gz = GzipCompress(text);
     EXPECT_EQ((unsigned char)gz[0], 0x1f);
     EXPECT_EQ(GzipDecompress(gz), text);
-    EXPECT_EQ(GzipDecompress(z), text);   // zlib data is recognised too
+    EXPECT_EQ(GzipDecompress(z), text);  // zlib data is recognised too
     // members one after the other make one text
     EXPECT_EQ(GzipDecompress(GzipCompress("abc") + GzipCompress("def")), "abcdef");
 }
@@ -97,7 +94,7 @@ TEST(Zlib, CorruptOrTruncatedInputRaises)
     EXPECT_THROW(ZlibInflate(z + "trailing"), EConvertError);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -116,8 +113,16 @@ std::string RawDeflate(const std::string& text)
     return raw;
 }
 
-void Put16(std::string& b, uint32_t v) { b += char(v & 0xFF); b += char((v >> 8) & 0xFF); }
-void Put32(std::string& b, uint32_t v) { Put16(b, v & 0xFFFF); Put16(b, v >> 16); }
+void Put16(std::string& b, uint32_t v)
+{
+    b += char(v & 0xFF);
+    b += char((v >> 8) & 0xFF);
+}
+void Put32(std::string& b, uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
 
 // A one-file ZIP archive as archivers write it; with a data descriptor the
 // local header carries zero sizes and only the central directory has them.

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "platform/uClasses.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,18 +44,17 @@ TEST_P(DelimitedTextTest, Splits)
     EXPECT_EQ(Items(l), c.items) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DelimitedTextTest, ::testing::Values(
-    DelimitedCase{"a b,c", ',', false, {"a", "b", "c"}},
-    DelimitedCase{"a b,c", ',', true, {"a b", "c"}},
-    DelimitedCase{"\"a,b\",c", ',', false, {"a,b", "c"}},
-    DelimitedCase{"\"a b\" , c", ',', false, {"a b", "c"}},
-    DelimitedCase{"a,", ',', true, {"a", ""}},
-    DelimitedCase{"a,,b", ',', true, {"a", "", "b"}},
-    DelimitedCase{"a,,b", ',', false, {"a", "", "b"}},
-    DelimitedCase{"1|Ação|  x ", '|', true, {"1", "Ação", "  x "}},
-    DelimitedCase{"\"say \"\"hi\"\"\"", ',', false, {"say \"hi\""}},
-    DelimitedCase{"", ',', true, {}},
-    DelimitedCase{"  ", ',', false, {}}));
+INSTANTIATE_TEST_SUITE_P(Texts, DelimitedTextTest,
+                         ::testing::Values(DelimitedCase{"a b,c", ',', false, {"a", "b", "c"}},
+                                           DelimitedCase{"a b,c", ',', true, {"a b", "c"}},
+                                           DelimitedCase{"\"a,b\",c", ',', false, {"a,b", "c"}},
+                                           DelimitedCase{"\"a b\" , c", ',', false, {"a b", "c"}},
+                                           DelimitedCase{"a,", ',', true, {"a", ""}},
+                                           DelimitedCase{"a,,b", ',', true, {"a", "", "b"}},
+                                           DelimitedCase{"a,,b", ',', false, {"a", "", "b"}},
+                                           DelimitedCase{"1|Ação|  x ", '|', true, {"1", "Ação", "  x "}},
+                                           DelimitedCase{"\"say \"\"hi\"\"\"", ',', false, {"say \"hi\""}},
+                                           DelimitedCase{"", ',', true, {}}, DelimitedCase{"  ", ',', false, {}}));
 
 TEST(TStringList, DelimitedTextQuotesWhatWouldNotReadBack)
 {
@@ -133,4 +133,4 @@ TEST(TStringList, FilesInUtf8OrAnsi)
     EXPECT_THROW(l.SaveToFile(tmp.File("no/such/folder.txt")), EInOutError);
 }
 
-} // namespace
+}  // namespace

@@ -3,14 +3,13 @@
 // records from the cursor, the count and the sums but not from the data
 // packet nor the change log, and the links a grid hears changes through.
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/db/uClientDataSet.h"
 #include "platform/db/uDisplayText.h"
 #include "platform/uSysUtils.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -150,7 +149,7 @@ TEST_F(ListaItens, LinksHearChangesAndMovesOnceABatchEnds)
     cds.First();
     cds.Next();
     cds.Next();
-    cds.Next();   // at the end: no move
+    cds.Next();  // at the end: no move
     EXPECT_EQ(link.eventos, "MMM");
 
     link.eventos.clear();

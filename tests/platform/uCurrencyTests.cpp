@@ -1,16 +1,18 @@
-#include <gtest/gtest.h>
-
 #include "platform/uCurrency.h"
 #include "platform/uSysUtils.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 TEST(Currency, FromDoubleRoundsTheDecimalFormToFourPlaces)
 {
-    struct Case { double value; int64_t raw; };
+    struct Case {
+        double value;
+        int64_t raw;
+    };
     for (Case c : {Case{2.675, 26750}, Case{1.00005, 10001}, Case{-1.00005, -10001}, Case{0.00004, 0},
-                   Case{-0.00005, -1}, Case{0.1 + 0.2, 3000}, Case{1234567.891, 12345678910},
-                   Case{0, 0}})
+                   Case{-0.00005, -1}, Case{0.1 + 0.2, 3000}, Case{1234567.891, 12345678910}, Case{0, 0}})
         EXPECT_EQ(Currency(c.value).Raw(), c.raw) << c.value;
     EXPECT_EQ(Currency(5).Raw(), 50000);
     EXPECT_EQ(Currency(int64_t(-3)).Raw(), -30000);
@@ -20,18 +22,17 @@ TEST(Currency, FromDoubleRoundsTheDecimalFormToFourPlaces)
 
 TEST(Currency, ArithmeticRoundsProductsAndQuotientsHalfAway)
 {
-    struct Case { double a; char op; double b; int64_t raw; };
-    for (Case c : {Case{1.2345, '*', 1.2345, 15240}, // 1.52399025
-                   Case{0.0001, '*', 0.5, 1},        // 0.00005
-                   Case{-0.0001, '*', 0.5, -1},
-                   Case{19.99, '*', 3, 599700},
-                   Case{10, '/', 3, 33333},
-                   Case{2, '/', 3, 6667},
-                   Case{-2, '/', 3, -6667},
-                   Case{2, '/', -3, -6667},
-                   Case{0.0001, '/', 2, 1},
-                   Case{1.1, '+', 2.2, 33000},
-                   Case{1.1, '-', 2.2, -11000}}) {
+    struct Case {
+        double a;
+        char op;
+        double b;
+        int64_t raw;
+    };
+    for (Case c : {Case{1.2345, '*', 1.2345, 15240},  // 1.52399025
+                   Case{0.0001, '*', 0.5, 1},         // 0.00005
+                   Case{-0.0001, '*', 0.5, -1}, Case{19.99, '*', 3, 599700}, Case{10, '/', 3, 33333},
+                   Case{2, '/', 3, 6667}, Case{-2, '/', 3, -6667}, Case{2, '/', -3, -6667}, Case{0.0001, '/', 2, 1},
+                   Case{1.1, '+', 2.2, 33000}, Case{1.1, '-', 2.2, -11000}}) {
         Currency a(c.a), b(c.b), r;
         switch (c.op) {
         case '*': r = a * b; break;
@@ -75,4 +76,4 @@ TEST(Currency, TextConversions)
     EXPECT_EQ(StrToCurr("2.5").Raw(), 25000);
 }
 
-} // namespace
+}  // namespace

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
-
-#include "platform/uDateUtils.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,11 +30,12 @@ TEST_P(DayCountTest, EncodesAndDecodesBackToTheSameDate)
     EXPECT_EQ(d, c.d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dates, DayCountTest, ::testing::Values(
-    DayCase{1899, 12, 30, 0}, DayCase{1899, 12, 31, 1}, DayCase{1900, 1, 1, 2},
-    DayCase{1899, 12, 29, -1}, DayCase{1900, 3, 1, 61}, DayCase{2000, 2, 29, 36585},
-    DayCase{2024, 2, 29, 45351}, DayCase{2026, 3, 3, 46084},
-    DayCase{1, 1, 1, -693593}, DayCase{9999, 12, 31, 2958465}));
+INSTANTIATE_TEST_SUITE_P(Dates, DayCountTest,
+                         ::testing::Values(DayCase{1899, 12, 30, 0}, DayCase{1899, 12, 31, 1}, DayCase{1900, 1, 1, 2},
+                                           DayCase{1899, 12, 29, -1}, DayCase{1900, 3, 1, 61},
+                                           DayCase{2000, 2, 29, 36585}, DayCase{2024, 2, 29, 45351},
+                                           DayCase{2026, 3, 3, 46084}, DayCase{1, 1, 1, -693593},
+                                           DayCase{9999, 12, 31, 2958465}));
 
 TEST(Dates, EveryDayOfSeveralYearsRoundTrips)
 {
@@ -59,9 +59,10 @@ TEST_P(InvalidDateTest, RaisesConvertError)
     EXPECT_FALSE(IsValidDate(c.y, c.m, c.d));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dates, InvalidDateTest, ::testing::Values(
-    BadDate{2023, 2, 29}, BadDate{1900, 2, 29}, BadDate{2024, 13, 1}, BadDate{2024, 0, 1},
-    BadDate{0, 1, 1}, BadDate{10000, 1, 1}, BadDate{2024, 4, 31}, BadDate{2024, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Dates, InvalidDateTest,
+                         ::testing::Values(BadDate{2023, 2, 29}, BadDate{1900, 2, 29}, BadDate{2024, 13, 1},
+                                           BadDate{2024, 0, 1}, BadDate{0, 1, 1}, BadDate{10000, 1, 1},
+                                           BadDate{2024, 4, 31}, BadDate{2024, 1, 0}));
 
 TEST(Times, EncodeRejectsOutOfRangeParts)
 {
@@ -101,13 +102,14 @@ TEST(Dates, PartsAndCalendarArithmetic)
     EXPECT_EQ(HourOf(dt), 10);
     EXPECT_EQ(MinuteOf(dt), 20);
     EXPECT_EQ(SecondOf(dt), 30);
-    EXPECT_EQ(DayOfWeek(dt), 3);              // Tuesday
-    EXPECT_EQ(DayOfWeek(0), 7);               // 30/12/1899 was a Saturday
+    EXPECT_EQ(DayOfWeek(dt), 3);  // Tuesday
+    EXPECT_EQ(DayOfWeek(0), 7);   // 30/12/1899 was a Saturday
     EXPECT_EQ(DateOf(dt), EncodeDate(2026, 3, 3));
     EXPECT_EQ(DaysInMonth(2024, 2), 29);
     EXPECT_EQ(DaysInMonth(2100, 2), 28);
 
-    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", IncMonth(EncodeDateTime(2024, 1, 31, 8, 30, 0, 0))), "29/02/2024 08:30");
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", IncMonth(EncodeDateTime(2024, 1, 31, 8, 30, 0, 0))),
+              "29/02/2024 08:30");
     EXPECT_EQ(IncMonth(EncodeDate(2024, 3, 31), -1), EncodeDate(2024, 2, 29));
     EXPECT_EQ(IncMonth(EncodeDate(2024, 11, 15), 14), EncodeDate(2026, 1, 15));
     EXPECT_EQ(IncMonth(EncodeDate(2024, 1, 15), -13), EncodeDate(2022, 12, 15));
@@ -146,23 +148,18 @@ TEST_P(FormatDateTimeTest, Writes)
     EXPECT_EQ(FormatDateTime(GetParam().format, dt), GetParam().expected) << GetParam().format;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FormatDateTimeTest, ::testing::Values(
-    FormatCase{"DD/MM/YYYY - hh:mm:ss", "03/03/2026 - 10:20:30"},
-    FormatCase{"DD/MM/YYYY - hh:mm:ss:zzz", "03/03/2026 - 10:20:30:045"},
-    FormatCase{"dd/mm/yyyy hh:nn:ss", "03/03/2026 10:20:30"},
-    FormatCase{"YYYYMMDDhhmmss", "20260303102030"},
-    FormatCase{"yyyy-mm-dd\"T\"hh:nn:ss", "2026-03-03T10:20:30"},
-    FormatCase{"hh:mm", "10:20"},
-    FormatCase{"mm/yyyy", "03/2026"},
-    FormatCase{"d/m/yy", "3/3/26"},
-    FormatCase{"h:n:s.z", "10:20:30.45"},
-    FormatCase{"dddd, d 'de' mmmm 'de' yyyy", "terça-feira, 3 de março de 2026"},
-    FormatCase{"ddd mmm", "ter mar"},
-    FormatCase{"hh:nn am/pm", "10:20 am"},
-    FormatCase{"c", "03/03/2026 10:20:30"},
-    FormatCase{"ddddd", "03/03/2026"},
-    FormatCase{"t", "10:20"},
-    FormatCase{"tt", "10:20:30"}));
+INSTANTIATE_TEST_SUITE_P(Formats, FormatDateTimeTest,
+                         ::testing::Values(FormatCase{"DD/MM/YYYY - hh:mm:ss", "03/03/2026 - 10:20:30"},
+                                           FormatCase{"DD/MM/YYYY - hh:mm:ss:zzz", "03/03/2026 - 10:20:30:045"},
+                                           FormatCase{"dd/mm/yyyy hh:nn:ss", "03/03/2026 10:20:30"},
+                                           FormatCase{"YYYYMMDDhhmmss", "20260303102030"},
+                                           FormatCase{"yyyy-mm-dd\"T\"hh:nn:ss", "2026-03-03T10:20:30"},
+                                           FormatCase{"hh:mm", "10:20"}, FormatCase{"mm/yyyy", "03/2026"},
+                                           FormatCase{"d/m/yy", "3/3/26"}, FormatCase{"h:n:s.z", "10:20:30.45"},
+                                           FormatCase{"dddd, d 'de' mmmm 'de' yyyy", "terça-feira, 3 de março de 2026"},
+                                           FormatCase{"ddd mmm", "ter mar"}, FormatCase{"hh:nn am/pm", "10:20 am"},
+                                           FormatCase{"c", "03/03/2026 10:20:30"}, FormatCase{"ddddd", "03/03/2026"},
+                                           FormatCase{"t", "10:20"}, FormatCase{"tt", "10:20:30"}));
 
 TEST(FormatDateTime, MillisecondsRoundWithoutReaching1000)
 {
@@ -240,8 +237,8 @@ TEST(Clock, FixedForTestsAndRealOtherwise)
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    TDateTime expected = EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                        local.tm_hour, local.tm_min, local.tm_sec, 0);
+    TDateTime expected = EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                        local.tm_min, local.tm_sec, 0);
     EXPECT_LE(std::fabs(Now() - expected) * 86400, 2.0);
 }
 
@@ -259,4 +256,4 @@ TEST(ISO8601, WritesAndReadsTheWallClockTime)
         EXPECT_THROW(ISO8601ToDate(bad), EConvertError) << bad;
 }
 
-} // namespace
+}  // namespace

@@ -1,10 +1,10 @@
 // CNPJ (numeric and alphanumeric), CPF and GTIN checks and the check-digit
 // arithmetic under them.
 
-#include <gtest/gtest.h>
-
 #include "platform/uCheckDigit.h"
 #include "platform/uDocumentValidators.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

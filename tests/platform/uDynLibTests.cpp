@@ -1,11 +1,11 @@
 // Run-time loading of shared libraries, on a library every system here has.
 
-#include <gtest/gtest.h>
+#include "platform/uDynLib.h"
+
+#include "tests/support/uTestSupport.h"
 
 #include <fstream>
-
-#include "platform/uDynLib.h"
-#include "tests/support/uTestSupport.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -63,4 +63,4 @@ TEST(DynLibTest, MovesOwnershipOfTheHandle)
     EXPECT_NE(c.Symbol("zlibVersion"), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,7 @@
+#include "platform/uEncoding.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
-
-#include "platform/uEncoding.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ TEST(Encoding, UnmappableAndBrokenInputBecomeQuestionMarks)
     EXPECT_EQ(Utf8ToAnsi("a😀b"), "a?b");
     EXPECT_EQ(Utf8ToAnsi("\xC3"), "?");
     EXPECT_EQ(Utf8ToAnsi("x\xFF\xFEy"), "x??y");
-    EXPECT_EQ(Utf8ToAnsi("\xE2\x82"), "??");    // sequence cut short at the end
-    EXPECT_EQ(Utf8ToAnsi("\xC0\xAF"), "??");    // overlong form of '/'
+    EXPECT_EQ(Utf8ToAnsi("\xE2\x82"), "??");  // sequence cut short at the end
+    EXPECT_EQ(Utf8ToAnsi("\xC0\xAF"), "??");  // overlong form of '/'
 }
 
 TEST(Encoding, ValidatesUtf8)
@@ -62,14 +62,17 @@ TEST(Encoding, CodePage860MatchesTheSystemConverter)
 
 TEST(Encoding, LettersCodePage860LacksBecomeTheirBaseLetter)
 {
-    struct TCaso { const char* utf8; const char* cp860; };
+    struct TCaso {
+        const char* utf8;
+        const char* cp860;
+    };
     const TCaso casos[] = {
         {"Ação Ótima É ç", "A\x87\x84o \x9Ftima \x90 \x87"},
         {"äëïöÿ ÄËÏÖ ü", "aeioy AEIO \x81"},  // of the diaereses the page has only ü
         {"Å ŝ Ŝ ř", "A s S r"},
-        {"Ǖ", "\x9A"},                        // Ü with a macron: the Ü the page has
+        {"Ǖ", "\x9A"},                                     // Ü with a macron: the Ü the page has
         {"e\xCC\x81 a\xCC\x83 o\xCC\x88", "\x82 \x84 o"},  // combining accents composed, or dropped
-        {"\xCC\x81x", "x"},                   // a lone combining accent is dropped
+        {"\xCC\x81x", "x"},                                // a lone combining accent is dropped
         {"€ – “” 日 😀", "? ? ?? ? ?"},
         {"\xC3", "?"},
         {"", ""},
@@ -77,4 +80,4 @@ TEST(Encoding, LettersCodePage860LacksBecomeTheirBaseLetter)
     for (const TCaso& c : casos) EXPECT_EQ(Utf8ToCP860(c.utf8), c.cp860) << c.utf8;
 }
 
-} // namespace
+}  // namespace

@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,25 +26,16 @@ TEST_P(MatchesMaskTest, DosWildcardsIgnoringCase)
     EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, MatchesMaskTest, ::testing::Values(
-    MaskCase{"nota.xml", "*.xml", true},
-    MaskCase{"NOTA.XML", "*.xml", true},
-    MaskCase{"nota.xmlx", "*.xml", false},
-    MaskCase{"nota.xml.bak", "*.xml", false},
-    MaskCase{"IntPos.001", "IntPos.*", true},
-    MaskCase{"intpos.sts", "IntPos.*", true},
-    MaskCase{"IntPos", "IntPos.*", false},
-    MaskCase{"a", "?", true},
-    MaskCase{"ç", "?", true},
-    MaskCase{"ab", "?", false},
-    MaskCase{"", "*", true},
-    MaskCase{"Readme", "*.*", true},
-    MaskCase{"AÇÃO.txt", "ação.*", true},
-    MaskCase{"abc", "a*c", true},
-    MaskCase{"abxc", "a*c", true},
-    MaskCase{"abcd", "a*c", false},
-    MaskCase{"a1b2", "a?b?", true},
-    MaskCase{"CFe123.xml", "CFe*", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Masks, MatchesMaskTest,
+    ::testing::Values(MaskCase{"nota.xml", "*.xml", true}, MaskCase{"NOTA.XML", "*.xml", true},
+                      MaskCase{"nota.xmlx", "*.xml", false}, MaskCase{"nota.xml.bak", "*.xml", false},
+                      MaskCase{"IntPos.001", "IntPos.*", true}, MaskCase{"intpos.sts", "IntPos.*", true},
+                      MaskCase{"IntPos", "IntPos.*", false}, MaskCase{"a", "?", true}, MaskCase{"ç", "?", true},
+                      MaskCase{"ab", "?", false}, MaskCase{"", "*", true}, MaskCase{"Readme", "*.*", true},
+                      MaskCase{"AÇÃO.txt", "ação.*", true}, MaskCase{"abc", "a*c", true}, MaskCase{"abxc", "a*c", true},
+                      MaskCase{"abcd", "a*c", false}, MaskCase{"a1b2", "a?b?", true},
+                      MaskCase{"CFe123.xml", "CFe*", true}));
 
 TEST(Files, ListFolderWithMask)
 {
@@ -69,12 +59,12 @@ TEST(Files, ForceDirectoriesAndExistence)
     TTempFolder tmp;
     EXPECT_TRUE(ForceDirectories(tmp.File("x/y/z/")));
     EXPECT_TRUE(DirectoryExists(tmp.File("x/y/z")));
-    EXPECT_TRUE(ForceDirectories(tmp.File("x/y")));   // already there
+    EXPECT_TRUE(ForceDirectories(tmp.File("x/y")));  // already there
     WriteFileBytes(tmp.File("file"), "");
     EXPECT_FALSE(ForceDirectories(tmp.File("file/below")));
     EXPECT_FALSE(ForceDirectories(""));
     EXPECT_TRUE(FileExists(tmp.File("file")));
-    EXPECT_FALSE(FileExists(tmp.File("x")));          // a folder is not a file
+    EXPECT_FALSE(FileExists(tmp.File("x")));  // a folder is not a file
     EXPECT_FALSE(DirectoryExists(tmp.File("file")));
 }
 
@@ -88,7 +78,7 @@ TEST(Files, ReadWriteAppendRenameDelete)
     WriteFileBytes(tmp.File("f.bin"), "new");
     EXPECT_EQ(ReadFileBytes(tmp.File("f.bin")), "new");
     AppendFileBytes(tmp.File("g.bin"), "g");
-    EXPECT_FALSE(RenameFile(tmp.File("f.bin"), tmp.File("g.bin")));   // the target stays
+    EXPECT_FALSE(RenameFile(tmp.File("f.bin"), tmp.File("g.bin")));  // the target stays
     EXPECT_EQ(ReadFileBytes(tmp.File("g.bin")), "g");
     EXPECT_TRUE(RenameFile(tmp.File("f.bin"), tmp.File("h.bin")));
     EXPECT_TRUE(DeleteFile(tmp.File("h.bin")));
@@ -170,8 +160,9 @@ TEST(Files, TheTemporariesOfAKilledWriteAreRemovedAndNothingElse)
     ASSERT_TRUE(ForceDirectories(tmp.File("a/b")));
     ASSERT_TRUE(ForceDirectories(tmp.File("fora")));
     const std::vector<std::string> removiveis = {"x.xml.tmp" + morto + "-0", "a/b/y.pdf.tmp" + morto + "-12"};
-    const std::vector<std::string> ficam = {"x.xml", "a/b/y.pdf", "x.xml.tmp" + vivo + "-1", "a/z.tmp" + meu + "-2",
-                                            "a/y.pdf.tmp", "a/b/y.tmp" + morto, "fora/w.tmp" + morto + "-3.txt"};
+    const std::vector<std::string> ficam = {
+        "x.xml",       "a/b/y.pdf",         "x.xml.tmp" + vivo + "-1",      "a/z.tmp" + meu + "-2",
+        "a/y.pdf.tmp", "a/b/y.tmp" + morto, "fora/w.tmp" + morto + "-3.txt"};
     for (const std::string& f : removiveis) WriteFileBytes(tmp.File(f), "meio arquivo");
     for (const std::string& f : ficam) WriteFileBytes(tmp.File(f), "inteiro");
     // A link is neither removed nor followed into another folder.
@@ -182,7 +173,8 @@ TEST(Files, TheTemporariesOfAKilledWriteAreRemovedAndNothingElse)
 
     EXPECT_EQ(RemoveOrphanedWriteTemporaries(tmp.Path(), false), std::vector<std::string>{removiveis[0]});
     EXPECT_TRUE(FileExists(tmp.File(removiveis[1]))) << "subfolders only when asked";
-    EXPECT_EQ(RemoveOrphanedWriteTemporaries(tmp.File("a"), true), std::vector<std::string>{"b/y.pdf.tmp" + morto + "-12"});
+    EXPECT_EQ(RemoveOrphanedWriteTemporaries(tmp.File("a"), true),
+              std::vector<std::string>{"b/y.pdf.tmp" + morto + "-12"});
     for (const std::string& f : removiveis) EXPECT_FALSE(FileExists(tmp.File(f))) << f;
     for (const std::string& f : ficam) EXPECT_EQ(ReadFileBytes(tmp.File(f)), "inteiro") << f;
     EXPECT_TRUE(RemoveOrphanedWriteTemporaries(tmp.Path(), true).empty());
@@ -213,11 +205,10 @@ TEST(Files, PathComponents)
 
 TEST(Files, PlainFileNames)
 {
-    for (const char* ok : {"nota.xml", "a..b", "Ação.txt", ".hidden"})
-        EXPECT_TRUE(IsPlainFileName(ok)) << ok;
-    for (const std::string& bad : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
-                                  std::string("a/b"), std::string("/etc/passwd"), std::string("a\\b"),
-                                  std::string("a\0b", 3)})
+    for (const char* ok : {"nota.xml", "a..b", "Ação.txt", ".hidden"}) EXPECT_TRUE(IsPlainFileName(ok)) << ok;
+    for (const std::string& bad :
+         {std::string(""), std::string("."), std::string(".."), std::string("../x"), std::string("a/b"),
+          std::string("/etc/passwd"), std::string("a\\b"), std::string("a\0b", 3)})
         EXPECT_FALSE(IsPlainFileName(bad)) << bad;
 }
 
@@ -240,4 +231,4 @@ TEST(Files, ProgramFolderAndName)
     EXPECT_EQ(ProgramName(), "platform_tests");
 }
 
-} // namespace
+}  // namespace

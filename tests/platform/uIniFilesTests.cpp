@@ -1,27 +1,26 @@
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
 #include "platform/uSysUtils.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
-const char* const Sample =
-    "; configuração do terminal\r\n"
-    "[Geral]\r\n"
-    "  Caminho = /opt/kivo  \r\n"
-    "Porta=3050\n"
-    "Ativo=1\n"
-    "Taxa=1,5\n"
-    "Ruim=abc\n"
-    "; Comentado=1\n"
-    "linha sem igual\n"
-    "[geral]\n"
-    "Extra=x\n"
-    "[Vazia] ; sem chaves\n";
+const char* const Sample = "; configuração do terminal\r\n"
+                           "[Geral]\r\n"
+                           "  Caminho = /opt/kivo  \r\n"
+                           "Porta=3050\n"
+                           "Ativo=1\n"
+                           "Taxa=1,5\n"
+                           "Ruim=abc\n"
+                           "; Comentado=1\n"
+                           "linha sem igual\n"
+                           "[geral]\n"
+                           "Extra=x\n"
+                           "[Vazia] ; sem chaves\n";
 
 TEST(TMemIniFile, ReadsCaseInsensitiveTrimmedValues)
 {
@@ -37,7 +36,7 @@ TEST(TMemIniFile, ReadsCaseInsensitiveTrimmedValues)
     EXPECT_DOUBLE_EQ(ini.ReadFloat("Geral", "Taxa", 0), 1.5);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("Geral", "Ruim", 2.5), 2.5);
     EXPECT_EQ(ini.ReadString("Geral", "Comentado", "def"), "def");
-    EXPECT_EQ(ini.ReadString("Geral", "Extra", ""), "x");   // a repeated section adds to the first
+    EXPECT_EQ(ini.ReadString("Geral", "Extra", ""), "x");  // a repeated section adds to the first
     EXPECT_TRUE(ini.SectionExists("VAZIA"));
     EXPECT_FALSE(ini.SectionExists("Outra"));
     EXPECT_TRUE(ini.ValueExists("geral", "PORTA"));
@@ -63,7 +62,7 @@ TEST(TMemIniFile, MissingFileIsEmptyAndWritesWaitForUpdateFile)
     EXPECT_EQ(back.ReadInteger("Banco", "Porta", 0), 3050);
     EXPECT_TRUE(back.ReadBool("Banco", "Local", false));
     back.WriteString("BANCO", "caminho", "outro");
-    EXPECT_EQ(back.ReadSection("Banco").size(), 3u);   // replaced, not added
+    EXPECT_EQ(back.ReadSection("Banco").size(), 3u);  // replaced, not added
     back.DeleteKey("Banco", "Porta");
     EXPECT_FALSE(back.ValueExists("Banco", "Porta"));
     back.EraseSection("banco");
@@ -90,7 +89,7 @@ TEST(TIniFile, EveryWriteGoesToTheFileAtOnce)
     EXPECT_FALSE(TMemIniFile(path).ValueExists("Terminal", "Loja"));
     a.EraseSection("terminal");
     EXPECT_FALSE(TMemIniFile(path).SectionExists("Terminal"));
-    EXPECT_EQ(ListFolder(tmp.Path()).size(), 1u);   // no temporary file left behind
+    EXPECT_EQ(ListFolder(tmp.Path()).size(), 1u);  // no temporary file left behind
 }
 
 TEST(TIniFile, AnsiFilesAndUnwritableFolders)
@@ -122,4 +121,4 @@ TEST(TIniFile, ANewFileIsItsOwnersOnlyAndAnExistingOneKeepsItsMode)
     EXPECT_EQ(TMemIniFile(existente).ReadString("A", "C", ""), "2");
 }
 
-} // namespace
+}  // namespace

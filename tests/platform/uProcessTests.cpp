@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+
+#include "tests/support/uTestSupport.h"
 
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-
-#include "platform/uProcess.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
+#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
@@ -131,4 +131,4 @@ TEST(RunProcess, EndedBySignal)
     EXPECT_FALSE(r.timedOut);
 }
 
-} // namespace
+}  // namespace

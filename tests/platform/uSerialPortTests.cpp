@@ -3,17 +3,17 @@
 // time-out, up to a terminator), clearing the input, sending, the errors of
 // a port that cannot be opened, and the "COMn" names mapped to devices.
 
-#include <gtest/gtest.h>
+#include "platform/uSerialPort.h"
 
-#include <termios.h>
-#include <unistd.h>
+#include "tools/balancasim/uSimuladorBalanca.h"
+
+#include "tests/support/uTestSupport.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "platform/uSerialPort.h"
-#include "tools/balancasim/uSimuladorBalanca.h"
-#include "tests/support/uTestSupport.h"
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,14 +135,21 @@ TEST(SerialPort, ReadsUpToTheTerminatorAndLeavesWhatFollows)
     TSimuladorBalanca ponta;
     TSerialPort porta;
     porta.Open(ponta.Porta(), TSerialSettings());
-    ponta.Enviar("\x02" "001234\x03\x02" "9");
+    ponta.Enviar("\x02"
+                 "001234\x03\x02"
+                 "9");
     EsperaChegar(porta, 10);
-    EXPECT_EQ(porta.ReadUntil('\x03', 500), "\x02" "001234\x03");
-    EXPECT_EQ(porta.Read(0), "\x02" "9");
+    EXPECT_EQ(porta.ReadUntil('\x03', 500), "\x02"
+                                            "001234\x03");
+    EXPECT_EQ(porta.Read(0), "\x02"
+                             "9");
 
-    ponta.Enviar("\x02" "0012");
+    ponta.Enviar("\x02"
+                 "0012");
     EsperaChegar(porta, 5);
-    EXPECT_EQ(porta.ReadUntil('\x03', 30), "\x02" "0012") << "a frame cut short comes as far as it came";
+    EXPECT_EQ(porta.ReadUntil('\x03', 30), "\x02"
+                                           "0012")
+        << "a frame cut short comes as far as it came";
     ponta.Enviar("longo");
     EsperaChegar(porta, 5);
     EXPECT_EQ(porta.ReadUntil('\x03', 30, 3), "lon");
@@ -156,8 +163,7 @@ TEST(SerialPort, PortsThatCannotBeOpenedOrUsedFailWithTheReason)
     EXPECT_EQ(MessageOf([&] { porta.Open("/dev/nao-existe-balanca", TSerialSettings()); }),
               "Não foi possível abrir a porta serial /dev/nao-existe-balanca: No such file or directory");
     EXPECT_EQ(MessageOf([&] { porta.Open(temp.File("arquivo.txt"), TSerialSettings()); }),
-              "Não foi possível abrir a porta serial " + temp.File("arquivo.txt") +
-                  ": Inappropriate ioctl for device");
+              "Não foi possível abrir a porta serial " + temp.File("arquivo.txt") + ": Inappropriate ioctl for device");
     EXPECT_EQ(MessageOf([&] { porta.Open("", TSerialSettings()); }),
               "Não foi possível abrir a porta serial: dispositivo não informado");
     TSimuladorBalanca ponta;
@@ -178,20 +184,14 @@ TEST(SerialPort, ComNamesMapToDevicesThroughTheSetting)
     TTempFolder temp;
     const std::string ini = temp.File("portas.ini");
     std::ofstream(ini) << "[PORTAS_SERIAIS]\nCOM3=/dev/ttyUSB0\ncom0=/dev/pts/9\n";
-    struct TCaso { const char* porta; const char* caminho; };
+    struct TCaso {
+        const char* porta;
+        const char* caminho;
+    };
     const TCaso casos[] = {
-        {"COM3", "/dev/ttyUSB0"},
-        {"com3", "/dev/ttyUSB0"},
-        {" COM3 ", "/dev/ttyUSB0"},
-        {"COM03", "/dev/ttyUSB0"},
-        {"COM1", "/dev/ttyS0"},
-        {"COM12", "/dev/ttyS11"},
-        {"COM0", "/dev/pts/9"},
-        {"/dev/pts/4", "/dev/pts/4"},
-        {"COMX", "COMX"},
-        {"COM", "COM"},
-        {"COM-1", "COM-1"},
-        {"", ""},
+        {"COM3", "/dev/ttyUSB0"}, {"com3", "/dev/ttyUSB0"}, {" COM3 ", "/dev/ttyUSB0"}, {"COM03", "/dev/ttyUSB0"},
+        {"COM1", "/dev/ttyS0"},   {"COM12", "/dev/ttyS11"}, {"COM0", "/dev/pts/9"},     {"/dev/pts/4", "/dev/pts/4"},
+        {"COMX", "COMX"},         {"COM", "COM"},           {"COM-1", "COM-1"},         {"", ""},
     };
     for (const TCaso& c : casos) EXPECT_EQ(SerialDevicePath(c.porta, ini, "PORTAS_SERIAIS"), c.caminho) << c.porta;
     EXPECT_EQ(SerialDevicePath("COM0", temp.File("nenhum.ini"), "PORTAS_SERIAIS"), "") << "COM0 has no default";

@@ -1,11 +1,10 @@
 // Pauses, the beep and the tick count: the replacements tests install see
 // every call, and the real ones come back when the replacements go.
 
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "platform/uSleep.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

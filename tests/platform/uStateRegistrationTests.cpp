@@ -2,9 +2,9 @@
 // pass and the same numbers with a wrong check digit (or a wrong prefix or
 // length) fail.
 
-#include <gtest/gtest.h>
-
 #include "platform/uStateRegistration.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(StateRegistration, CommonRules)
     EXPECT_EQ(StateRegistrationError("", "SP"), "Inscrição Estadual inválida para SP");
     EXPECT_NE(StateRegistrationError("110042490114a", "SP"), "");
     EXPECT_NE(StateRegistrationError("P-01100424.3/002", "RJ"), "");  // the rural form is São Paulo's only
-    EXPECT_NE(StateRegistrationError("250000048", "AL"), "");        // Alagoas numbers start with 24
+    EXPECT_NE(StateRegistrationError("250000048", "AL"), "");         // Alagoas numbers start with 24
     EXPECT_EQ(StateRegistrationError("13000001-9", "MT"), "");        // Mato Grosso pads to eleven
 }
 

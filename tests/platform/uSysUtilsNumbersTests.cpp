@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "platform/uSysUtils.h"
 
 #include <cmath>
-
-#include "platform/uSysUtils.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,58 +19,36 @@ TEST_P(FormatFloatTest, WritesTheMaskWithBrazilianSeparators)
     EXPECT_EQ(FormatFloat(c.mask, c.value), c.expected) << "mask " << c.mask << " value " << c.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, FormatFloatTest, ::testing::Values(
-    FloatFormatCase{"0", 1234, "1234"},
-    FloatFormatCase{"0", 1.5, "2"},
-    FloatFormatCase{"0", -1.5, "-2"},
-    FloatFormatCase{"0", 2.5, "3"},
-    FloatFormatCase{"0", 0.4, "0"},
-    FloatFormatCase{"0", -0.4, "0"},               // rounds to zero: no minus sign
-    FloatFormatCase{"0.00", 2.675, "2,68"},        // the decimal form is rounded, not the binary 2.67499...
-    FloatFormatCase{"0.00", -1.005, "-1,01"},
-    FloatFormatCase{"0.00", 1.005, "1,01"},
-    FloatFormatCase{"0.00", 0, "0,00"},
-    FloatFormatCase{"0.00", -0.001, "0,00"},
-    FloatFormatCase{"0.00", 0.125, "0,13"},
-    FloatFormatCase{"0.000", 1.0005, "1,001"},
-    FloatFormatCase{"0.000", 2.5, "2,500"},
-    FloatFormatCase{"0.0000", 3.14159265, "3,1416"},
-    FloatFormatCase{"0.0000", 0.00005, "0,0001"},
-    FloatFormatCase{"###,###,##0.00", 1234567.891, "1.234.567,89"},
-    FloatFormatCase{"###,###,##0.00", 0.5, "0,50"},
-    FloatFormatCase{"###,###,##0.00", -1234.5, "-1.234,50"},
-    FloatFormatCase{"###,###,##0.00", 123, "123,00"},
-    FloatFormatCase{"###,##0.00", 999999.999, "1.000.000,00"},   // carry into a new group
-    FloatFormatCase{"###,##0.00", 1000, "1.000,00"},
-    FloatFormatCase{"#,##0.00", 1e9, "1.000.000.000,00"},
-    FloatFormatCase{"#,##0.00", 123456789012.345, "123.456.789.012,35"},
-    FloatFormatCase{"#,##0.00", 1e20, "100.000.000.000.000.000.000,00"},
-    FloatFormatCase{"00000", 42, "00042"},
-    FloatFormatCase{"00000", 1234567, "1234567"},
-    FloatFormatCase{"00000", -42, "-00042"},
-    FloatFormatCase{"0.##", 2.5, "2,5"},
-    FloatFormatCase{"0.##", 2, "2"},
-    FloatFormatCase{"0.##", 2.999, "3"},
-    FloatFormatCase{"0.##", 0.001, "0"},
-    FloatFormatCase{"#.##", 0, ""},
-    FloatFormatCase{"#.##", 0.5, ",5"},
-    FloatFormatCase{".00", 12.5, "12,50"},
-    FloatFormatCase{"#,##0.00;(#,##0.00)", -1234, "(1.234,00)"},
-    FloatFormatCase{"#,##0.00;(#,##0.00)", 1234, "1.234,00"},
-    FloatFormatCase{"#,##0.00;;Zero", 0, "Zero"},
-    FloatFormatCase{"#,##0.00;;Zero", 0.001, "Zero"},
-    FloatFormatCase{"#,##0.00;;Zero", -5, "-5,00"},
-    FloatFormatCase{"0.000E+00", 1234, "1,234E+03"},
-    FloatFormatCase{"0.000E+00", 0.5, "5,000E-01"},
-    FloatFormatCase{"0.000E+00", -1234, "-1,234E+03"},
-    FloatFormatCase{"#.###E-0", 1234, "1,234E3"},
-    FloatFormatCase{"#.###E-0", 0.5, "5E-1"},
-    FloatFormatCase{"#.###E-0", 0, "0E0"},
-    FloatFormatCase{"R$ #,##0.00", 5, "R$ 5,00"},
-    FloatFormatCase{"R$ #,##0.00", -5, "-R$ 5,00"},
-    FloatFormatCase{"0.00' kg'", 1.5, "1,50 kg"},
-    FloatFormatCase{"\"#\"0", 7, "#7"},
-    FloatFormatCase{"", 2.5, "2,5"}));
+INSTANTIATE_TEST_SUITE_P(
+    Masks, FormatFloatTest,
+    ::testing::Values(
+        FloatFormatCase{"0", 1234, "1234"}, FloatFormatCase{"0", 1.5, "2"}, FloatFormatCase{"0", -1.5, "-2"},
+        FloatFormatCase{"0", 2.5, "3"}, FloatFormatCase{"0", 0.4, "0"},
+        FloatFormatCase{"0", -0.4, "0"},         // rounds to zero: no minus sign
+        FloatFormatCase{"0.00", 2.675, "2,68"},  // the decimal form is rounded, not the binary 2.67499...
+        FloatFormatCase{"0.00", -1.005, "-1,01"}, FloatFormatCase{"0.00", 1.005, "1,01"},
+        FloatFormatCase{"0.00", 0, "0,00"}, FloatFormatCase{"0.00", -0.001, "0,00"},
+        FloatFormatCase{"0.00", 0.125, "0,13"}, FloatFormatCase{"0.000", 1.0005, "1,001"},
+        FloatFormatCase{"0.000", 2.5, "2,500"}, FloatFormatCase{"0.0000", 3.14159265, "3,1416"},
+        FloatFormatCase{"0.0000", 0.00005, "0,0001"}, FloatFormatCase{"###,###,##0.00", 1234567.891, "1.234.567,89"},
+        FloatFormatCase{"###,###,##0.00", 0.5, "0,50"}, FloatFormatCase{"###,###,##0.00", -1234.5, "-1.234,50"},
+        FloatFormatCase{"###,###,##0.00", 123, "123,00"},
+        FloatFormatCase{"###,##0.00", 999999.999, "1.000.000,00"},  // carry into a new group
+        FloatFormatCase{"###,##0.00", 1000, "1.000,00"}, FloatFormatCase{"#,##0.00", 1e9, "1.000.000.000,00"},
+        FloatFormatCase{"#,##0.00", 123456789012.345, "123.456.789.012,35"},
+        FloatFormatCase{"#,##0.00", 1e20, "100.000.000.000.000.000.000,00"}, FloatFormatCase{"00000", 42, "00042"},
+        FloatFormatCase{"00000", 1234567, "1234567"}, FloatFormatCase{"00000", -42, "-00042"},
+        FloatFormatCase{"0.##", 2.5, "2,5"}, FloatFormatCase{"0.##", 2, "2"}, FloatFormatCase{"0.##", 2.999, "3"},
+        FloatFormatCase{"0.##", 0.001, "0"}, FloatFormatCase{"#.##", 0, ""}, FloatFormatCase{"#.##", 0.5, ",5"},
+        FloatFormatCase{".00", 12.5, "12,50"}, FloatFormatCase{"#,##0.00;(#,##0.00)", -1234, "(1.234,00)"},
+        FloatFormatCase{"#,##0.00;(#,##0.00)", 1234, "1.234,00"}, FloatFormatCase{"#,##0.00;;Zero", 0, "Zero"},
+        FloatFormatCase{"#,##0.00;;Zero", 0.001, "Zero"}, FloatFormatCase{"#,##0.00;;Zero", -5, "-5,00"},
+        FloatFormatCase{"0.000E+00", 1234, "1,234E+03"}, FloatFormatCase{"0.000E+00", 0.5, "5,000E-01"},
+        FloatFormatCase{"0.000E+00", -1234, "-1,234E+03"}, FloatFormatCase{"#.###E-0", 1234, "1,234E3"},
+        FloatFormatCase{"#.###E-0", 0.5, "5E-1"}, FloatFormatCase{"#.###E-0", 0, "0E0"},
+        FloatFormatCase{"R$ #,##0.00", 5, "R$ 5,00"}, FloatFormatCase{"R$ #,##0.00", -5, "-R$ 5,00"},
+        FloatFormatCase{"0.00' kg'", 1.5, "1,50 kg"}, FloatFormatCase{"\"#\"0", 7, "#7"},
+        FloatFormatCase{"", 2.5, "2,5"}));
 
 TEST(FormatFloat, FollowsTheGivenSettings)
 {
@@ -101,29 +78,17 @@ struct GeneralCase {
 
 class FloatToStrTest : public ::testing::TestWithParam<GeneralCase> {};
 
-TEST_P(FloatToStrTest, GeneralFormatWithFifteenDigits)
-{
-    EXPECT_EQ(FloatToStr(GetParam().value), GetParam().expected);
-}
+TEST_P(FloatToStrTest, GeneralFormatWithFifteenDigits) { EXPECT_EQ(FloatToStr(GetParam().value), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(Values, FloatToStrTest, ::testing::Values(
-    GeneralCase{2.5, "2,5"},
-    GeneralCase{0.1, "0,1"},
-    GeneralCase{0.1 + 0.2, "0,3"},
-    GeneralCase{100, "100"},
-    GeneralCase{-2.5, "-2,5"},
-    GeneralCase{0, "0"},
-    GeneralCase{1e20, "1E20"},
-    GeneralCase{1.5e20, "1,5E20"},
-    GeneralCase{1e15, "1E15"},
-    GeneralCase{999999999999999, "999999999999999"},
-    GeneralCase{123456789012345678.0, "1,23456789012346E17"},
-    GeneralCase{0.0001, "0,0001"},
-    GeneralCase{0.00001, "1E-5"},
-    GeneralCase{1.5e-7, "1,5E-7"},
-    GeneralCase{2.675, "2,675"},
-    GeneralCase{1.0 / 3, "0,333333333333333"},
-    GeneralCase{2.0 / 3, "0,666666666666667"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, FloatToStrTest,
+    ::testing::Values(GeneralCase{2.5, "2,5"}, GeneralCase{0.1, "0,1"}, GeneralCase{0.1 + 0.2, "0,3"},
+                      GeneralCase{100, "100"}, GeneralCase{-2.5, "-2,5"}, GeneralCase{0, "0"},
+                      GeneralCase{1e20, "1E20"}, GeneralCase{1.5e20, "1,5E20"}, GeneralCase{1e15, "1E15"},
+                      GeneralCase{999999999999999, "999999999999999"},
+                      GeneralCase{123456789012345678.0, "1,23456789012346E17"}, GeneralCase{0.0001, "0,0001"},
+                      GeneralCase{0.00001, "1E-5"}, GeneralCase{1.5e-7, "1,5E-7"}, GeneralCase{2.675, "2,675"},
+                      GeneralCase{1.0 / 3, "0,333333333333333"}, GeneralCase{2.0 / 3, "0,666666666666667"}));
 
 TEST(FloatToStrFixed, FixedDecimalsWithoutGrouping)
 {
@@ -150,18 +115,11 @@ TEST_P(StrToFloatValid, Reads)
     EXPECT_EQ(StrToFloat(GetParam().text), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToFloatValid, ::testing::Values(
-    ParseCase{"1,5", 1.5},
-    ParseCase{" 2,5 ", 2.5},
-    ParseCase{"-0,25", -0.25},
-    ParseCase{"+3", 3},
-    ParseCase{"1e3", 1000},
-    ParseCase{"1,5E-2", 0.015},
-    ParseCase{",5", 0.5},
-    ParseCase{"7,", 7},
-    ParseCase{"0", 0},
-    ParseCase{"1e-400", 0},
-    ParseCase{"2,675", 2.675}));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToFloatValid,
+                         ::testing::Values(ParseCase{"1,5", 1.5}, ParseCase{" 2,5 ", 2.5}, ParseCase{"-0,25", -0.25},
+                                           ParseCase{"+3", 3}, ParseCase{"1e3", 1000}, ParseCase{"1,5E-2", 0.015},
+                                           ParseCase{",5", 0.5}, ParseCase{"7,", 7}, ParseCase{"0", 0},
+                                           ParseCase{"1e-400", 0}, ParseCase{"2,675", 2.675}));
 
 class StrToFloatInvalid : public ::testing::TestWithParam<const char*> {};
 
@@ -180,8 +138,9 @@ TEST_P(StrToFloatInvalid, RaisesConvertErrorNamingTheText)
     EXPECT_EQ(StrToFloatDef(text, -1), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToFloatInvalid, ::testing::Values(
-    "abc", "", "   ", "1.234,5", "1.5", "1,5,6", "1e", "1e400", "1,5x", "-", ",", "1 5", "R$ 5"));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToFloatInvalid,
+                         ::testing::Values("abc", "", "   ", "1.234,5", "1.5", "1,5,6", "1e", "1e400", "1,5x", "-", ",",
+                                           "1 5", "R$ 5"));
 
 TEST(StrToFloat, PointUnderTheDecimalScope)
 {
@@ -219,15 +178,12 @@ struct IntCase {
 
 class StrToIntValid : public ::testing::TestWithParam<IntCase> {};
 
-TEST_P(StrToIntValid, Reads)
-{
-    EXPECT_EQ(StrToInt(GetParam().text), GetParam().expected);
-}
+TEST_P(StrToIntValid, Reads) { EXPECT_EQ(StrToInt(GetParam().text), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToIntValid, ::testing::Values(
-    IntCase{"42", 42}, IntCase{" 42", 42}, IntCase{"-7", -7}, IntCase{"+7", 7}, IntCase{"007", 7},
-    IntCase{"$FF", 255}, IntCase{"0x10", 16}, IntCase{"2147483647", 2147483647},
-    IntCase{"-2147483648", -2147483648LL}));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntValid,
+                         ::testing::Values(IntCase{"42", 42}, IntCase{" 42", 42}, IntCase{"-7", -7}, IntCase{"+7", 7},
+                                           IntCase{"007", 7}, IntCase{"$FF", 255}, IntCase{"0x10", 16},
+                                           IntCase{"2147483647", 2147483647}, IntCase{"-2147483648", -2147483648LL}));
 
 class StrToIntInvalid : public ::testing::TestWithParam<const char*> {};
 
@@ -243,8 +199,9 @@ TEST_P(StrToIntInvalid, RaisesConvertErrorNamingTheText)
     EXPECT_EQ(StrToIntDef(text, -99), -99);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToIntInvalid, ::testing::Values(
-    "x", "", "42 ", "4 2", "1,5", "2147483648", "-2147483649", "99999999999999999999", "-", "$"));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntInvalid,
+                         ::testing::Values("x", "", "42 ", "4 2", "1,5", "2147483648", "-2147483649",
+                                           "99999999999999999999", "-", "$"));
 
 TEST(StrToInt64, WholeRangeAndOverflow)
 {
@@ -270,4 +227,4 @@ TEST(Rounding, HalvesGoAwayFromZeroOnTheDecimalForm)
     EXPECT_DOUBLE_EQ(RoundTo(1234.5, -2), 1200);
 }
 
-} // namespace
+}  // namespace

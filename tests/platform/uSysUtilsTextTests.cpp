@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/uSysUtils.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(Text, TrimRemovesBlanksAndControlCharacters)
     EXPECT_EQ(TrimLeft("  ação  "), "ação  ");
     EXPECT_EQ(TrimRight("  ação  "), "  ação");
     EXPECT_EQ(Trim(" \x01 "), "");
-    EXPECT_EQ(Trim("ã"), "ã");   // bytes of accented letters are not blanks
+    EXPECT_EQ(Trim("ã"), "ã");  // bytes of accented letters are not blanks
 }
 
 TEST(Text, CaseMapping)
@@ -44,7 +44,7 @@ TEST(Text, CaseMapping)
     EXPECT_EQ(AnsiUpperCase("ação é ü ñ ÿ œ š ž ß"), "AÇÃO É Ü Ñ Ÿ Œ Š Ž ß");
     EXPECT_EQ(AnsiLowerCase("AÇÃO É Ü Ñ Ÿ Œ Š Ž"), "ação é ü ñ ÿ œ š ž");
     EXPECT_EQ(AnsiUpperCase("÷ × €"), "÷ × €");
-    EXPECT_EQ(AnsiUpperCase("\xC3"), "\xC3");   // broken sequence passes unchanged
+    EXPECT_EQ(AnsiUpperCase("\xC3"), "\xC3");  // broken sequence passes unchanged
     EXPECT_TRUE(SameText("Caixa", "CAIXA"));
     EXPECT_FALSE(SameText("Caixa", "Caixas"));
     EXPECT_EQ(CompareText("abc", "ABC"), 0);
@@ -75,8 +75,7 @@ TEST(Text, CaseMapping)
         {"xyz", "xyzw", false},
         {"xyzw", "YZW", true},
     };
-    for (const auto& c : contem)
-        EXPECT_EQ(ContainsText(c.texto, c.parte), c.contem) << c.texto << " / " << c.parte;
+    for (const auto& c : contem) EXPECT_EQ(ContainsText(c.texto, c.parte), c.contem) << c.texto << " / " << c.parte;
     EXPECT_FALSE(StartsStr("ab", "Abc"));
     EXPECT_TRUE(ContainsStr("Abc", "bc"));
 }
@@ -97,16 +96,15 @@ TEST_P(StringReplaceTest, Replaces)
     EXPECT_EQ(StringReplace(c.text, c.oldPattern, c.newPattern, c.flags), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, StringReplaceTest, ::testing::Values(
-    ReplaceCase{"a-b-c", "-", "+", rfReplaceAll, "a+b+c"},
-    ReplaceCase{"a-b-c", "-", "+", 0, "a+b-c"},
-    ReplaceCase{"a-B-b", "b", "x", rfReplaceAll, "a-B-x"},
-    ReplaceCase{"a-B-b", "b", "x", rfReplaceAll | rfIgnoreCase, "a-x-x"},
-    ReplaceCase{"Ação AÇÃO", "ação", "x", rfReplaceAll | rfIgnoreCase, "x x"},
-    ReplaceCase{"aaa", "aa", "a", rfReplaceAll, "aa"},   // no re-scan of the replacement
-    ReplaceCase{"abc", "", "x", rfReplaceAll, "abc"},
-    ReplaceCase{"abc", "b", "", rfReplaceAll, "ac"},
-    ReplaceCase{"", "b", "x", rfReplaceAll, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Flags, StringReplaceTest,
+    ::testing::Values(ReplaceCase{"a-b-c", "-", "+", rfReplaceAll, "a+b+c"}, ReplaceCase{"a-b-c", "-", "+", 0, "a+b-c"},
+                      ReplaceCase{"a-B-b", "b", "x", rfReplaceAll, "a-B-x"},
+                      ReplaceCase{"a-B-b", "b", "x", rfReplaceAll | rfIgnoreCase, "a-x-x"},
+                      ReplaceCase{"Ação AÇÃO", "ação", "x", rfReplaceAll | rfIgnoreCase, "x x"},
+                      ReplaceCase{"aaa", "aa", "a", rfReplaceAll, "aa"},  // no re-scan of the replacement
+                      ReplaceCase{"abc", "", "x", rfReplaceAll, "abc"}, ReplaceCase{"abc", "b", "", rfReplaceAll, "ac"},
+                      ReplaceCase{"", "b", "x", rfReplaceAll, ""}));
 
 TEST(Text, QuotedStrAndSplit)
 {
@@ -128,4 +126,4 @@ TEST(Exceptions, AbortIsSilentAndCarriesNoOperatorMessage)
     }
 }
 
-} // namespace
+}  // namespace

@@ -2,13 +2,13 @@
 // process-wide setting's three modes and the move of a terminal's time to a
 // state's zone.
 
-#include <gtest/gtest.h>
+#include "platform/uTimeZones.h"
+
+#include "tests/support/uTestSupport.h"
 
 #include <cstdlib>
 #include <ctime>
-
-#include "platform/uTimeZones.h"
-#include "tests/support/uTestSupport.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,8 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        if (FTinha)
-            setenv("TZ", FTZ.c_str(), 1);
+        if (FTinha) setenv("TZ", FTZ.c_str(), 1);
         else
             unsetenv("TZ");
         tzset();
@@ -113,13 +112,20 @@ TEST_F(TimeZonesTest, AStampedTimeIsTheSameInstantOnTheTerminalsClock)
         bool temZona;
         int minutos;
     } zonas[] = {
-        {"2026-12-17T15:00:00-03:00", true, -180}, {"2026-12-17T15:00:00-02:00", true, -120},
-        {"2026-12-17T15:00:00+00:00", true, 0},    {"2026-12-17T15:00:00Z", true, 0},
-        {"2026-12-17T15:00:00.250-0200", true, -120}, {"2026-12-17T15:00:00+05:30", true, 330},
-        {"2026-12-17T15:00:00-03", true, -180},    {"2026-12-17T15:00:00", false, 0},
-        {"2026-12-17", false, 0},                  {"", false, 0},
-        {"2026-12-17T15:00:00-3:00", false, 0},    {"2026-12-17T15:00:00-03:00x", false, 0},
-        {"2026-12-17T15:00:00Z0", false, 0},       {"2026-12-17T15:00:00+24:00", false, 0},
+        {"2026-12-17T15:00:00-03:00", true, -180},
+        {"2026-12-17T15:00:00-02:00", true, -120},
+        {"2026-12-17T15:00:00+00:00", true, 0},
+        {"2026-12-17T15:00:00Z", true, 0},
+        {"2026-12-17T15:00:00.250-0200", true, -120},
+        {"2026-12-17T15:00:00+05:30", true, 330},
+        {"2026-12-17T15:00:00-03", true, -180},
+        {"2026-12-17T15:00:00", false, 0},
+        {"2026-12-17", false, 0},
+        {"", false, 0},
+        {"2026-12-17T15:00:00-3:00", false, 0},
+        {"2026-12-17T15:00:00-03:00x", false, 0},
+        {"2026-12-17T15:00:00Z0", false, 0},
+        {"2026-12-17T15:00:00+24:00", false, 0},
     };
     for (const auto& z : zonas) {
         int minutos = 999;

@@ -1,17 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
-
 #include "platform/uFiles.h"
 #include "platform/uXmlParse.h"
 #include "platform/uXmlSchemaCache.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 

@@ -5,20 +5,21 @@
 // value box, a focusable one keeps them and hands Space, Enter, double
 // clicks and title clicks to the screen.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uDBGrid.h"
+#include "platform/ui/uForms.h"
+
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uDBGrid.h"
-#include "platform/ui/uForms.h"
-#include "tests/support/ui/uQtTestSupport.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ struct TPedidos {
         vendedor.Visible = false;
         TColumn valor = Coluna("PEDTOT", "Valor", 90, "###,##0.00");
         valor.TitleAlignment = taRightJustify;
-        return {marca, Coluna("PEDNUM", "Número"), Coluna("PEDDATA", "Data", 80), vendedor,
-                Coluna("VENNOME", "Vendedor", 150), valor};
+        return {marca,    Coluna("PEDNUM", "Número"),         Coluna("PEDDATA", "Data", 80),
+                vendedor, Coluna("VENNOME", "Vendedor", 150), valor};
     }
 };
 

@@ -1,27 +1,29 @@
 // The Qt side of the platform: input lock, key preview, modal run and close
 // permission, and the application-wide error handler.
 
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QWindow>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QToolTip>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <memory>
-#include <vector>
-
+#include "platform/uDialogs.h"
+#include "platform/uInputLock.h"
+#include "platform/uSysUtils.h"
 #include "platform/ui/uApplication.h"
 #include "platform/ui/uApplicationErrors.h"
-#include "platform/uDialogs.h"
 #include "platform/ui/uForms.h"
-#include "platform/uInputLock.h"
 #include "platform/ui/uProgressDialog.h"
+
 #include "tests/support/ui/uQtTestSupport.h"
-#include "platform/uSysUtils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,10 +46,13 @@ struct TEditForm {
 
 class TRecordingDialogs : public IOperatorDialogs {
 public:
-    struct TCall { std::string text, caption; TMsgDlgType type; };
+    struct TCall {
+        std::string text, caption;
+        TMsgDlgType type;
+    };
     std::vector<TCall> calls;
-    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
-                            TMsgDlgButtons, TMsgDlgBtn) override
+    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons,
+                            TMsgDlgBtn) override
     {
         calls.push_back({text, caption, type});
         return mrOk;
@@ -81,7 +86,8 @@ TEST_F(InputLock, FlushDropsQueuedInputButNotOtherEvents)
     TEditForm f;
     QApplication::postEvent(f.edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
     bool otherRan = false;
-    QMetaObject::invokeMethod(&f.form, [&] { otherRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &f.form, [&] { otherRan = true; }, Qt::QueuedConnection);
     FlushInput();
     ProcessEvents();
     EXPECT_EQ(f.edit->text(), "");
@@ -100,14 +106,12 @@ TEST_F(KeyPreview, FormSeesKeysBeforeTheControlAndMayConsumeOrChangeThem)
     std::vector<int> seen;
     f.form.OnKeyDown = [&](int& key, Qt::KeyboardModifiers) {
         seen.push_back(key);
-        if (key == Qt::Key_F4)
-            key = 0;
+        if (key == Qt::Key_F4) key = 0;
     };
     f.form.OnKeyPress = [&](QChar& c) {
-        if (c == 'x')
-            c = QChar();          // consumed
+        if (c == 'x') c = QChar();  // consumed
         else if (c == 'a')
-            c = QChar('A');       // changed
+            c = QChar('A');  // changed
     };
     SendKey(f.edit, Qt::Key_F4);
     TypeText(f.edit, "1xa");
@@ -127,8 +131,7 @@ TEST_F(KeyPreview, FormSeesKeyReleasesAndMayConsumeThem)
     int soltasNaEdicao = 0;
     f.form.OnKeyUp = [&](int& key, Qt::KeyboardModifiers) {
         soltas.push_back(key);
-        if (key == Qt::Key_F5)
-            key = 0;
+        if (key == Qt::Key_F5) key = 0;
     };
     struct TContaSoltas : QObject {
         int& n;
@@ -183,7 +186,8 @@ TEST_F(KeyPreview, EnterWalksTheBoxesAndEndsOnTheDefaultButton)
     auto* texto = new QLineEdit(&form);
     auto* cancelar = new QPushButton("Cancelar", &form);
     auto* ok = new QPushButton("OK", &form);
-    for (QWidget* w : std::initializer_list<QWidget*>{numero, oculta, desligada, lista, marca, leitura, texto, cancelar, ok})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{numero, oculta, desligada, lista, marca, leitura, texto, cancelar, ok})
         layout->addWidget(w);
     lista->addItems({"um", "dois"});
     oculta->hide();
@@ -251,12 +255,15 @@ TEST_F(ModalForm, ClosesOnlyWhenItsOwnerAllows)
     TForm form;
     bool allow = false;
     int asked = 0;
-    form.OnCloseQuery = [&] { ++asked; return allow; };
+    form.OnCloseQuery = [&] {
+        ++asked;
+        return allow;
+    };
     WhenModal([&](QWidget*) {
         form.SetModalResult(mrOk);
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.ModalResult(), mrNone);
-        form.close();                       // the window's close box
+        form.close();  // the window's close box
         EXPECT_TRUE(form.isVisible());
         allow = true;
         form.close();
@@ -308,8 +315,14 @@ protected:
 TEST_F(ApplicationErrors, EventHandlerErrorRunsCleanupsThenShowsTheMessage)
 {
     std::vector<std::string> order;
-    AddApplicationErrorCleanup([&] { order.push_back("lock"); SetInputLocked(false); });
-    AddApplicationErrorCleanup([&] { order.push_back("splash"); throw Exception("falhou"); });
+    AddApplicationErrorCleanup([&] {
+        order.push_back("lock");
+        SetInputLocked(false);
+    });
+    AddApplicationErrorCleanup([&] {
+        order.push_back("splash");
+        throw Exception("falhou");
+    });
     AddApplicationErrorCleanup([&] { order.push_back("after"); });
     TEditForm f;
     QObject::connect(f.button, &QPushButton::clicked, [&] {
@@ -344,7 +357,7 @@ class ProgressDialog : public TQtTest {};
 TEST_F(ProgressDialog, ReportsTheOperatorsCancel)
 {
     TProgressDialog progress;
-    EXPECT_TRUE(progress.Step(1, "antes de começar"));   // before Start: silent
+    EXPECT_TRUE(progress.Step(1, "antes de começar"));  // before Start: silent
     progress.Start("Enviando vendas", 3);
     EXPECT_TRUE(progress.Step(1, "Venda 1 de 3"));
     auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
@@ -357,4 +370,4 @@ TEST_F(ProgressDialog, ReportsTheOperatorsCancel)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -1,10 +1,11 @@
 // Report bands as they come out on paper: print order, conditions per band,
 // data bands over tables, formats and the values of the callback.
 
-#include <gtest/gtest.h>
-
 #include "platform/uDateUtils.h"
+
 #include "tests/platform_ui/uReportFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -128,12 +129,10 @@ TEST_F(ReportBands, EachConditionalBandPrintsByItsOwnCondition)
         Row(*Itens, {Variant(1), Variant("Arroz 5kg"), Variant(21.9), Variant(0.0)});
         Row(*Itens, {Variant(2), Variant("Feijão"), Variant(8.45), Variant(c.DiscountOnItem2 ? 0.45 : 0.0)});
         Row(*Pagamentos, {Variant("Dinheiro"), Variant(30.35)});
-        if (c.TwoPayments)
-            Row(*Pagamentos, {Variant("Cartão de Crédito"), Variant(1020.0)});
+        if (c.TwoPayments) Row(*Pagamentos, {Variant("Cartão de Crédito"), Variant(1020.0)});
         auto saved = Vars;
         Vars["Total"] = Variant(30.35);
-        for (const auto& [k, v] : c.Vars)
-            Vars[k] = v;
+        for (const auto& [k, v] : c.Vars) Vars[k] = v;
         EXPECT_EQ(PdfLines(PdfKept("report-bands-" + IntToStr(++n))), c.Expected);
         Vars = saved;
     }
@@ -141,8 +140,8 @@ TEST_F(ReportBands, EachConditionalBandPrintsByItsOwnCondition)
 
 TEST_F(ReportBands, EmptyTablesPrintNoRowsAndTheRestStillPrints)
 {
-    EXPECT_EQ(PdfLines(Pdf()), (TLines{"MERCADO MODELO", "#|DESC |VALOR", "TOTAL R$ 0,00", "OBSERVAÇÕES DO CONTRIBUINTE",
-                                       "FIM 04/03/2026 15:42:10"}));
+    EXPECT_EQ(PdfLines(Pdf()), (TLines{"MERCADO MODELO", "#|DESC |VALOR", "TOTAL R$ 0,00",
+                                       "OBSERVAÇÕES DO CONTRIBUINTE", "FIM 04/03/2026 15:42:10"}));
 }
 
 TEST_F(ReportBands, VariableNobodyAnswersStopsTheReportNamingIt)
@@ -205,4 +204,4 @@ TEST_F(ReportValues, AFieldOutsideItsDataBandReadsTheCurrentRowOrNothing)
     EXPECT_EQ(PdfLines(Pdf()), TLines{"Item: <Arroz>"});
 }
 
-} // namespace
+}  // namespace

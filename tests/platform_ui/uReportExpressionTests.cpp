@@ -1,12 +1,13 @@
 // Report expressions: the conditions that show or hide bands, and the
 // values put into memo texts.
 
-#include <gtest/gtest.h>
-#include <map>
-
 #include "platform/uDateUtils.h"
 #include "platform/ui/uReportExpression.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -18,8 +19,7 @@ public:
     {
         Asked.push_back(term.Name);
         for (const auto& [name, v] : Vars)
-            if (SameText(name, term.Name))
-                return {v, ""};
+            if (SameText(name, term.Name)) return {v, ""};
         throw Exception("unknown " + term.Name);
     }
 };
@@ -27,16 +27,11 @@ public:
 TValues sample()
 {
     TValues v;
-    v.Vars = {{"dest.CNPJ", Variant("")},
-              {"dest.CPF", Variant("123.456.789-09")},
-              {"vDesc", Variant(0.0)},
-              {"vTroco", Variant(2.5)},
-              {"nItem", Variant(3)},
-              {"Divergencia", Variant(true)},
-              {"Nada", Variant()},
-              {"Texto", Variant("12,50")},
-              {"Tipo", Variant("QRCODE")},
-              {"Quote", Variant("d'Ávila")}};
+    v.Vars = {{"dest.CNPJ", Variant("")},  {"dest.CPF", Variant("123.456.789-09")},
+              {"vDesc", Variant(0.0)},     {"vTroco", Variant(2.5)},
+              {"nItem", Variant(3)},       {"Divergencia", Variant(true)},
+              {"Nada", Variant()},         {"Texto", Variant("12,50")},
+              {"Tipo", Variant("QRCODE")}, {"Quote", Variant("d'Ávila")}};
     return v;
 }
 
@@ -51,7 +46,7 @@ TEST(ReportCondition, DecidesByComparisonsEmptyTextsAndLogic)
         {"[dest.CNPJ] <> '' or [dest.CPF] <> ''", true},
         {"[dest.CNPJ] <> '' and [dest.CPF] <> ''", false},
         {"[dest.CNPJ] = ''", true},
-        {"[dest.CNPJ]", false},             // an empty text is false
+        {"[dest.CNPJ]", false},  // an empty text is false
         {"[dest.CPF]", true},
         {"not [dest.CNPJ]", true},
         {"[vDesc] > 0", false},
@@ -59,17 +54,17 @@ TEST(ReportCondition, DecidesByComparisonsEmptyTextsAndLogic)
         {"[vTroco] >= 2.5", true},
         {"[vTroco] < 2.5", false},
         {"[vTroco] <= 2.5 AND [nItem] = 3", true},
-        {"[nItem] > 10", false},            // as numbers, not as texts ("3" > "10")
-        {"[Texto] > 12", true},             // a text read with the decimal comma
+        {"[nItem] > 10", false},  // as numbers, not as texts ("3" > "10")
+        {"[Texto] > 12", true},   // a text read with the decimal comma
         {"[Texto] = 12.5", true},
         {"[Nada] = 0", true},
         {"[Nada] = ''", true},
         {"[Nada]", false},
         {"[Divergencia]", true},
         {"[Divergencia] = false", false},
-        {"not [divergencia]", false},       // names as the source matches them
+        {"not [divergencia]", false},  // names as the source matches them
         {"[Tipo] = 'QRCODE'", true},
-        {"[Tipo] = 'qrcode'", false},       // texts compare exactly
+        {"[Tipo] = 'qrcode'", false},  // texts compare exactly
         {"[Tipo] <> 'NORMAL'", true},
         {"[Quote] = 'd''Ávila'", true},
         {"([vDesc] > 0 or [vTroco] > 0) and not ([nItem] = 4)", true},
@@ -91,8 +86,8 @@ TEST(ReportCondition, StopsEvaluatingOnceTheResultIsKnown)
 
 TEST(ReportCondition, RefusesWhatDoesNotParse)
 {
-    const char* bad[] = {"[a] <>", "[a] = 'open", "([a] = 1", "[a] = 1)", "a = 1", "[a] == 1",
-                         "[a b] = 1", "[] = 1", "[a] = 1 xor [b] = 2", "[a] ! 1", "[a] = 1.2.3"};
+    const char* bad[] = {"[a] <>", "[a] = 'open",         "([a] = 1", "[a] = 1)",   "a = 1", "[a] == 1", "[a b] = 1",
+                         "[] = 1", "[a] = 1 xor [b] = 2", "[a] ! 1",  "[a] = 1.2.3"};
     for (const char* c : bad) {
         std::string m = MessageOf([&] { TReportCondition::Parse(c); });
         EXPECT_NE(m.find("condição inválida"), std::string::npos) << c << ": " << m;
@@ -103,14 +98,10 @@ TEST(ReportCondition, RefusesWhatDoesNotParse)
 TEST(ReportText, ExpandsValuesWithTheMemoFormats)
 {
     TValues v;
-    v.Vars = {{"n", Variant(7)},
-              {"valor", Variant(1234.5)},
-              {"qtd", Variant(2.5)},
-              {"dia", Variant::FromDateTime(EncodeDateTime(2026, 3, 4, 10, 20, 30, 0))},
-              {"vazio", Variant()},
-              {"nome", Variant("[não é expressão]")},
-              {"sim", Variant(true)},
-              {"x.y", Variant(3)}};
+    v.Vars = {{"n", Variant(7)},      {"valor", Variant(1234.5)},
+              {"qtd", Variant(2.5)},  {"dia", Variant::FromDateTime(EncodeDateTime(2026, 3, 4, 10, 20, 30, 0))},
+              {"vazio", Variant()},   {"nome", Variant("[não é expressão]")},
+              {"sim", Variant(true)}, {"x.y", Variant(3)}};
     struct TCase {
         const char* Text;
         const char* NumberFormat;
@@ -127,7 +118,7 @@ TEST(ReportText, ExpandsValuesWithTheMemoFormats)
         {"[dia]", "", "", "04/03/2026 10:20:30"},
         {"[dia] [n]", "000", "hh:nn", "10:20 007"},
         {"<[vazio]>", "0.00", "", "<>"},
-        {"[nome]", "", "", "[não é expressão]"},   // values are not read again
+        {"[nome]", "", "", "[não é expressão]"},  // values are not read again
         {"[sim]", "", "", "True"},
         {"sem valores", "", "", "sem valores"},
         {"[N][VALOR]", "0", "", "71235"},
@@ -157,11 +148,11 @@ TEST(ReportText, ReadsSumsAndRefusesBrokenBrackets)
     EXPECT_EQ(terms[0].Name, "cds.Valor");
     EXPECT_EQ(terms[1].Kind, TReportTerm::tkName);
     EXPECT_EQ(terms[1].Name, "cds.Codigo");
-    for (const char* bad : {"[aberto", "[a [b]]", "[]", "[SUM(x)]", "[SUM(a.b]", "[nome com espaço]",
-                            "[FormatFloat(0.00, a)]", "[FormatFloat('0.00' a)]", "[FormatFloat('0.00, a)]",
-                            "[FormatDateTime('hh', )]"})
+    for (const char* bad :
+         {"[aberto", "[a [b]]", "[]", "[SUM(x)]", "[SUM(a.b]", "[nome com espaço]", "[FormatFloat(0.00, a)]",
+          "[FormatFloat('0.00' a)]", "[FormatFloat('0.00, a)]", "[FormatDateTime('hh', )]"})
         EXPECT_NE(MessageOf([&] { TReportText::Parse(bad); }), "<no exception>") << bad;
     EXPECT_FALSE(TReportText::Parse("só um ] solto").HasTerms());
 }
 
-} // namespace
+}  // namespace

@@ -24,8 +24,7 @@ TReport& TReportTest::Load(const std::string& xml, const std::string& name)
             }
         return false;
     });
-    for (const auto& t : Tables)
-        Report->SetDataSet(t->Name(), t.get());
+    for (const auto& t : Tables) Report->SetDataSet(t->Name(), t.get());
     return *Report;
 }
 
@@ -55,23 +54,25 @@ TClientDataSet& TReportTest::Table(const std::string& name, const std::vector<st
     }
     t->CreateDataSet();
     Tables.push_back(std::move(t));
-    if (Report)
-        Report->SetDataSet(name, Tables.back().get());
+    if (Report) Report->SetDataSet(name, Tables.back().get());
     return *Tables.back();
 }
 
 void TReportTest::Row(TClientDataSet& table, const std::vector<Variant>& values)
 {
     table.Append();
-    for (size_t i = 0; i < values.size(); ++i)
-        table.Fields(int(i)).SetValue(values[i]);
+    for (size_t i = 0; i < values.size(); ++i) table.Fields(int(i)).SetValue(values[i]);
     table.Post();
 }
 
 std::string RollTemplate(const std::string& bands, const std::string& page)
 {
-    std::string p = page.empty() ? R"(<page width="80" height="auto" margin-left="2" margin-right="2" margin-top="2" margin-bottom="2"/>)" : page;
+    std::string p =
+        page.empty()
+            ? R"(<page width="80" height="auto" margin-left="2" margin-right="2" margin-top="2" margin-bottom="2"/>)"
+            : page;
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <report font-family="Courier New" font-size="8">
-)" + p + "\n" + bands + "\n</report>\n";
+)" + p + "\n" +
+           bands + "\n</report>\n";
 }

@@ -2,15 +2,16 @@
 // Reports in tests: templates written in the test, rendered to PDF in a
 // temporary folder and read back with the PDF tools.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uReport.h"
+
+#include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uPdfTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <map>
 #include <memory>
 #include <string>
-
-#include "platform/db/uClientDataSet.h"
-#include "tests/support/ui/uPdfTestSupport.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "platform/ui/uReport.h"
-#include "tests/support/uTestSupport.h"
 
 class TReportTest : public TQtTest {
 protected:

@@ -1,13 +1,15 @@
 // Where a report goes: a PDF file, a printer by name or the default one, or
 // the print target folder that records each job instead of printing.
 
-#include <QPrinterInfo>
-#include <gtest/gtest.h>
-
 #include "platform/uFiles.h"
-#include "tests/platform_ui/uReportFixture.h"
 #include "platform/uProcess.h"
 #include "platform/ui/uReportPrintTarget.h"
+
+#include "tests/platform_ui/uReportFixture.h"
+
+#include <QPrinterInfo>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,14 +41,14 @@ TEST_F(ReportOutput, PrintTargetTurnsEachJobIntoAPdfAndARecord)
     EXPECT_EQ(jobs[0].Copies, 1);
     EXPECT_EQ(jobs[1].Printer, "EPSON TM-T20");
     EXPECT_EQ(jobs[1].Copies, 2);
-    EXPECT_EQ(jobs[2].Copies, 1);   // no job prints fewer than one copy
+    EXPECT_EQ(jobs[2].Copies, 1);  // no job prints fewer than one copy
     EXPECT_EQ(jobs[0].File, folder + "frxRelLinhaALinha-1.pdf");
     EXPECT_EQ(jobs[1].File, folder + "frxRelLinhaALinha-2.pdf");
     EXPECT_EQ(PdfLines(jobs[0].File), TLines{"Comprovante de teste"});
     EXPECT_EQ(PdfLines(jobs[1].File), TLines{"Segunda via"});
-    EXPECT_EQ(ReadFileBytes(folder + "jobs.txt"),
-              "frxRelLinhaALinha\t\t1\t" + jobs[0].File + "\n" + "frxRelLinhaALinha\tEPSON TM-T20\t2\t" +
-                  jobs[1].File + "\n" + "frxRelLinhaALinha\tEtiquetas\t1\t" + jobs[2].File + "\n");
+    EXPECT_EQ(ReadFileBytes(folder + "jobs.txt"), "frxRelLinhaALinha\t\t1\t" + jobs[0].File + "\n" +
+                                                      "frxRelLinhaALinha\tEPSON TM-T20\t2\t" + jobs[1].File + "\n" +
+                                                      "frxRelLinhaALinha\tEtiquetas\t1\t" + jobs[2].File + "\n");
 
     ClearReportPrintJobs();
     EXPECT_TRUE(ReportPrintJobs().empty());
@@ -62,8 +64,7 @@ TEST_F(ReportOutput, NamedPrinterThatDoesNotExistRaisesNamingIt)
 
 TEST_F(ReportOutput, DefaultPrinterMissingRaises)
 {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        GTEST_SKIP() << "this machine has a default printer";
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
     EXPECT_EQ(MessageOf([&] { Report->Print("", 1); }),
               "Relatório frxRelLinhaALinha: não há impressora padrão instalada");
 }
@@ -96,4 +97,4 @@ TEST_F(ReportOutput, ReportWithoutTemplateOrWithAMissingOneRaises)
     EXPECT_FALSE(empty.Loaded());
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,9 @@
 // Report pages: sizes, margins, the page that follows its content, page
 // breaks, a page per row, and stretching memos that grow their band.
 
-#include <gtest/gtest.h>
-
 #include "tests/platform_ui/uReportFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,8 +25,7 @@ const char* kRows = R"(<data dataset="cdsLinhas"><band height="5"><memo>[cdsLinh
 TEST_F(ReportPages, SizeAsTheTemplateSaysOrAsTheCallerSetsIt)
 {
     TClientDataSet& t = Table("cdsLinhas", {"Text:s"});
-    for (const char* s : {"um", "dois", "tres"})
-        Row(t, {Variant(s)});
+    for (const char* s : {"um", "dois", "tres"}) Row(t, {Variant(s)});
     Load(RollTemplate(kRows, R"(<page width="80" height="4200"/>)"));
     auto sizes = PdfPageSizes(Pdf());
     ASSERT_EQ(sizes.size(), 1u);
@@ -46,11 +45,10 @@ TEST_F(ReportPages, SizeAsTheTemplateSaysOrAsTheCallerSetsIt)
 TEST_F(ReportPages, PageFollowingItsContentIsAsHighAsWhatPrinted)
 {
     TClientDataSet& t = Table("cdsLinhas", {"Text:s"});
-    Load(RollTemplate(kRows));   // margins of 2 mm above and below
+    Load(RollTemplate(kRows));  // margins of 2 mm above and below
     for (int rows : {0, 1, 3, 40}) {
         t.EmptyDataSet();
-        for (int i = 0; i < rows; ++i)
-            Row(t, {Variant("linha " + IntToStr(i + 1))});
+        for (int i = 0; i < rows; ++i) Row(t, {Variant("linha " + IntToStr(i + 1))});
         std::string pdf = Pdf();
         double expected = std::max(4.0 + 5 * rows, 4.0);
         EXPECT_NEAR(Report->PreparedPageHeight(), expected, 1e-6) << rows;
@@ -76,8 +74,7 @@ TEST_F(ReportPages, BandsThatDoNotFitGoOnTheNextPageOnce)
     std::string pdf = Pdf();
     auto sizes = PdfPageSizes(pdf);
     ASSERT_EQ(sizes.size(), 3u);
-    for (const auto& s : sizes)
-        expectSize(s, 80, 40);
+    for (const auto& s : sizes) expectSize(s, 80, 40);
     EXPECT_EQ(PdfLines(pdf, 1), (TLines(expected.begin(), expected.begin() + 7)));
     EXPECT_EQ(PdfLines(pdf, 2), (TLines(expected.begin() + 7, expected.begin() + 14)));
     expected.push_back("fim");
@@ -104,8 +101,7 @@ TEST_F(ReportPages, LabelsPrintAPageForEachRow)
     std::string pdf = PdfKept("report-labels");
     auto sizes = PdfPageSizes(pdf);
     ASSERT_EQ(sizes.size(), 3u);
-    for (const auto& s : sizes)
-        expectSize(s, 100, 40);
+    for (const auto& s : sizes) expectSize(s, 100, 40);
     EXPECT_EQ(PdfLines(pdf, 1), (TLines{"1234", "JOSÉ DA SILVA", "CAFÉ TORRADO 500G"}));
     EXPECT_EQ(PdfLines(pdf, 2), (TLines{"1234", "JOSÉ DA SILVA", "AÇÚCAR REFINADO"}));
     EXPECT_EQ(PdfLines(pdf, 3), (TLines{"1234", "LEITE INTEGRAL"}));
@@ -137,8 +133,7 @@ TEST_F(ReportPages, StretchingMemoWrapsGrowsItsBandAndPushesWhatIsBelow)
     EXPECT_EQ(lines[lines.size() - 2], "abaixo");
     EXPECT_EQ(lines.back(), "depois");
     std::string joined;
-    for (size_t i = 1; i + 2 < lines.size(); ++i)
-        joined += (joined.empty() ? "" : " ") + lines[i];
+    for (size_t i = 1; i + 2 < lines.size(); ++i) joined += (joined.empty() ? "" : " ") + lines[i];
     EXPECT_EQ(joined, "Trocas somente com a nota fiscal em até sete dias corridos após a compra");
     EXPECT_GE(lines.size() - 3, 3u);
     EXPECT_GT(Report->PreparedPageHeight(), shortHeight + 2 * 3);
@@ -148,8 +143,7 @@ TEST_F(ReportPages, StretchingMemoWrapsGrowsItsBandAndPushesWhatIsBelow)
     lines = PdfLines(Pdf());
     std::string xs;
     for (const auto& l : lines)
-        if (l[0] == 'X')
-            xs += l;
+        if (l[0] == 'X') xs += l;
     EXPECT_EQ(xs, std::string(60, 'X'));
 }
 
@@ -173,7 +167,8 @@ TEST_F(ReportPages, WindowsFamiliesPrintWithTheDejaVuFontsWhateverElseIsInstalle
             {"longo", Variant("Trocas somente com a nota fiscal em até sete dias corridos após a compra")}};
     auto imprimir = [&](const std::string& familia) {
         Load(R"(<?xml version="1.0" encoding="UTF-8"?>
-<report font-family=")" + familia + R"(" font-size="8">
+<report font-family=")" +
+             familia + R"(" font-size="8">
 <page width="80" height="auto" margin-left="2" margin-right="2" margin-top="2" margin-bottom="2"/>
 <band><memo height="7">[texto]</memo></band>
 <band><memo width="40" stretch="true">[longo]</memo></band>
@@ -203,8 +198,7 @@ TEST_F(ReportPages, AlignmentPutsTextLeftCentredOrRightInsideTheMargins)
     std::vector<TPdfWord> words;
     for (const char* text : {"Esquerda", "Centro", "Direita", "R$"})
         for (const auto& w : found)
-            if (w.Text == text)
-                words.push_back(w);
+            if (w.Text == text) words.push_back(w);
     ASSERT_EQ(words.size(), 4u);
     const double tolerance = 0.3;
     EXPECT_NEAR(words[0].Left, 5, tolerance);
@@ -216,4 +210,4 @@ TEST_F(ReportPages, AlignmentPutsTextLeftCentredOrRightInsideTheMargins)
     EXPECT_LT(words[2].Top, words[3].Top);
 }
 
-} // namespace
+}  // namespace

@@ -1,11 +1,13 @@
 // What reports draw besides text: Code 128C and QR codes read back from the
 // printed page by a barcode reader, rules and pictures where they belong.
 
-#include <QImage>
-#include <gtest/gtest.h>
-
 #include "platform/ui/uReportBarcode.h"
+
 #include "tests/platform_ui/uReportFixture.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,8 +38,7 @@ TBox darkBox(const QImage& image, int dpi)
                 x1 = std::max(x1, x);
                 y1 = std::max(y1, y);
             }
-    if (x1 < 0)
-        return {};
+    if (x1 < 0) return {};
     double mm = 25.4 / dpi;
     return {x0 * mm, y0 * mm, (x1 - x0 + 1) * mm, (y1 - y0 + 1) * mm, true};
 }
@@ -90,7 +91,7 @@ TEST_F(ReportSymbols, QRCodeSizeFollowsModuleOrSizeWithItsQuietZone)
         const char* Attributes;
         char Level;
         int Quiet;
-        double Module;      // mm; 0: from size
+        double Module;  // mm; 0: from size
         double Size;
     };
     const TCase cases[] = {
@@ -164,4 +165,4 @@ TEST_F(ReportSymbols, PictureFillsItsWidthKeepingItsProportions)
     EXPECT_EQ(m, "Relatório relTeste (linha 4): imagem não pôde ser lida: " + Temp.File("sem-logo.png"));
 }
 
-} // namespace
+}  // namespace

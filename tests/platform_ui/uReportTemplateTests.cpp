@@ -1,11 +1,12 @@
 // Reading report templates: what the format holds, and the errors for a
 // template that is missing or does not read, each naming the template.
 
-#include <gtest/gtest.h>
-
 #include "platform/uFiles.h"
 #include "platform/ui/uReportTemplate.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -53,9 +54,9 @@ TEST(ReportTemplate, ReadsPageBandsObjectsAndInheritedFonts)
     const TReportObject& memo = band.Objects.at(0);
     EXPECT_EQ(memo.Kind, TReportObject::okMemo);
     EXPECT_EQ(memo.Font.Family, "Courier New");
-    EXPECT_DOUBLE_EQ(memo.Font.Size, 10);        // the band's
-    EXPECT_TRUE(memo.Font.Bold);                 // the report's
-    EXPECT_TRUE(memo.Font.Italic);               // its own
+    EXPECT_DOUBLE_EQ(memo.Font.Size, 10);  // the band's
+    EXPECT_TRUE(memo.Font.Bold);           // the report's
+    EXPECT_TRUE(memo.Font.Italic);         // its own
     EXPECT_EQ(memo.Align, TReportAlign::Right);
     EXPECT_TRUE(memo.Stretch);
     EXPECT_EQ(memo.NumberFormat, "###,##0.00");
@@ -63,7 +64,7 @@ TEST(ReportTemplate, ReadsPageBandsObjectsAndInheritedFonts)
     EXPECT_EQ(*memo.Width, 30);
     EXPECT_FALSE(memo.Height.has_value());
     EXPECT_EQ(memo.Text.Terms().at(0).Name, "a");
-    EXPECT_DOUBLE_EQ(t.Summaries[0].Objects[0].Font.Size, 6);   // 8 px
+    EXPECT_DOUBLE_EQ(t.Summaries[0].Objects[0].Font.Size, 6);  // 8 px
 
     const auto& title = t.Titles[0].Objects;
     EXPECT_EQ(title[0].Kind, TReportObject::okLine);
@@ -84,7 +85,8 @@ TEST(ReportTemplate, ReadsPageBandsObjectsAndInheritedFonts)
 TEST(ReportTemplate, KeepsMemoTextsAsWritten)
 {
     TReportTemplate t = ReadReportTemplate(
-        report("<band><memo>  #|COD|DESC |QTD &amp; &lt;x&gt;&#10;2ª linha</memo><memo><![CDATA[a < b]]></memo></band>"),
+        report(
+            "<band><memo>  #|COD|DESC |QTD &amp; &lt;x&gt;&#10;2ª linha</memo><memo><![CDATA[a < b]]></memo></band>"),
         "r");
     struct TNone : IReportValueSource {
         TReportValue Resolve(const TReportTerm&) override { return {}; }
@@ -204,4 +206,4 @@ TEST(ReportTemplate, MissingFileNamesTheTemplateAndItsPath)
     EXPECT_EQ(m.rfind("Modelo de relatório frxRelExtratoSat inválido (linha 1): ", 0), 0u) << m;
 }
 
-} // namespace
+}  // namespace

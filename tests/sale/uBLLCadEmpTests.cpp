@@ -2,19 +2,22 @@
 // its state's internal ICMS rate and its state registration as digits, and
 // the existence query over it.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLCadEmp.h"
+#include "sale/uBLLFindPush.h"
+#include "sale/uModelUsuario.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
-#include "sale/uBLLCadEmp.h"
-#include "platform/uFiles.h"
-#include "tests/support/uTestSupport.h"
-#include "sale/uBLLFindPush.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelUsuario.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -22,14 +25,15 @@ class CadEmpTest : public ::testing::Test {
 protected:
     void AddEmpresa(int cod, const std::string& uf, const std::string& ie, int cidcod)
     {
-        TTestDatabases::Exec(db.BackOffice(),
+        TTestDatabases::Exec(
+            db.BackOffice(),
             "INSERT INTO CADEMP (EMPCOD, EMPNOME, NOMEABREVIADO, EMPCGC, EMPIE, EMPUF, EMPCEP, EMPEND, EMPENDNR,"
             " EMPBAIRRO, CIDCOD, E4_CRT, CONTR_LOTE, POPIS, POCOFINS, DEFAULT_CLICOD,"
             " E4_NFCE_HOMOLOGACAO_COD_SEG, E4_NFCE_PRODUCAO_COD_SEG, E4_NFCE_PRODUCAO_ID_TOKEN,"
-            " E4_NFCE_HOMOLOGACAO_ID_TOKEN) VALUES (" + std::to_string(cod) +
-            ", 'Mercado São João Ltda', 'Mercado SJ', '11222333000181', '" + ie + "', '" + uf +
-            "', '01001000', 'Rua Direita', 120, 'Centro', " + std::to_string(cidcod) +
-            ", 1, 'S', 0.65, 3, 77, 'CSC-HOM', 'CSC-PROD', 2, 1)");
+            " E4_NFCE_HOMOLOGACAO_ID_TOKEN) VALUES (" +
+                std::to_string(cod) + ", 'Mercado São João Ltda', 'Mercado SJ', '11222333000181', '" + ie + "', '" +
+                uf + "', '01001000', 'Rua Direita', 120, 'Centro', " + std::to_string(cidcod) +
+                ", 1, 'S', 0.65, 3, 77, 'CSC-HOM', 'CSC-PROD', 2, 1)");
     }
 
     TGlobaisFixture globais;
@@ -39,9 +43,9 @@ protected:
 TEST_F(CadEmpTest, LoadAddsCityRateAndDigitsOnlyRegistration)
 {
     TTestDatabases::Exec(db.BackOffice(),
-        "INSERT INTO CADUF (P4_UF, P4_ALIQUOTA_ICMS_INTERNA) VALUES ('SP', 18);"
-        "INSERT INTO CADUF (P4_UF, P4_ALIQUOTA_ICMS_INTERNA) VALUES ('RJ', 20);"
-        "INSERT INTO CADCID (CIDCOD, CIDNOME, CIDIBGE, UF) VALUES (10, 'São Paulo', 3550308, 'SP')");
+                         "INSERT INTO CADUF (P4_UF, P4_ALIQUOTA_ICMS_INTERNA) VALUES ('SP', 18);"
+                         "INSERT INTO CADUF (P4_UF, P4_ALIQUOTA_ICMS_INTERNA) VALUES ('RJ', 20);"
+                         "INSERT INTO CADCID (CIDCOD, CIDNOME, CIDIBGE, UF) VALUES (10, 'São Paulo', 3550308, 'SP')");
     AddEmpresa(1, "SP", "110.042.490-114", 10);
 
     usuarioLogado = std::make_shared<TUsuario>();
@@ -86,7 +90,9 @@ TEST_F(CadEmpTest, StateWithoutItsRowIsWarnedOnceInTheProgramLog)
     TTempFolder pasta;
     SetProgramFolder(pasta.Path());
     SetProgramName("KIVOSat");
-    { std::ofstream(pasta.File("KIVOSat.Log")); }
+    {
+        std::ofstream(pasta.File("KIVOSat.Log"));
+    }
     AddEmpresa(3, "MG", "ISENTO", 99);
     TBLLCadEmp bll(&db.Local(), &db.BackOffice());
     ASSERT_TRUE(bll.Load(3));

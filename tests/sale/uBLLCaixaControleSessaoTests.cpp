@@ -33,20 +33,14 @@ protected:
         mov->CriarLancamento(42, "E", kCartao, ana, "VENDA NÚMERO 1", "", "VENDA");
         mov->Retirada(30, kDinheiro, ana, "BANCO", "");
     }
-    TModelList<TCaixaFechamento> PreFechamento()
-    {
-        return Caixa()->GetPreFechamento(configuracao->CaixaControle());
-    }
+    TModelList<TCaixaFechamento> PreFechamento() { return Caixa()->GetPreFechamento(configuracao->CaixaControle()); }
     static TCaixaFechamento* Linha(TModelList<TCaixaFechamento>& l, int carcod)
     {
         for (TCaixaFechamento* f : l)
             if (f->S4_CARCOD == carcod) return f;
         return nullptr;
     }
-    std::string SitregDestino()
-    {
-        return Texto(db.Destination(), "select SITREG from CAIXAPDV where NRCAIXA = 3");
-    }
+    std::string SitregDestino() { return Texto(db.Destination(), "select SITREG from CAIXAPDV where NRCAIXA = 3"); }
     double ProximoDestino()
     {
         return Valor(db.Destination(), "select H4_VALOR_PROXIMO from CAIXAPDV where NRCAIXA = 3").AsDouble();
@@ -68,13 +62,14 @@ TEST_F(CaixaSessaoTest, OpeningWritesSessionAndFundThenMarksTerminalOpenPrintsAn
     EXPECT_EQ(s->S1_NRCAIXA, kCaixa);
     EXPECT_EQ(s->S1_USUOPID_ABERTURA, "ANA");
     EXPECT_DOUBLE_EQ(s->S1_VALOR_EFETIVO, 150);
-    EXPECT_DOUBLE_EQ(s->S1_VALOR_ANTERIOR, 20);   // what the last closing left
+    EXPECT_DOUBLE_EQ(s->S1_VALOR_ANTERIOR, 20);  // what the last closing left
     EXPECT_EQ(s->S1_DATA_ABERTURA, Valor(db.Local(), "select current_date from rdb$database").AsDateTime());
 
     const std::string id = std::to_string(s->S1_ID);
-    EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_S1_ID = " + id + " and S2_TIPO_OPERACAO = 'ABERTURA'"
-                                 " and S2_ENTSAI = 'E' and S2_VALOR = 150 and S2_CARCOD = 1 and S2_NRCAIXA = 3"
-                                 " and S2_DESCRICAO = 'FUNDO DE TROCO' and S2_USUOPID = 'ANA'"),
+    EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_S1_ID = " + id +
+                                     " and S2_TIPO_OPERACAO = 'ABERTURA'"
+                                     " and S2_ENTSAI = 'E' and S2_VALOR = 150 and S2_CARCOD = 1 and S2_NRCAIXA = 3"
+                                     " and S2_DESCRICAO = 'FUNDO DE TROCO' and S2_USUOPID = 'ANA'"),
               1);
     EXPECT_EQ(SitregDestino(), "A");
     EXPECT_EQ(Valor(db.Destination(), "select NRPERADORCX from CAIXAPDV where NRCAIXA = 3").AsInt64(), 7);
@@ -86,7 +81,8 @@ TEST_F(CaixaSessaoTest, OpeningWritesSessionAndFundThenMarksTerminalOpenPrintsAn
     // The session was copied to the destination (with the "N" it had) and
     // marked sent locally; the back office database itself got nothing.
     EXPECT_EQ(Texto(db.Destination(), "select S1_SITUACAO || S1_ENVIADO from CAIXA_CONTROLE where S1_NRCAIXA = 3"
-                                      " and S1_ID = " + id),
+                                      " and S1_ID = " +
+                                          id),
               "AN");
     EXPECT_EQ(Texto(db.Local(), "select S1_ENVIADO from CAIXA_CONTROLE where S1_ID = " + id), "S");
     EXPECT_EQ(Contar(db.BackOffice(), "CAIXA_CONTROLE"), 0);
@@ -106,11 +102,10 @@ struct TRecusaAbertura {
     const char* nome;
     std::function<void(TCaixaTestBase&)> preparar;
     const char* mensagem;
-    int64_t sessoesAntes;   // sessions the preparation itself left
+    int64_t sessoesAntes;  // sessions the preparation itself left
 };
 
-class CaixaAberturaRecusadaTest : public CaixaSessaoTest,
-                                  public ::testing::WithParamInterface<TRecusaAbertura> {};
+class CaixaAberturaRecusadaTest : public CaixaSessaoTest, public ::testing::WithParamInterface<TRecusaAbertura> {};
 
 TEST_P(CaixaAberturaRecusadaTest, RefusesAndLeavesNothingWritten)
 {
@@ -135,8 +130,8 @@ TEST_P(CaixaAberturaRecusadaTest, RefusesAndLeavesNothingWritten)
 INSTANTIATE_TEST_SUITE_P(
     Casos, CaixaAberturaRecusadaTest,
     ::testing::Values(
-        TRecusaAbertura{"JaAberto", [](TCaixaTestBase& t) { static_cast<CaixaSessaoTest&>(t).Caixa()->AbrirCaixa(
-                                                                 t.ana, 10); },
+        TRecusaAbertura{"JaAberto",
+                        [](TCaixaTestBase& t) { static_cast<CaixaSessaoTest&>(t).Caixa()->AbrirCaixa(t.ana, 10); },
                         "O Caixa já está aberto", 1},
         TRecusaAbertura{"SemCarteiraDinheiro",
                         [](TCaixaTestBase& t) {
@@ -251,8 +246,8 @@ TEST_F(CaixaSessaoTest, ClosingWithCountedAmountsWritesLinesExitsAndOnlyTheValue
     // Only the counted cash left the drawer; the card counted 0 writes none.
     EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_TIPO_OPERACAO = 'FECHAMENTO DE CAIXA'"), 1);
     EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_TIPO_OPERACAO = 'FECHAMENTO DE CAIXA' and S2_ENTSAI = 'S'"
-                                 " and S2_VALOR = 120 and S2_CARCOD = 1 and S2_S1_ID = " + id +
-                                 " and S2_DESCRICAO = 'Lançamento para fechamento do caixa'"),
+                                 " and S2_VALOR = 120 and S2_CARCOD = 1 and S2_S1_ID = " +
+                                     id + " and S2_DESCRICAO = 'Lançamento para fechamento do caixa'"),
               1);
 
     // Destination: the terminal row is closed with the value, the rest as
@@ -264,9 +259,8 @@ TEST_F(CaixaSessaoTest, ClosingWithCountedAmountsWritesLinesExitsAndOnlyTheValue
     EXPECT_EQ(Texto(db.Destination(), "select S1_SITUACAO from CAIXA_CONTROLE where S1_NRCAIXA = 3 and S1_ID = " + id),
               "F");
     EXPECT_EQ(Contar(db.Destination(), "CAIXA_FECHAMENTO where S4_NRCAIXA = 3 and S4_S1_ID = " + id), 2);
-    EXPECT_DOUBLE_EQ(Valor(db.Destination(), "select S4_VALOR_DIGITADO from CAIXA_FECHAMENTO where S4_CARCOD = 1")
-                         .AsDouble(),
-                     120);
+    EXPECT_DOUBLE_EQ(
+        Valor(db.Destination(), "select S4_VALOR_DIGITADO from CAIXA_FECHAMENTO where S4_CARCOD = 1").AsDouble(), 120);
     EXPECT_EQ(Contar(db.Local(), "CAIXA_FECHAMENTO where S4_ENVIADO = 'S'"), 2);
     EXPECT_EQ(Contar(db.Local(), "CAIXA_CONTROLE where S1_ENVIADO = 'N'"), 0);
 
@@ -304,8 +298,7 @@ struct TRecusaFechamento {
     const char* mensagem;
 };
 
-class CaixaFechamentoRecusadoTest : public CaixaSessaoTest,
-                                    public ::testing::WithParamInterface<TRecusaFechamento> {};
+class CaixaFechamentoRecusadoTest : public CaixaSessaoTest, public ::testing::WithParamInterface<TRecusaFechamento> {};
 
 void Venda(TCaixaTestBase& t, int nvenda, int stcod)
 {
@@ -326,8 +319,7 @@ TEST_P(CaixaFechamentoRecusadoTest, RefusesWithTheMessageAndLeavesEverythingAsIt
     // A message ending in CR is followed by the server's own text.
     const std::string esperado = c.mensagem;
     const std::string msg = MessageOf([&] { Caixa()->FecharCaixa(ana, l, c.proximo); });
-    if (esperado.back() == '\r')
-        EXPECT_EQ(msg.rfind(esperado, 0), 0u) << msg;
+    if (esperado.back() == '\r') EXPECT_EQ(msg.rfind(esperado, 0), 0u) << msg;
     else
         EXPECT_EQ(msg, esperado);
 
@@ -352,8 +344,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TRecusaFechamento{"VendaStatus10", [](TCaixaTestBase& t, auto&) { Venda(t, 1, 10); }, 0,
                           "Existem vendas pendentes. Não é possível realizar o fechamento deste caixa"},
-        TRecusaFechamento{"VendaStatus25", [](TCaixaTestBase& t, auto&) { Venda(t, 1, 40); Venda(t, 2, 25); }, 0,
-                          "Existem vendas pendentes. Não é possível realizar o fechamento deste caixa"},
+        TRecusaFechamento{"VendaStatus25",
+                          [](TCaixaTestBase& t, auto&) {
+                              Venda(t, 1, 40);
+                              Venda(t, 2, 25);
+                          },
+                          0, "Existem vendas pendentes. Não é possível realizar o fechamento deste caixa"},
         TRecusaFechamento{"VendaStatus30", [](TCaixaTestBase& t, auto&) { Venda(t, 1, 30); }, 0,
                           "Existem vendas pendentes. Não é possível realizar o fechamento deste caixa"},
         TRecusaFechamento{"VendaEmitidaNaoFinalizada",
@@ -377,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
                               for (TCaixaFechamento* f : l)
                                   if (f->S4_CARCOD == 1) f->S4_VALOR_DIGITADO = 80;
                           },
-                          100, "Impossível deixar o valor de R$ 100,00 para o próximo operador se você só tem R$ 80,00"},
+                          100,
+                          "Impossível deixar o valor de R$ 100,00 para o próximo operador se você só tem R$ 80,00"},
         TRecusaFechamento{"ValorSemLinhaDeDinheiro",
                           [](TCaixaTestBase&, TModelList<TCaixaFechamento>& l) {
                               for (int i = l.Count() - 1; i >= 0; --i)
@@ -392,11 +389,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "UPDATE PARAMETRO SET M6_VALOR = '0' WHERE M6_ID = 55;");
                           },
                           0, "Configure o parametro 55 no KIVO Corp"},
-        TRecusaFechamento{"DestinoRecusaACaixaPDV",
-                          [](TCaixaTestBase& t, auto&) { TCaixaTestBase::Recusar(t.db.Destination(), "CAIXAPDV",
-                                                                                  "UPDATE"); },
-                          10,
-                          "Erro ao atualizar a tabela CaixaPDV no ZIRADodu, Feche o Bosko.exe: \r"}),
+        TRecusaFechamento{
+            "DestinoRecusaACaixaPDV",
+            [](TCaixaTestBase& t, auto&) { TCaixaTestBase::Recusar(t.db.Destination(), "CAIXAPDV", "UPDATE"); }, 10,
+            "Erro ao atualizar a tabela CaixaPDV no ZIRADodu, Feche o Bosko.exe: \r"}),
     [](const ::testing::TestParamInfo<TRecusaFechamento>& i) { return std::string(i.param.nome); });
 
 TEST_F(CaixaSessaoTest, AClosingTheDestinationRefusedCanBeRepeatedOnceItAccepts)

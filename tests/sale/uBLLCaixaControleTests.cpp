@@ -1,15 +1,16 @@
 // Cash sessions on a real local database: the record's round trip with its
 // generated key and the search for the terminal's open session.
 
+#include "platform/uDateUtils.h"
+
+#include "sale/uBLLCaixaControle.h"
+
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include "tests/support/uTestSupport.h"
-#include "sale/uBLLCaixaControle.h"
-#include "platform/uDateUtils.h"
-#include "tests/support/core/uTestDatabases.h"
-
 namespace {
-
 
 class CaixaControleTest : public ::testing::Test {
 protected:
@@ -18,10 +19,10 @@ protected:
     void Sessao(int id, int nrCaixa, const char* situacao)
     {
         TTestDatabases::Exec(db.Local(),
-            "INSERT INTO CAIXA_CONTROLE (S1_ID, S1_SITUACAO, S1_DATA_ABERTURA, S1_HORA_ABERTURA,"
-            " S1_USUOPID_ABERTURA, S1_NRCAIXA, S1_ENVIADO, S1_VALOR_EFETIVO) VALUES (" +
-            std::to_string(id) + ", '" + situacao + "', '2026-05-06', '08:15:00', 'ANA', " +
-            std::to_string(nrCaixa) + ", 'N', " + std::to_string(id * 10) + ");");
+                             "INSERT INTO CAIXA_CONTROLE (S1_ID, S1_SITUACAO, S1_DATA_ABERTURA, S1_HORA_ABERTURA,"
+                             " S1_USUOPID_ABERTURA, S1_NRCAIXA, S1_ENVIADO, S1_VALOR_EFETIVO) VALUES (" +
+                                 std::to_string(id) + ", '" + situacao + "', '2026-05-06', '08:15:00', 'ANA', " +
+                                 std::to_string(nrCaixa) + ", 'N', " + std::to_string(id * 10) + ");");
     }
 };
 
@@ -54,7 +55,7 @@ TEST_F(CaixaControleTest, SessionSavedWithAGeneratedKeyReadsBack)
 TEST_F(CaixaControleTest, OpenSessionIsTheTerminalsOnlyOpenOne)
 {
     Sessao(1, 2, "F");
-    Sessao(2, 3, "A");   // another terminal
+    Sessao(2, 3, "A");  // another terminal
     Sessao(3, 2, "A");
     Sessao(4, 2, "F");
     TBLLCaixaControle bll(&db.Local(), &db.BackOffice());

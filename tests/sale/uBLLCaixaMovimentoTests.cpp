@@ -2,12 +2,13 @@
 // withdrawals checked against the wallet's balance, validation, receipts,
 // the statement and the copies to the destination database.
 
+#include "platform/uFiles.h"
+
 #include "tests/sale/uCaixaTestFixture.h"
 
 #include <fstream>
-#include <tuple>
 #include <sstream>
-#include "platform/uFiles.h"
+#include <tuple>
 
 namespace {
 
@@ -20,7 +21,7 @@ struct TCasoRetirada {
     const char* nome;
     int carteira;
     double valor;
-    const char* mensagem;   // empty: accepted
+    const char* mensagem;  // empty: accepted
 };
 
 class RetiradaTest : public CaixaMovimentoTest, public ::testing::WithParamInterface<TCasoRetirada> {};
@@ -29,7 +30,7 @@ TEST_P(RetiradaTest, IsCheckedAgainstTheWalletsBalance)
 {
     const TCasoRetirada& c = GetParam();
     Abrir(100);
-    Movimento()->Suprimento(20.5, kDinheiro, ana, "TROCO", "");   // cash balance 120.50
+    Movimento()->Suprimento(20.5, kDinheiro, ana, "TROCO", "");  // cash balance 120.50
     impressora->Chamadas.clear();
     const int64_t antes = Contar(db.Local(), "CAIXA_MOVIMENTO");
 
@@ -43,7 +44,8 @@ TEST_P(RetiradaTest, IsCheckedAgainstTheWalletsBalance)
         EXPECT_EQ(msg, "<no exception>");
         EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_TIPO_OPERACAO = 'RETIRADA' and S2_ENTSAI = 'S'"
                                      " and S2_DESCRICAO = 'BANCO' and S2_OBS = 'malote 7' and S2_ENVIADO = 'N'"
-                                     " and S2_S1_ID = " + std::to_string(Sessao())),
+                                     " and S2_S1_ID = " +
+                                         std::to_string(Sessao())),
                   1);
         ASSERT_EQ(impressora->Chamadas.size(), 1u);
         EXPECT_EQ(impressora->Chamadas[0].Operacao, "Sangria");
@@ -52,16 +54,15 @@ TEST_P(RetiradaTest, IsCheckedAgainstTheWalletsBalance)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, RetiradaTest,
-    ::testing::Values(TCasoRetirada{"SaldoExato", TCaixaTestBase::kDinheiro, 120.5, ""},
-                      TCasoRetirada{"UmCentavoAMais", TCaixaTestBase::kDinheiro, 120.51,
-                                    "Valor solicitado (120,51) maior que o disponível (120,50)"},
-                      TCasoRetirada{"MilharFormatado", TCaixaTestBase::kDinheiro, 1234.5,
-                                    "Valor solicitado (1.234,50) maior que o disponível (120,50)"},
-                      TCasoRetirada{"CarteiraSemMovimento", TCaixaTestBase::kCartao, 0.01,
-                                    "Valor solicitado (0,01) maior que o disponível (0,00)"}),
-    [](const ::testing::TestParamInfo<TCasoRetirada>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, RetiradaTest,
+                         ::testing::Values(TCasoRetirada{"SaldoExato", TCaixaTestBase::kDinheiro, 120.5, ""},
+                                           TCasoRetirada{"UmCentavoAMais", TCaixaTestBase::kDinheiro, 120.51,
+                                                         "Valor solicitado (120,51) maior que o disponível (120,50)"},
+                                           TCasoRetirada{"MilharFormatado", TCaixaTestBase::kDinheiro, 1234.5,
+                                                         "Valor solicitado (1.234,50) maior que o disponível (120,50)"},
+                                           TCasoRetirada{"CarteiraSemMovimento", TCaixaTestBase::kCartao, 0.01,
+                                                         "Valor solicitado (0,01) maior que o disponível (0,00)"}),
+                         [](const ::testing::TestParamInfo<TCasoRetirada>& i) { return std::string(i.param.nome); });
 
 // The pre-closing keeps each wallet's entries and exits to the cent: two
 // supplies of 0.10 and 0.20 are 0.30, and all of it can be withdrawn.
@@ -73,7 +74,8 @@ TEST_F(CaixaMovimentoTest, ThePreClosingStoresRoundedSums)
     auto linhaDoCartao = [this] {
         TModelList<TCaixaFechamento> linhas = Caixa()->GetPreFechamento(configuracao->CaixaControle());
         for (TCaixaFechamento* l : linhas)
-            if (l->S4_CARCOD == kCartao) return std::make_tuple(l->S4_VALOR_ENTRADAS, l->S4_VALOR_SAIDAS, l->S4_VALOR_SALDO);
+            if (l->S4_CARCOD == kCartao)
+                return std::make_tuple(l->S4_VALOR_ENTRADAS, l->S4_VALOR_SAIDAS, l->S4_VALOR_SALDO);
         return std::make_tuple(-1.0, -1.0, -1.0);
     };
     EXPECT_EQ(linhaDoCartao(), std::make_tuple(0.3, 0.0, 0.3));
@@ -164,7 +166,9 @@ TEST_F(CaixaMovimentoTest, PendingMovementsAreSentOneByOneAndARefusedOneIsLogged
     TTempFolder pasta;
     SetProgramFolder(pasta.Path());
     SetProgramName("KIVOSat");
-    { std::ofstream(pasta.File("KIVOSat.Log")); }
+    {
+        std::ofstream(pasta.File("KIVOSat.Log"));
+    }
 
     Abrir(10);
     auto mov = Movimento();
@@ -175,7 +179,7 @@ TEST_F(CaixaMovimentoTest, PendingMovementsAreSentOneByOneAndARefusedOneIsLogged
     mov->EnviarMovimentosPendentes();
 
     EXPECT_EQ(Contar(db.Destination(), "CAIXA_MOVIMENTO where S2_NRCAIXA = 3"), 2);
-    EXPECT_EQ(Contar(db.Destination(), "CAIXA_MOVIMENTO where S2_ENVIADO = 'N'"), 2);   // copied before marking
+    EXPECT_EQ(Contar(db.Destination(), "CAIXA_MOVIMENTO where S2_ENVIADO = 'N'"), 2);  // copied before marking
     EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_ENVIADO = 'S'"), 2);
     EXPECT_EQ(Contar(db.Local(), "CAIXA_MOVIMENTO where S2_ENVIADO = 'N' and S2_VALOR = 13"), 1);
     EXPECT_EQ(db.Destination().TransactionCount(), 0);

@@ -3,18 +3,22 @@
 // missing or unreadable row, the change-fund rule when saving, and the
 // observers of the emission type.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
 
+#include "persistence/uDBCommand.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "tests/support/uTestSupport.h"
-#include "sale/uBLLCaixaPDV.h"
-#include "persistence/uDBCommand.h"
-#include "platform/uDateUtils.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelUsuario.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -27,11 +31,10 @@ std::string ScalarText(TDBConnection& conn, const std::string& sql)
     return p.Rows[0][0].AsString();
 }
 
-
 class TObservadorContador : public IObserverCaixaPDV {
 public:
     int Chamadas = 0;
-    TCaixaPDV* RemoverDe = nullptr;   // removes itself when told
+    TCaixaPDV* RemoverDe = nullptr;  // removes itself when told
     void UpdateCaixaPDV() override
     {
         ++Chamadas;
@@ -55,7 +58,8 @@ protected:
 
     void InsertFullRow()
     {
-        TTestDatabases::Exec(db.BackOffice(),
+        TTestDatabases::Exec(
+            db.BackOffice(),
             "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, CONTROLAFTROCO, FTROCOVALFIXO, IMPRESSORA, PORTACOM,"
             " CODIGO_ATIVACAO_SAT, MODELO_SAT, CNPJ_SOFTWAREHOUSE, ASSINATURA_SAT, TRANSMITIR_VENDA, SITREG,"
             " DTHORAMOVIM, NRPERADORCX, H4_CAMPO_PESQUISA_PRODUTO, H4_V4_ID, H4_IMPRIME_NO_FIM, H4_V9_ID,"
@@ -92,7 +96,7 @@ TEST_F(CaixaPDVTest, LoadsEveryKindOfColumnAndHandsOnTheSearchField)
     EXPECT_FALSE(c->H4_IMPRIME_NO_FIM);
     EXPECT_EQ(c->H4_V9_ID, 3);
     EXPECT_TRUE(c->H4_GAVETA);
-    EXPECT_FALSE(c->H4_TEF_CONFIRMA_IMPRESSAO);   // null column
+    EXPECT_FALSE(c->H4_TEF_CONFIRMA_IMPRESSAO);  // null column
     EXPECT_EQ(c->H4_TEXTO_FIM_NAOFISCAL, "Obrigado pela preferência");
     EXPECT_EQ(c->H4_COR_FONTE, "clRed");
     EXPECT_DOUBLE_EQ(c->H4_VALOR_PROXIMO, 80.25);
@@ -199,7 +203,7 @@ TEST(CaixaPDVObservers, OnlyTheEmissionTypeNotifiesAndRegistrationsCount)
     TObservadorContador a, b;
     c.RegisterObserver(&a);
     c.RegisterObserver(&a);
-    c.RegisterObserver(nullptr);   // empty entries are passed over
+    c.RegisterObserver(nullptr);  // empty entries are passed over
     c.RegisterObserver(&b);
 
     c.SetPORTACOM(" COM3 ");
@@ -208,7 +212,7 @@ TEST(CaixaPDVObservers, OnlyTheEmissionTypeNotifiesAndRegistrationsCount)
     EXPECT_EQ(a.Chamadas, 0);
 
     c.SetH4_NFCE_TPEMIS(9);
-    c.SetH4_NFCE_TPEMIS(9);   // the same value still notifies
+    c.SetH4_NFCE_TPEMIS(9);  // the same value still notifies
     EXPECT_EQ(c.H4_NFCE_TPEMIS(), 9);
     EXPECT_EQ(a.Chamadas, 4);
     EXPECT_EQ(b.Chamadas, 2);
@@ -217,7 +221,7 @@ TEST(CaixaPDVObservers, OnlyTheEmissionTypeNotifiesAndRegistrationsCount)
     c.SetH4_NFCE_TPEMIS(1);
     EXPECT_EQ(a.Chamadas, 5);
     c.RemoveObserver(&a);
-    c.RemoveObserver(&a);   // no longer registered: nothing happens
+    c.RemoveObserver(&a);  // no longer registered: nothing happens
     c.notityObserves();
     EXPECT_EQ(a.Chamadas, 5);
     EXPECT_EQ(b.Chamadas, 4);

@@ -2,21 +2,23 @@
 // completed with the open cash session and parameters 63 to 68, the missing
 // row, and the observers told after a save.
 
-#include <gtest/gtest.h>
-
-#include <map>
-#include <optional>
-#include "tests/support/uTestSupport.h"
-#include "sale/uBLLConfiguracao.h"
 #include "persistence/uDBCommand.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelUsuario.h"
+
 #include "shell/uParametro.h"
-#include "tests/support/core/uTestDatabases.h"
 #include "shell/uVariaveisGlobais.h"
 
-namespace {
+#include "sale/uBLLConfiguracao.h"
+#include "sale/uModelUsuario.h"
 
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+
+namespace {
 
 class TObservadorConfig : public IObserverConfig {
 public:
@@ -37,9 +39,10 @@ protected:
 
     void Parametro(int id, const std::string& valor)
     {
-        TTestDatabases::Exec(db.BackOffice(),
+        TTestDatabases::Exec(
+            db.BackOffice(),
             "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (" +
-            std::to_string(id) + ", 'Parametro " + std::to_string(id) + "', 1, '" + valor + "', 'x', 1);");
+                std::to_string(id) + ", 'Parametro " + std::to_string(id) + "', 1, '" + valor + "', 'x', 1);");
     }
     void Parametros(const std::map<int, std::string>& valores)
     {
@@ -47,15 +50,16 @@ protected:
     }
     void Configuracao(int nrCaixa)
     {
-        TTestDatabases::Exec(db.Local(),
-            "INSERT INTO CONFIGURACAO (CONF_ID, NRCAIXA) VALUES (1, " + std::to_string(nrCaixa) + ");");
+        TTestDatabases::Exec(
+            db.Local(), "INSERT INTO CONFIGURACAO (CONF_ID, NRCAIXA) VALUES (1, " + std::to_string(nrCaixa) + ");");
     }
     void Sessao(int id, int nrCaixa, const char* situacao)
     {
         TTestDatabases::Exec(db.Local(),
-            "INSERT INTO CAIXA_CONTROLE (S1_ID, S1_SITUACAO, S1_DATA_ABERTURA, S1_HORA_ABERTURA,"
-            " S1_USUOPID_ABERTURA, S1_NRCAIXA, S1_ENVIADO) VALUES (" + std::to_string(id) + ", '" + situacao +
-            "', '2026-05-06', '08:15:00', 'ANA', " + std::to_string(nrCaixa) + ", 'N');");
+                             "INSERT INTO CAIXA_CONTROLE (S1_ID, S1_SITUACAO, S1_DATA_ABERTURA, S1_HORA_ABERTURA,"
+                             " S1_USUOPID_ABERTURA, S1_NRCAIXA, S1_ENVIADO) VALUES (" +
+                                 std::to_string(id) + ", '" + situacao + "', '2026-05-06', '08:15:00', 'ANA', " +
+                                 std::to_string(nrCaixa) + ", 'N');");
     }
     std::unique_ptr<TConfiguracao> Load()
     {
@@ -66,15 +70,14 @@ protected:
 
 struct TCasoParametros {
     const char* nome;
-    std::map<int, std::string> valores;   // parameters 63.. present in the back office
+    std::map<int, std::string> valores;  // parameters 63.. present in the back office
     TTipoEstoque estoque;
     bool forcarLote, parametro65, etiquetaDeBalanca;
     int digitos;
     TTipoEtiqueta etiqueta;
 };
 
-class ConfiguracaoParametrosTest : public ConfiguracaoTest,
-                                   public ::testing::WithParamInterface<TCasoParametros> {};
+class ConfiguracaoParametrosTest : public ConfiguracaoTest, public ::testing::WithParamInterface<TCasoParametros> {};
 
 TEST_P(ConfiguracaoParametrosTest, StockAndScaleLabelSettingsComeFromTheParameters)
 {
@@ -98,18 +101,48 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, ConfiguracaoParametrosTest,
     ::testing::Values(
         TCasoParametros{"vazios", {{63, ""}, {64, ""}, {65, ""}, {66, ""}}, teNormal, false, false, false, 0, etqQTD},
-        TCasoParametros{"lote_mais_velho", {{63, "2"}, {64, "S"}, {65, "N"}, {66, "N"}},
-                        teLoteMaisVelho, true, false, false, 0, etqQTD},
-        TCasoParametros{"lote_no_pdv", {{63, "3"}, {64, "s"}, {65, "S"}, {66, "N"}},
-                        teLoteNoPdv, false, true, false, 0, etqQTD},
-        TCasoParametros{"estoque_desconhecido", {{63, "4"}, {64, "N"}, {65, "N"}, {66, "N"}},
-                        teNormal, false, false, false, 0, etqQTD},
-        TCasoParametros{"etiqueta_preco", {{63, "1"}, {64, "N"}, {65, "N"}, {66, "S"}, {67, "5"}, {68, "2"}},
-                        teNormal, false, false, true, 5, etqPreco},
-        TCasoParametros{"etiqueta_quantidade", {{63, "1"}, {64, "N"}, {65, "N"}, {66, "S"}, {67, "6"}, {68, "1"}},
-                        teNormal, false, false, true, 6, etqQTD},
-        TCasoParametros{"etiqueta_desconhecida", {{63, "1"}, {64, "N"}, {65, "N"}, {66, "S"}, {67, "4"}, {68, "3"}},
-                        teNormal, false, false, true, 4, etqQTD}),
+        TCasoParametros{"lote_mais_velho",
+                        {{63, "2"}, {64, "S"}, {65, "N"}, {66, "N"}},
+                        teLoteMaisVelho,
+                        true,
+                        false,
+                        false,
+                        0,
+                        etqQTD},
+        TCasoParametros{
+            "lote_no_pdv", {{63, "3"}, {64, "s"}, {65, "S"}, {66, "N"}}, teLoteNoPdv, false, true, false, 0, etqQTD},
+        TCasoParametros{"estoque_desconhecido",
+                        {{63, "4"}, {64, "N"}, {65, "N"}, {66, "N"}},
+                        teNormal,
+                        false,
+                        false,
+                        false,
+                        0,
+                        etqQTD},
+        TCasoParametros{"etiqueta_preco",
+                        {{63, "1"}, {64, "N"}, {65, "N"}, {66, "S"}, {67, "5"}, {68, "2"}},
+                        teNormal,
+                        false,
+                        false,
+                        true,
+                        5,
+                        etqPreco},
+        TCasoParametros{"etiqueta_quantidade",
+                        {{63, "1"}, {64, "N"}, {65, "N"}, {66, "S"}, {67, "6"}, {68, "1"}},
+                        teNormal,
+                        false,
+                        false,
+                        true,
+                        6,
+                        etqQTD},
+        TCasoParametros{"etiqueta_desconhecida",
+                        {{63, "1"}, {64, "N"}, {65, "N"}, {66, "S"}, {67, "4"}, {68, "3"}},
+                        teNormal,
+                        false,
+                        false,
+                        true,
+                        4,
+                        etqQTD}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(ConfiguracaoTest, MissingParameterOrInvalidValueStopsTheLoad)
@@ -168,12 +201,12 @@ TEST_F(ConfiguracaoTest, SaveTellsTheObserversOnlyWhenItSucceeds)
     c.RegisterObserver(nullptr);
     c.RegisterObserver(&b);
     c.CONF_ID = 1;
-    c.NRCaixa = 0;   // required: the save is refused
+    c.NRCaixa = 0;  // required: the save is refused
     EXPECT_NE(MessageOf([&] { bll.Save(&c); }), "<no exception>");
     EXPECT_EQ(a.Chamadas, 0);
 
     c.NRCaixa = 6;
-    c.CaixaAberto = true;   // setting a value tells nobody
+    c.CaixaAberto = true;  // setting a value tells nobody
     EXPECT_EQ(a.Chamadas, 0);
     ASSERT_TRUE(bll.Save(&c));
     EXPECT_EQ(a.Chamadas, 2);

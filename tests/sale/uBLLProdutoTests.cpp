@@ -2,15 +2,16 @@
 // and package barcode, with the values derived from the cached tables and the
 // promotional prices by quantity.
 
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "persistence/uDBCommand.h"
 
 #include "sale/uBLLProduto.h"
-#include "persistence/uDBCommand.h"
 #include "sale/uDMTBs.h"
 #include "sale/uModelProduto.h"
+
 #include "tests/support/core/uTestDatabases.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(BLLProdutoTest, LoadFillsColumnsAndDerivedValues)
     EXPECT_DOUBLE_EQ(p->ProTab1, 4.5);
     EXPECT_DOUBLE_EQ(p->ProTab12, 3.1);
     EXPECT_DOUBLE_EQ(p->QTDE_EMB, 12);
-    EXPECT_EQ(p->B8_FN_CST_IBS_CBS, "410");   // all three digits of the code
+    EXPECT_EQ(p->B8_FN_CST_IBS_CBS, "410");  // all three digits of the code
     EXPECT_EQ(p->B8_FM_ID, 7);
     EXPECT_TRUE(p->B8_CRETPISCOFINS);
     EXPECT_FALSE(p->INATIVO);
@@ -113,7 +114,7 @@ TEST_F(BLLProdutoTest, InactiveAndBlockedProductComesBackWithItsFlags)
     // Only table-0 rows without an exception code are cached: no rate.
     EXPECT_DOUBLE_EQ(kg->AliqLei12741, 0);
     EXPECT_DOUBLE_EQ(kg->AliqLei12741_Estadual, 0);
-    EXPECT_FALSE(kg->GrupoBloqueado);   // group without a row
+    EXPECT_FALSE(kg->GrupoBloqueado);  // group without a row
 }
 
 struct TOrigemCase {
@@ -133,9 +134,8 @@ TEST_P(BLLProdutoOrigemTest, OriginChoosesNationalOrImportedRate)
 }
 INSTANTIATE_TEST_SUITE_P(Origens, BLLProdutoOrigemTest,
                          ::testing::Values(TOrigemCase{"0", 7.5}, TOrigemCase{"3", 7.5}, TOrigemCase{"4", 7.5},
-                                           TOrigemCase{"5", 7.5}, TOrigemCase{"1", 12.25},
-                                           TOrigemCase{"2", 12.25}, TOrigemCase{"6", 12.25},
-                                           TOrigemCase{"8", 12.25}, TOrigemCase{"", 12.25}));
+                                           TOrigemCase{"5", 7.5}, TOrigemCase{"1", 12.25}, TOrigemCase{"2", 12.25},
+                                           TOrigemCase{"6", 12.25}, TOrigemCase{"8", 12.25}, TOrigemCase{"", 12.25}));
 
 TEST_F(BLLProdutoTest, UnknownCodeRaisesAfterReload)
 {
@@ -197,8 +197,8 @@ TEST_F(BLLProdutoTest, PromotionalPriceOfTheLargestTierReached)
     struct {
         int procod;
         double qtd, preco;
-    } casos[] = {{1, 0.5, 0}, {1, 1, 4.4}, {1, 9.5, 4.4}, {1, 10, 3.9}, {1, 49.999, 3.9},
-                 {1, 50, 3.0}, {1, 100, 3.0}, {2, 4, 0},  {2, 5, 100},  {3, 1000, 0}};
+    } casos[] = {{1, 0.5, 0},  {1, 1, 4.4},   {1, 9.5, 4.4}, {1, 10, 3.9}, {1, 49.999, 3.9},
+                 {1, 50, 3.0}, {1, 100, 3.0}, {2, 4, 0},     {2, 5, 100},  {3, 1000, 0}};
     for (const auto& c : casos)
         EXPECT_DOUBLE_EQ(bll->PrecoPromocional(c.procod, c.qtd), c.preco) << c.procod << " x " << c.qtd;
 }
@@ -206,7 +206,7 @@ TEST_F(BLLProdutoTest, PromotionalPriceOfTheLargestTierReached)
 TEST(ProdutoTest, GetPrecoByPriceTable)
 {
     TProduto p;
-    double* tabs[12] = {&p.ProTab1, &p.ProTab2, &p.ProTab3, &p.ProTab4, &p.ProTab5,  &p.ProTab6,
+    double* tabs[12] = {&p.ProTab1, &p.ProTab2, &p.ProTab3, &p.ProTab4,  &p.ProTab5,  &p.ProTab6,
                         &p.ProTab7, &p.ProTab8, &p.ProTab9, &p.ProTab10, &p.ProTab11, &p.ProTab12};
     for (int i = 0; i < 12; ++i) *tabs[i] = 10 + i;
     for (int t = 1; t <= 12; ++t) EXPECT_DOUBLE_EQ(p.GetPreco(t), 9 + t) << t;

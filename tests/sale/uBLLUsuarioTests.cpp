@@ -2,18 +2,22 @@
 // number and password, the 8-bit comparison of the enciphered password, the
 // order of the checks and what the variable holds after each outcome.
 
-#include <gtest/gtest.h>
+#include "platform/uEncoding.h"
 
-#include <memory>
-#include <string>
-#include "shell/Criptograph.h"
-#include "sale/uBLLUsuario.h"
 #include "persistence/uCipherSettings.h"
 #include "persistence/uDBCommand.h"
-#include "platform/uEncoding.h"
+
+#include "shell/Criptograph.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLUsuario.h"
+
 #include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -166,23 +170,23 @@ TEST_P(LoginFailureTest, RaisesTheMessageAndKeepsTheFormerOperator)
     EXPECT_EQ(usuario->USUNRO, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, LoginFailureTest, ::testing::Values(
-    LoginFailure{"", "Informe sua identificação"},
-    LoginFailure{"ab123", "Os dois primeiro digitos deve ser numérico"},
-    LoginFailure{"5xabc", "Os dois primeiro digitos deve ser numérico"},
-    LoginFailure{"x", "Os dois primeiro digitos deve ser numérico"},
-    // "5" then the password: its first digit joins the number (operator 51).
-    LoginFailure{"5abc123", "Os dois primeiro digitos deve ser numérico"},
-    LoginFailure{"05abc124", "Usuário ou senha inválidos"},
-    LoginFailure{"05ABC123", "Usuário ou senha inválidos"},
-    LoginFailure{"05", "Usuário ou senha inválidos"},
-    LoginFailure{"00abc123", "Usuário ou senha inválidos"},
-    LoginFailure{"99abc123", "Usuário ou senha inválidos"},
-    // Checked before the password: the right one and a wrong one alike.
-    LoginFailure{"07senha", "Usuário inativo"},
-    LoginFailure{"07errada", "Usuário inativo"},
-    LoginFailure{"08senha", "Este usuário não pode operar o caixa"},
-    LoginFailure{"08errada", "Este usuário não pode operar o caixa"}));
+INSTANTIATE_TEST_SUITE_P(Outcomes, LoginFailureTest,
+                         ::testing::Values(LoginFailure{"", "Informe sua identificação"},
+                                           LoginFailure{"ab123", "Os dois primeiro digitos deve ser numérico"},
+                                           LoginFailure{"5xabc", "Os dois primeiro digitos deve ser numérico"},
+                                           LoginFailure{"x", "Os dois primeiro digitos deve ser numérico"},
+                                           // "5" then the password: its first digit joins the number (operator 51).
+                                           LoginFailure{"5abc123", "Os dois primeiro digitos deve ser numérico"},
+                                           LoginFailure{"05abc124", "Usuário ou senha inválidos"},
+                                           LoginFailure{"05ABC123", "Usuário ou senha inválidos"},
+                                           LoginFailure{"05", "Usuário ou senha inválidos"},
+                                           LoginFailure{"00abc123", "Usuário ou senha inválidos"},
+                                           LoginFailure{"99abc123", "Usuário ou senha inválidos"},
+                                           // Checked before the password: the right one and a wrong one alike.
+                                           LoginFailure{"07senha", "Usuário inativo"},
+                                           LoginFailure{"07errada", "Usuário inativo"},
+                                           LoginFailure{"08senha", "Este usuário não pode operar o caixa"},
+                                           LoginFailure{"08errada", "Este usuário não pode operar o caixa"}));
 
 TEST_F(LoginTest, OneDigitNumberTakesThePasswordsFirstDigit)
 {

@@ -2,17 +2,20 @@
 // records of the back office: save and load through the business classes,
 // the columns stored as NULL for zero, and the card-payment queries.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <memory>
-#include "persistence/uBLL.h"
-#include "sale/uBLLVenTef.h"
-#include "persistence/uDBCommand.h"
 #include "platform/uDateUtils.h"
+
+#include "persistence/uBLL.h"
+#include "persistence/uDBCommand.h"
+
+#include "sale/uBLLVenTef.h"
 #include "sale/uModelCarteira.h"
 #include "sale/uModelCliente.h"
+
 #include "tests/support/core/uTestDatabases.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -29,10 +32,11 @@ class VenTefTest : public ::testing::Test {
 protected:
     void AddTef(int id, int ventp, const char* confirmado)
     {
-        TTestDatabases::Exec(db.Local(),
-            "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_CONFIRMADO, W1_CANCELADO, W1_IMPRESSO, W1_AI_ID,"
-            " W1_VALOR_TROCO, W1_VALOR_DESCONTO, W1_VALOR_ORIGINAL) VALUES (" + std::to_string(id) + ", " +
-            std::to_string(ventp) + ", '" + confirmado + "', 'N', 'N', 10, 0, 0, 50)");
+        TTestDatabases::Exec(
+            db.Local(), "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_CONFIRMADO, W1_CANCELADO, W1_IMPRESSO, W1_AI_ID,"
+                        " W1_VALOR_TROCO, W1_VALOR_DESCONTO, W1_VALOR_ORIGINAL) VALUES (" +
+                            std::to_string(id) + ", " + std::to_string(ventp) + ", '" + confirmado +
+                            "', 'N', 'N', 10, 0, 0, 50)");
     }
 
     TTestDatabases db;

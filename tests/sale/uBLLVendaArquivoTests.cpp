@@ -2,25 +2,27 @@
 // in dated folders under the program's folder, the stored XML read back, and
 // the monthly archive databases beside the back-office database.
 
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
+
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uLiquidacaoVendas.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaNfce.h"
+
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-#include "sale/uBLLVendaArquivo.h"
-#include "sale/uLiquidacaoVendas.h"
-#include "persistence/uDBCommand.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "platform/uDateUtils.h"
-#include "persistence/uFactorySQL.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelVenda.h"
-#include "sale/uModelVendaNfce.h"
-#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ protected:
 struct TCasoTipo {
     TTipoArquivo tipo;
     int tipcod;
-    const char* arquivo;   // relative to the program folder
+    const char* arquivo;  // relative to the program folder
 };
 
 class GuardarPorTipoTest : public VendaArquivoTest, public ::testing::WithParamInterface<TCasoTipo> {};
@@ -92,7 +94,7 @@ TEST_P(GuardarPorTipoTest, StoresTheRowAndTheFileInTheDatedFolderOfItsKind)
     EXPECT_EQ(a.NCAIXA, 3);
     EXPECT_EQ(a.ARQUIVO, bytes);
     EXPECT_EQ(a.FILENAME, ExtractFileName(caso.arquivo));
-    EXPECT_EQ(a.DATA, DateOf(antes));   // terminal clock, not the sale date
+    EXPECT_EQ(a.DATA, DateOf(antes));  // terminal clock, not the sale date
 
     const std::string caminho = dm.Path() + caso.arquivo;
     ASSERT_TRUE(FileExists(caminho)) << caminho;
@@ -100,11 +102,13 @@ TEST_P(GuardarPorTipoTest, StoresTheRowAndTheFileInTheDatedFolderOfItsKind)
     EXPECT_EQ(Log(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tipos, GuardarPorTipoTest, ::testing::Values(
-    TCasoTipo{XML_Cfe_Normal, 1, "XMLs/CFEs/2025/03/05/AD35250361099008000141590000123450001234567890.xml"},
-    TCasoTipo{PDF_CFe_Normal, 2, "PDFs/CFEs/2025/03/05/AD35250361099008000141590000123450001234567890.pdf"},
-    TCasoTipo{XML_CFe_Cancelado, 3, "XMLs/Canc/2025/03/05/ADC35250361099008000141590000123450001234567890.xml"},
-    TCasoTipo{PDF_CFe_Cancelado, 4, "PDFs/Canc/2025/03/05/ADC35250361099008000141590000123450001234567890.pdf"}));
+INSTANTIATE_TEST_SUITE_P(
+    Tipos, GuardarPorTipoTest,
+    ::testing::Values(
+        TCasoTipo{XML_Cfe_Normal, 1, "XMLs/CFEs/2025/03/05/AD35250361099008000141590000123450001234567890.xml"},
+        TCasoTipo{PDF_CFe_Normal, 2, "PDFs/CFEs/2025/03/05/AD35250361099008000141590000123450001234567890.pdf"},
+        TCasoTipo{XML_CFe_Cancelado, 3, "XMLs/Canc/2025/03/05/ADC35250361099008000141590000123450001234567890.xml"},
+        TCasoTipo{PDF_CFe_Cancelado, 4, "PDFs/Canc/2025/03/05/ADC35250361099008000141590000123450001234567890.pdf"}));
 
 TEST_F(VendaArquivoTest, TheSameKindTwiceAddsASecondRowReplacesTheFileAndGetXMLAnswersTheFirst)
 {
@@ -282,10 +286,11 @@ TEST_P(LocalArquivoMensalTest, TheArchiveSitsInDBArquivosBesideTheBackOfficeData
     EXPECT_EQ(arquivo, c.arquivo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caminhos, LocalArquivoMensalTest, ::testing::Values(
-    TCasoLocal{"servidor", "D:\\Dados\\BASE.FDB", 2025, 3, "D:\\Dados\\DBArquivos\\DB202503.FDB"},
-    TCasoLocal{"", "/srv/dados/BASE.FDB", 2026, 12, "/srv/dados/DBArquivos/DB202612.FDB"},
-    TCasoLocal{"10.0.0.5", "BASE.FDB", 2026, 1, "DBArquivos/DB202601.FDB"}));
+INSTANTIATE_TEST_SUITE_P(
+    Caminhos, LocalArquivoMensalTest,
+    ::testing::Values(TCasoLocal{"servidor", "D:\\Dados\\BASE.FDB", 2025, 3, "D:\\Dados\\DBArquivos\\DB202503.FDB"},
+                      TCasoLocal{"", "/srv/dados/BASE.FDB", 2026, 12, "/srv/dados/DBArquivos/DB202612.FDB"},
+                      TCasoLocal{"10.0.0.5", "BASE.FDB", 2026, 1, "DBArquivos/DB202601.FDB"}));
 
 class ArquivoMensalTest : public VendaArquivoTest {
 protected:
@@ -330,7 +335,8 @@ TEST_F(ArquivoMensalTest, TheMonthsDatabaseIsCreatedWhenMissingAndHoldsEveryDocu
     EXPECT_EQ(Scalar(*conn, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"), "128");
     EXPECT_EQ(Scalar(*conn, "SELECT MON$FORCED_WRITES FROM MON$DATABASE"), "1");
     EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS"
-                            " WHERE RDB$CONSTRAINT_NAME = 'PK_VEND_ARQUIVOS'"), "1");
+                            " WHERE RDB$CONSTRAINT_NAME = 'PK_VEND_ARQUIVOS'"),
+              "1");
 }
 
 // A program stopped while making a month's archive leaves its scrap; the
@@ -370,7 +376,8 @@ TEST_F(VendaArquivoTest, TheTemporariesOfAKilledWriteGoAtTheNextStartAndNothingE
     const std::string vivo = ".tmp" + std::to_string(getppid()) + "-";
     const std::string xml = "XMLs/CFEs/2025/03/05/AD" + kChave + ".xml";
     const std::string pdf = "PDFs/Canc/2025/03/05/ADC" + kChave + ".pdf";
-    const std::vector<std::string> restos = {xml + morto + "0", pdf + morto + "1", "CFe" + kChave + ".pdf" + morto + "2",
+    const std::vector<std::string> restos = {xml + morto + "0", pdf + morto + "1",
+                                             "CFe" + kChave + ".pdf" + morto + "2",
                                              "Ultima_NFCe/" + kChave + "-nfe.xml" + morto + "3"};
     const std::vector<std::string> ficam = {xml + vivo + "4", "Ultima_NFCe/" + kChave + "-nfe.xml",
                                             "tef/requisicao/IntPos.001" + morto + "5", "Impressos/relatorio-1.pdf.tmp"};
@@ -454,7 +461,8 @@ TEST_F(ArquivoMensalTest, AnArchiveLeftWithoutItsTableGetsTheTable)
     std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 4, 3));
     EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM VEND_ARQUIVOS"), "1");
     EXPECT_EQ(Scalar(*conn, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS"
-                            " WHERE RDB$CONSTRAINT_NAME = 'PK_VEND_ARQUIVOS'"), "1");
+                            " WHERE RDB$CONSTRAINT_NAME = 'PK_VEND_ARQUIVOS'"),
+              "1");
 }
 
 // The index that finds a sale's files: a new archive is made with it, one
@@ -528,9 +536,11 @@ TEST_F(ArquivoMensalTest, TwoProgramsMakingTheArchiveAtOnceBothEndOnTheSameGoodA
         programas.emplace_back([&, i] {
             try {
                 std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(EncodeDate(2025, 6, 1));
-                TTestDatabases::Exec(*conn, "INSERT INTO VEND_ARQUIVOS (ID, TIPCOD, DATA, HORA, ARQUIVO, NVENDA, NCAIXA)"
-                                            " VALUES (" + std::to_string(i + 1) + ", 1, '2025-06-01', '10:00:00', 'x', " +
-                                            std::to_string(i + 1) + ", 3)");
+                TTestDatabases::Exec(
+                    *conn, "INSERT INTO VEND_ARQUIVOS (ID, TIPCOD, DATA, HORA, ARQUIVO, NVENDA, NCAIXA)"
+                           " VALUES (" +
+                               std::to_string(i + 1) + ", 1, '2025-06-01', '10:00:00', 'x', " + std::to_string(i + 1) +
+                               ", 3)");
                 conn->Close();
             } catch (const std::exception& e) {
                 erros[size_t(i)] = e.what();

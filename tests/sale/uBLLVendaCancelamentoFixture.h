@@ -5,27 +5,30 @@
 // business object finds the destination), the code-table caches of the
 // back office, terminal 3 with operator ANA and an open cash session.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
 
-#include <memory>
-#include <string>
-
-#include "sale/uBLLProduto.h"
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "sale/uBLLVenda.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
-#include "tests/support/core/uDMConexaoFixture.h"
+
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
 #include "sale/uDMTBs.h"
-#include "platform/uDateUtils.h"
-#include "tests/support/core/uGlobaisFixture.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "shell/uParametro.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 // What the sale tests' back office lacks for cancelling and posting: the
 // customer-credit wallet (9, parameter 307), the fee mode of receivables

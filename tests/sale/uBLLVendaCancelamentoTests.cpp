@@ -3,16 +3,17 @@
 // cancellation is a scripted stand-in that saves the sale as the fiscal
 // layer does, or fails.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
+#include "platform/uSysUtils.h"
 
 #include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
 #include "sale/uBLLProduto.h"
-#include "tests/sale/uBLLVendaCancelamentoFixture.h"
 #include "sale/uModelVendaArquivo.h"
-#include "platform/uSysUtils.h"
+
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         auto v = NovaVenda();
         for (auto& [procod, preco] : itens) Adiciona(*v, procod, 1, preco);
         for (auto& [carcod, valor] : pagamentos) bll->AdicionaPagamento(v.get(), carcod, valor);
-        v->STCOD = StatusVenda::Pago;   // the payment screen's step once nothing is left to receive
+        v->STCOD = StatusVenda::Pago;  // the payment screen's step once nothing is left to receive
         const int id = db.Local().StarTransaction();
         bll->FinalizarVenda(v.get());
         db.Local().Commit(id);
@@ -74,15 +75,16 @@ protected:
     }
     double Credito(int cliente)
     {
-        return Valor(db.BackOffice(), "select coalesce(CLICREDITO, 0) from CADCLI where CLICOD = " +
-                                          std::to_string(cliente))
+        return Valor(db.BackOffice(),
+                     "select coalesce(CLICREDITO, 0) from CADCLI where CLICOD = " + std::to_string(cliente))
             .AsDouble();
     }
     void PreVendaLigada(int nvenda)
     {
         TTestDatabases::Exec(db.BackOffice(),
                              "INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA, T9_NCAIXA, T9_NVENDA)"
-                             " VALUES (1, CURRENT_DATE, 'C', 1, 3, " + std::to_string(nvenda) + ");");
+                             " VALUES (1, CURRENT_DATE, 'C', 1, 3, " +
+                                 std::to_string(nvenda) + ");");
     }
     std::string PreVenda() { return Linhas(db.BackOffice(), "select CUPSTATUS, T9_NCAIXA, T9_NVENDA from CUPRES"); }
 };
@@ -93,7 +95,7 @@ TEST_F(CancelamentoTest, ItemCancellationCountsCancelledItemsAndRefusesWithoutTo
 {
     auto v = NovaVenda();
     Adiciona(*v, 1, 1, 10);
-    bll->AdicionaPagamento(v.get(), 1, 5);   // status 20: a refusal must not take it back to 10
+    bll->AdicionaPagamento(v.get(), 1, 5);  // status 20: a refusal must not take it back to 10
     EXPECT_EQ(MessageOf([&] { bll->CancelarItem(1, v.get()); }), "Cancele a venda");
     EXPECT_EQ(v->STCOD, StatusVenda::EmPagamento);
     EXPECT_EQ(v->Itens[0]->SITREG, "");
@@ -137,11 +139,10 @@ TEST_F(CancelamentoTest, CancellationWritesExitsGivesCreditBackAndReleasesTheQui
     EXPECT_EQ(Linhas(db.Local(), "select STCOD, SITREG, coalesce(STATUS_ENVIADO, 0) from VEND where NVENDA = " +
                                      std::to_string(v->NVENDA)),
               "60;*;0;|");
-    EXPECT_EQ(Conta(db.Local(), "select count(*) from VENTP where SITREG = '*' and NVENDA = " +
-                                    std::to_string(v->NVENDA)),
-              2);
-    EXPECT_EQ(Saidas(v->NVENDA),
-              "9;50;Cancelamento de venda;CANCELAMENTO;|1;60;Cancelamento de venda;CANCELAMENTO;|");
+    EXPECT_EQ(
+        Conta(db.Local(), "select count(*) from VENTP where SITREG = '*' and NVENDA = " + std::to_string(v->NVENDA)),
+        2);
+    EXPECT_EQ(Saidas(v->NVENDA), "9;50;Cancelamento de venda;CANCELAMENTO;|1;60;Cancelamento de venda;CANCELAMENTO;|");
     EXPECT_DOUBLE_EQ(Credito(2), 50);
     EXPECT_EQ(Valor(db.BackOffice(), "select DV_DESCRICAO from CLI_CREDITO_MOVIM").AsString(),
               "Cancelamento da venda " + std::to_string(v->NVENDA) + " do Caixa 3");
@@ -200,7 +201,7 @@ TEST_F(CancelamentoTest, WhatACommittedCancellationOwesSurvivesAStopAndIsApplied
     // the sale owes was written in the cancellation's own transaction.
     struct TCaso {
         const char* nome;
-        bool creditoJaNaRetaguarda;   // the stop fell after the back office committed the credit
+        bool creditoJaNaRetaguarda;  // the stop fell after the back office committed the credit
     };
     for (const TCaso& c : {TCaso{"nothing applied yet", false}, TCaso{"credit applied, not forgotten", true}}) {
         SCOPED_TRACE(c.nome);
@@ -281,7 +282,8 @@ TEST_F(CancelamentoTest, PaidReceivableOnTheDestinationRefusesTheCancellation)
     TTestDatabases::Exec(db.Destination(),
                          "INSERT INTO DUPREC (DUPRID, DUPRNUM, NVENDA, E9_NR_CAIXA, DUPRPAG) VALUES (1, 'D1', " + n +
                              ", 4, CURRENT_DATE);"
-                         "INSERT INTO DUPREC (DUPRID, DUPRNUM, NVENDA, E9_NR_CAIXA) VALUES (2, 'C1', " + n + ", 3);");
+                             "INSERT INTO DUPREC (DUPRID, DUPRNUM, NVENDA, E9_NR_CAIXA) VALUES (2, 'C1', " +
+                             n + ", 3);");
     bll->CancelarVenda(v.get());
     bll->DescartarCancelamento(v->NVENDA);
     v = bll->LoadVenda(v->NVENDA);
@@ -391,9 +393,9 @@ TEST_F(BuscaVendasTest, LastValidSaleOfTheSessionByDevice)
 {
     Venda(1, 40, ", CTRLABERTURA, NRCUPFISCAL, NUM_SERIE_EQUIP", ", 1, 10, 'A1'");
     Venda(2, 50, ", CTRLABERTURA, NRCUPFISCAL, NUM_SERIE_EQUIP", ", 1, 12, 'B2'");
-    Venda(3, 30, ", CTRLABERTURA, NRCUPFISCAL, NUM_SERIE_EQUIP", ", 1, 99, 'A1'");   // not issued
-    Venda(4, 40, ", CTRLABERTURA, NRCUPFISCAL, NUM_SERIE_EQUIP", ", 2, 50, 'A1'");   // other session
-    Venda(5, 40, ", CTRLABERTURA, NRCUPFISCAL, NUM_SERIE_EQUIP", ", 1, 10, 'A1'");   // same number as 1
+    Venda(3, 30, ", CTRLABERTURA, NRCUPFISCAL, NUM_SERIE_EQUIP", ", 1, 99, 'A1'");  // not issued
+    Venda(4, 40, ", CTRLABERTURA, NRCUPFISCAL, NUM_SERIE_EQUIP", ", 2, 50, 'A1'");  // other session
+    Venda(5, 40, ", CTRLABERTURA, NRCUPFISCAL, NUM_SERIE_EQUIP", ", 1, 10, 'A1'");  // same number as 1
     TTestDatabases::Exec(db.Local(),
                          "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (20, 1, 1, 3, 1);"
                          "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (10, 5, 1, 3, 1);");
@@ -420,18 +422,19 @@ TEST_F(BuscaVendasTest, PendingSaleWithCardTransactionsAndQuickSaleOfTheDay)
 {
     Venda(1, 40);
     Venda(2, 20);
-    TTestDatabases::Exec(db.Local(), "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (1, 1, 1, 3, 1);");
-    EXPECT_EQ(bll->NVenda_Pendente_Com_TEF(), 0);
     TTestDatabases::Exec(db.Local(),
-                         "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, 1);"
-                         "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (2, 2, 1, 3, 1);"
-                         "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (2, 2);");
+                         "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (1, 1, 1, 3, 1);");
+    EXPECT_EQ(bll->NVenda_Pendente_Com_TEF(), 0);
+    TTestDatabases::Exec(db.Local(), "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, 1);"
+                                     "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (2, 2, 1, 3, 1);"
+                                     "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (2, 2);");
     EXPECT_EQ(bll->NVenda_Pendente_Com_TEF(), 2);
 
-    TTestDatabases::Exec(db.BackOffice(),
-                         "INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA) VALUES (1, CURRENT_DATE, 'P', 5);"
-                         "INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA) VALUES (2, CURRENT_DATE, 'C', 6);"
-                         "INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA) VALUES (3, CURRENT_DATE - 1, 'P', 7);");
+    TTestDatabases::Exec(
+        db.BackOffice(),
+        "INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA) VALUES (1, CURRENT_DATE, 'P', 5);"
+        "INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA) VALUES (2, CURRENT_DATE, 'C', 6);"
+        "INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA) VALUES (3, CURRENT_DATE - 1, 'P', 7);");
     EXPECT_TRUE(bll->ExisteCupNumDia(5));
     EXPECT_FALSE(bll->ExisteCupNumDia(6));
     EXPECT_FALSE(bll->ExisteCupNumDia(7));

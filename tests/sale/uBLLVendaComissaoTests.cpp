@@ -4,16 +4,15 @@
 // with an argument vector, so the operator's password reaches it as one
 // argument whatever it holds.
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
-#include <memory>
-#include <string>
-
-#include "tests/sale/uBLLVendaCancelamentoFixture.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,7 +67,7 @@ TEST_F(ComissaoTest, AnswerWithoutTheWordInCapitalsIsASuccess)
     struct Caso {
         const char* corpo;
         int status;
-        const char* log;   // empty: nothing logged
+        const char* log;  // empty: nothing logged
     } casos[] = {
         {"echo 'Comissao gerada'", 95, ""},
         {"", 95, ""},
@@ -84,8 +83,7 @@ TEST_F(ComissaoTest, AnswerWithoutTheWordInCapitalsIsASuccess)
         bll->GerarComissao(5, 3);
         EXPECT_EQ(Status(5), c.status);
         EXPECT_EQ(Argumentos(), std::string("[ANA]\n[") + kSenha + "]\n[COMISSAO]\n[3]\n[5]\n");
-        if (*c.log)
-            EXPECT_NE(LerLog().find(c.log), std::string::npos) << LerLog();
+        if (*c.log) EXPECT_NE(LerLog().find(c.log), std::string::npos) << LerLog();
         else
             EXPECT_EQ(LerLog(), "");
     }
@@ -145,9 +143,10 @@ TEST_F(ComissaoTest, SwitchedOffOrNotPostedSalesAreLeftAlone)
 
 TEST_F(ComissaoTest, MissingToolLeavesThePathEmptyAndEveryCommissionLogsItsError)
 {
-    NovoBLL();   // no tool in the folder
+    NovoBLL();  // no tool in the folder
     EXPECT_EQ(bll->RUVIdir(), "");
-    EXPECT_NE(LerLog().find("Arquivo " + ferramentas.Path() + "ruvidir.exe não localizado, configure o parâmetro "
+    EXPECT_NE(LerLog().find("Arquivo " + ferramentas.Path() +
+                            "ruvidir.exe não localizado, configure o parâmetro "
                             "125 no KIVO-Corp"),
               std::string::npos)
         << LerLog();

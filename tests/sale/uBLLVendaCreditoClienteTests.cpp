@@ -3,19 +3,20 @@
 // debit that writes nothing, two attachments spending the same credit, and a
 // customer whose history has grown long.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
 
-#include <chrono>
-#include <thread>
-
-#include <memory>
-#include <string>
+#include "persistence/uDBCommand.h"
 
 #include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
-#include "persistence/uDBCommand.h"
-#include "platform/uDateUtils.h"
+
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -26,9 +27,9 @@ protected:
     void SetUp() override
     {
         TTestDatabases::Exec(db.BackOffice(),
-            "INSERT INTO CADCLI (CLICOD, CLINOME, CLICREDITO) VALUES (1, 'MARIA', 50);"
-            "INSERT INTO CADCLI (CLICOD, CLINOME, CLICREDITO) VALUES (2, 'JOSE', 10.004);"
-            "INSERT INTO CADCLI (CLICOD, CLINOME) VALUES (3, 'ANA');");
+                             "INSERT INTO CADCLI (CLICOD, CLINOME, CLICREDITO) VALUES (1, 'MARIA', 50);"
+                             "INSERT INTO CADCLI (CLICOD, CLINOME, CLICREDITO) VALUES (2, 'JOSE', 10.004);"
+                             "INSERT INTO CADCLI (CLICOD, CLINOME) VALUES (3, 'ANA');");
     }
 
     static std::string Texto(TDBConnection& conn, const std::string& sql)
@@ -41,8 +42,8 @@ protected:
     }
     int Movimentos(int cliente)
     {
-        return std::stoi(Texto(db.BackOffice(), "SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_CLICOD = " +
-                                                    std::to_string(cliente)));
+        return std::stoi(Texto(db.BackOffice(),
+                               "SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_CLICOD = " + std::to_string(cliente)));
     }
     double Credito(int cliente)
     {
@@ -152,9 +153,12 @@ TEST_F(CreditoClienteTest, ADebitWaitingOnAnotherTerminalsDebitAnswersWithTheBal
         });
         // b is waiting on the row once its update shows as running.
         for (int i = 0; i < 2000; ++i) {
-            const int esperando = TTestDatabases::Valor(*monitor,
-                "select count(*) from MON$STATEMENTS where MON$STATE = 1 and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
-                " and MON$SQL_TEXT containing 'CLICREDITO'").AsInteger();
+            const int esperando =
+                TTestDatabases::Valor(
+                    *monitor,
+                    "select count(*) from MON$STATEMENTS where MON$STATE = 1 and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
+                    " and MON$SQL_TEXT containing 'CLICREDITO'")
+                    .AsInteger();
             if (esperando > 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -179,7 +183,7 @@ TEST_F(CreditoClienteTest, OwnTransactionSettingStaysAndTheCallersTransactionDec
     bll.Debito(20, "Venda 3 cx 3", 1, true, false);
     EXPECT_FALSE(bll.CommitTransaction());
     db.BackOffice().Rollback(id);
-    EXPECT_DOUBLE_EQ(bll.Saldo(1), 50);   // the caller's rollback undid it
+    EXPECT_DOUBLE_EQ(bll.Saldo(1), 50);  // the caller's rollback undid it
     EXPECT_EQ(Movimentos(1), 0);
 
     bll.Credito(5, "Cancelamento", 1, true);
@@ -207,7 +211,8 @@ TEST_F(CreditoClienteTest, LongHistoryKeepsGrowingNewestFirst)
 {
     // Far past what any VARCHAR column could hold.
     std::string antigo;
-    for (int i = 0; i < 400; ++i) antigo += "CONCEDIDO EM 01/01/20 R$ 1,00 Movimento antigo numero " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 400; ++i)
+        antigo += "CONCEDIDO EM 01/01/20 R$ 1,00 Movimento antigo numero " + std::to_string(i) + "\r\n";
     {
         ICommandPtr cmd = db.BackOffice().CreateCommand();
         cmd->SetCommandText("UPDATE CADCLI SET CLIOBSCRED = :H WHERE CLICOD = 1");
@@ -223,8 +228,11 @@ TEST_F(CreditoClienteTest, LongHistoryKeepsGrowingNewestFirst)
     const std::string h = Historico(1);
     const std::string hoje = FormatDateTime("dd/mm/yy", Date());
     EXPECT_EQ(h.rfind("CONCEDIDO EM " + hoje + " R$ 0,25 Estorno com 'aspas'\r\nUTILIZADO EM " + hoje +
-                          " R$ 1,50 Venda 19 cx 3\r\n", 0), 0u);
-    EXPECT_EQ(h.size(), antigo.size() + 21 * 2 + std::string("CONCEDIDO EM dd/mm/yy R$ 0,25 Estorno com 'aspas'").size() +
+                          " R$ 1,50 Venda 19 cx 3\r\n",
+                      0),
+              0u);
+    EXPECT_EQ(h.size(), antigo.size() + 21 * 2 +
+                            std::string("CONCEDIDO EM dd/mm/yy R$ 0,25 Estorno com 'aspas'").size() +
                             20 * std::string("UTILIZADO EM dd/mm/yy R$ 1,50 Venda  cx 3").size() + 10 + 10 * 2);
     EXPECT_EQ(h.substr(h.size() - antigo.size()), antigo);
 }

@@ -3,8 +3,9 @@
 // its bound), the payment rules with change, instalments and NSU, the cash
 // withdrawal turned into change, and cancelling the payments.
 
-#include "tests/sale/uBLLVendaTestFixture.h"
 #include "shell/uFuncoesUteis.h"
+
+#include "tests/sale/uBLLVendaTestFixture.h"
 
 namespace {
 
@@ -35,10 +36,9 @@ protected:
 TEST_F(DescontoPagamentoTest, ItemDiscountStaysWithinTheSalespersonsLimit)
 {
     std::unique_ptr<TVenda> v = Venda({40});
-    EXPECT_EQ(MessageOf([&] { bll->DescontoNoItem(1, 10.01, tdPercentual, v.get()); }),
-              "Desconto acima do permitido");
+    EXPECT_EQ(MessageOf([&] { bll->DescontoNoItem(1, 10.01, tdPercentual, v.get()); }), "Desconto acima do permitido");
     EXPECT_EQ(MessageOf([&] { bll->DescontoNoItem(1, 5.00, tdValor, v.get()); }),
-              "Desconto acima do permitido");   // the limit is 4.00
+              "Desconto acima do permitido");  // the limit is 4.00
     EXPECT_DOUBLE_EQ(v->Itens[0]->C3_VDESC, 0);
 
     TContaObservador obs;
@@ -52,15 +52,15 @@ TEST_F(DescontoPagamentoTest, ItemDiscountStaysWithinTheSalespersonsLimit)
     EXPECT_EQ(Conta(db.Local(), "SELECT COUNT(*) FROM VENPR WHERE C3_VDESC = 4 AND DESCTUNI = 4"), 1);
     EXPECT_EQ(Conta(db.Local(), "SELECT COUNT(*) FROM VEND WHERE STCOD = 10 AND VALTOTAL = 36"), 1);
 
-    bll->DescontoNoItem(1, 2.5, tdValor, v.get());   // replaces the earlier one
+    bll->DescontoNoItem(1, 2.5, tdValor, v.get());  // replaces the earlier one
     EXPECT_DOUBLE_EQ(v->Itens[0]->C3_VDESC, 2.5);
 }
 
 TEST_F(DescontoPagamentoTest, ItemDiscountCannotExceedTheItemEvenWithAFullLimit)
 {
     std::unique_ptr<TVenda> v = bll->NovaVenda(0);
-    v->VENDEDOR = 4;   // 100 %
-    Adiciona(*v, 3, 1.99, 7.99);   // 15.9001, rounded to 15.90
+    v->VENDEDOR = 4;              // 100 %
+    Adiciona(*v, 3, 1.99, 7.99);  // 15.9001, rounded to 15.90
     bll->DescontoNoItem(1, 15.90, tdValor, v.get());
     EXPECT_DOUBLE_EQ(v->VALTOTAL, 0);
     // A full limit is the item's value to the cent: one cent more is above it.
@@ -87,8 +87,8 @@ TEST_F(DescontoPagamentoTest, SaleDiscountIsSharedSoThatTheSharesAddUp)
         std::vector<double> partes;
     };
     const TCaso casos[] = {
-        {{10, 20, 70}, 10, {1, 2, 7}},          // the largest takes the rest
-        {{1, 1, 1}, 1, {0.34, 0.33, 0.33}},     // the first is the largest on ties
+        {{10, 20, 70}, 10, {1, 2, 7}},       // the largest takes the rest
+        {{1, 1, 1}, 1, {0.34, 0.33, 0.33}},  // the first is the largest on ties
         {{70, 20, 10}, 10, {7, 2, 1}},
         {{0.01, 0.01, 9.98}, 5, {0.01, 0.01, 4.98}},
         {{33.33, 33.33, 33.34}, 0.05, {0.02, 0.02, 0.01}},
@@ -129,7 +129,7 @@ TEST_F(DescontoPagamentoTest, SaleDiscountSkipsCancelledItemsAndZeroRemovesIt)
 
 TEST_F(DescontoPagamentoTest, SaleDiscountChecksValueLimitAndPreAuthorisation)
 {
-    std::unique_ptr<TVenda> v = Venda({50, 50});   // salesperson limit 10 %
+    std::unique_ptr<TVenda> v = Venda({50, 50});  // salesperson limit 10 %
     v->Itens[0]->C3_VDESC = 10;
     bll->Totalizar(v.get());
     // Value check first, whatever the limit.
@@ -151,9 +151,9 @@ TEST_F(DescontoPagamentoTest, SaleDiscountChecksValueLimitAndPreAuthorisation)
     EXPECT_EQ(MessageOf([&] { bll->DescontoNoFechamentoDaVenda(v.get(), 15, false); }),
               "Operação não permitida \r\rDesconto pré-autorizado R$ 12,00\rValor do desconto R$ 15,00\r"
               "Desconto máximo permitido R$ 12,00");
-    bll->DescontoNoFechamentoDaVenda(v.get(), 12, false);   // within the pre-authorised value
+    bll->DescontoNoFechamentoDaVenda(v.get(), 12, false);  // within the pre-authorised value
     EXPECT_DOUBLE_EQ(v->VALDESCTRATEIO, 12);
-    bll->DescontoNoFechamentoDaVenda(v.get(), 10, false);   // within the limit
+    bll->DescontoNoFechamentoDaVenda(v.get(), 10, false);  // within the limit
     EXPECT_DOUBLE_EQ(v->VALDESCTRATEIO, 10);
 }
 
@@ -188,7 +188,7 @@ TEST_F(DescontoPagamentoTest, ChangeOnlyFromWalletsThatGiveIt)
         {7, 10, "A carteira deve ser de Crédito para poder receber um pagamento"},
         {8, 10, "A Carteira SEM MEIO está com o campo meio de pagamento em branco"},
         {3, 70, "A Carteira CHEQUE não aceita troco"},
-        {2, 70, "A Carteira CARTAO não aceita troco"},   // card: never, whatever ACEITATROCO says
+        {2, 70, "A Carteira CARTAO não aceita troco"},  // card: never, whatever ACEITATROCO says
     };
     std::unique_ptr<TVenda> v = Venda({25, 25});
     for (const TCaso& c : recusas) {
@@ -238,8 +238,8 @@ TEST_F(DescontoPagamentoTest, ACardPaymentIsSavedAsNotYetChargedFromItsFirstWrit
         std::unique_ptr<TVenda> v = Venda({25});
         TPagamento* p = bll->AdicionaPagamento(v.get(), c.carteira, 5);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(TTestDatabases::Linhas(db.Local(), "select S6_ACIONA_TEF from VENTP where VENTP_ID = " +
-                                                         std::to_string(p->VenTP_ID)),
+        EXPECT_EQ(TTestDatabases::Linhas(
+                      db.Local(), "select S6_ACIONA_TEF from VENTP where VENTP_ID = " + std::to_string(p->VenTP_ID)),
                   std::string(c.gravado) + ";|");
     }
     caixaPDV->H4_V9_ID = 0;
@@ -270,9 +270,8 @@ TEST_F(DescontoPagamentoTest, InstalmentsAreAskedAndChecked)
     TPagamento* p = bll->AdicionaPagamento(v.get(), 4, 20);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->S6_QTD_PARCELAS, 2);
-    EXPECT_EQ(perguntas->Perguntas.back(),
-              "Parcelamento|A carteira CREDIARIO Permite parcelamento de até 3 vezes\r"
-              "Informe a quantidade de parcelas que deseja?");
+    EXPECT_EQ(perguntas->Perguntas.back(), "Parcelamento|A carteira CREDIARIO Permite parcelamento de até 3 vezes\r"
+                                           "Informe a quantidade de parcelas que deseja?");
 
     // Without the operator's choice, the wallet's maximum.
     TPagamento* carne = bll->AdicionaPagamento(v.get(), 5, 25);
@@ -296,7 +295,7 @@ TEST_F(DescontoPagamentoTest, WithdrawalBecomesChangeOnceAndBack)
 {
     std::unique_ptr<TVenda> v = Venda({100});
     TPagamento* p = bll->AdicionaPagamento(v.get(), 2, 100);
-    p->SAQUE = 30;   // recorded by the card program
+    p->SAQUE = 30;  // recorded by the card program
     bll->Totalizar(v.get());
     EXPECT_EQ(MessageOf([&] { bll->SaqueParaTroco(nullptr); }), "A variavél pVenda não está instânciada!");
 
@@ -335,16 +334,17 @@ TEST_F(DescontoPagamentoTest, RemovingAndCancellingPayments)
     TPagamento* a = bll->AdicionaPagamento(v.get(), 1, 10);
     TPagamento* b = bll->AdicionaPagamento(v.get(), 2, 20);
     const int idA = a->VenTP_ID, idB = b->VenTP_ID;
-    TTestDatabases::Exec(db.Local(), "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, " + std::to_string(idB) + ");");
+    TTestDatabases::Exec(db.Local(),
+                         "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, " + std::to_string(idB) + ");");
     EXPECT_TRUE(bll->TemComprovantesTEF(v.get()));
 
-    bll->RemovePagamentoID(v.get(), 99999);   // none: nothing happens
+    bll->RemovePagamentoID(v.get(), 99999);  // none: nothing happens
     EXPECT_EQ(v->Pagamentos.Count(), 2);
     bll->RemovePagamentoID(v.get(), idA);
     EXPECT_EQ(v->Pagamentos.Count(), 1);
     EXPECT_DOUBLE_EQ(v->TOTRECEBIDO, 20);
     EXPECT_EQ(Conta(db.Local(), "SELECT COUNT(*) FROM VENTP WHERE VENTP_ID = " + std::to_string(idA)), 0);
-    EXPECT_EQ(bll->AdicionaPagamento(v.get(), 1, 5)->SEQ, 2);   // positions are never renumbered
+    EXPECT_EQ(bll->AdicionaPagamento(v.get(), 1, 5)->SEQ, 2);  // positions are never renumbered
 
     TContaObservador obs;
     v->RegisterObserver(&obs);
@@ -370,13 +370,14 @@ TEST_F(DescontoPagamentoTest, FailedStatusChangeAndPaymentCancellationRollBack)
 {
     std::unique_ptr<TVenda> v = Venda({30});
     TPagamento* p = bll->AdicionaPagamento(v.get(), 2, 30);
-    TTestDatabases::Exec(db.Local(), "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, " +
-                                         std::to_string(p->VenTP_ID) + ");");
+    TTestDatabases::Exec(db.Local(),
+                         "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, " + std::to_string(p->VenTP_ID) + ");");
     // The database refuses the status the operations want to write.
-    TTestDatabases::Exec(db.Local(), "ALTER TABLE VEND ADD CONSTRAINT CK_VEND_TESTE CHECK (STCOD <> 10 AND STCOD <> 77);");
+    TTestDatabases::Exec(db.Local(),
+                         "ALTER TABLE VEND ADD CONSTRAINT CK_VEND_TESTE CHECK (STCOD <> 10 AND STCOD <> 77);");
 
     EXPECT_NE(MessageOf([&] { bll->MudarStatus(v.get(), 77); }).find("CK_VEND_TESTE"), std::string::npos);
-    EXPECT_EQ(v->STCOD, 20);   // the object keeps its status
+    EXPECT_EQ(v->STCOD, 20);  // the object keeps its status
     EXPECT_EQ(db.Local().TransactionCount(), 0);
 
     EXPECT_NE(MessageOf([&] { bll->CancelarPagamentos(v.get()); }).find("CK_VEND_TESTE"), std::string::npos);

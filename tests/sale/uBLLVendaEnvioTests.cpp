@@ -4,21 +4,24 @@
 // postings repeated without moving stock or receivables twice, and the
 // selection of the pending sales.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
+#include "persistence/uCipherSettings.h"
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uFuncoesUteis.h"
+
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelVendaArquivo.h"
+
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sale/uBLLVendaArquivo.h"
-#include "tests/sale/uBLLVendaCancelamentoFixture.h"
-#include "persistence/uCipherSettings.h"
-#include "platform/uFiles.h"
-#include "persistence/uFactorySQL.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelVendaArquivo.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -96,15 +99,15 @@ protected:
         return Linhas(db.Destination(), "select SITREG, STCOD, VALTOTAL, CODCLIE from VEND" + k) + "#" +
                Linhas(db.Destination(), "select SEQ, CODPROD, QTDE, SITREG from VENPR" + k + " order by SEQ") + "#" +
                Linhas(db.Destination(), "select SEQ, H6_LOTE, H6_QTD from VENPRLOTE" + k + " order by SEQ") + "#" +
-               Linhas(db.Destination(), "select SEQ, CARCOD, TPVENDA, VALOR from VENTP" + k + " order by SEQ") +
-               "#" + Linhas(db.Destination(), "select PROCOD, PROSAI from CADPRO order by PROCOD") + "#" +
+               Linhas(db.Destination(), "select SEQ, CARCOD, TPVENDA, VALOR from VENTP" + k + " order by SEQ") + "#" +
+               Linhas(db.Destination(), "select PROCOD, PROSAI from CADPRO order by PROCOD") + "#" +
                Linhas(db.Destination(), "select LOTE, QTDE from PROLOTE order by LOTE") + "#" +
                Linhas(db.Destination(), "select DUPRNUM, DUPRVAL from DUPREC order by DUPRNUM");
     }
     std::string Local(const TVenda& v)
     {
-        return Linhas(db.Local(), "select STCOD, coalesce(STATUS_ENVIADO, 0) from VEND where NVENDA = " +
-                                      std::to_string(v.NVENDA));
+        return Linhas(db.Local(),
+                      "select STCOD, coalesce(STATUS_ENVIADO, 0) from VEND where NVENDA = " + std::to_string(v.NVENDA));
     }
     int ArquivosNoArquivoMensal(const TVenda& v)
     {
@@ -116,12 +119,12 @@ protected:
     // A trigger that refuses every insert into the table with its own text.
     void Recusar(const std::string& tabela)
     {
-        TTestDatabases::Exec(db.Destination(),
-                             "CREATE EXCEPTION E_RECUSA 'recusado pelo servidor';\n"
-                             "SET TERM ^ ;\n"
-                             "CREATE TRIGGER T_RECUSA FOR " + tabela +
-                                 " BEFORE INSERT AS BEGIN EXCEPTION E_RECUSA; END^\n"
-                                 "SET TERM ; ^\n");
+        TTestDatabases::Exec(db.Destination(), "CREATE EXCEPTION E_RECUSA 'recusado pelo servidor';\n"
+                                               "SET TERM ^ ;\n"
+                                               "CREATE TRIGGER T_RECUSA FOR " +
+                                                   tabela +
+                                                   " BEFORE INSERT AS BEGIN EXCEPTION E_RECUSA; END^\n"
+                                                   "SET TERM ; ^\n");
     }
     void Aceitar() { TTestDatabases::Exec(db.Destination(), "DROP TRIGGER T_RECUSA;\nDROP EXCEPTION E_RECUSA;\n"); }
 };
@@ -149,7 +152,8 @@ TEST_F(EnvioTest, AFinishedSaleReachesEveryDestinationTableInOnePosting)
               "1;1;01;|2;5;AP;|");
     // Stock out of the live items; the batch portion of product 1.
     EXPECT_EQ(Linhas(db.Destination(), "select PROCOD, PROSAI from CADPRO order by PROCOD"), "1;12;|3;1,25;|");
-    EXPECT_EQ(Linhas(db.Destination(), "select SEQ, H6_LOTE, H6_QTD from VENPRLOTE" + k + " order by SEQ"), "1;L1;2;|3;L3;1,25;|");
+    EXPECT_EQ(Linhas(db.Destination(), "select SEQ, H6_LOTE, H6_QTD from VENPRLOTE" + k + " order by SEQ"),
+              "1;L1;2;|3;L3;1,25;|");
     EXPECT_DOUBLE_EQ(Valor(db.Destination(), "select QTDE from PROLOTE where LOTE = 'L1'").AsDouble(), 48);
     // Two instalments of the booklet payment.
     EXPECT_EQ(Conta(db.Destination(), "select count(*) from DUPREC where NVENDA = " + std::to_string(v->NVENDA)), 2);
@@ -417,22 +421,19 @@ TEST_F(EnvioTest, PendingSalesAreTheIssuedOnesNotPostedOfProduction)
         const char* ambiente;
         bool enviada;
     } casos[] = {
-        {30, "0", "1", false},     // not issued yet
-        {40, "null", "null", true},
-        {50, "0", "1", true},
-        {55, "0", "1", true},      // NFC-e number voided: posted with its status
-        {60, "0", "null", true},
-        {90, "1", "1", false},     // already posted
-        {40, "1", "1", false},
-        {40, "0", "2", false},     // homologation
+        {30, "0", "1", false},  // not issued yet
+        {40, "null", "null", true}, {50, "0", "1", true},
+        {55, "0", "1", true},                               // NFC-e number voided: posted with its status
+        {60, "0", "null", true},    {90, "1", "1", false},  // already posted
+        {40, "1", "1", false},      {40, "0", "2", false},  // homologation
     };
     std::vector<int> numeros;
     for (const Caso& c : casos) {
         std::unique_ptr<TVenda> v = bll->NovaVenda(0);
         numeros.push_back(v->NVENDA);
         TTestDatabases::Exec(db.Local(), "update VEND set SITREG = '" + std::string(c.stcod == 60 ? "*" : "V") +
-                                             "', STCOD = " + std::to_string(c.stcod) + ", STATUS_ENVIADO = " +
-                                             c.enviado + ", C2_NFCE_AMBIENTE = " + c.ambiente +
+                                             "', STCOD = " + std::to_string(c.stcod) +
+                                             ", STATUS_ENVIADO = " + c.enviado + ", C2_NFCE_AMBIENTE = " + c.ambiente +
                                              " where NVENDA = " + std::to_string(v->NVENDA) + ";");
     }
     // The count the sale screen shows is the same selection.
@@ -440,8 +441,8 @@ TEST_F(EnvioTest, PendingSalesAreTheIssuedOnesNotPostedOfProduction)
     bll->EnviarVendasPendentes();
     for (size_t i = 0; i < numeros.size(); ++i) {
         SCOPED_TRACE(i);
-        const int noDestino = Conta(db.Destination(), "select count(*) from VEND where NVENDA = " +
-                                                          std::to_string(numeros[i]));
+        const int noDestino =
+            Conta(db.Destination(), "select count(*) from VEND where NVENDA = " + std::to_string(numeros[i]));
         EXPECT_EQ(noDestino, casos[i].enviada ? 1 : 0);
         if (casos[i].enviada) {
             EXPECT_EQ(Valor(db.Destination(), "select STCOD from VEND where NVENDA = " + std::to_string(numeros[i]))
@@ -557,7 +558,8 @@ TEST_F(EnvioEntreInstalacoesTest, ARowWithoutAnInstallationIsToldByItsFiscalKey)
             << erro;
         EXPECT_EQ(NoDestino(*v), antes);
         EXPECT_EQ(Local(*outra), "40;0;|");
-        TTestDatabases::Exec(db.Local(), "delete from VEND;delete from VENPR;delete from VENTP;delete from VEND_ARQUIVOS;");
+        TTestDatabases::Exec(db.Local(),
+                             "delete from VEND;delete from VENPR;delete from VENTP;delete from VEND_ARQUIVOS;");
     }
 }
 
@@ -590,7 +592,8 @@ TEST_F(EnvioEntreInstalacoesTest, TheArchiveCopyOfAnotherInstallationsFailedPost
     EXPECT_EQ(Arquivados(*v), "AD" + std::string(44, '9') + ".xml;|AD1.xml;|");
     std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(v->DTVENDA);
     EXPECT_EQ(Conta(*conn, "select count(*) from VEND_ARQUIVOS where FILENAME = 'AD1.xml' and "
-                           "cast(ARQUIVO as varchar(100)) = '<CFe>" + std::to_string(v->NVENDA) + "</CFe>'"),
+                           "cast(ARQUIVO as varchar(100)) = '<CFe>" +
+                               std::to_string(v->NVENDA) + "</CFe>'"),
               1);
     conn->Close();
 }

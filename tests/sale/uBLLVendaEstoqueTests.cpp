@@ -4,16 +4,17 @@
 // portions given back by a cancelled sale, and failures that leave nothing
 // behind once the posting's transaction rolls back.
 
-#include <gtest/gtest.h>
+#include "platform/uSysUtils.h"
 
+#include "sale/uModelCadEmp.h"
+
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include "tests/sale/uBLLVendaCancelamentoFixture.h"
-#include "sale/uModelCadEmp.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -70,9 +71,8 @@ protected:
             item->CODPROD = procod;
             item->QTDE = qtde;
             item->SITREG = estado;
-            TTestDatabases::Exec(db.Destination(),
-                                 "INSERT INTO VENPR (NVENDA, SEQ, NCAIXA, CODPROD) VALUES (100, " +
-                                     std::to_string(seq) + ", 3, " + std::to_string(procod) + ");");
+            TTestDatabases::Exec(db.Destination(), "INSERT INTO VENPR (NVENDA, SEQ, NCAIXA, CODPROD) VALUES (100, " +
+                                                       std::to_string(seq) + ", 3, " + std::to_string(procod) + ");");
         }
         return v;
     }
@@ -102,7 +102,7 @@ TEST_F(EstoqueTest, OnlyTheQuantityOutMovesWithoutBatchWork)
         int procod;
         const char* estadoItem;
         TCredDeb direcao;
-        double saida;   // -1: null
+        double saida;  // -1: null
     } casos[] = {
         {"normal stock", teNormal, true, 1, "", cbDebito, 14},
         {"company without batches", teLoteMaisVelho, false, 1, "", cbDebito, 14},
@@ -188,7 +188,8 @@ TEST_F(EstoqueTest, ShortBatchesWithoutForcedControlFailAndTheRollbackLeavesNoth
         TTipoEstoque tipo;
         const char* mensagem;
     } casos[] = {
-        {teLoteMaisVelho, "[prcBaixaLoteMaisVelho]: Saldo indisponível nos lotes do produto [Quantidade a completar: 3]"},
+        {teLoteMaisVelho,
+         "[prcBaixaLoteMaisVelho]: Saldo indisponível nos lotes do produto [Quantidade a completar: 3]"},
         {teLoteNoPdv, "[prcBaixaLoteNoPDV]: Saldo indisponível nos lotes do produto [Quantidade a completar: 3]"},
     };
     Lote(1, "L1", 2, "2027-01-01", 2);
@@ -223,10 +224,10 @@ TEST_F(EstoqueTest, PortionsAreThreeDecimalsFromWholeBatchesAndFourAtThePointOfS
         Lote(1, "L2", 10, "2027-06-01", 10);
         auto v = Venda({{1, 2, ""}});
         bll->prcBaixaEstoque(v.get(), cbDebito);
-        EXPECT_NEAR(Valor(db.Destination(), "select H6_QTD from VENPRLOTE where H6_LOTE = 'L1'").AsDouble(),
-                    c.primeiro, 1e-9);
-        EXPECT_NEAR(Valor(db.Destination(), "select H6_QTD from VENPRLOTE where H6_LOTE = 'L2'").AsDouble(),
-                    c.segundo, 1e-9);
+        EXPECT_NEAR(Valor(db.Destination(), "select H6_QTD from VENPRLOTE where H6_LOTE = 'L1'").AsDouble(), c.primeiro,
+                    1e-9);
+        EXPECT_NEAR(Valor(db.Destination(), "select H6_QTD from VENPRLOTE where H6_LOTE = 'L2'").AsDouble(), c.segundo,
+                    1e-9);
     }
 }
 
@@ -280,8 +281,9 @@ TEST_F(EstoqueTest, CancelledSaleGivesEveryPortionBackOnce)
 TEST_F(EstoqueTest, ABatchThatNoLongerExistsStopsTheCancellation)
 {
     auto v = Venda({{1, 2, ""}}, "*");
-    TTestDatabases::Exec(db.Destination(),
-                         "INSERT INTO VENPRLOTE (NVENDA, NCAIXA, SEQ, H6_LOTE, H6_QTD) VALUES (100, 3, 1, 'SUM''IU', 2);");
+    TTestDatabases::Exec(
+        db.Destination(),
+        "INSERT INTO VENPRLOTE (NVENDA, NCAIXA, SEQ, H6_LOTE, H6_QTD) VALUES (100, 3, 1, 'SUM''IU', 2);");
     const int id = Destino().StarTransaction();
     EXPECT_EQ(MessageOf([&] { bll->prcBaixaEstoque(v.get(), cbCredito); }),
               "[prcCreditaProLote - Lote: SUM'IU]: Lote não localizado");

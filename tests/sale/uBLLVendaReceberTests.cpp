@@ -3,13 +3,13 @@
 // fee in each mode of parameter 320, the seller, the wallet's bank, a sale
 // posted twice, and deleting the receivables of a cancelled sale.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
+#include "platform/uSysUtils.h"
 
 #include "tests/sale/uBLLVendaCancelamentoFixture.h"
-#include "platform/uSysUtils.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -26,8 +26,8 @@ protected:
 
     void ModoTaxa(int modo)
     {
-        TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '" + std::to_string(modo) +
-                                                  "' WHERE M6_ID = 320;");
+        TTestDatabases::Exec(db.BackOffice(),
+                             "UPDATE PARAMETRO SET M6_VALOR = '" + std::to_string(modo) + "' WHERE M6_ID = 320;");
     }
 
     std::unique_ptr<TVenda> Venda(int nvenda = 123, int ncaixa = 1)
@@ -41,8 +41,8 @@ protected:
         v->DTVENDA = EncodeDate(2026, 3, 2);
         return v;
     }
-    static TPagamento* Pagamento(TVenda& v, const std::string& tpvenda, double valor, int parcelas,
-                                 double taxa = 0, int dias = 30, int carteira = 4, double troco = 0)
+    static TPagamento* Pagamento(TVenda& v, const std::string& tpvenda, double valor, int parcelas, double taxa = 0,
+                                 int dias = 30, int carteira = 4, double troco = 0)
     {
         TPagamento* p = v.Pagamentos.Add();
         p->SITREG = "V";
@@ -85,9 +85,10 @@ TEST_F(ReceberTest, FeeModesOfTheWorkedExample)
     }
     EXPECT_EQ(Titulos("DUPRNUM_DISPLAY, DUPRREF, DUPRVENC - DUPREMI, DUPRVCORI - DUPREMI, E9_PERTXADM_REFERENCIA"),
               "A000001231;13;30;30;null;|A000001232;23;60;60;null;|A000001233;33;90;90;null;|");
-    EXPECT_EQ(Linhas(db.Destination(), "select NVENDA, CLICOD, VENCOD, VAL_BRUTO, CARCOD, E9_NSU, E9_NR_CAIXA,"
-                                       " E9_NR_CUPOM, BANCOD, CONAPELIDO, PROTESTO from DUPREC where DUPRNUM = 'A001231'"),
-              "123;2;3;100;4;NSU1;1;null;999;DUPREC;N;|");
+    EXPECT_EQ(
+        Linhas(db.Destination(), "select NVENDA, CLICOD, VENCOD, VAL_BRUTO, CARCOD, E9_NSU, E9_NR_CAIXA,"
+                                 " E9_NR_CUPOM, BANCOD, CONAPELIDO, PROTESTO from DUPREC where DUPRNUM = 'A001231'"),
+        "123;2;3;100;4;NSU1;1;null;999;DUPREC;N;|");
 }
 
 TEST_F(ReceberTest, CentsGoToTheLastInstalmentAndTheOtherExpensesCarryTheFee)
@@ -95,10 +96,10 @@ TEST_F(ReceberTest, CentsGoToTheLastInstalmentAndTheOtherExpensesCarryTheFee)
     ModoTaxa(3);
     auto v = Venda();
     v->NRCUPFISCAL = 4567;
-    Pagamento(*v, "01", 50, 1);                       // cash: no receivable
-    Pagamento(*v, "AP", 110, 3, 0, 30, 4, 10);        // 100.00 after the change, no fee
-    Pagamento(*v, "AP", 100, 2, 2.5, 15, 5);          // fee 2.50: 1.25 each
-    Pagamento(*v, "AP", 20, 0, 0, 10, 4);             // no instalment count: one
+    Pagamento(*v, "01", 50, 1);                 // cash: no receivable
+    Pagamento(*v, "AP", 110, 3, 0, 30, 4, 10);  // 100.00 after the change, no fee
+    Pagamento(*v, "AP", 100, 2, 2.5, 15, 5);    // fee 2.50: 1.25 each
+    Pagamento(*v, "AP", 20, 0, 0, 10, 4);       // no instalment count: one
     bll->prcGeraFinanceiro(v.get());
     EXPECT_EQ(Titulos("DUPRNUM, DUPRREF, DUPRVAL, E9_OUTRAS_DESPESAS, E9_PERTXADM_REFERENCIA, DUPRVENC - DUPREMI,"
                       " BANCOD, CONAPELIDO, E9_NR_CUPOM"),
@@ -131,8 +132,7 @@ TEST_F(ReceberTest, SellerComesFromTheCustomerWhenTheSaleHasNone)
 
     TTestDatabases::Exec(db.Destination(), "DELETE FROM DUPREC;");
     v->CODCLIE = 5;
-    EXPECT_EQ(MessageOf([&] { bll->prcGeraFinanceiro(v.get()); }),
-              "Vendedor não definido para a venda do cliente [5]");
+    EXPECT_EQ(MessageOf([&] { bll->prcGeraFinanceiro(v.get()); }), "Vendedor não definido para a venda do cliente [5]");
 }
 
 TEST_F(ReceberTest, NothingForCancelledSalesOrPayments)
@@ -155,8 +155,7 @@ TEST_F(ReceberTest, PostingTwiceFailsAndTheRollbackKeepsTheFirstTitles)
 
     Pagamento(*v, "AP", 30, 1);
     const int id = Destino().StarTransaction();
-    EXPECT_EQ(MessageOf([&] { bll->prcGeraFinanceiro(v.get()); }),
-              "Título [A001231] já existe no contas a receber.");
+    EXPECT_EQ(MessageOf([&] { bll->prcGeraFinanceiro(v.get()); }), "Título [A001231] já existe no contas a receber.");
     Destino().Rollback(id);
     EXPECT_EQ(Titulos("DUPRID, DUPRNUM, DUPRVAL"), antes);
 }
@@ -166,7 +165,7 @@ TEST_F(ReceberTest, ReceivablesOfACancelledSaleAreDeletedUnlessOneIsPaid)
     auto v = Venda(123, 3);
     Pagamento(*v, "AP", 90, 3);
     bll->prcGeraFinanceiro(v.get());
-    auto outra = Venda(123, 4);   // same number on another terminal
+    auto outra = Venda(123, 4);  // same number on another terminal
     Pagamento(*outra, "AP", 10, 1);
     bll->prcGeraFinanceiro(outra.get());
     TTestDatabases::Exec(db.Destination(), "UPDATE DUPREC SET DUPRPAG = CURRENT_DATE WHERE DUPRNUM = 'C001232';");

@@ -4,32 +4,34 @@
 // loaded from a back office holding products, wallets, customers and tax
 // codes, and (unless a test says otherwise) an open cash session of today.
 
-#include <gtest/gtest.h>
-
-#include <initializer_list>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "sale/uBLLProduto.h"
-#include "sale/uBLLVenda.h"
-#include "persistence/uDBCommand.h"
-#include "sale/uDMTBs.h"
 #include "platform/uDateUtils.h"
 #include "platform/uDialogs.h"
-#include "tests/support/core/uGlobaisFixture.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uDMTBs.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelProduto.h"
 #include "sale/uModelUsuario.h"
-#include "shell/uParametro.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
 
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Answers the typed questions of a payment from a script (message boxes
 // take their default button).

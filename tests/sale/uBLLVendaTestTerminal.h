@@ -4,16 +4,18 @@
 // salespeople, parameters and tax codes, its code-table caches loaded, and
 // the globals of terminal 3 with operator ANA (number 7, salesperson 3).
 
-#include <memory>
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
 
 #include "sale/uDMTBs.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "shell/uParametro.h"
+
 #include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <memory>
 
 inline const char* const kVendaSeed = R"(
 INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID) VALUES (55, 'Carteira dinheiro', 1, '1', 'x', 1);

@@ -3,14 +3,16 @@
 // the finishing checks; the whole path from the cash opening to the
 // finished sale is checked row by row at the end.
 
+#include "platform/uFiles.h"
+
+#include "shell/uFuncoesUteis.h"
+
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uModelVenTef.h"
+
 #include "tests/sale/uBLLVendaTestFixture.h"
 
 #include <fstream>
-
-#include "sale/uBLLCaixaControle.h"
-#include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelVenTef.h"
 
 namespace {
 
@@ -36,9 +38,9 @@ TEST_F(VendaTest, CommissionToolPathIsSettledFromParameter125)
     TTempFolder programa, ferramenta;
     SetProgramFolder(programa.Path());
     SetProgramName("KIVOSat");
-    std::ofstream(programa.File("KIVOSat.Log")).flush();   // the log is on
+    std::ofstream(programa.File("KIVOSat.Log")).flush();  // the log is on
     std::string pasta = ferramenta.Path();
-    pasta.pop_back();   // the separator is added when missing
+    pasta.pop_back();  // the separator is added when missing
     ICommandPtr cmd = db.BackOffice().CreateCommand();
     cmd->SetCommandText("UPDATE PARAMETRO SET M6_VALOR = :V WHERE M6_ID = 125");
     cmd->Params().ParamByName("V").SetAsString(pasta);
@@ -60,7 +62,7 @@ TEST_F(VendaTest, CommissionToolPathIsSettledFromParameter125)
 
     TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '' WHERE M6_ID = 125;");
     EXPECT_EQ(TBLLVenda(&db.Local(), &db.BackOffice()).RUVIdir(), "");
-    EXPECT_EQ(ReadFileBytes(programa.File("KIVOSat.Log")), log);   // no second line
+    EXPECT_EQ(ReadFileBytes(programa.File("KIVOSat.Log")), log);  // no second line
     // The destination connection falls back to the back office.
     EXPECT_EQ(bll->ConnectionZIRADoduDestino(), &db.BackOffice());
     SetProgramFolder("");
@@ -75,7 +77,7 @@ TEST_F(VendaTest, NewSaleIsSavedAtOnceWithTheTerminalOperatorAndSession)
     ASSERT_GT(v->NVENDA, 0);
     EXPECT_EQ(v->STCOD, 10);
     EXPECT_EQ(v->SITREG, "P");
-    EXPECT_EQ(v->CODCLIE, 1);   // the company's default customer
+    EXPECT_EQ(v->CODCLIE, 1);  // the company's default customer
     EXPECT_EQ(v->NOMCLIE, "CONSUMIDOR FINAL");
     ASSERT_TRUE(v->Cliente);
     EXPECT_EQ(Conta(db.Local(), "SELECT COUNT(*) FROM VEND WHERE NVENDA = " + std::to_string(v->NVENDA) +
@@ -103,7 +105,7 @@ TEST_F(VendaTest, NoSaleOpensOnAClosedCashRegisterOrAnOldSessionWithParameter65)
               "Data da abertura do caixa [" + FormatDateTime("dd/mm/yyyy", ontem) + "] inferior a data corrente");
     EXPECT_EQ(Conta(db.Local(), "SELECT COUNT(*) FROM VEND"), 0);
 
-    configuracao->Parametro65 = false;   // switched off, the old session still sells
+    configuracao->Parametro65 = false;  // switched off, the old session still sells
     EXPECT_TRUE(bll->NovaVenda(0));
     configuracao->Parametro65 = true;
     AbrirSessao(Date());
@@ -138,7 +140,7 @@ TEST_P(ItemRecusadoTest, RefusedItemLeavesTheSaleAndTheProductAsTheyWere)
     auto p = Produto(c.procod);
     TProduto* antes = p.get();
     EXPECT_EQ(MessageOf([&] { bll->AdicionaItem(p, c.qtd, 0, v.get(), c.preco, ""); }), c.mensagem) << c.caso;
-    EXPECT_EQ(p.get(), antes);   // still the caller's
+    EXPECT_EQ(p.get(), antes);  // still the caller's
     EXPECT_EQ(v->Itens.Count(), 1);
     EXPECT_DOUBLE_EQ(v->VALTOTAL, total);
     EXPECT_EQ(v->UltimoItem, v->Itens[0]);
@@ -152,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         TItemRecusado{"no price", 1, 1, 0, "Produto sem preço"},
         TItemRecusado{"zero quantity", 1, 0, 10, "Quantidade Inválida"},
         TItemRecusado{"negative quantity", 1, -1, 10, "Quantidade Inválida"},
-        TItemRecusado{"above the maximum", 1, 1000.001, 10,
-                      "Quantidade excede o máximo permitido que é de [1.000]"},
+        TItemRecusado{"above the maximum", 1, 1000.001, 10, "Quantidade excede o máximo permitido que é de [1.000]"},
         TItemRecusado{"inactive", 4, 1, 10, "Produto Inativo"},
         TItemRecusado{"blocked", 5, 1, 10, "Produto está bloqueado no cadastro de Produtos"},
         TItemRecusado{"maker blocked", 6, 1, 10, "Fabricante deste produto esta bloqueado para venda"},
@@ -171,10 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VendaTest, QuantitiesWithinTheUnitsDecimalsAndTheMaximumAreAccepted)
 {
     std::unique_ptr<TVenda> v = bll->NovaVenda(0);
-    Adiciona(*v, 3, 1.5);      // LT, 2 decimals
-    Adiciona(*v, 1, 2.0);      // UN, a whole number
-    Adiciona(*v, 2, 0.125);    // KG, 3 decimals
-    Adiciona(*v, 1, 1000);     // exactly the maximum
+    Adiciona(*v, 3, 1.5);    // LT, 2 decimals
+    Adiciona(*v, 1, 2.0);    // UN, a whole number
+    Adiciona(*v, 2, 0.125);  // KG, 3 decimals
+    Adiciona(*v, 1, 1000);   // exactly the maximum
     EXPECT_EQ(v->Itens.Count(), 4);
 
     auto p = Produto(1);
@@ -217,8 +218,8 @@ TEST_F(VendaTest, AddedItemCarriesProductSessionAndTaxes)
 TEST_F(VendaTest, TotalsComeFromLiveItemsAndAreStableWhenRepeated)
 {
     std::unique_ptr<TVenda> v = bll->NovaVenda(0);
-    Adiciona(*v, 1, 2);          // 51.80
-    Adiciona(*v, 2, 0.333);      // 13.2867 -> 13.29
+    Adiciona(*v, 1, 2);      // 51.80
+    Adiciona(*v, 2, 0.333);  // 13.2867 -> 13.29
     TVendaItem* cancelado = Adiciona(*v, 3, 2);
     cancelado->SITREG = "*";
     v->Itens[0]->ACRESUNI = 1;
@@ -227,7 +228,7 @@ TEST_F(VendaTest, TotalsComeFromLiveItemsAndAreStableWhenRepeated)
 
     EXPECT_EQ(v->QTITENS, 3);
     EXPECT_EQ(v->QTITENSCANC, 1);
-    EXPECT_NEAR(v->VALTOTMERC, 51.80 + 39.90 * 0.333, 1e-9);   // not rounded
+    EXPECT_NEAR(v->VALTOTMERC, 51.80 + 39.90 * 0.333, 1e-9);  // not rounded
     EXPECT_DOUBLE_EQ(v->TOTDESCTITENS, 0.5);
     EXPECT_DOUBLE_EQ(v->VALDESCT, 0.5);
     EXPECT_DOUBLE_EQ(v->VALACRES, 1);
@@ -248,12 +249,11 @@ TEST_F(VendaTest, ItemTotalsRoundExactlyAsTheSystemsRounding)
 {
     // Half cents, binary near-halves (2.675, 1.005), negatives and huge values
     // among a sweep of weighed quantities and prices.
-    std::vector<std::pair<double, double>> casos = {
-        {1, 2.675}, {1, 1.005}, {0.125, 39.9}, {1.5, 7.99}, {3, 0.335}, {1, -0.005}, {1, -2.675},
-        {1e12, 1.23}, {1e15, 3.3}, {0.333, 9.99}, {2.5, 0.01}, {1, 0.0049999}};
+    std::vector<std::pair<double, double>> casos = {{1, 2.675},  {1, 1.005},    {0.125, 39.9}, {1.5, 7.99},
+                                                    {3, 0.335},  {1, -0.005},   {1, -2.675},   {1e12, 1.23},
+                                                    {1e15, 3.3}, {0.333, 9.99}, {2.5, 0.01},   {1, 0.0049999}};
     for (int q = 1; q <= 400; ++q)
-        for (double preco : {0.99, 1.05, 2.49, 7.99, 39.90, 0.15})
-            casos.push_back({q * 0.005, preco});
+        for (double preco : {0.99, 1.05, 2.49, 7.99, 39.90, 0.15}) casos.push_back({q * 0.005, preco});
     TVendaItem i;
     for (const auto& [qtd, preco] : casos) {
         i.QTDE = qtd;
@@ -287,7 +287,7 @@ TEST_F(VendaTest, ExemptSubstitutionAndNonLeviedValuesFollowTheSituationCode)
         i->TOTALITEM = 10;
         i->DESCTUNI = 1;
         i->ACRESUNI = 0.5;
-        i->VAL_NINSIDE = 7;   // stale values are cleared
+        i->VAL_NINSIDE = 7;  // stale values are cleared
     }
     TVendaItem* cancelado = v.Itens.Add();
     cancelado->SITREG = "*";
@@ -344,7 +344,7 @@ TEST_F(VendaTest, PrevalidationMarksOnlyTheFailingItemAndGoesOn)
     EXPECT_TRUE(itens[1]->Erro);
     EXPECT_EQ(itens[1]->OBS, "Produto Inativo\r\n");
     EXPECT_FALSE(itens[2]->Erro);
-    EXPECT_EQ(itens[2]->CST_ICMS, "040");   // the third was still computed
+    EXPECT_EQ(itens[2]->CST_ICMS, "040");  // the third was still computed
     EXPECT_EQ(itens[2]->DESCR, "QUEIJO MUSSARELA");
     EXPECT_EQ(itens[2]->CTRLABERTURA, 1);
     EXPECT_DOUBLE_EQ(itens[2]->CUSTOTOT, 50);
@@ -355,7 +355,7 @@ TEST_F(VendaTest, LoadStatusAndCustomerNameChecks)
     std::unique_ptr<TVenda> v = bll->NovaVenda(2);
     Adiciona(*v, 1, 1);
     ASSERT_TRUE(bll->Save(v.get()));
-    v->VALTOTAL = 999;   // only the status column is written
+    v->VALTOTAL = 999;  // only the status column is written
     bll->MudarStatus(v.get(), 20);
     EXPECT_EQ(v->STCOD, 20);
     std::unique_ptr<TVenda> lida = bll->LoadVenda(v->NVENDA);
@@ -395,7 +395,7 @@ TEST_F(VendaTest, FinishingChecksStatusPaymentAndMaximumValue)
     EXPECT_EQ(Conta(db.Local(), "SELECT COUNT(*) FROM CAIXA_MOVIMENTO"), 0);
 
     ValorMaximoVenda = 1000;
-    v->STCOD = 40;   // already issued: keeps its status
+    v->STCOD = 40;  // already issued: keeps its status
     id = db.Local().StarTransaction();
     bll->FinalizarVenda(v.get());
     db.Local().Commit(id);
@@ -411,7 +411,8 @@ TEST_F(VendaTest, EndToEndFromCashOpeningToFinishedSale)
     // The cash register opens for real: session row, terminal marked open.
     configuracao->CaixaAberto = false;
     configuracao->SetCaixaControle(nullptr);
-    TTestDatabases::Exec(db.BackOffice(),
+    TTestDatabases::Exec(
+        db.BackOffice(),
         "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, CONTROLAFTROCO, SITREG) VALUES (3, 'CAIXA 3', 'N', 'F');");
     TBLLCaixaControle caixa(&db.Local(), &db.BackOffice());
     caixa.AbrirCaixa(*usuarioLogado, 0);
@@ -427,7 +428,7 @@ TEST_F(VendaTest, EndToEndFromCashOpeningToFinishedSale)
         bll->AdicionaItem(p, 2, 0, v.get(), 25.90, "");
         bll->Save(v.get());
         auto kg = bll->BLLProduto().LoadProduto(2);
-        bll->AdicionaItem(kg, 0.754, 0, v.get(), 39.90, "");   // weighed
+        bll->AdicionaItem(kg, 0.754, 0, v.get(), 39.90, "");  // weighed
         bll->Save(v.get());
         auto lt = bll->BLLProduto().LoadProduto(3);
         bll->AdicionaItem(lt, 1.25, 0, v.get(), 7.99, "");
@@ -454,13 +455,14 @@ TEST_F(VendaTest, EndToEndFromCashOpeningToFinishedSale)
     bll->FinalizarVenda(v.get());
     db.Local().Commit(id);
     EXPECT_EQ(v->STCOD, 30);
-    EXPECT_EQ(observador.Vezes, 3);   // the item discount and each payment
+    EXPECT_EQ(observador.Vezes, 3);  // the item discount and each payment
 
     const std::string n = std::to_string(v->NVENDA);
     EXPECT_EQ(Conta(db.Local(), "SELECT COUNT(*) FROM VEND"), 1);
     EXPECT_EQ(Conta(db.Local(), "SELECT COUNT(*) FROM VEND WHERE NVENDA = " + n +
                                     " AND STCOD = 30 AND SITREG = 'V' AND NCAIXA = 3 AND QTITENS = 3"
-                                    " AND QTITENSCANC IS NULL AND CTRLABERTURA = " + std::to_string(sessao) +
+                                    " AND QTITENSCANC IS NULL AND CTRLABERTURA = " +
+                                    std::to_string(sessao) +
                                     " AND ABS(VALTOTAL - 90) < 0.0001 AND ABS(VALTOTMERC - 91.8721) < 0.0001"
                                     " AND ABS(TOTRECEBIDO - 100) < 0.0001 AND ABS(VALTROCO - 10) < 0.0001"
                                     " AND ABS(VALDESCTRATEIO - 0.37) < 0.0001"
@@ -490,14 +492,15 @@ TEST_F(VendaTest, EndToEndFromCashOpeningToFinishedSale)
     }
     EXPECT_NEAR(rateio, 0.37, 1e-9);
     EXPECT_NEAR(itens.Rows[1][5].AsDouble(), 1.50423, 1e-6);
-    EXPECT_DOUBLE_EQ(itens.Rows[0][6].AsDouble(), 0.21);   // the largest item takes the rest
+    EXPECT_DOUBLE_EQ(itens.Rows[0][6].AsDouble(), 0.21);  // the largest item takes the rest
     EXPECT_EQ(itens.Rows[1][8].AsString(), "040");
     EXPECT_GT(itens.Rows[1][9].AsDouble(), 0);
     EXPECT_EQ(itens.Rows[2][8].AsString(), "060");
     EXPECT_GT(itens.Rows[2][10].AsDouble(), 0);
 
     cmd->SetCommandText("SELECT SEQ, CARCOD, VALOR, TROCO, S6_S9_CMP, NCAIXA, SITREG, S6_QTD_PARCELAS"
-                        " FROM VENTP WHERE NVENDA = " + n + " ORDER BY SEQ");
+                        " FROM VENTP WHERE NVENDA = " +
+                        n + " ORDER BY SEQ");
     TDataPacket pags = cmd->ExecuteReader();
     ASSERT_EQ(pags.Rows.size(), 2u);
     EXPECT_EQ(pags.Rows[0][1].AsInteger(), 2);

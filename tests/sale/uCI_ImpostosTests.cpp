@@ -4,26 +4,28 @@
 // accounts, approximate taxes, the IBS/CBS group, and the refusals with their
 // messages.
 
-#include <gtest/gtest.h>
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uCI_Impostos.h"
+#include "sale/uDMTBs.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelProduto.h"
+#include "sale/uModelVendaItem.h"
+
+#include "sat/uISat.h"
+
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uSatMudo.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "sat/uISat.h"
-#include "tests/support/core/uSatMudo.h"
-#include "sale/uCI_Impostos.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "sale/uDMTBs.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelProduto.h"
-#include "sale/uModelVendaItem.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace {
 
@@ -227,35 +229,128 @@ const TCasoICMS kCasosICMS[] = {
     {.nome = "RegimeNormalTaxaInternaSAT"},
     {.nome = "RegimeNormalTaxaInternaNFCe", .nfce = true},
     {.nome = "CRT2TributaComoRegimeNormal", .crt = 2},
-    {.nome = "Parametro319TiraOICMSDasBasesPisCofins", .exclui319 = true,
-     .bcPis = 82, .vPIS = 1.35, .bcCofins = 82, .vCofins = 6.23, .excluido = 18},
-    {.nome = "Parametro319SemPisCofinsNaoRegistraExclusao", .exclui319 = true, .cstPisCofins = "06",
-     .bcPis = 0, .pPIS = 0, .vPIS = 0, .bcCofins = 0, .pCofins = 0, .vCofins = 0},
+    {.nome = "Parametro319TiraOICMSDasBasesPisCofins",
+     .exclui319 = true,
+     .bcPis = 82,
+     .vPIS = 1.35,
+     .bcCofins = 82,
+     .vCofins = 6.23,
+     .excluido = 18},
+    {.nome = "Parametro319SemPisCofinsNaoRegistraExclusao",
+     .exclui319 = true,
+     .cstPisCofins = "06",
+     .bcPis = 0,
+     .pPIS = 0,
+     .vPIS = 0,
+     .bcCofins = 0,
+     .pCofins = 0,
+     .vCofins = 0},
     {.nome = "AliquotaPropriaDoProduto", .icmsDif = 7, .aliqItem = "0700", .pICMS = 7, .vICMS = 7},
-    {.nome = "CSTNaoTributado", .cstIcms = "40", .cst = "40", .cstItem = "040", .aliqItem = "0000",
-     .pICMS = 0, .vBC = 0, .vICMS = 0},
-    {.nome = "PisCofins06ZeradoMesmoTributado", .cstPisCofins = "06",
-     .bcPis = 0, .pPIS = 0, .vPIS = 0, .bcCofins = 0, .pCofins = 0, .vCofins = 0},
-    {.nome = "PisCofinsNaoTributado", .cstPisCofins = "49",
-     .bcPis = 0, .pPIS = 0, .vPIS = 0, .bcCofins = 0, .pCofins = 0, .vCofins = 0},
-    {.nome = "SimplesNacionalZeraTudo", .crt = 1, .cstIcms = "102", .cst = "", .csosn = "102",
-     .cstItem = "0102", .aliqItem = "0000", .pICMS = 0, .vBC = 0, .vICMS = 0,
-     .bcPis = 0, .pPIS = 0, .vPIS = 0, .bcCofins = 0, .pCofins = 0, .vCofins = 0},
-    {.nome = "SimplesNacionalTrocaPeloCodigoDoPDV", .crt = 1, .cstIcms = "101", .cst = "", .csosn = "102",
-     .cstItem = "0102", .aliqItem = "0000", .pICMS = 0, .vBC = 0, .vICMS = 0,
-     .bcPis = 0, .pPIS = 0, .vPIS = 0, .bcCofins = 0, .pCofins = 0, .vCofins = 0},
+    {.nome = "CSTNaoTributado",
+     .cstIcms = "40",
+     .cst = "40",
+     .cstItem = "040",
+     .aliqItem = "0000",
+     .pICMS = 0,
+     .vBC = 0,
+     .vICMS = 0},
+    {.nome = "PisCofins06ZeradoMesmoTributado",
+     .cstPisCofins = "06",
+     .bcPis = 0,
+     .pPIS = 0,
+     .vPIS = 0,
+     .bcCofins = 0,
+     .pCofins = 0,
+     .vCofins = 0},
+    {.nome = "PisCofinsNaoTributado",
+     .cstPisCofins = "49",
+     .bcPis = 0,
+     .pPIS = 0,
+     .vPIS = 0,
+     .bcCofins = 0,
+     .pCofins = 0,
+     .vCofins = 0},
+    {.nome = "SimplesNacionalZeraTudo",
+     .crt = 1,
+     .cstIcms = "102",
+     .cst = "",
+     .csosn = "102",
+     .cstItem = "0102",
+     .aliqItem = "0000",
+     .pICMS = 0,
+     .vBC = 0,
+     .vICMS = 0,
+     .bcPis = 0,
+     .pPIS = 0,
+     .vPIS = 0,
+     .bcCofins = 0,
+     .pCofins = 0,
+     .vCofins = 0},
+    {.nome = "SimplesNacionalTrocaPeloCodigoDoPDV",
+     .crt = 1,
+     .cstIcms = "101",
+     .cst = "",
+     .csosn = "102",
+     .cstItem = "0102",
+     .aliqItem = "0000",
+     .pICMS = 0,
+     .vBC = 0,
+     .vICMS = 0,
+     .bcPis = 0,
+     .pPIS = 0,
+     .vPIS = 0,
+     .bcCofins = 0,
+     .pCofins = 0,
+     .vCofins = 0},
     // A base reduction lowers the rate on a SAT coupon and the base on an NFC-e.
-    {.nome = "ReducaoNoSATBaixaAAliquota", .cstIcms = "20", .reduzIcms = 33.33, .cst = "20", .cstItem = "020",
-     .aliqItem = "1200", .pICMS = 12, .pReduz = 0, .vBC = 100, .vICMS = 12},
-    {.nome = "ReducaoNaNFCeBaixaABase", .nfce = true, .cstIcms = "20", .reduzIcms = 33.33, .cst = "20",
-     .cstItem = "020", .aliqItem = "1800", .pICMS = 18, .pReduz = 33.33, .vBC = 66.67, .vICMS = 12},
+    {.nome = "ReducaoNoSATBaixaAAliquota",
+     .cstIcms = "20",
+     .reduzIcms = 33.33,
+     .cst = "20",
+     .cstItem = "020",
+     .aliqItem = "1200",
+     .pICMS = 12,
+     .pReduz = 0,
+     .vBC = 100,
+     .vICMS = 12},
+    {.nome = "ReducaoNaNFCeBaixaABase",
+     .nfce = true,
+     .cstIcms = "20",
+     .reduzIcms = 33.33,
+     .cst = "20",
+     .cstItem = "020",
+     .aliqItem = "1800",
+     .pICMS = 18,
+     .pReduz = 33.33,
+     .vBC = 66.67,
+     .vICMS = 12},
     // Discount and surcharge enter every base; expenses only the ICMS one.
-    {.nome = "DescontoAcrescimoEDespesas", .qtd = 2, .unitario = 10, .desconto = 3, .acrescimo = 1,
-     .despesas = 0.5, .vBC = 18.5, .vICMS = 3.33, .bcPis = 18, .vPIS = 0.30, .bcCofins = 18, .vCofins = 1.37,
-     .mercadorias = 20, .contabil = 18},
+    {.nome = "DescontoAcrescimoEDespesas",
+     .qtd = 2,
+     .unitario = 10,
+     .desconto = 3,
+     .acrescimo = 1,
+     .despesas = 0.5,
+     .vBC = 18.5,
+     .vICMS = 3.33,
+     .bcPis = 18,
+     .vPIS = 0.30,
+     .bcCofins = 18,
+     .vCofins = 1.37,
+     .mercadorias = 20,
+     .contabil = 18},
     // Goods value cut to 2 decimals; accounting value unrounded.
-    {.nome = "QuantidadeFracionada", .qtd = 0.333, .unitario = 9.99, .vBC = 3.32, .vICMS = 0.60,
-     .bcPis = 3.32, .vPIS = 0.05, .bcCofins = 3.32, .vCofins = 0.25, .mercadorias = 3.32, .contabil = 3.32667},
+    {.nome = "QuantidadeFracionada",
+     .qtd = 0.333,
+     .unitario = 9.99,
+     .vBC = 3.32,
+     .vICMS = 0.60,
+     .bcPis = 3.32,
+     .vPIS = 0.05,
+     .bcCofins = 3.32,
+     .vCofins = 0.25,
+     .mercadorias = 3.32,
+     .contabil = 3.32667},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, CI_ImpostosICMSTest, ::testing::ValuesIn(kCasosICMS),
@@ -388,11 +483,11 @@ TEST_F(CI_ImpostosTest, TributosAproximadosPorEsferaSobreOValorContabil)
     Terminal(false);
     produto.AliqLei12741_Municipal = 0.5;
     produto.AliqLei12741_Estadual = 17;
-    produto.AliqLei12741_Federal = 7.456;   // factor rounded to 4 decimals first
-    auto e = Calcula(2, 10, 3, 1);           // accounting value 18.00
+    produto.AliqLei12741_Federal = 7.456;  // factor rounded to 4 decimals first
+    auto e = Calcula(2, 10, 3, 1);         // accounting value 18.00
     EXPECT_DOUBLE_EQ(e->Vl_AproximadoDosTributos_Municipal, 0.09);
     EXPECT_DOUBLE_EQ(e->Vl_AproximadoDosTributos_Estadual, 3.06);
-    EXPECT_DOUBLE_EQ(e->Vl_AproximadoDosTributos_Federal, 1.34);   // 0.0746 x 18 = 1.3428
+    EXPECT_DOUBLE_EQ(e->Vl_AproximadoDosTributos_Federal, 1.34);  // 0.0746 x 18 = 1.3428
     EXPECT_DOUBLE_EQ(e->Vl_AproximadoDosTributos_Lei12741, 4.49);
     TVendaItem item;
     e->CopiaParaItem(item);
@@ -524,7 +619,9 @@ TEST_F(CI_ImpostosTest, SolicitacaoVemDoItem)
 TEST_F(CI_ImpostosTest, RastroDeInicioEFim)
 {
     TDMConexaoFixture pasta;
-    { std::ofstream(pasta.File("Debug.txt")); }
+    {
+        std::ofstream(pasta.File("Debug.txt"));
+    }
     Terminal(false);
     Calcula(1, 10);
     std::ifstream in(pasta.File("Debug.txt"));

@@ -6,23 +6,26 @@
 // destination with values the back office set (NFC-e number 500, printer
 // "EPSON", 20.00 left by the last closing), and the printer proxy recording.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include "sale/uBLLCaixaControle.h"
-#include "sale/uBLLCaixaMovimento.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uFactorySQL.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "tests/support/core/uImpressoraProxyFake.h"
+
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uBLLCaixaMovimento.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
-#include "shell/uParametro.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uImpressoraProxyFake.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 class TCaixaTestBase : public ::testing::Test {
 public:
@@ -38,8 +41,8 @@ public:
     void SetUp() override
     {
         TTestDatabases::Exec(db.BackOffice(),
-            "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID)"
-            " VALUES (55, 'Carteira dinheiro', 1, '1', 'x', 1);");
+                             "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID)"
+                             " VALUES (55, 'Carteira dinheiro', 1, '1', 'x', 1);");
         parametros = std::make_shared<TParametro>();
         parametros->SetConnection(&db.BackOffice());
 
@@ -58,10 +61,10 @@ public:
         caixaPDV->H4_VALOR_PROXIMO = 20;
 
         TTestDatabases::Exec(db.Destination(),
-            "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, CONTROLAFTROCO, SITREG, H4_NFCE_NNF,"
-            " H4_NOME_IMPRESSORA, H4_VALOR_PROXIMO) VALUES (3, 'CAIXA 3', 'N', 'F', 500, 'EPSON', 20);"
-            "INSERT INTO CADCAR (CARCOD, CARTIPO, TPVENDA) VALUES (1, 'DINHEIRO', '01');"
-            "INSERT INTO CADCAR (CARCOD, CARTIPO, TPVENDA) VALUES (2, 'CARTAO', '03');");
+                             "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, CONTROLAFTROCO, SITREG, H4_NFCE_NNF,"
+                             " H4_NOME_IMPRESSORA, H4_VALOR_PROXIMO) VALUES (3, 'CAIXA 3', 'N', 'F', 500, 'EPSON', 20);"
+                             "INSERT INTO CADCAR (CARCOD, CARTIPO, TPVENDA) VALUES (1, 'DINHEIRO', '01');"
+                             "INSERT INTO CADCAR (CARCOD, CARTIPO, TPVENDA) VALUES (2, 'CARTAO', '03');");
         impressoraProxy = impressora;
     }
 
@@ -90,17 +93,14 @@ public:
     static void Recusar(TDBConnection& conn, const std::string& table, const std::string& when,
                         const std::string& condition = "1 = 1")
     {
-        TTestDatabases::Exec(conn,
-            "CREATE EXCEPTION E_RECUSADO 'Recusado pelo servidor';\n"
-            "SET TERM ^ ;\n"
-            "CREATE TRIGGER TR_RECUSA FOR " + table + " BEFORE " + when + " AS BEGIN IF (" + condition +
-            ") THEN EXCEPTION E_RECUSADO; END^\n"
-            "SET TERM ; ^\n");
+        TTestDatabases::Exec(conn, "CREATE EXCEPTION E_RECUSADO 'Recusado pelo servidor';\n"
+                                   "SET TERM ^ ;\n"
+                                   "CREATE TRIGGER TR_RECUSA FOR " +
+                                       table + " BEFORE " + when + " AS BEGIN IF (" + condition +
+                                       ") THEN EXCEPTION E_RECUSADO; END^\n"
+                                       "SET TERM ; ^\n");
     }
-    static void Aceitar(TDBConnection& conn)
-    {
-        TTestDatabases::Exec(conn, "DROP TRIGGER TR_RECUSA;");
-    }
+    static void Aceitar(TDBConnection& conn) { TTestDatabases::Exec(conn, "DROP TRIGGER TR_RECUSA;"); }
 
     // Opens the session with the fund through the business object.
     void Abrir(double fundo)

@@ -4,16 +4,18 @@
 // caller's transaction, and the server's refusal reaching the caller with
 // the server's own text.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "persistence/uDBCommand.h"
-#include "sale/uDMZiraDodu.h"
+
 #include "shell/uFuncoesUteis.h"
+
+#include "sale/uDMZiraDodu.h"
 #include "sale/uModelCaixaMovimento.h"
+
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -46,7 +48,7 @@ TEST_F(DMZiraDoduTest, RecordIsAddedThenUpdatedByItsKeyColumnsOnly)
     auto p3 = Movimento(1, 3, 10);
     auto p5 = Movimento(1, 5, 99);
     TCaixaMovimento& terminal3 = *p3;
-    TCaixaMovimento& terminal5 = *p5;   // same number on another terminal
+    TCaixaMovimento& terminal5 = *p5;  // same number on another terminal
     dm.GravarRegistro(terminal3, {"S2_NRCAIXA", "S2_ID"});
     dm.GravarRegistro(terminal5, {"S2_NRCAIXA", "S2_ID"});
     terminal3.S2_VALOR = 11;
@@ -72,14 +74,15 @@ TEST_F(DMZiraDoduTest, ChainRunsInTheCallersTransactionOnAnyTable)
     dm.cdsZiraDodu->FieldByName("CARTIPO").SetAsString("PIX");
     dm.cdsZiraDodu->Post();
     dm.ApplyUpdates();
-    EXPECT_EQ(Linhas("select CARTIPO from CADCAR"), "PIX;|");   // seen inside the transaction
+    EXPECT_EQ(Linhas("select CARTIPO from CADCAR"), "PIX;|");  // seen inside the transaction
     db.BackOffice().Rollback(id);
     EXPECT_EQ(Linhas("select CARTIPO from CADCAR"), "");
 }
 
 TEST_F(DMZiraDoduTest, AnUpdateTheServerRefusesRaisesTheServersText)
 {
-    TTestDatabases::Exec(db.BackOffice(),
+    TTestDatabases::Exec(
+        db.BackOffice(),
         "CREATE EXCEPTION E_FECHADO 'Movimento de caixa fechado';\n"
         "SET TERM ^ ;\n"
         "CREATE TRIGGER TR_FECHADO FOR CAIXA_MOVIMENTO BEFORE INSERT AS BEGIN EXCEPTION E_FECHADO; END^\n"

@@ -2,13 +2,14 @@
 // gives it the tables, columns and indexes the current DDL declares, keeps
 // its rows, and does nothing on a database that has them all.
 
-#include <gtest/gtest.h>
-
-#include <string>
+#include "platform/db/uSqlScript.h"
 
 #include "sale/uEstruturaBancoLocal.h"
-#include "platform/db/uSqlScript.h"
+
 #include "tests/support/core/uTestDatabases.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -18,12 +19,11 @@ namespace {
 std::string Estrutura(TDBConnection& conn)
 {
     return TTestDatabases::Linhas(
-               conn,
-               "select trim(f.RDB$RELATION_NAME), trim(f.RDB$FIELD_NAME), t.RDB$FIELD_TYPE, t.RDB$FIELD_LENGTH,"
-               " Coalesce(f.RDB$NULL_FLAG, 0)"
-               " from RDB$RELATION_FIELDS f join RDB$FIELDS t on t.RDB$FIELD_NAME = f.RDB$FIELD_SOURCE"
-               " join RDB$RELATIONS r on r.RDB$RELATION_NAME = f.RDB$RELATION_NAME"
-               " where Coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2") +
+               conn, "select trim(f.RDB$RELATION_NAME), trim(f.RDB$FIELD_NAME), t.RDB$FIELD_TYPE, t.RDB$FIELD_LENGTH,"
+                     " Coalesce(f.RDB$NULL_FLAG, 0)"
+                     " from RDB$RELATION_FIELDS f join RDB$FIELDS t on t.RDB$FIELD_NAME = f.RDB$FIELD_SOURCE"
+                     " join RDB$RELATIONS r on r.RDB$RELATION_NAME = f.RDB$RELATION_NAME"
+                     " where Coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2") +
            "\n" +
            TTestDatabases::Linhas(
                conn,
@@ -33,9 +33,8 @@ std::string Estrutura(TDBConnection& conn)
                " where Coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2, 4") +
            "\n" +
            TTestDatabases::Linhas(
-               conn,
-               "select trim(RDB$RELATION_NAME), trim(RDB$CONSTRAINT_TYPE), trim(RDB$INDEX_NAME)"
-               " from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_TYPE <> 'NOT NULL' order by 1, 2, 3");
+               conn, "select trim(RDB$RELATION_NAME), trim(RDB$CONSTRAINT_TYPE), trim(RDB$INDEX_NAME)"
+                     " from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_TYPE <> 'NOT NULL' order by 1, 2, 3");
 }
 
 TEST(EstruturaBancoLocal, EveryStatementOfTheScriptsIsOneTheStartUpCanFindInADatabase)
@@ -83,13 +82,12 @@ TEST(EstruturaBancoLocal, AnOlderDatabaseGetsWhatItLacksOnceAndKeepsItsSales)
     // As an earlier version left it: without the owed steps and the NFC-e
     // numbers on their way, without the contingency copy's column and its
     // index, without an index of the sale.
-    TTestDatabases::Exec(local,
-                         "DROP TABLE NFCE_NUMERO_RESERVADO;\n"
-                         "DROP TABLE VEND_CONCLUSAO;\n"
-                         "DROP INDEX IX_VEND_COPIA_CONTINGENCIA;\n"
-                         "ALTER TABLE VEND DROP C2_NVENDA_COPIA_CONTINGENCIA;\n"
-                         "DROP INDEX IX_VEND_CHAVE_ACESSO;\n"
-                         "INSERT INTO VEND (NVENDA, NCAIXA, VALTOTAL, SITREG) VALUES (41, 3, 12, 'V');\n");
+    TTestDatabases::Exec(local, "DROP TABLE NFCE_NUMERO_RESERVADO;\n"
+                                "DROP TABLE VEND_CONCLUSAO;\n"
+                                "DROP INDEX IX_VEND_COPIA_CONTINGENCIA;\n"
+                                "ALTER TABLE VEND DROP C2_NVENDA_COPIA_CONTINGENCIA;\n"
+                                "DROP INDEX IX_VEND_CHAVE_ACESSO;\n"
+                                "INSERT INTO VEND (NVENDA, NCAIXA, VALTOTAL, SITREG) VALUES (41, 3, 12, 'V');\n");
     ASSERT_NE(Estrutura(local), Estrutura(novo.Local()));
 
     const std::vector<std::string> criados = CriarEstruturaQueFalta(&local);
@@ -98,7 +96,8 @@ TEST(EstruturaBancoLocal, AnOlderDatabaseGetsWhatItLacksOnceAndKeepsItsSales)
     EXPECT_EQ(Estrutura(local), Estrutura(novo.Local()));
     EXPECT_EQ(TTestDatabases::Linhas(local, "select NVENDA, NCAIXA, VALTOTAL from VEND"), "41;3;12;|");
     // The new tables take the sale roads' rows.
-    EXPECT_NO_THROW(TTestDatabases::Exec(local, "INSERT INTO VEND_CONCLUSAO (NVENDA, ETAPA, NCAIXA) VALUES (41, 'CREDITO', 3);"));
+    EXPECT_NO_THROW(
+        TTestDatabases::Exec(local, "INSERT INTO VEND_CONCLUSAO (NVENDA, ETAPA, NCAIXA) VALUES (41, 'CREDITO', 3);"));
 
     EXPECT_TRUE(CriarEstruturaQueFalta(&local).empty());
     EXPECT_TRUE(CriarEstruturaQueFalta(&novo.Local()).empty());
@@ -110,16 +109,18 @@ TEST(EstruturaBancoLocal, AFailureNamesWhatCouldNotBeMadeAndTheNextStartGoesOn)
     TDBConnection& local = antigo.Local();
     // The owed steps' table cannot be made while another table holds the
     // name of its primary key.
-    TTestDatabases::Exec(local, "DROP TABLE NFCE_NUMERO_RESERVADO;\n"
-                                "DROP TABLE VEND_CONCLUSAO;\n"
-                                "DROP INDEX IX_VEND_CHAVE_ACESSO;\n"
-                                "CREATE TABLE T_OUTRA (A INTEGER NOT NULL, CONSTRAINT PK_VEND_CONCLUSAO PRIMARY KEY (A));\n");
+    TTestDatabases::Exec(local,
+                         "DROP TABLE NFCE_NUMERO_RESERVADO;\n"
+                         "DROP TABLE VEND_CONCLUSAO;\n"
+                         "DROP INDEX IX_VEND_CHAVE_ACESSO;\n"
+                         "CREATE TABLE T_OUTRA (A INTEGER NOT NULL, CONSTRAINT PK_VEND_CONCLUSAO PRIMARY KEY (A));\n");
     try {
         CriarEstruturaQueFalta(&local);
         FAIL() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("Erro ao criar VEND_CONCLUSAO no banco local (local/531_vend_conclusao.sql)"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("Erro ao criar VEND_CONCLUSAO no banco local (local/531_vend_conclusao.sql)"),
+            std::string::npos)
             << e.what();
     }
     // What came before it in the scripts stays made.

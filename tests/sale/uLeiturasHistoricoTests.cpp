@@ -2,21 +2,22 @@
 // read only the rows they are about: with years of old sales in the local
 // database they read what they read on an empty one.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uIndicesBancoLocal.h"
+#include "sale/uModelVenda.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/core/uVendasAntigas.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sale/uBLLVenda.h"
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "platform/uDateUtils.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uIndicesBancoLocal.h"
-#include "sale/uModelVenda.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "tests/support/core/uVendasAntigas.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ void ComoAntesDosIndices(TDBConnection& local)
     for (const TIndiceBancoLocal& i : IndicesBancoLocal()) {
         TTestDatabases::Exec(local, std::string("DROP INDEX ") + i.Nome + ";");
         if (i.Descendente)
-            TTestDatabases::Exec(local, std::string("CREATE INDEX ") + i.Nome + " ON " + i.Tabela + " (" + i.Colunas +
-                                            ");");
+            TTestDatabases::Exec(local,
+                                 std::string("CREATE INDEX ") + i.Nome + " ON " + i.Tabela + " (" + i.Colunas + ");");
     }
 }
 
@@ -53,13 +54,17 @@ struct TTerminalComHistorico {
             "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20) DO BEGIN "
             "INSERT INTO VEND (NVENDA, NCAIXA, CTRLABERTURA, CODCLIE, NOMCLIE, DTVENDA, HRVENDA, QTITENS, VALTOTAL,"
             " SITREG, NRCUPFISCAL, STATUS_ENVIADO, CHAVE_ACESSO, STCOD, C2_NFCE_TRANSMITIDO, C2_NFCE_TPEMIS)"
-            " VALUES (900000 + :I, 3, " + std::to_string(kSessao) + ", 1, 'CONSUMIDOR FINAL', CURRENT_DATE,"
-            " TIME '11:00:00', 1, 10, 'V', 500000 + :I, 0, 'HOJE' || LPAD(:I, 40, '0'), 40, 'N',"
-            " IIF(:I = 7, 9, 1));"
-            "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, CTRLABERTURA, SITREG, VALOR, CARCOD)"
-            " VALUES (900000 + :I, 900000 + :I, 1, 3, " + std::to_string(kSessao) + ", 'V', 10, 1);"
-            "I = I + 1; END END^\nSET TERM ; ^\n"
-            "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_NSU) VALUES (900001, 900003, '1');");
+            " VALUES (900000 + :I, 3, " +
+                std::to_string(kSessao) +
+                ", 1, 'CONSUMIDOR FINAL', CURRENT_DATE,"
+                " TIME '11:00:00', 1, 10, 'V', 500000 + :I, 0, 'HOJE' || LPAD(:I, 40, '0'), 40, 'N',"
+                " IIF(:I = 7, 9, 1));"
+                "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, CTRLABERTURA, SITREG, VALOR, CARCOD)"
+                " VALUES (900000 + :I, 900000 + :I, 1, 3, " +
+                std::to_string(kSessao) +
+                ", 'V', 10, 1);"
+                "I = I + 1; END END^\nSET TERM ; ^\n"
+                "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_NSU) VALUES (900001, 900003, '1');");
         if (bancoAnteriorAosIndices) CriarIndicesQueFaltam(&db.Local());
         tbs = SemearRetaguardaDeVenda(db);
         PrepararTerminalDeVenda();
@@ -95,8 +100,7 @@ struct TConsulta {
 const std::vector<TConsulta>& Consultas()
 {
     static const std::vector<TConsulta> consultas{
-        {"the session's last valid sale",
-         [](TBLLVenda& b) { EXPECT_EQ(b.UltimaVendaValida("")->NVENDA, 900020); }},
+        {"the session's last valid sale", [](TBLLVenda& b) { EXPECT_EQ(b.UltimaVendaValida("")->NVENDA, 900020); }},
         {"the session's finished sales",
          [](TBLLVenda& b) { EXPECT_EQ(b.VendasEfetuadasDaSessao(kSessao, 0, 0).Rows.size(), 20u); }},
         {"the contingency notes before a new sale", [](TBLLVenda& b) { EXPECT_EQ(b.QuantasEmContingencia(), 1); }},

@@ -3,23 +3,25 @@
 // DDL, the derived values (what is left to receive, next item number,
 // instalments), the observers and the ownership of the tree.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
+
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+
+#include "tests/support/core/uTestDatabases.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include "persistence/uDBCommand.h"
-#include "platform/uDateUtils.h"
-#include "persistence/uFactorySQL.h"
-#include "sale/uModelPagamento.h"
-#include "sale/uModelVenda.h"
-#include "sale/uModelVendaItem.h"
-#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 
@@ -169,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "C3_VL_TOTAL_BRUTO"},
         TAtributo{&TPagamento::ClassInfo(), "S6_AceitaTroco", "S6_ACEITATROCO", ftBoolean, false, true,
                   "S6_ACEITATROCO"},
-        TAtributo{&TPagamento::ClassInfo(), "S6_Aciona_TEF", "s6_aciona_tef", ftBoolean, true, false,
-                  "s6_aciona_tef"},
+        TAtributo{&TPagamento::ClassInfo(), "S6_Aciona_TEF", "s6_aciona_tef", ftBoolean, true, false, "s6_aciona_tef"},
         TAtributo{&TPagamento::ClassInfo(), "PERTXADM", "PERTXADM", ftFloat, false, true, "TX Administração"},
         TAtributo{&TPagamento::ClassInfo(), "VALOR", "VALOR", ftFloat, true, true, "VALOR"}));
 
@@ -185,7 +186,7 @@ TEST(VendaDescritores, KeysTablesAndRelations)
     EXPECT_TRUE(TVendaItem::ClassInfo().FindProperty("C3_VL_TOTAL_BRUTO")->IsReadOnly());
 
     for (auto [name, table, cls] : {std::tuple{"Itens", "VENPR", &TVendaItem::ClassInfo()},
-                                     std::tuple{"Pagamentos", "VENTP", &TPagamento::ClassInfo()}}) {
+                                    std::tuple{"Pagamentos", "VENTP", &TPagamento::ClassInfo()}}) {
         const DBRelationInfo* ri = TVenda::ClassInfo().FindProperty(name)->RelationInfo();
         ASSERT_NE(ri, nullptr) << name;
         EXPECT_EQ(ri->RelationType(), tr1N);
@@ -215,8 +216,7 @@ TEST_F(VendaDBTest, NewSaleGetsItsNumberFromTheKeyTableAndItsChildrenCarryIt)
     }
     for (TPagamento* p : v->Pagamentos) {
         EXPECT_GT(p->VenTP_ID, 0);
-        EXPECT_EQ(Scalar(conn(), "SELECT NVENDA FROM VENTP WHERE VENTP_ID = " + std::to_string(p->VenTP_ID)),
-                  "501");
+        EXPECT_EQ(Scalar(conn(), "SELECT NVENDA FROM VENTP WHERE VENTP_ID = " + std::to_string(p->VenTP_ID)), "501");
     }
     EXPECT_EQ(Scalar(conn(), "SELECT COUNT(*) FROM VENPR WHERE NVENDA = 501"), "2");
     EXPECT_EQ(Scalar(conn(), "SELECT COUNT(*) FROM VENTP WHERE NVENDA = 501"), "2");
@@ -304,7 +304,9 @@ TEST_F(VendaDBTest, GrossItemValueIsLoadedButNeverWritten)
     TTestDatabases::Exec(conn(), "UPDATE VENPR SET C3_VL_TOTAL_BRUTO = 15 WHERE C3_ID = " + id);
     auto back = TFactorySQL::Load<TVenda>(v->NVENDA, &conn());
     for (TVendaItem* i : back->Itens)
-        if (i->C3_ID == v->Itens[0]->C3_ID) { EXPECT_DOUBLE_EQ(i->C3_VL_TOTAL_BRUTO, 15); }
+        if (i->C3_ID == v->Itens[0]->C3_ID) {
+            EXPECT_DOUBLE_EQ(i->C3_VL_TOTAL_BRUTO, 15);
+        }
 
     back->Itens[0]->C3_VL_TOTAL_BRUTO = 1;
     back->Itens[1]->C3_VL_TOTAL_BRUTO = 1;
@@ -420,16 +422,15 @@ TEST_P(PagamentoParcelas, SplitTheWholeValueWithTheCentsOnTheFirst)
     EXPECT_NEAR(soma, GetParam().valor, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, PagamentoParcelas,
-    ::testing::Values(TParcelamento{100, 3, {33.34, 33.33, 33.33}}, TParcelamento{100, 1, {100}},
-                      TParcelamento{50, 0, {50}},  // an unset count still gives one instalment
-                      TParcelamento{10, 4, {2.5, 2.5, 2.5, 2.5}},
-                      TParcelamento{200, 6, {33.35, 33.33, 33.33, 33.33, 33.33, 33.33}},
-                      // Rounded-up shares overshoot; the first gives the cent back.
-                      TParcelamento{0.02, 3, {0, 0.01, 0.01}},
-                      TParcelamento{0.01, 3, {0.01, 0, 0}},  // shares round to nothing
-                      TParcelamento{0, 2, {0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Casos, PagamentoParcelas,
+                         ::testing::Values(TParcelamento{100, 3, {33.34, 33.33, 33.33}}, TParcelamento{100, 1, {100}},
+                                           TParcelamento{50, 0, {50}},  // an unset count still gives one instalment
+                                           TParcelamento{10, 4, {2.5, 2.5, 2.5, 2.5}},
+                                           TParcelamento{200, 6, {33.35, 33.33, 33.33, 33.33, 33.33, 33.33}},
+                                           // Rounded-up shares overshoot; the first gives the cent back.
+                                           TParcelamento{0.02, 3, {0, 0.01, 0.01}},
+                                           TParcelamento{0.01, 3, {0.01, 0, 0}},  // shares round to nothing
+                                           TParcelamento{0, 2, {0, 0}}));
 
 TEST(PagamentoParcelasVencimento, FirstFallsDueNowAndEachNextAMonthLater)
 {
@@ -442,8 +443,7 @@ TEST(PagamentoParcelasVencimento, FirstFallsDueNowAndEachNextAMonthLater)
     ASSERT_EQ(parcelas.Count(), 3);
     EXPECT_GE(parcelas[0]->Vencimento, antes);
     EXPECT_LE(parcelas[0]->Vencimento, depois);
-    for (int i = 1; i < 3; ++i)
-        EXPECT_DOUBLE_EQ(parcelas[i]->Vencimento, IncMonth(parcelas[0]->Vencimento, i)) << i;
+    for (int i = 1; i < 3; ++i) EXPECT_DOUBLE_EQ(parcelas[i]->Vencimento, IncMonth(parcelas[0]->Vencimento, i)) << i;
 }
 
 // ------------------------------------------------------------------ observers

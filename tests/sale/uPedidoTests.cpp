@@ -3,18 +3,17 @@
 // databases; two terminals (two attachments) compete for one order and one
 // quick sale.
 
-#include <gtest/gtest.h>
+#include "platform/uSysUtils.h"
 
-#include <tuple>
+#include "tests/sale/uBLLVendaTestFixture.h"
 
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include "tests/sale/uBLLVendaTestFixture.h"
-#include "platform/uSysUtils.h"
+#include <tuple>
 
 namespace {
 
@@ -51,17 +50,24 @@ INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI, PDESC) VALUES (2, 1, 3, 2, 8, 
         TTestDatabases::Exec(db.BackOffice(),
                              "INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA, NRCOMANDA, CLICOD, CLINOME,"
                              " USUNRO, VENCOD, CUPHORA, VL_MERC, VL_DESC, VL_TOTAL, T9_VL_FRETE, CUPCPF, ENDERECO_ENT,"
-                             " NR_ENT, UF_ENT) VALUES (" + std::to_string(cupnum) + ", current_date + " +
-                                 std::to_string(dias) + ", '" + status + "', " + std::to_string(numero) + ", " +
-                                 std::to_string(numero) + ", 0, 'CLIENTE DE BALCAO', 7, 4, '10:15:00', 59.8, 2, 57.8, " +
-                                 std::to_string(frete) + ", '12345678909', 'RUA A', '10', 'SP');"
-                             "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, CUPSTATUS,"
-                             " U1_ENTREGA_RETIRA) VALUES (" + std::to_string(cupnum) + ", 1, 1, 2, 25.90, 0, null, 'E');"
-                             "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, CUPSTATUS)"
-                             " VALUES (" + std::to_string(cupnum) + ", 2, 2, 1, 39.90, 0, '*');"
-                             "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, CUPSTATUS)"
-                             " VALUES (" + std::to_string(cupnum) + ", 3, 3, 1, 7.99, 0, 'V');"
-                             "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO) VALUES (" +
+                             " NR_ENT, UF_ENT) VALUES (" +
+                                 std::to_string(cupnum) + ", current_date + " + std::to_string(dias) + ", '" + status +
+                                 "', " + std::to_string(numero) + ", " + std::to_string(numero) +
+                                 ", 0, 'CLIENTE DE BALCAO', 7, 4, '10:15:00', 59.8, 2, 57.8, " + std::to_string(frete) +
+                                 ", '12345678909', 'RUA A', '10', 'SP');"
+                                 "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, CUPSTATUS,"
+                                 " U1_ENTREGA_RETIRA) VALUES (" +
+                                 std::to_string(cupnum) +
+                                 ", 1, 1, 2, 25.90, 0, null, 'E');"
+                                 "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, CUPSTATUS)"
+                                 " VALUES (" +
+                                 std::to_string(cupnum) +
+                                 ", 2, 2, 1, 39.90, 0, '*');"
+                                 "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, CUPSTATUS)"
+                                 " VALUES (" +
+                                 std::to_string(cupnum) +
+                                 ", 3, 3, 1, 7.99, 0, 'V');"
+                                 "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO) VALUES (" +
                                  std::to_string(cupnum) + ", 4, 999, 1, 1, 0);");
     }
     std::string Itens(TVenda& v)
@@ -106,7 +112,7 @@ TEST_F(PedidoTest, AnOrderOpensTheSaleWithItsItemsAndGivesBackItsReservations)
     // A second order into the same sale lowers pending only by its own items.
     bll->BuscaDePedido(2, v);
     EXPECT_EQ(v->Itens.Count(), 4);
-    EXPECT_EQ(v->VENDEDOR, 4);   // the sale already had items
+    EXPECT_EQ(v->VENDEDOR, 4);  // the sale already had items
     EXPECT_EQ(Linhas(db.BackOffice(), "select PROPEND from CADPRO where PROCOD = 3"), "6,5;|");
 
     EXPECT_EQ(MessageOf([&] { bll->BuscaDePedido(1, v); }), "Pedido indisponível para utilização");
@@ -120,7 +126,7 @@ TEST_F(PedidoTest, WhichOrdersCanBeFetched)
         const char* obs;
         const char* protocolo;
         const char* par215;
-        const char* mensagem;   // "" fetched
+        const char* mensagem;  // "" fetched
     } casos[] = {
         {"F", "", "", "S", ""},
         {"F", "", "", "N", "Pedido indisponível para utilização"},
@@ -131,13 +137,16 @@ TEST_F(PedidoTest, WhichOrdersCanBeFetched)
     int pednum = 10;
     for (const Caso& c : casos) {
         SCOPED_TRACE(pednum);
-        TTestDatabases::Exec(db.BackOffice(),
-                             "UPDATE PARAMETRO SET M6_VALOR = '" + std::string(c.par215) + "' WHERE M6_ID = 215;"
-                             "INSERT INTO PEDRES (PEDNUM, CLICOD, VENCOD, PEDHORA, SITUACAO, PEDOBS, PROTOCOLO, BAIXAEST)"
-                             " VALUES (" + std::to_string(pednum) + ", 2, 3, '0800', '" + c.situacao + "', '" + c.obs +
-                                 "', '" + c.protocolo + "', 'N');"
-                                 "INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI) VALUES (" + std::to_string(pednum) +
-                                 ", 1, 3, 1, 8);");
+        TTestDatabases::Exec(
+            db.BackOffice(),
+            "UPDATE PARAMETRO SET M6_VALOR = '" + std::string(c.par215) +
+                "' WHERE M6_ID = 215;"
+                "INSERT INTO PEDRES (PEDNUM, CLICOD, VENCOD, PEDHORA, SITUACAO, PEDOBS, PROTOCOLO, BAIXAEST)"
+                " VALUES (" +
+                std::to_string(pednum) + ", 2, 3, '0800', '" + c.situacao + "', '" + c.obs + "', '" + c.protocolo +
+                "', 'N');"
+                "INSERT INTO PEDPRO (PNUM, PSEQ, PPRO, PQTD, PUNI) VALUES (" +
+                std::to_string(pednum) + ", 1, 3, 1, 8);");
         std::unique_ptr<TVenda> v;
         const std::string msg = OutcomeOf([&] { bll->BuscaDePedido(pednum, v); });
         EXPECT_EQ(msg, *c.mensagem ? c.mensagem : "<no exception>");
@@ -189,8 +198,8 @@ TEST_F(PedidoTest, AFetchLeftHalfDoneIsFinishedOrUndoneOnTheNextStart)
 {
     struct TCaso {
         const char* nome;
-        const char* pedidoDepois;   // PEDRES as the back office holds it at the restart ("" = untouched)
-        bool ficaNaVenda;           // the sale keeps the order's items
+        const char* pedidoDepois;  // PEDRES as the back office holds it at the restart ("" = untouched)
+        bool ficaNaVenda;          // the sale keeps the order's items
     };
     const TCaso casos[] = {
         {"back office never heard of it: finished now", "", true},
@@ -215,12 +224,14 @@ TEST_F(PedidoTest, AFetchLeftHalfDoneIsFinishedOrUndoneOnTheNextStart)
         const std::string n = std::to_string(v->NVENDA);
         TTestDatabases::Exec(db.Local(), "INSERT INTO VEND_BUSCA (NVENDA, TIPO, NUMERO, SITUACAO, SEQ_INI, SEQ_FIM,"
                                          " VENDA_CRIADA, VENDEDOR_ANTERIOR, PEDNUM_ANTERIOR, C2_PEDNUM_ANTERIOR,"
-                                         " C2_CUPNUM_ANTERIOR, DESCONTO_ANTERIOR) VALUES (" + n +
-                                             ", 'P', 1, 'P', 1, 3, 'S', 0, 0, 0, 0, 0);");
+                                         " C2_CUPNUM_ANTERIOR, DESCONTO_ANTERIOR) VALUES (" +
+                                             n + ", 'P', 1, 'P', 1, 3, 'S', 0, 0, 0, 0, 0);");
         if (std::string(c.pedidoDepois) == "JA")
             TTestDatabases::Exec(db.BackOffice(), "UPDATE PEDRES SET SITUACAO = '*', BAIXAEST = 'N', B5_NCAIXA = 3,"
-                                                  " B5_NVENDA = " + n + " WHERE PEDNUM = 1;"
-                                                  "UPDATE CADPRO SET PROPEND = 10 WHERE PROCOD = 1;");
+                                                  " B5_NVENDA = " +
+                                                      n +
+                                                      " WHERE PEDNUM = 1;"
+                                                      "UPDATE CADPRO SET PROPEND = 10 WHERE PROCOD = 1;");
         if (std::string(c.pedidoDepois) == "OUTRO")
             TTestDatabases::Exec(db.BackOffice(), "UPDATE PEDRES SET SITUACAO = '*', B5_NCAIXA = 4, B5_NVENDA = 999"
                                                   " WHERE PEDNUM = 1;");
@@ -242,7 +253,6 @@ TEST_F(PedidoTest, AFetchLeftHalfDoneIsFinishedOrUndoneOnTheNextStart)
     }
 }
 
-
 TEST_F(PedidoTest, AQuickSaleOfTodayIsFetchedOnceIntoANewSale)
 {
     VendaRapida(50, 1, 0);
@@ -250,13 +260,13 @@ TEST_F(PedidoTest, AQuickSaleOfTodayIsFetchedOnceIntoANewSale)
     std::unique_ptr<TVenda> v;
     bll->BuscarVendaRapida(1, v);
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->CODCLIE, 1);   // none on the quick sale: the company's default
+    EXPECT_EQ(v->CODCLIE, 1);  // none on the quick sale: the company's default
     EXPECT_EQ(v->NOMCLIE, "CLIENTE DE BALCAO");
     EXPECT_EQ(v->NRCOMANDA, 1);
     EXPECT_EQ(v->C2_CUPNUM, 50);
     EXPECT_EQ(v->VENDEDOR, 4);
     EXPECT_EQ(v->NOPERADORCX, 7);
-    EXPECT_EQ(v->ENTREGA_LOGRADOURO, "RUA A");   // parameter 291
+    EXPECT_EQ(v->ENTREGA_LOGRADOURO, "RUA A");  // parameter 291
     EXPECT_EQ(v->C2_CPF_CNPJ_PAULISTA, "12345678909");
     EXPECT_DOUBLE_EQ(v->Desconto_Previsto_No_Fechamento, 2);
     // The cancelled line stays behind.
@@ -279,7 +289,7 @@ TEST_F(PedidoTest, AQuickSaleOfTodayIsFetchedOnceIntoANewSale)
 
 TEST_F(PedidoTest, AFailingQuickSaleFetchUndoesOnlyWhatItAdded)
 {
-    VendaRapida(60, 1, 0);   // line 4: product 999 does not exist
+    VendaRapida(60, 1, 0);  // line 4: product 999 does not exist
     TTestDatabases::Exec(db.BackOffice(), "INSERT INTO CADPRO (PROCOD, PRONOME, PROREF) VALUES (999, 'SEM PRECO', 'X');"
                                           "UPDATE CADPRO SET INATIVO = 'S' WHERE PROCOD = 999;");
 
@@ -357,7 +367,8 @@ TEST_F(PedidoTest, ASaleWrittenAsQuickSalesGetsTheDaysNextNumbers)
     EXPECT_EQ(MessageOf([&] { bll->Validar_RestaurarComanda(1); }), "Comanda não disponível para restauração");
     EXPECT_EQ(MessageOf([&] { bll->Validar_RestaurarComanda(2); }), "Comanda não disponível para restauração");
     EXPECT_EQ(MessageOf([&] { bll->RestaurarComanda(7); }), "Comanda não localizada na data de hoje");
-    TTestDatabases::Exec(db.BackOffice(), "update CUPRES set CUPSTATUS = '*' where CUPNUMDIA = 1 and CUPDATA = current_date;");
+    TTestDatabases::Exec(db.BackOffice(),
+                         "update CUPRES set CUPSTATUS = '*' where CUPNUMDIA = 1 and CUPDATA = current_date;");
     const int cupnum = bll->Validar_RestaurarComanda(1);
     bll->RestaurarComanda(1);
     EXPECT_EQ(Linhas(db.BackOffice(), "select CUPSTATUS from CUPRES where CUPNUM = " + std::to_string(cupnum)), "P;|");

@@ -1,12 +1,13 @@
 // Telling the NFC-e issuer from a SAT driver by the driver installed as `sat`.
 
-#include <gtest/gtest.h>
+#include "shell/uVariaveisGlobais.h"
 
-#include <memory>
+#include "sale/uTipoSat.h"
 
 #include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uTipoSat.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 

@@ -3,19 +3,21 @@
 // failure that leaves the sale where it was, and the posting to the
 // destination database with its retry.
 
-#include <gtest/gtest.h>
+#include "platform/uSysUtils.h"
 
+#include "persistence/uFactorySQL.h"
+
+#include "sale/uIJornalFiscal.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVendaAbort.h"
+
+#include "tests/sale/uBLLVendaCancelamentoFixture.h"
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
-
-#include "tests/sale/uBLLVendaCancelamentoFixture.h"
-#include "persistence/uFactorySQL.h"
-#include "sale/uIJornalFiscal.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelVendaAbort.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -75,11 +77,15 @@ protected:
     {
         TTestDatabases::Exec(conn, "CREATE EXCEPTION E_RECUSA 'recusado pelo servidor';\n"
                                    "SET TERM ^ ;\n"
-                                   "CREATE TRIGGER T_RECUSA FOR " + tabela +
+                                   "CREATE TRIGGER T_RECUSA FOR " +
+                                       tabela +
                                        " BEFORE INSERT AS BEGIN EXCEPTION E_RECUSA; END^\n"
                                        "SET TERM ; ^\n");
     }
-    void Aceitar(TDBConnection& conn) { TTestDatabases::Exec(conn, "DROP TRIGGER T_RECUSA;\nDROP EXCEPTION E_RECUSA;\n"); }
+    void Aceitar(TDBConnection& conn)
+    {
+        TTestDatabases::Exec(conn, "DROP TRIGGER T_RECUSA;\nDROP EXCEPTION E_RECUSA;\n");
+    }
 };
 
 TEST_F(VendaAbortTest, AbandoningKeepsTheSaleAndItsItemsWithTheReasonAndRemovesIt)
@@ -97,7 +103,8 @@ TEST_F(VendaAbortTest, AbandoningKeepsTheSaleAndItsItemsWithTheReasonAndRemovesI
               "3;10;0;1;CLIENTE DESISTIU;ANA;ENTREGAR;2;|#1;1;null;|2;3;*;|3;2;null;|");
     EXPECT_EQ(v->OBS, "ENTREGAR Motivo da exclusão: CLIENTE DESISTIU");
     EXPECT_EQ(Conta(db.Local(), "select count(*) from VEND_ABORT where C2_ABORT_DATA = current_date"
-                                " and C2_ABORT_HORA is not null"), 1);
+                                " and C2_ABORT_HORA is not null"),
+              1);
     EXPECT_EQ(db.Local().TransactionCount(), 0);
 }
 
@@ -138,8 +145,8 @@ TEST_F(VendaAbortTest, ANumberUsedAgainReplacesTheEarlierCopyAndAFailureKeepsIt)
     TTestDatabases::Exec(db.Local(),
                          "INSERT INTO VEND_ABORT (NVENDA, NCAIXA, STCOD, STATUS_ENVIADO, C2_V2_ID, OBS) VALUES (" + n +
                              ", 3, 90, 1, 2, 'ANTIGA');"
-                             "INSERT INTO VENPR_ABORT (C3_ID, NVENDA, SEQ, NCAIXA, CODPROD) VALUES (900001, " + n +
-                             ", 1, 3, 7);");
+                             "INSERT INTO VENPR_ABORT (C3_ID, NVENDA, SEQ, NCAIXA, CODPROD) VALUES (900001, " +
+                             n + ", 1, 3, 7);");
     const std::string antiga = Abortada(db.Local(), v->NVENDA);
 
     // The item copy is refused: the sale stays, and so does the earlier copy.
@@ -151,8 +158,7 @@ TEST_F(VendaAbortTest, ANumberUsedAgainReplacesTheEarlierCopyAndAFailureKeepsIt)
     Aceitar(db.Local());
 
     bll->AbortarVenda(v.get(), 2);
-    EXPECT_EQ(Abortada(db.Local(), v->NVENDA),
-              "3;10;0;2;SEM LIMITE;ANA;ENTREGAR;2;|#1;1;null;|2;3;*;|3;2;null;|");
+    EXPECT_EQ(Abortada(db.Local(), v->NVENDA), "3;10;0;2;SEM LIMITE;ANA;ENTREGAR;2;|#1;1;null;|2;3;*;|3;2;null;|");
 }
 
 TEST_F(VendaAbortTest, PostingCopiesTheAbandonedSaleToTheDestinationOnlyWhenTheTerminalTransmits)

@@ -2,13 +2,13 @@
 // of statuses and record states, and its statement form picking the same
 // rows of VEND.
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "sale/uBLLVenda.h"
 #include "sale/uModelVenda.h"
+
 #include "tests/support/core/uTestDatabases.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -22,10 +22,9 @@ struct TCasoPendente {
 // NFC-e still open (authorised after a lost answer): pending; any other
 // issued, printed, voided, cancelled or posted sale: not.
 const TCasoPendente kCasos[] = {
-    {0, "P", true},   {10, "P", true},  {20, "P", true},  {25, "P", true},  {30, "V", true},
-    {30, "*", true},  {35, "P", false}, {40, "P", true},  {40, "V", false},
-    {40, "", false},  {40, "p", false}, {50, "P", false}, {55, "P", false}, {60, "*", false},
-    {90, "V", false}, {95, "V", false},
+    {0, "P", true},   {10, "P", true},  {20, "P", true},  {25, "P", true},  {30, "V", true},  {30, "*", true},
+    {35, "P", false}, {40, "P", true},  {40, "V", false}, {40, "", false},  {40, "p", false}, {50, "P", false},
+    {55, "P", false}, {60, "*", false}, {90, "V", false}, {95, "V", false},
 };
 
 TEST(VendaPendente, StatusAndRecordStateDecide)

@@ -1,46 +1,49 @@
-// This source is compiled on its own, not in a batch of its test program: it reaches the NF-e's issue types, whose enumerators share their names with the terminal configuration's stock kinds.
-// The stored fiscal XML of a sale read back into document trees (a CF-e, a
-// CF-e filled from an NFC-e through the NF-e component, a cancellation CF-e),
-// and the folders of the files on an NFC-e terminal.
+// This source is compiled on its own, not in a batch of its test program: it reaches the NF-e's issue types, whose
+// enumerators share their names with the terminal configuration's stock kinds. The stored fiscal XML of a sale read
+// back into document trees (a CF-e, a CF-e filled from an NFC-e through the NF-e component, a cancellation CF-e), and
+// the folders of the files on an NFC-e terminal.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
 
-#include <memory>
-#include <string>
-#include "nfe/model/pcnNFe.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+
 #include "sat/uBLLVendaArquivoCFe.h"
 #include "sat/uCFe.h"
 #include "sat/uCFeCanc.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
 #include "sat/uIZUZuNFe.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelVenda.h"
 #include "sat/uSatNulo.h"
+
+#include "nfe/model/pcnNFe.h"
+
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
 const std::string kChave = "35250361099008000141590000123450001234567890";
 
-const char* const kCFe =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<CFe><infCFe Id=\"CFe35250361099008000141590000123450001234567890\" versao=\"0.08\">"
-    "<ide><cUF>35</cUF><mod>59</mod><nCFe>000042</nCFe><dEmi>20250305</dEmi><hEmi>093015</hEmi>"
-    "<numeroCaixa>003</numeroCaixa></ide>"
-    "<emit><CNPJ>61099008000141</CNPJ><xNome>PADARIA SÃO JOÃO</xNome></emit>"
-    "<det nItem=\"1\"><prod><cProd>1001</cProd><xProd>PÃO FRANCÊS</xProd><CFOP>5102</CFOP>"
-    "<qCom>1.2500</qCom><vUnCom>19.90</vUnCom><vProd>24.88</vProd></prod></det>"
-    "<total><vCFe>24.88</vCFe></total></infCFe></CFe>";
+const char* const kCFe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                         "<CFe><infCFe Id=\"CFe35250361099008000141590000123450001234567890\" versao=\"0.08\">"
+                         "<ide><cUF>35</cUF><mod>59</mod><nCFe>000042</nCFe><dEmi>20250305</dEmi><hEmi>093015</hEmi>"
+                         "<numeroCaixa>003</numeroCaixa></ide>"
+                         "<emit><CNPJ>61099008000141</CNPJ><xNome>PADARIA SÃO JOÃO</xNome></emit>"
+                         "<det nItem=\"1\"><prod><cProd>1001</cProd><xProd>PÃO FRANCÊS</xProd><CFOP>5102</CFOP>"
+                         "<qCom>1.2500</qCom><vUnCom>19.90</vUnCom><vProd>24.88</vProd></prod></det>"
+                         "<total><vCFe>24.88</vCFe></total></infCFe></CFe>";
 
-const char* const kCFeCanc =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<CFeCanc><infCFe Id=\"CFe35250361099008000141590000123450001234567891\" versao=\"0.08\" "
-    "chCanc=\"CFe35250361099008000141590000123450001234567890\">"
-    "<ide><nCFe>000043</nCFe></ide><total><vCFe>24.88</vCFe></total></infCFe></CFeCanc>";
+const char* const kCFeCanc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                             "<CFeCanc><infCFe Id=\"CFe35250361099008000141590000123450001234567891\" versao=\"0.08\" "
+                             "chCanc=\"CFe35250361099008000141590000123450001234567890\">"
+                             "<ide><nCFe>000043</nCFe></ide><total><vCFe>24.88</vCFe></total></infCFe></CFeCanc>";
 
 // Stands in for the NF-e component: hands out one note filled by the test
 // and records how it was loaded.
@@ -146,7 +149,7 @@ TEST_F(VendaArquivoCFeTest, ACFeIsReadFromTheStoredXMLAndKeepsItsText)
     EXPECT_DOUBLE_EQ(cfe->infCFe->total->vCFe, 24.88);
     EXPECT_EQ(cfe->xml, kCFe);
     EXPECT_EQ(FormatSettings().DecimalSeparator, ',');
-    EXPECT_EQ(simulado.limpezas, 0);   // a CF-e never goes through the NF-e component
+    EXPECT_EQ(simulado.limpezas, 0);  // a CF-e never goes through the NF-e component
 }
 
 TEST_F(VendaArquivoCFeTest, AnNFCeIsLoadedIntoTheNFeComponentAndCopiedIntoACFe)
@@ -177,7 +180,7 @@ TEST_F(VendaArquivoCFeTest, FailuresRaiseAndPutTheDecimalSeparatorBack)
         const char* modelo;
         std::string xml;
         bool falhar, vazio;
-        const char* mensagem;   // nullptr: any message
+        const char* mensagem;  // nullptr: any message
     };
     const TCaso casos[] = {
         {"not well-formed", "59", "<CFe><infCFe>", false, false, nullptr},
@@ -194,7 +197,9 @@ TEST_F(VendaArquivoCFeTest, FailuresRaiseAndPutTheDecimalSeparatorBack)
         bll.GuardarArquivo(venda, c.xml, XML_Cfe_Normal);
         const std::string msg = MessageOf([&] { bll.GetCFeNormal(venda); });
         EXPECT_NE(msg, "<no exception>");
-        if (c.mensagem) { EXPECT_EQ(msg, c.mensagem); }
+        if (c.mensagem) {
+            EXPECT_EQ(msg, c.mensagem);
+        }
         EXPECT_EQ(FormatSettings().DecimalSeparator, ',');
     }
 }
@@ -223,9 +228,10 @@ TEST_F(VendaArquivoCFeTest, AStoredXMLCannotPullInAnExternalEntity)
 {
     const std::string segredo = dm.File("segredo.txt");
     WriteFileBytes(segredo, "SENHA-DO-CERTIFICADO");
-    const std::string xml =
-        "<?xml version=\"1.0\"?><!DOCTYPE CFe [<!ENTITY seg SYSTEM \"file://" + segredo + "\">]>"
-        "<CFe><infCFe Id=\"CFe" + kChave + "\"><emit><xNome>&seg;</xNome></emit></infCFe></CFe>";
+    const std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE CFe [<!ENTITY seg SYSTEM \"file://" + segredo +
+                            "\">]>"
+                            "<CFe><infCFe Id=\"CFe" +
+                            kChave + "\"><emit><xNome>&seg;</xNome></emit></infCFe></CFe>";
     bll.GuardarArquivo(venda, xml, XML_Cfe_Normal);
 
     std::unique_ptr<TCFe> cfe = bll.GetCFeNormal(venda);
@@ -238,7 +244,7 @@ TEST_F(VendaArquivoCFeTest, AStoredXMLCannotPullInAnExternalEntity)
 struct TCasoAmbiente {
     bool nfce;
     int ambiente;
-    const char* pasta;   // relative to the program folder
+    const char* pasta;  // relative to the program folder
 };
 
 class PastaNFCeTest : public VendaArquivoCFeTest, public ::testing::WithParamInterface<TCasoAmbiente> {};
@@ -259,11 +265,11 @@ TEST_P(PastaNFCeTest, TheEnvironmentFolderComesBeforeTheDate)
               dm.Path() + "PDFs/Canc/" + (std::string(c.pasta).substr(10)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ambientes, PastaNFCeTest, ::testing::Values(
-    TCasoAmbiente{true, 1, "XMLs/CFEs/produção/2025/03/05/"},
-    TCasoAmbiente{true, 2, "XMLs/CFEs/homologação/2025/03/05/"},
-    TCasoAmbiente{true, 0, "XMLs/CFEs/2025/03/05/"},
-    // A SAT terminal ignores the NFC-e environment of its row.
-    TCasoAmbiente{false, 2, "XMLs/CFEs/2025/03/05/"}));
+INSTANTIATE_TEST_SUITE_P(Ambientes, PastaNFCeTest,
+                         ::testing::Values(TCasoAmbiente{true, 1, "XMLs/CFEs/produção/2025/03/05/"},
+                                           TCasoAmbiente{true, 2, "XMLs/CFEs/homologação/2025/03/05/"},
+                                           TCasoAmbiente{true, 0, "XMLs/CFEs/2025/03/05/"},
+                                           // A SAT terminal ignores the NFC-e environment of its row.
+                                           TCasoAmbiente{false, 2, "XMLs/CFEs/2025/03/05/"}));
 
 }  // namespace

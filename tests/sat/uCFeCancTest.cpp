@@ -1,23 +1,24 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// The CF-e cancellation document: the request the terminal sends, the
-// cancellation CF-e the device returns, and both trees against the SAT simulator.
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. The CF-e cancellation document: the request the terminal sends,
+// the cancellation CF-e the device returns, and both trees against the SAT simulator.
 
-#include <gtest/gtest.h>
+#include "platform/uBase64Codec.h"
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "sat/uXMLUtils.h"
+
+#include "tests/support/uTestSupport.h"
 
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uBase64Codec.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
-#include "platform/uDateUtils.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
-#include "sat/uXMLUtils.h"
 
 namespace {
 
@@ -84,10 +85,9 @@ TEST(TCFeCancXML, RequestCarriesTheKeyAndTheSoftwareHouse)
     canc.infCFe->ide->SetsignAC("SGR-SAT");
     canc.infCFe->ide->SetnumeroCaixa("001");
     canc.Setxml("<CFeCanc/>");
-    EXPECT_EQ(GerarCanc(canc),
-              std::string("<CFeCanc><infCFe chCanc=\"") + kChave +
-                  "\"><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT</signAC>"
-                  "<numeroCaixa>001</numeroCaixa></ide><emit/><dest/><total/></infCFe></CFeCanc>");
+    EXPECT_EQ(GerarCanc(canc), std::string("<CFeCanc><infCFe chCanc=\"") + kChave +
+                                   "\"><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT</signAC>"
+                                   "<numeroCaixa>001</numeroCaixa></ide><emit/><dest/><total/></infCFe></CFeCanc>");
 }
 
 namespace {
@@ -119,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The key is always named, even empty: the device reports the error.
         PedidoCase{"EmptyKeyStillAnAttribute", "", "", "",
                    "<CFeCanc><infCFe chCanc=\"\"><ide><CNPJ/><signAC/></ide><emit/><dest/><total/></infCFe></CFeCanc>"},
-        PedidoCase{"TerminalZeroLeftOut", "CFe1", "0", "",
-                   "<CFeCanc><infCFe chCanc=\"CFe1\"><ide><CNPJ/><signAC/></ide><emit/><dest/><total/></infCFe></CFeCanc>"},
+        PedidoCase{
+            "TerminalZeroLeftOut", "CFe1", "0", "",
+            "<CFeCanc><infCFe chCanc=\"CFe1\"><ide><CNPJ/><signAC/></ide><emit/><dest/><total/></infCFe></CFeCanc>"},
         PedidoCase{"CnpjZeroGivesEmptyElement", "CFe1", "002", "0",
                    "<CFeCanc><infCFe chCanc=\"CFe1\"><ide><CNPJ/><signAC/><numeroCaixa>002</numeroCaixa></ide>"
                    "<emit/><dest/><total/></infCFe></CFeCanc>"}),
@@ -181,18 +182,17 @@ TEST(TCFeCancXML, DeviceCancellationWrittenAgainLeavesOutWhatTheTreeDoesNotHold)
     std::unique_ptr<TCFeCanc> canc = LerCanc(kCancDispositivo);
     ASSERT_NE(canc, nullptr);
     const std::string corpo = GerarCanc(*canc);
-    EXPECT_EQ(corpo,
-              "<CFeCanc><infCFe versao=\"0.08\" Id=\"CFe35261212345678000190590000123450000431234561\" "
-              "chCanc=\"CFe35261212345678000190590000123450000421234567\"><dEmi>20261214</dEmi>"
-              "<hEmi>093015</hEmi><ide><cUF>35</cUF><cNF>654321</cNF><cMod>59</cMod>"
-              "<nserieSAT>000123450</nserieSAT><nCFe>43</nCFe><dEmi>20261214</dEmi><hEmi>093016</hEmi>"
-              "<cDV>1</cDV><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT</signAC>"
-              "<assinaturaQRCODE>UVJDb2Rl</assinaturaQRCODE><numeroCaixa>001</numeroCaixa></ide>"
-              "<emit><CNPJ>12345678000190</CNPJ><xNome>MERCADO EXEMPLO LTDA</xNome><xFant>MERCADO</xFant>"
-              "<enderEmit><xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xCpl>LOJA 2</xCpl>"
-              "<xBairro>CENTRO</xBairro><xMun>SAO PAULO</xMun><CEP>01310100</CEP></enderEmit>"
-              "<IE>111222333444</IE></emit><dest><CPF>12345678909</CPF></dest>"
-              "<total><vCFe>48.8</vCFe></total></infCFe></CFeCanc>");
+    EXPECT_EQ(corpo, "<CFeCanc><infCFe versao=\"0.08\" Id=\"CFe35261212345678000190590000123450000431234561\" "
+                     "chCanc=\"CFe35261212345678000190590000123450000421234567\"><dEmi>20261214</dEmi>"
+                     "<hEmi>093015</hEmi><ide><cUF>35</cUF><cNF>654321</cNF><cMod>59</cMod>"
+                     "<nserieSAT>000123450</nserieSAT><nCFe>43</nCFe><dEmi>20261214</dEmi><hEmi>093016</hEmi>"
+                     "<cDV>1</cDV><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT</signAC>"
+                     "<assinaturaQRCODE>UVJDb2Rl</assinaturaQRCODE><numeroCaixa>001</numeroCaixa></ide>"
+                     "<emit><CNPJ>12345678000190</CNPJ><xNome>MERCADO EXEMPLO LTDA</xNome><xFant>MERCADO</xFant>"
+                     "<enderEmit><xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xCpl>LOJA 2</xCpl>"
+                     "<xBairro>CENTRO</xBairro><xMun>SAO PAULO</xMun><CEP>01310100</CEP></enderEmit>"
+                     "<IE>111222333444</IE></emit><dest><CPF>12345678909</CPF></dest>"
+                     "<total><vCFe>48.8</vCFe></total></infCFe></CFeCanc>");
 
     // Read back, the tree writes the same text again, the model included.
     std::unique_ptr<TCFeCanc> deNovo = LerCanc(corpo);
@@ -200,10 +200,7 @@ TEST(TCFeCancXML, DeviceCancellationWrittenAgainLeavesOutWhatTheTreeDoesNotHold)
     EXPECT_EQ(GerarCanc(*deNovo), corpo);
 }
 
-TEST(TCFeCancXML, SaleDocumentIsNotACancellation)
-{
-    EXPECT_EQ(LerCanc("<CFe><infCFe/></CFe>"), nullptr);
-}
+TEST(TCFeCancXML, SaleDocumentIsNotACancellation) { EXPECT_EQ(LerCanc("<CFe><infCFe/></CFe>"), nullptr); }
 
 TEST(TCFeCancXML, BadDateNamesTheProperty)
 {
@@ -230,7 +227,8 @@ std::vector<std::string> Campos(const std::string& linha)
     std::vector<std::string> out(1);
     for (char c : linha) {
         if (c == '|') out.emplace_back();
-        else out.back() += c;
+        else
+            out.back() += c;
     }
     return out;
 }

@@ -1,22 +1,22 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// The CF-e sale document: the groups a new tree holds, the payment method
-// texts, the filling from an NFC-e and the XML the tree writes and reads.
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. The CF-e sale document: the groups a new tree holds, the payment
+// method texts, the filling from an NFC-e and the XML the tree writes and reads.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+#include "platform/uXmlParse.h"
 
-#include <libxml/c14n.h>
+#include "sat/uCFe.h"
+#include "sat/uXMLUtils.h"
+
+#include "nfe/model/pcnNFe.h"
 
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
+#include <libxml/c14n.h>
 #include <string>
 #include <vector>
-
-#include "nfe/model/pcnNFe.h"
-#include "sat/uCFe.h"
-#include "platform/uDateUtils.h"
-#include "platform/uSysUtils.h"
-#include "sat/uXMLUtils.h"
-#include "platform/uXmlParse.h"
 
 TEST(TCFeTree, NewTreeHoldsTheGroupsFillersRelyOn)
 {
@@ -90,16 +90,12 @@ TEST_P(TMPDescricao, CodeGivesTheMethodText)
 
 INSTANTIATE_TEST_SUITE_P(Codes, TMPDescricao,
                          ::testing::Values(DescricaoCase{"01", "Dinheiro"}, DescricaoCase{"1", "Dinheiro"},
-                                           DescricaoCase{"02", "Cheque"},
-                                           DescricaoCase{"03", "Cartão de Crédito"},
-                                           DescricaoCase{"04", "Cartão de Débito"},
-                                           DescricaoCase{"05", "Crédito Loja"},
+                                           DescricaoCase{"02", "Cheque"}, DescricaoCase{"03", "Cartão de Crédito"},
+                                           DescricaoCase{"04", "Cartão de Débito"}, DescricaoCase{"05", "Crédito Loja"},
                                            DescricaoCase{"10", "Vale Alimentação"},
-                                           DescricaoCase{"11", "Vale Refeição"},
-                                           DescricaoCase{"12", "Vale Presente"},
-                                           DescricaoCase{"13", "Vale Combustível"},
-                                           DescricaoCase{"99", "Outros"}, DescricaoCase{"6", ""},
-                                           DescricaoCase{"14", ""}, DescricaoCase{"", ""}));
+                                           DescricaoCase{"11", "Vale Refeição"}, DescricaoCase{"12", "Vale Presente"},
+                                           DescricaoCase{"13", "Vale Combustível"}, DescricaoCase{"99", "Outros"},
+                                           DescricaoCase{"6", ""}, DescricaoCase{"14", ""}, DescricaoCase{"", ""}));
 
 TEST(TMPDescricaoErro, NonNumericCodeRaisesTheConversionError)
 {
@@ -151,7 +147,7 @@ TNFe NotaConsumidor()
     nfe.Emit.EnderEmit.xCpl = "LOJA 2";
     nfe.Emit.EnderEmit.xBairro = "CENTRO";
     nfe.Emit.EnderEmit.xMun = "SAO PAULO";
-    nfe.Emit.EnderEmit.CEP = 1310100;   // 01310-100: the leading zero is lost in the number
+    nfe.Emit.EnderEmit.CEP = 1310100;  // 01310-100: the leading zero is lost in the number
     nfe.Dest.CNPJCPF = "12345678909";
     nfe.Dest.xNome = "CONSUMIDOR TESTE";
     AddItem(nfe, 1, "1001", "5102");
@@ -283,11 +279,10 @@ std::string Corpo(const std::string& xml)
 
 TEST(TCFeXML, NewTreeWritesOnlyTheUnmarkedFields)
 {
-    EXPECT_EQ(Corpo(GerarCFe(TCFe())),
-              "<CFe><infCFe versaoDadosEnt=\"\"><ide><CNPJ/><signAC/><numeroCaixa/></ide>"
-              "<emit><CNPJ/><IE/><indRatISSQN/></emit><dest/>"
-              "<total><vCFeLei12741>0.00</vCFeLei12741></total><pgto/>"
-              "<infAdic><infCpl/></infAdic></infCFe></CFe>");
+    EXPECT_EQ(Corpo(GerarCFe(TCFe())), "<CFe><infCFe versaoDadosEnt=\"\"><ide><CNPJ/><signAC/><numeroCaixa/></ide>"
+                                       "<emit><CNPJ/><IE/><indRatISSQN/></emit><dest/>"
+                                       "<total><vCFeLei12741>0.00</vCFeLei12741></total><pgto/>"
+                                       "<infAdic><infCpl/></infAdic></infCFe></CFe>");
 
     TCFe cfe;
     cfe.infCFe->det.Add();
@@ -316,7 +311,7 @@ namespace {
 struct FormatoCase {
     const char* nome;
     std::function<void(TCFe&)> preencher;
-    const char* trecho;   // text expected in the document
+    const char* trecho;  // text expected in the document
     bool presente;
 };
 
@@ -345,20 +340,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormatoCase{"QuantityFourDecimals", [](TCFe& c) { Prod(c).qCom = 1.5; }, "<qCom>1.5000</qCom>", true},
         FormatoCase{"PriceTwoDecimals", [](TCFe& c) { Prod(c).vUnCom = 1.5; }, "<vUnCom>1.50</vUnCom>", true},
-        FormatoCase{"DateAsYYYYMMDD", [](TCFe& c) { Ide(c).dEmi = EncodeDate(2026, 12, 14); },
-                    "<dEmi>20261214</dEmi>", true},
-        FormatoCase{"TimeAshhmmss", [](TCFe& c) { Ide(c).hEmi = EncodeTime(9, 5, 3, 0); },
-                    "<hEmi>090503</hEmi>", true},
+        FormatoCase{"DateAsYYYYMMDD", [](TCFe& c) { Ide(c).dEmi = EncodeDate(2026, 12, 14); }, "<dEmi>20261214</dEmi>",
+                    true},
+        FormatoCase{"TimeAshhmmss", [](TCFe& c) { Ide(c).hEmi = EncodeTime(9, 5, 3, 0); }, "<hEmi>090503</hEmi>", true},
         FormatoCase{"DateTimeGivesItsTimePart",
                     [](TCFe& c) { Ide(c).hEmi = EncodeDate(2026, 12, 14) + EncodeTime(23, 59, 1, 0); },
                     "<hEmi>235901</hEmi>", true},
-        FormatoCase{"MidnightIsLeftOut", [](TCFe& c) { Ide(c).dEmi = EncodeDate(2026, 12, 14); }, "<hEmi",
-                    false},
+        FormatoCase{"MidnightIsLeftOut", [](TCFe& c) { Ide(c).dEmi = EncodeDate(2026, 12, 14); }, "<hEmi", false},
         FormatoCase{"ZeroTotalLeftOut", [](TCFe& c) { c.infCFe->total->vCFe = 0; }, "<vCFe>", false},
         FormatoCase{"TotalInPlainForm", [](TCFe& c) { c.infCFe->total->vCFe = 12.5; }, "<vCFe>12.5</vCFe>", true},
         FormatoCase{"BarcodeZeroLeftOut", [](TCFe& c) { Prod(c).cEAN = "0"; }, "<cEAN", false},
-        FormatoCase{"TerminalZeroKept", [](TCFe& c) { Ide(c).numeroCaixa = "0"; },
-                    "<numeroCaixa>0</numeroCaixa>", true},
+        FormatoCase{"TerminalZeroKept", [](TCFe& c) { Ide(c).numeroCaixa = "0"; }, "<numeroCaixa>0</numeroCaixa>",
+                    true},
         FormatoCase{"ModelWrittenAscMod", [](TCFe& c) { Ide(c).cMod = "59"; }, "<cMod>59</cMod>", true},
         FormatoCase{"EmptyModelLeftOut", [](TCFe& c) { Ide(c).cMod = ""; }, "Mod", false},
         FormatoCase{"EmptyVersionLeftOut", [](TCFe& c) { c.infCFe->versao = ""; }, "versao=", false},
@@ -619,11 +612,11 @@ TEST(TCFeXML, DocumentInTheDevicesOrderIsWrittenAgainAsItWasRead)
 TEST(TCFeXML, TheCheckDigitIsWrittenWheneverTheDocumentHasOne)
 {
     struct TCaso {
-        const char* chave;   // the last digit is the modulus-11 digit of the others
+        const char* chave;  // the last digit is the modulus-11 digit of the others
     };
     const TCaso casos[] = {
-        {"35260311222333000181599000040190000066543210"},   // remainder 0
-        {"35260311222333000181599000040190000026543210"},   // remainder 1
+        {"35260311222333000181599000040190000066543210"},  // remainder 0
+        {"35260311222333000181599000040190000026543210"},  // remainder 1
         {"35260311222333000181599000040190000010007771"},
         {"35260311222333000181599000040190000016543217"},
     };
@@ -638,8 +631,8 @@ TEST(TCFeXML, TheCheckDigitIsWrittenWheneverTheDocumentHasOne)
         EXPECT_EQ(cfe->infCFe->ide->cDV, digito[0] - '0') << chave;
         EXPECT_TRUE(cfe->infCFe->ide->cDVInformado) << chave;
         const std::string corpo = Corpo(GerarCFe(*cfe));
-        EXPECT_NE(corpo.find("<hEmi>093015</hEmi><cDV>" + digito + "</cDV><tpAmb>"), std::string::npos)
-            << chave << "\n" << corpo;
+        EXPECT_NE(corpo.find("<hEmi>093015</hEmi><cDV>" + digito + "</cDV><tpAmb>"), std::string::npos) << chave << "\n"
+                                                                                                        << corpo;
         std::unique_ptr<TCFe> deNovo = LerCFe(GerarCFe(*cfe));
         ASSERT_NE(deNovo, nullptr);
         EXPECT_EQ(Corpo(GerarCFe(*deNovo)), corpo) << chave;
@@ -712,7 +705,6 @@ TEST(TCFeXML, BadNumberNamesThePropertiesOutermostFirst)
         LerCFe("<CFe><infCFe><ide><nCFe>12a</nCFe></ide></infCFe></CFe>");
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Property infCFe\rProperty ide\rProperty nCFe\r", 0), 0u)
-            << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Property infCFe\rProperty ide\rProperty nCFe\r", 0), 0u) << e.what();
     }
 }

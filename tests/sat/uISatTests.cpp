@@ -1,11 +1,12 @@
 // Reading the fiscal device's reply lines: the fields by position, the
 // driver's own failure form, the session number and the 28 status fields.
 
-#include <gtest/gtest.h>
-
-#include <string>
 #include "platform/uDateUtils.h"
+
 #include "sat/uISat.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -24,16 +25,17 @@ TEST_P(CampoRetornoSatTest, TakesTheFieldByPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Retornos, CampoRetornoSatTest,
-    ::testing::Values(TCampoCase{"123|06000|0000|ok", 1, "123"}, TCampoCase{"123|06000|0000|ok", 2, "06000"},
-                      TCampoCase{"123|06000|0000|ok", 4, "ok"},
-                      // beyond the last field
-                      TCampoCase{"123|06000|0000|ok", 5, ""}, TCampoCase{"123|06000|", 3, ""},
-                      // no "|": the whole line is field 1
-                      TCampoCase{"Falha ao abrir a porta", 1, "Falha ao abrir a porta"},
-                      TCampoCase{"Falha ao abrir a porta", 2, ""},
-                      // a leading "|" gives an empty field 1
-                      TCampoCase{"|06000|x", 1, ""}, TCampoCase{"|06000|x", 2, "06000"},
-                      TCampoCase{"", 1, ""}, TCampoCase{"", 2, ""}));
+                         ::testing::Values(TCampoCase{"123|06000|0000|ok", 1, "123"},
+                                           TCampoCase{"123|06000|0000|ok", 2, "06000"},
+                                           TCampoCase{"123|06000|0000|ok", 4, "ok"},
+                                           // beyond the last field
+                                           TCampoCase{"123|06000|0000|ok", 5, ""}, TCampoCase{"123|06000|", 3, ""},
+                                           // no "|": the whole line is field 1
+                                           TCampoCase{"Falha ao abrir a porta", 1, "Falha ao abrir a porta"},
+                                           TCampoCase{"Falha ao abrir a porta", 2, ""},
+                                           // a leading "|" gives an empty field 1
+                                           TCampoCase{"|06000|x", 1, ""}, TCampoCase{"|06000|x", 2, "06000"},
+                                           TCampoCase{"", 1, ""}, TCampoCase{"", 2, ""}));
 
 TEST(RetornoSat, DriverFailureIsErroInAnyCaseWithTheMessageInField2)
 {
@@ -133,10 +135,15 @@ TEST(LerStatusSat, EachDateThatDoesNotParseInItsFormatStaysEmptyOnItsOwn)
 
 TEST(LerStatusSat, OperatingStateWords)
 {
-    const std::pair<const char*, const char*> casos[] = {
-        {"0", "Desbloqueado"}, {"1", "Bloqueado Sefaz"}, {"2", "Bloqueado Contribuinte"},
-        {"3", "Bloqueado Autônomo"}, {"4", "Bloqueado Para Desativação"}, {"5", ""}, {"", ""}, {" 3 ", "Bloqueado Autônomo"},
-        {"x", ""}};
+    const std::pair<const char*, const char*> casos[] = {{"0", "Desbloqueado"},
+                                                         {"1", "Bloqueado Sefaz"},
+                                                         {"2", "Bloqueado Contribuinte"},
+                                                         {"3", "Bloqueado Autônomo"},
+                                                         {"4", "Bloqueado Para Desativação"},
+                                                         {"5", ""},
+                                                         {"", ""},
+                                                         {" 3 ", "Bloqueado Autônomo"},
+                                                         {"x", ""}};
     for (const auto& [codigo, palavra] : casos) EXPECT_EQ(EstadoOperacaoSat(codigo), palavra) << codigo;
 }
 

@@ -1,21 +1,24 @@
 // The journal the sale logic consults before abandoning a sale: a sale the
 // device signed (CF-e or NFC-e reply) counts, a failed send does not.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
-#include "sat/uBLLSatLog.h"
 #include "platform/uBase64Codec.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sat/uJornalFiscalSatLog.h"
+
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uJornalFiscalSatLog.h"
 #include "sat/uSatNulo.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 

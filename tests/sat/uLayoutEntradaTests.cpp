@@ -3,28 +3,32 @@
 // kept under tests/sat/golden/ (KIVO_UPDATE_GOLDEN=1 rewrites them), and
 // the rules that choose elements and stop the XML.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <string>
-#include "shell/uDMPesquisas.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sat/uLayoutEntrada00_06.h"
-#include "sat/uLayoutEntrada00_07.h"
-#include "sat/uLayoutEntrada00_08.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
+
+#include "sat/uLayoutEntrada00_06.h"
+#include "sat/uLayoutEntrada00_07.h"
+#include "sat/uLayoutEntrada00_08.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -119,7 +123,7 @@ std::unique_ptr<TVenda> VendaSimples()
     auto v = std::make_unique<TVenda>();
     v->NVENDA = 88;
     v->NCAIXA = 3;
-    v->VENDEDOR = 99;   // not in the seller list
+    v->VENDEDOR = 99;  // not in the seller list
     v->C2_CPF_CNPJ_PAULISTA = "16716114000172";
     AddItem(*v, "1", "PAO FRANCES", 0.350, 15.90, "0102", "", "49")->C3_NCM = "19059090";
     AddItem(*v, "2", "QUEIJO", 1, 20.00, "2900", "0350", "49");
@@ -205,11 +209,11 @@ TEST_P(LayoutEntradaGoldenTest, WholeDocumentMatchesTheGoldenFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutEntradaGoldenTest,
-    ::testing::Values(
-        TGoldenCase{"layout_00_06.xml", [] { return std::make_unique<TLayoutEntrada00_06>(); }, false},
-        TGoldenCase{"layout_00_07.xml", [] { return std::make_unique<TLayoutEntrada00_07>(); }, false},
-        TGoldenCase{"layout_00_08.xml", [] { return std::make_unique<TLayoutEntrada00_08>(); }, false},
-        TGoldenCase{"layout_00_06_simples.xml", [] { return std::make_unique<TLayoutEntrada00_06>(); }, true}),
+    ::testing::Values(TGoldenCase{"layout_00_06.xml", [] { return std::make_unique<TLayoutEntrada00_06>(); }, false},
+                      TGoldenCase{"layout_00_07.xml", [] { return std::make_unique<TLayoutEntrada00_07>(); }, false},
+                      TGoldenCase{"layout_00_08.xml", [] { return std::make_unique<TLayoutEntrada00_08>(); }, false},
+                      TGoldenCase{"layout_00_06_simples.xml", [] { return std::make_unique<TLayoutEntrada00_06>(); },
+                                  true}),
     [](const ::testing::TestParamInfo<TGoldenCase>& info) {
         std::string n = info.param.arquivo;
         n = n.substr(0, n.find('.'));
@@ -229,11 +233,10 @@ TEST_F(LayoutEntradaTest, WrittenItemsAreNumberedSkippingCancelledOnes)
 
 TEST_F(LayoutEntradaTest, CustomerDocumentByLength)
 {
-    const std::pair<std::string, std::string> casos[] = {
-        {"12345678909", "<dest><CPF>12345678909</CPF></dest>"},
-        {"16716114000172", "<dest><CNPJ>16716114000172</CNPJ></dest>"},
-        {"", "<dest/>"},
-        {"123456789", "<dest/>"}};
+    const std::pair<std::string, std::string> casos[] = {{"12345678909", "<dest><CPF>12345678909</CPF></dest>"},
+                                                         {"16716114000172", "<dest><CNPJ>16716114000172</CNPJ></dest>"},
+                                                         {"", "<dest/>"},
+                                                         {"123456789", "<dest/>"}};
     for (const auto& [doc, esperado] : casos) {
         std::unique_ptr<TVenda> venda = VendaSimples();
         emitente->E4_CRT = 1;
@@ -301,7 +304,7 @@ TEST_F(LayoutEntradaTest, TestPathGetsACopyOfTheDocument)
 struct TErroCase {
     const char* nome;
     std::function<void(TVenda&)> preparar;
-    const char* mensagem;   // nullptr: any conversion error
+    const char* mensagem;  // nullptr: any conversion error
 };
 
 class LayoutEntradaErroTest : public LayoutEntradaTest, public ::testing::WithParamInterface<TErroCase> {};
@@ -311,12 +314,12 @@ TEST_P(LayoutEntradaErroTest, StopsTheXml)
     const TErroCase& c = GetParam();
     std::unique_ptr<TVenda> venda = VendaCompleta();
     c.preparar(*venda);
-    for (auto layout : {std::function<std::unique_ptr<ILayoutEntrada>()>([] { return std::make_unique<TLayoutEntrada00_06>(); }),
-                        std::function<std::unique_ptr<ILayoutEntrada>()>([] { return std::make_unique<TLayoutEntrada00_08>(); })}) {
+    for (auto layout :
+         {std::function<std::unique_ptr<ILayoutEntrada>()>([] { return std::make_unique<TLayoutEntrada00_06>(); }),
+          std::function<std::unique_ptr<ILayoutEntrada>()>([] { return std::make_unique<TLayoutEntrada00_08>(); })}) {
         std::string xml = "<not called>";
         const std::string msg = MessageOf([&] { xml = layout()->GetXMLEnviaDadosVenda(*venda); });
-        if (c.mensagem)
-            EXPECT_EQ(msg, c.mensagem);
+        if (c.mensagem) EXPECT_EQ(msg, c.mensagem);
         else
             EXPECT_NE(msg, "<no exception>");
         EXPECT_EQ(xml, "<not called>");
@@ -326,28 +329,28 @@ TEST_P(LayoutEntradaErroTest, StopsTheXml)
 
 INSTANTIATE_TEST_SUITE_P(
     Falhas, LayoutEntradaErroTest,
-    ::testing::Values(
-        TErroCase{"SemRegime", [](TVenda&) { emitente->E4_CRT = 0; }, "Configura o Regime tributário do emitente"},
-        TErroCase{"CsosnSemGrupo",
-                  [](TVenda& v) {
-                      emitente->E4_CRT = 1;
-                      for (TVendaItem* i : v.Itens) i->CST_ICMS = "0102";
-                      v.Itens[3]->CST_ICMS = "0101";
-                  },
-                  "A CSOSN 101 Não se enquadra em nenhum grupo de ICMS"},
-        TErroCase{"CstSemGrupo", [](TVenda& v) { v.Itens[2]->CST_ICMS = "010"; },
-                  "A CST 10 Não se enquadra em nenhum grupo de ICMS"},
-        TErroCase{"PisCofinsSemGrupo", [](TVenda& v) { v.Itens[4]->CST_PISCOFINS = "70"; },
-                  "A cst 70 não se enquadra em nenhum grupo"},
-        TErroCase{"CfopNaoNumerico", [](TVenda& v) { v.Itens[3]->CFOP = "5.102"; }, nullptr},
-        TErroCase{"AliquotaVazia", [](TVenda& v) { v.Itens[0]->ALIQ_ICMS = ""; }, nullptr},
-        TErroCase{"AliquotaSN900Vazia",
-                  [](TVenda& v) {
-                      emitente->E4_CRT = 1;
-                      v.Itens[0]->CST_ICMS = "0900";
-                      v.Itens[0]->ALIQ_ICMS = "";
-                  },
-                  nullptr}),
+    ::testing::Values(TErroCase{"SemRegime", [](TVenda&) { emitente->E4_CRT = 0; },
+                                "Configura o Regime tributário do emitente"},
+                      TErroCase{"CsosnSemGrupo",
+                                [](TVenda& v) {
+                                    emitente->E4_CRT = 1;
+                                    for (TVendaItem* i : v.Itens) i->CST_ICMS = "0102";
+                                    v.Itens[3]->CST_ICMS = "0101";
+                                },
+                                "A CSOSN 101 Não se enquadra em nenhum grupo de ICMS"},
+                      TErroCase{"CstSemGrupo", [](TVenda& v) { v.Itens[2]->CST_ICMS = "010"; },
+                                "A CST 10 Não se enquadra em nenhum grupo de ICMS"},
+                      TErroCase{"PisCofinsSemGrupo", [](TVenda& v) { v.Itens[4]->CST_PISCOFINS = "70"; },
+                                "A cst 70 não se enquadra em nenhum grupo"},
+                      TErroCase{"CfopNaoNumerico", [](TVenda& v) { v.Itens[3]->CFOP = "5.102"; }, nullptr},
+                      TErroCase{"AliquotaVazia", [](TVenda& v) { v.Itens[0]->ALIQ_ICMS = ""; }, nullptr},
+                      TErroCase{"AliquotaSN900Vazia",
+                                [](TVenda& v) {
+                                    emitente->E4_CRT = 1;
+                                    v.Itens[0]->CST_ICMS = "0900";
+                                    v.Itens[0]->ALIQ_ICMS = "";
+                                },
+                                nullptr}),
     [](const ::testing::TestParamInfo<TErroCase>& info) { return std::string(info.param.nome); });
 
 TEST_F(LayoutEntradaTest, Icms00RateIsAnIntegerIn006AndADecimalIn007)

@@ -3,19 +3,12 @@
 // cancelled through the proxy, with the replies read in the form each make
 // hands them over.
 
-#include <gtest/gtest.h>
-#include "tests/support/uTestSupport.h"
-
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <string>
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
 
 #include "sat/uBLLSatLog.h"
 #include "sat/uCFe.h"
 #include "sat/uCFeCanc.h"
-#include "platform/uEncoding.h"
-#include "platform/uFiles.h"
 #include "sat/uSatBematechRB1000FI.h"
 #include "sat/uSatBematechRB1000FI_v2.h"
 #include "sat/uSatDimep.h"
@@ -25,8 +18,16 @@
 #include "sat/uSatGertec.h"
 #include "sat/uSatJS1000.h"
 #include "sat/uSatPadrao.h"
-#include "tests/sat/uSatProxyTestFixture.h"
 #include "sat/uSatTanca.h"
+
+#include "tests/sat/uSatProxyTestFixture.h"
+#include "tests/support/uTestSupport.h"
+
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -49,9 +50,9 @@ protected:
     {
         if (kBibliotecaDrivers.empty()) GTEST_SKIP() << "simulator library not built";
         TSatProxyTerminal::SetUp();
-        WriteFileBytes(estado.File("satsim.ini"), "[SAT]\nPastaEstado=" + estado.Path() + "\nChavePrivada=" +
-                                                      Chaves().File("chave.pem") + "\nCertificado=" +
-                                                      Chaves().File("certificado.pem") + "\n");
+        WriteFileBytes(estado.File("satsim.ini"), "[SAT]\nPastaEstado=" + estado.Path() +
+                                                      "\nChavePrivada=" + Chaves().File("chave.pem") +
+                                                      "\nCertificado=" + Chaves().File("certificado.pem") + "\n");
         setenv("SATSIM_CONFIG", estado.File("satsim.ini").c_str(), 1);
         sat = GetParam().cria(kBibliotecaDrivers);
     }
@@ -115,14 +116,13 @@ TEST_P(SatDriverProxyTest, IssuesQueriesAndCancelsASale)
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE RESPOSTA IS NULL"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drivers, SatDriverProxyTest,
-    ::testing::Values(Driver<TSatBematechRB1000FI>("BematechRB1000FI"),
-                      Driver<TSatEmuladorOffLine>("EmuladorOffLine"), Driver<TSatTanca>("Tanca"),
-                      Driver<TSatDimep>("Dimep"), Driver<TSatGertec>("Gertec"), Driver<TSatJS1000>("JS1000"),
-                      Driver<TSatElginLinker2>("ElginLinker2"),
-                      Driver<TSatBematechRB1000FI_v2>("BematechRB1000FI_v2"), Driver<TSatPadrao>("Padrao"),
-                      Driver<TSatEpson>("Epson")),
-    [](const ::testing::TestParamInfo<TDriver>& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Drivers, SatDriverProxyTest,
+                         ::testing::Values(Driver<TSatBematechRB1000FI>("BematechRB1000FI"),
+                                           Driver<TSatEmuladorOffLine>("EmuladorOffLine"), Driver<TSatTanca>("Tanca"),
+                                           Driver<TSatDimep>("Dimep"), Driver<TSatGertec>("Gertec"),
+                                           Driver<TSatJS1000>("JS1000"), Driver<TSatElginLinker2>("ElginLinker2"),
+                                           Driver<TSatBematechRB1000FI_v2>("BematechRB1000FI_v2"),
+                                           Driver<TSatPadrao>("Padrao"), Driver<TSatEpson>("Epson")),
+                         [](const ::testing::TestParamInfo<TDriver>& info) { return std::string(info.param.nome); });
 
 }  // namespace

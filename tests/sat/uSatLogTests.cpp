@@ -2,28 +2,33 @@
 // rows, their own transactions, the look-ups that guard a second send and
 // finish an interrupted sale, and the import of a CF-e file.
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-#include "sat/uBLLSatLog.h"
 #include "platform/uBase64Codec.h"
-#include "persistence/uDBCommand.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
+
+#include "sat/uBLLSatLog.h"
 #include "sat/uSatNulo.h"
-#include "platform/uSysUtils.h"
+#include "sat/uXMLUtils.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
-#include "sat/uXMLUtils.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -109,8 +114,9 @@ TEST_F(SatLogTest, RowsSurviveTheRollbackOfTheCallersTransaction)
     std::unique_ptr<TDBConnection> outra = db.NewConnection(TTestDatabases::dbLocal);
     EXPECT_TRUE(Query(*outra, "SELECT 1 FROM CONFIGURACAO WHERE CONF_ID = 77").Rows.empty())
         << "the caller's own work was undone";
-    OleVariant r = Query(*outra, "SELECT FUNCAO, REQ_SESSAO, REQUISICAO, RESPOSTA, RESP_SESSAO FROM SATLOG WHERE ID = " +
-                                     IntToStr(log->ID));
+    OleVariant r =
+        Query(*outra, "SELECT FUNCAO, REQ_SESSAO, REQUISICAO, RESPOSTA, RESP_SESSAO FROM SATLOG WHERE ID = " +
+                          IntToStr(log->ID));
     ASSERT_EQ(r.Rows.size(), 1u);
     EXPECT_EQ(Texto(r.Rows[0][0]), "EnviarDadosVenda");
     EXPECT_EQ(r.Rows[0][1].AsInteger(), 4242);
@@ -152,8 +158,8 @@ TEST_F(SatLogTest, SaleRequestRowBeforeTheReply)
 TEST_F(SatLogTest, ReplyIsStoredAsUtf8WithItsSession)
 {
     struct TCaso {
-        std::string resposta;   // as the proxy hands it over
-        std::string gravada;    // UTF-8
+        std::string resposta;  // as the proxy hands it over
+        std::string gravada;   // UTF-8
         int sessao;
     };
     const TCaso casos[] = {
@@ -192,8 +198,8 @@ TEST_F(SatLogTest, DeviceRowsCarryTheOpenCashSessionOnlyWhileOneIsOpen)
         if (aberto) AbrirCaixa(55);
         for (const auto& [funcao, pedir] : pedidos) {
             std::unique_ptr<TSatLog> log = pedir();
-            OleVariant r = Query(db.Local(), "SELECT FUNCAO, CTRLABERTURA, REQUISICAO FROM SATLOG WHERE ID = " +
-                                                 IntToStr(log->ID));
+            OleVariant r = Query(db.Local(),
+                                 "SELECT FUNCAO, CTRLABERTURA, REQUISICAO FROM SATLOG WHERE ID = " + IntToStr(log->ID));
             ASSERT_EQ(r.Rows.size(), 1u);
             EXPECT_EQ(Texto(r.Rows[0][0]), funcao);
             const bool comCaixa = aberto && std::string(funcao) != "ConsultarNumeroSessao";
@@ -210,7 +216,8 @@ TEST_F(SatLogTest, CancellationRequestKeepsTheKeyAndTheRequest)
     std::unique_ptr<TSatLog> log =
         bll.Requisita_CancelarUltimaVenda(12, venda, "123456", "CFe3526126109900800014159900004019", "<CFeCanc/>");
     OleVariant r = Query(db.Local(), "SELECT FUNCAO, NVENDA, NCAIXA, REQ_CHAVE_ACESSO, REQUISICAO, CTRLABERTURA "
-                                     "FROM SATLOG WHERE ID = " + IntToStr(log->ID));
+                                     "FROM SATLOG WHERE ID = " +
+                                         IntToStr(log->ID));
     ASSERT_EQ(r.Rows.size(), 1u);
     EXPECT_EQ(Texto(r.Rows[0][0]), "CancelarUltimaVenda");
     EXPECT_EQ(r.Rows[0][1].AsInteger(), 50);
@@ -224,7 +231,7 @@ TEST_F(SatLogTest, GetCFeTakesTheNewestSuccessfulSaleReplyOfThatSale)
 {
     TVenda outraVenda;
     outraVenda.NVENDA = 50;
-    outraVenda.NCAIXA = 3;   // same number on another terminal
+    outraVenda.NCAIXA = 3;  // same number on another terminal
     GravaVenda(outraVenda, RespostaVenda(1, "06000", CFeXML("OUTRO", 1, 1)));
 
     std::string resposta;
@@ -363,7 +370,7 @@ protected:
         b->C3_PROREF = "B2";
         b->QTDE = 1.25;
         b->VALORUNI = 10;
-        b->SITREG = "*";   // cancelled items count as well
+        b->SITREG = "*";  // cancelled items count as well
     }
     int Linhas() { return Query(db.Local(), "SELECT ID FROM SATLOG").Rows.size(); }
     TTempFolder pasta;

@@ -2,21 +2,24 @@
 // "0", no key or number), its cancellation, its fixed status and the empty
 // answers of the other operations.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
 #include "platform/uBase64Codec.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
+#include "platform/uSysUtils.h"
+
 #include "shell/uFuncoesUteis.h"
+
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
 #include "sat/uISat.h"
 #include "sat/uSatNulo.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
 #include "sat/uXMLUtils.h"
+
+#include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -83,7 +86,9 @@ TEST(TSatNulo, SaleWorksOutTheTotalsAndAnswersASuccessfulReply)
 
     // The coupon is ANSI text (it declares UTF-8 all the same).
     const std::string bytes = DecodeBase64(CampoRetornoSat(r, 7));
-    EXPECT_NE(bytes.find("A\xC7\xDA" "CAR"), std::string::npos);
+    EXPECT_NE(bytes.find("A\xC7\xDA"
+                         "CAR"),
+              std::string::npos);
     EXPECT_FALSE(IsValidUtf8(bytes));
 
     std::unique_ptr<TCFe> cfe = CFeDoRetorno(r);
@@ -186,7 +191,7 @@ TEST(TSatNulo, FixedStatusIsTheNullDeviceOnLayout006)
     EXPECT_EQ(s.ULTIMO_CFE_SAT.size(), 44u);
     EXPECT_EQ(s.LISTA_INICIAL.size(), 44u);
     EXPECT_EQ(SomenteNumero(s.ULTIMO_CFE_SAT), s.ULTIMO_CFE_SAT);
-    EXPECT_EQ(s.DH_ULTIMA, 0);   // a date without its time
+    EXPECT_EQ(s.DH_ULTIMA, 0);  // a date without its time
     EXPECT_DOUBLE_EQ(s.CERT_EMISSAO, EncodeDate(2018, 3, 27));
     EXPECT_DOUBLE_EQ(s.CERT_VENCIMENTO, EncodeDate(2050, 5, 1));
     EXPECT_EQ(s.ESTADO_OPERACAO, "Desbloqueado");

@@ -1,26 +1,16 @@
 // The ten SAT drivers, each loading our SAT simulator (or a variant of it
 // without some functions) the way it loads its maker's library.
 
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "platform/uBase64Codec.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
+
 #include "shell/uFuncoesUteis.h"
-#include "tests/support/core/uGlobaisFixture.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uModelCadEmp.h"
+
 #include "sat/uSatBematechRB1000FI.h"
 #include "sat/uSatBematechRB1000FI_v2.h"
 #include "sat/uSatDimep.h"
@@ -31,8 +21,20 @@
 #include "sat/uSatJS1000.h"
 #include "sat/uSatPadrao.h"
 #include "sat/uSatTanca.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,15 +45,9 @@ const std::string kCodigo = "12345678";
 
 // The simulator without the functions named ("ExtrairLogs",
 // "ExtrairLogs-ConsultarStatusOperacional").
-std::string Variante(const std::string& semFuncoes)
-{
-    return kVariantes + "/libsatsim-sem-" + semFuncoes + ".so";
-}
+std::string Variante(const std::string& semFuncoes) { return kVariantes + "/libsatsim-sem-" + semFuncoes + ".so"; }
 
-std::string Campo(const std::string& resposta, int n)
-{
-    return Split(resposta, '|', n);
-}
+std::string Campo(const std::string& resposta, int n) { return Split(resposta, '|', n); }
 
 void Gravar(const std::string& path, const std::string& bytes)
 {
@@ -107,8 +103,8 @@ struct TCasoDriver {
     TCriaDriver cria;
     const char* modelo;
     const char* layout;
-    bool consultaEmAnsi;        // ConsultarSAT reply converted from UTF-8
-    bool atualiza;              // AtualizarSoftwareSAT reaches the library
+    bool consultaEmAnsi;  // ConsultarSAT reply converted from UTF-8
+    bool atualiza;        // AtualizarSoftwareSAT reaches the library
     const char* naoLocalizada;
     // Text raised for a library without each function, in the order
     // ConsultarSAT, EnviarDadosVenda, CancelarUltimaVenda,
@@ -140,7 +136,8 @@ std::vector<const char*> TextosNomeando(const char* dll, bool atualizar)
             out.push_back(nullptr);
             continue;
         }
-        guardados.push_back(std::make_unique<std::string>(std::string("Erro ao carregar função ") + f + " da DLL " + dll));
+        guardados.push_back(
+            std::make_unique<std::string>(std::string("Erro ao carregar função ") + f + " da DLL " + dll));
         out.push_back(guardados.back()->c_str());
     }
     return out;
@@ -182,10 +179,7 @@ const TCasoDriver& Driver(const std::string& nome)
     throw std::runtime_error("no driver " + nome);
 }
 
-std::string NomeDoCaso(const ::testing::TestParamInfo<TCasoDriver>& info)
-{
-    return info.param.nome;
-}
+std::string NomeDoCaso(const ::testing::TestParamInfo<TCasoDriver>& info) { return info.param.nome; }
 
 // A state folder of the simulator per test; the signing key is made once.
 class SatDriverTest : public ::testing::Test {
@@ -213,9 +207,9 @@ protected:
 
     void Configurar(const std::string& extra)
     {
-        Gravar(FTemp.File("satsim.ini"), "[SAT]\nPastaEstado=" + FTemp.Path() + "\nChavePrivada=" +
-                                             Chaves().File("chave.pem") + "\nCertificado=" +
-                                             Chaves().File("certificado.pem") + "\n" + extra);
+        Gravar(FTemp.File("satsim.ini"), "[SAT]\nPastaEstado=" + FTemp.Path() +
+                                             "\nChavePrivada=" + Chaves().File("chave.pem") +
+                                             "\nCertificado=" + Chaves().File("certificado.pem") + "\n" + extra);
         setenv("SATSIM_CONFIG", FTemp.File("satsim.ini").c_str(), 1);
     }
 
@@ -278,8 +272,7 @@ TEST_P(SatDriverOperacoesTest, IssuesQueriesAndCancelsASale)
     } else {
         EXPECT_EQ(atualizacao, "");
         // Nothing reached the device.
-        EXPECT_EQ(DecodeBase64(Campo(sat->ExtrairLogs(8, kCodigo), 6)).find("AtualizarSoftwareSAT"),
-                  std::string::npos);
+        EXPECT_EQ(DecodeBase64(Campo(sat->ExtrairLogs(8, kCodigo), 6)).find("AtualizarSoftwareSAT"), std::string::npos);
     }
 }
 
@@ -321,8 +314,8 @@ TEST_P(SatDriverLigacaoTest, NamesTheMissingLibraryOrFunction)
     Gravar(FTemp.File("texto.so"), "não sou uma biblioteca");
     EXPECT_EQ(MessageOf([&] { d.cria(FTemp.File("texto.so")); }), d.naoLocalizada);
 
-    const char* funcoes[] = {"ConsultarSAT", "EnviarDadosVenda", "CancelarUltimaVenda", "ConsultarNumeroSessao",
-                             "TesteFimAFim", "ExtrairLogs", "ConsultarStatusOperacional", "AtualizarSoftwareSAT"};
+    const char* funcoes[] = {"ConsultarSAT", "EnviarDadosVenda", "CancelarUltimaVenda",        "ConsultarNumeroSessao",
+                             "TesteFimAFim", "ExtrairLogs",      "ConsultarStatusOperacional", "AtualizarSoftwareSAT"};
     for (size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(funcoes[i]);
         std::string obtido = OutcomeOf([&] { d.cria(Variante(funcoes[i])); });
@@ -494,4 +487,4 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SatDriverCacheTest,
                                            TCasoCache{"Tanca", false}),
                          [](const auto& info) { return std::string(info.param.driver); });
 
-} // namespace
+}  // namespace

@@ -4,12 +4,13 @@
 // whose reply never came is settled by the issuer's consultation of the
 // note before anything is sent again.
 
-#include <gtest/gtest.h>
-
 #include "sat/uBLLSatLog.h"
 #include "sat/uCFeCanc.h"
-#include "tests/support/sat/uEmissorNFCeRoteiro.h"
+
 #include "tests/sat/uSatProxyTestFixture.h"
+#include "tests/support/sat/uEmissorNFCeRoteiro.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,7 +48,8 @@ protected:
         const int t = Local()->StarTransaction();
         const std::string r = OutcomeOf([&] { proxy.CancelarVenda(*v, xml); });
         if (confirmar && r == "<no exception>") Local()->Commit(t);
-        else Local()->Rollback(t);
+        else
+            Local()->Rollback(t);
         v = bll->LoadVenda(v->NVENDA);
         return r;
     }
@@ -76,19 +78,18 @@ TEST_F(SatProxyCancelamentoNFCe, AnEventWhoseSaveWasRolledBackIsAppliedFromTheJo
     TBLLSatLog journal(Local(), BackOffice());
     std::string resposta;
     ASSERT_TRUE(journal.ExisteCancelamentoTransmitido(v->NVENDA, v->NCAIXA, resposta));
-    EXPECT_EQ(resposta.substr(resposta.find('|')), TEmissorNFCeRoteiro::RespostaCancelamento(0, kChaveNFCe,
-                                                                                               "135260000000001")
-                                                       .substr(1));
+    EXPECT_EQ(resposta.substr(resposta.find('|')),
+              TEmissorNFCeRoteiro::RespostaCancelamento(0, kChaveNFCe, "135260000000001").substr(1));
 }
 
 // The event's reply was lost on the way back; the next cancellation asks
 // the issuer what the authority holds.
 struct TCasoConsulta {
     const char* nome;
-    bool registrado;        // the authority registered the lost event
-    const char* falha;      // the consultation raises this ("" answers)
-    int cancelamentos;      // events asked of the authority in all
-    const char* erro;       // start of the refusal; nullptr: cancelled
+    bool registrado;    // the authority registered the lost event
+    const char* falha;  // the consultation raises this ("" answers)
+    int cancelamentos;  // events asked of the authority in all
+    const char* erro;   // start of the refusal; nullptr: cancelled
 };
 
 class SatProxyCancelamentoNFCeConsulta : public SatProxyCancelamentoNFCe,
@@ -108,8 +109,7 @@ TEST_P(SatProxyCancelamentoNFCeConsulta, TheNoteConsultationDecidesWhetherTheEve
     EXPECT_EQ(emissor->Consultas, 1);
     EXPECT_EQ(emissor->Cancelamentos, c.cancelamentos);
     EXPECT_EQ(emissor->Duplicidades, 0);
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'ConsultarNFCe' AND NVENDA = " +
-                    IntToStr(v->NVENDA)),
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'ConsultarNFCe' AND NVENDA = " + IntToStr(v->NVENDA)),
               1)
         << "the consultation is journalled";
     if (c.erro) {
@@ -129,11 +129,10 @@ TEST_P(SatProxyCancelamentoNFCeConsulta, TheNoteConsultationDecidesWhetherTheEve
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, SatProxyCancelamentoNFCeConsulta,
-    ::testing::Values(
-        TCasoConsulta{"RegisteredEventIsApplied", true, "", 1, nullptr},
-        TCasoConsulta{"NoEventSendsTheCancellationAgain", false, "", 2, nullptr},
-        TCasoConsulta{"AnUnansweredConsultationRefuses", true, "E001: Tempo esgotado", 1,
-                      "Não foi possível confirmar com a Sefaz se a venda"}),
+    ::testing::Values(TCasoConsulta{"RegisteredEventIsApplied", true, "", 1, nullptr},
+                      TCasoConsulta{"NoEventSendsTheCancellationAgain", false, "", 2, nullptr},
+                      TCasoConsulta{"AnUnansweredConsultationRefuses", true, "E001: Tempo esgotado", 1,
+                                    "Não foi possível confirmar com a Sefaz se a venda"}),
     [](const ::testing::TestParamInfo<TCasoConsulta>& info) { return std::string(info.param.nome); });
 
 // The interface's own consultation cannot ask anything: an issuer that

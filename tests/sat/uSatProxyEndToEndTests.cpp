@@ -5,25 +5,28 @@
 // cancelled; and an outer transaction rolled back after the device
 // answered.
 
-#include <gtest/gtest.h>
-#include "tests/support/uTestSupport.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
 
-#include <cstdlib>
-#include <memory>
-#include <string>
+#include "shell/uDMPesquisas.h"
 
 #include "sale/uBLLCaixaControle.h"
+
 #include "sat/uBLLSatLog.h"
 #include "sat/uCFe.h"
 #include "sat/uCFeCanc.h"
-#include "platform/uEncoding.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uImpressoraProxyFake.h"
 #include "sat/uSatEmuladorOffLine.h"
 #include "sat/uSatNulo.h"
 #include "sat/uSatPadrao.h"
-#include "shell/uDMPesquisas.h"
+
 #include "tests/sat/uSatProxyTestFixture.h"
+#include "tests/support/core/uImpressoraProxyFake.h"
+#include "tests/support/uTestSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -35,16 +38,14 @@ class SatProxyEndToEndTest : public TSatProxyTerminal, public ::testing::WithPar
 protected:
     void SetUp() override
     {
-        if (GetParam() != TDispositivo::Nulo && kBibliotecaPontaAPonta.empty()) GTEST_SKIP() << "simulator library not built";
+        if (GetParam() != TDispositivo::Nulo && kBibliotecaPontaAPonta.empty())
+            GTEST_SKIP() << "simulator library not built";
         TSatProxyTerminal::SetUp();
-        TTestDatabases::Exec(db.Destination(),
-                             "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, CONTROLAFTROCO, SITREG) "
-                             "VALUES (3, 'CAIXA 3', 'N', 'F');");
+        TTestDatabases::Exec(db.Destination(), "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, CONTROLAFTROCO, SITREG) "
+                                               "VALUES (3, 'CAIXA 3', 'N', 'F');");
         impressoraProxy = impressora;
         switch (GetParam()) {
-        case TDispositivo::Nulo:
-            sat = std::make_shared<TSatNulo>();
-            break;
+        case TDispositivo::Nulo: sat = std::make_shared<TSatNulo>(); break;
         case TDispositivo::Emulador:
             ConfigurarSimulador();
             sat = std::make_shared<TSatEmuladorOffLine>(kBibliotecaPontaAPonta);
@@ -141,12 +142,12 @@ TEST_P(SatProxyEndToEndTest, OpenSellIssueReadBackAndCancel)
     // Every request with its reply, in the order of the calls.
     EXPECT_EQ(Linhas("SELECT FUNCAO, NVENDA, CASE WHEN RESPOSTA IS NULL THEN 'N' ELSE 'S' END "
                      "FROM SATLOG ORDER BY ID"),
-              "ConsultarStatusOperacional;null;S;|EnviarDadosVenda;" + IntToStr(v->NVENDA) +
-                  ";S;|" + (Nulo() ? "" : "ConsultarStatusOperacional;null;S;|") +
-                  "ConsultaSat;null;S;|CancelarUltimaVenda;" + IntToStr(v->NVENDA) + ";S;|");
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM SATLOG WHERE SATLOG_USUOPID = 'ANA' AND MODELO_SAT = '" + sat->GetModelo() +
-                    "'"),
-              Nulo() ? 4 : 5);
+              "ConsultarStatusOperacional;null;S;|EnviarDadosVenda;" + IntToStr(v->NVENDA) + ";S;|" +
+                  (Nulo() ? "" : "ConsultarStatusOperacional;null;S;|") + "ConsultaSat;null;S;|CancelarUltimaVenda;" +
+                  IntToStr(v->NVENDA) + ";S;|");
+    EXPECT_EQ(
+        Conta("SELECT COUNT(*) FROM SATLOG WHERE SATLOG_USUOPID = 'ANA' AND MODELO_SAT = '" + sat->GetModelo() + "'"),
+        Nulo() ? 4 : 5);
 }
 
 TEST_P(SatProxyEndToEndTest, RollingBackTheCallersTransactionKeepsTheReplyAndTheGuard)

@@ -1,8 +1,10 @@
-// This source is compiled on its own, not in a batch of its test program: it names the NF-e's issue types, whose enumerators the terminal configuration's share.
+// This source is compiled on its own, not in a batch of its test program: it names the NF-e's issue types, whose
+// enumerators the terminal configuration's share.
 #include "tests/sat/uSatProxyNFeRoteiro.h"
 
-#include "nfe/model/pcnNFe.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnNFe.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 // NF-e model's header, whose enumerators clash with the terminal
 // configuration's.
 
+#include "sat/uIZUZuNFe.h"
+
 #include <memory>
 #include <string>
-#include "sat/uIZUZuNFe.h"
 
 struct TNotaRoteiro {
     enum TEmissao { Normal, OffLine, SVCAN };

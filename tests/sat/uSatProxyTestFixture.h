@@ -6,35 +6,39 @@
 // the terminal's SAT settings; a scripted operator and, for tests that need
 // one, a scripted fiscal device.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
 
-#include <deque>
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "sale/uBLLProduto.h"
-#include "sale/uBLLVenda.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
-#include "tests/support/core/uDMConexaoFixture.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLVenda.h"
 #include "sale/uDMTBs.h"
-#include "platform/uDateUtils.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sat/uISat.h"
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelVenda.h"
+
+#include "sat/uISat.h"
 #include "sat/uSatProxy.h"
-#include "platform/uSysUtils.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 inline const char* const kCodigoAtivacaoTeste = "12345678";
 
@@ -207,7 +211,7 @@ protected:
         bll->AdicionaItem(p, 2, 0, v.get(), 25.90, "");
         bll->Save(v.get());
         bll->AdicionaPagamento(v.get(), 1, pago);
-        v->STCOD = 25;   // paid: the payment screen's step
+        v->STCOD = 25;  // paid: the payment screen's step
         bll->Save(v.get());
         const int t = Local()->StarTransaction();
         bll->FinalizarVenda(v.get());

@@ -4,24 +4,26 @@
 // warnings, every kind of bad reply), the cancellation, the other device
 // operations and the hand-over to the NFC-e issuer.
 
-#include <gtest/gtest.h>
+#include "platform/uBase64Codec.h"
+#include "platform/uEncoding.h"
 
-#include <memory>
-#include <string>
-#include <vector>
+#include "shell/uTeclado.h"
 
 #include "sat/uBLLSatLog.h"
-#include "platform/uBase64Codec.h"
 #include "sat/uCFe.h"
 #include "sat/uCFeCanc.h"
-#include "platform/uEncoding.h"
 #include "sat/uISatNFCe.h"
 #include "sat/uIZUZuNFe.h"
 #include "sat/uSatNulo.h"
-#include "tests/sat/uSatProxyNFeRoteiro.h"
-#include "shell/uTeclado.h"
-#include "tests/sat/uSatProxyTestFixture.h"
 #include "sat/uXMLUtils.h"
+
+#include "tests/sat/uSatProxyNFeRoteiro.h"
+#include "tests/sat/uSatProxyTestFixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,8 +54,8 @@ std::string CFeEmitido(const std::string& xProd = "CAFÉ TORRADO")
 std::string RespostaVenda(const std::string& xml, const std::string& codigo = "06000",
                           const std::string& aviso = "0000", const std::string& mensagem = "Emitido com sucesso")
 {
-    return "777|" + codigo + "|" + aviso + "|" + mensagem + "|||" + EncodeBase64(xml) + "|20261214100000|CFe" +
-           kChave + "|51.80|||";
+    return "777|" + codigo + "|" + aviso + "|" + mensagem + "|||" + EncodeBase64(xml) + "|20261214100000|CFe" + kChave +
+           "|51.80|||";
 }
 
 std::string CFeCancelado()
@@ -169,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TCasoConsultaProxy{"porta fechada", "Erro retornado pelo equipamento SAT: -> porta fechada"},
                       TCasoConsultaProxy{"erro|Biblioteca sem resposta", "Biblioteca sem resposta"},
                       TCasoConsultaProxy{"4|08098|SAT em processamento. Tente novamente.||",
-                                    "SAT em processamento. Tente novamente."}));
+                                         "SAT em processamento. Tente novamente."}));
 
 TEST_F(SatProxyTest, CancelOnTheFailureBoxStopsTheSaleBeforeAnythingIsSent)
 {
@@ -311,8 +313,8 @@ TEST_F(SatProxyTest, AnNFCeReplyInTheJournalBlocksWithoutBeingReadAsACFe)
     std::unique_ptr<TVenda> v = VendaPaga();
     TBLLSatLog journal(Local(), BackOffice());
     std::unique_ptr<TSatLog> row = journal.Requisita_EnviarDadosVenda(*v, "", 9, "<CFe/>");
-    journal.Responde_EnviarDadosVenda(*row, "9|06000|0000||||" + EncodeBase64("<NFe><infNFe/></NFe>") +
-                                                "|20261214100000|NFe" + kChave + "|51.80|||");
+    journal.Responde_EnviarDadosVenda(
+        *row, "9|06000|0000||||" + EncodeBase64("<NFe><infNFe/></NFe>") + "|20261214100000|NFe" + kChave + "|51.80|||");
     std::string xml;
     EXPECT_EQ(MessageOf([&] { Emitir(*Proxy(), *v, xml); }),
               "Venda já transmitida para o Sat, coloque ela como pendente e depois tente recuperar");
@@ -500,8 +502,8 @@ TEST_F(SatProxyCancelamentoTest, AnNFCeCancellationTakesTheKeyAndProtocolOfTheEv
     std::unique_ptr<TSatProxy> proxy = Proxy();
     const std::string evento = "<retEnvEvento><retEvento><infEvento><chNFe>" + kChave +
                                "</chNFe><nProt>135260000123456</nProt></infEvento></retEvento></retEnvEvento>";
-    device->Fixa["CancelarUltimaVenda"] = "9|07000||Cumpom cancelado com sucesso|||" + EncodeBase64(evento) +
-                                          "|20261214100500|51.80|||";
+    device->Fixa["CancelarUltimaVenda"] =
+        "9|07000||Cumpom cancelado com sucesso|||" + EncodeBase64(evento) + "|20261214100500|51.80|||";
     std::string xml;
     std::unique_ptr<TCFeCanc> canc = proxy->CancelarVenda(*v, xml);
     EXPECT_EQ(canc->infCFe->Id, "can" + kChave);
@@ -518,10 +520,10 @@ TEST_F(SatProxyCancelamentoTest, AnNFCeCancellationTakesTheKeyAndProtocolOfTheEv
 // that session.
 struct TCasoSessao {
     const char* nome;
-    std::string consulta;    // what ConsultarNumeroSessao answers ("" for nothing)
-    bool consultaFalha;      // the consultation itself raises
-    int envios;              // sale sends the device sees in all
-    const char* erro;        // beginning of the refusal; nullptr: issued
+    std::string consulta;  // what ConsultarNumeroSessao answers ("" for nothing)
+    bool consultaFalha;    // the consultation itself raises
+    int envios;            // sale sends the device sees in all
+    const char* erro;      // beginning of the refusal; nullptr: issued
 };
 
 class SatProxySessaoTest : public SatProxyCancelamentoTest, public ::testing::WithParamInterface<TCasoSessao> {};
@@ -543,13 +545,16 @@ TEST_P(SatProxySessaoTest, TheSessionOfARequestWithoutReplyDecidesWhetherTheSale
     device->Falha.clear();
     device->Fixa["EnviarDadosVenda"] = RespostaVenda(CFeEmitido());
     if (c.consultaFalha) device->Falha["ConsultarNumeroSessao"] = "sem comunicação";
-    else device->Fixa["ConsultarNumeroSessao"] = c.consulta;
+    else
+        device->Fixa["ConsultarNumeroSessao"] = c.consulta;
     v = bll->LoadVenda(v->NVENDA);
     const std::string msg = OutcomeOf([&] { Emitir(*proxy, *v, xml); });
 
     ASSERT_EQ(device->Quantas("ConsultarNumeroSessao"), 1);
     for (const TSatRoteiro::TChamada& ch : device->Chamadas)
-        if (ch.funcao == "ConsultarNumeroSessao") { EXPECT_EQ(ch.dados, IntToStr(sessao)); }
+        if (ch.funcao == "ConsultarNumeroSessao") {
+            EXPECT_EQ(ch.dados, IntToStr(sessao));
+        }
     EXPECT_EQ(device->Quantas("EnviarDadosVenda"), c.envios);
     if (c.erro) {
         EXPECT_EQ(msg.rfind(c.erro, 0), 0u) << msg;
@@ -575,19 +580,19 @@ std::string DeOutraVenda()
 
 INSTANTIATE_TEST_SUITE_P(
     Consultas, SatProxySessaoTest,
-    ::testing::Values(
-        TCasoSessao{"NoSuchSessionSendsAgain", "9|11003|Sessão não existe.||", false, 2, nullptr},
-        TCasoSessao{"SignedBeforeTheStopIsTakenAndNotSentAgain", RespostaVenda(CFeEmitido()), false, 1, nullptr},
-        TCasoSessao{"RefusedByTheDeviceSendsAgain", "777|06010|1010|Erro de validação do conteúdo.|||", false, 2,
-                    nullptr},
-        TCasoSessao{"AnotherSalesDocumentRefusesTheSend", DeOutraVenda(), false, 1,
-                    "Não foi possível confirmar com o equipamento SAT se a venda"},
-        TCasoSessao{"AnEmptyAnswerRefusesTheSend", "", false, 1,
-                    "Não foi possível confirmar com o equipamento SAT se a venda"},
-        TCasoSessao{"AnotherFunctionsReplyRefusesTheSend", TSatRoteiro::Status(), false, 1,
-                    "Não foi possível confirmar com o equipamento SAT se a venda"},
-        TCasoSessao{"AFailingConsultationRefusesTheSend", "", true, 1,
-                    "Não foi possível confirmar com o equipamento SAT se a venda"}),
+    ::testing::Values(TCasoSessao{"NoSuchSessionSendsAgain", "9|11003|Sessão não existe.||", false, 2, nullptr},
+                      TCasoSessao{"SignedBeforeTheStopIsTakenAndNotSentAgain", RespostaVenda(CFeEmitido()), false, 1,
+                                  nullptr},
+                      TCasoSessao{"RefusedByTheDeviceSendsAgain", "777|06010|1010|Erro de validação do conteúdo.|||",
+                                  false, 2, nullptr},
+                      TCasoSessao{"AnotherSalesDocumentRefusesTheSend", DeOutraVenda(), false, 1,
+                                  "Não foi possível confirmar com o equipamento SAT se a venda"},
+                      TCasoSessao{"AnEmptyAnswerRefusesTheSend", "", false, 1,
+                                  "Não foi possível confirmar com o equipamento SAT se a venda"},
+                      TCasoSessao{"AnotherFunctionsReplyRefusesTheSend", TSatRoteiro::Status(), false, 1,
+                                  "Não foi possível confirmar com o equipamento SAT se a venda"},
+                      TCasoSessao{"AFailingConsultationRefusesTheSend", "", true, 1,
+                                  "Não foi possível confirmar com o equipamento SAT se a venda"}),
     [](const ::testing::TestParamInfo<TCasoSessao>& info) { return std::string(info.param.nome); });
 
 TEST_F(SatProxyCancelamentoTest, ACancellationSignedBeforeTheStopIsTakenFromTheJournalOrTheDevice)
@@ -639,7 +644,8 @@ TEST_F(SatProxyCancelamentoTest, TheRefusalOfAnUnsettledCancellationSpeaksOfTheC
         SCOPED_TRACE(falha ? "the consultation fails" : "an empty answer");
         device->Falha.clear();
         if (falha) device->Falha["ConsultarNumeroSessao"] = "sem comunicação";
-        else device->Fixa["ConsultarNumeroSessao"] = "";
+        else
+            device->Fixa["ConsultarNumeroSessao"] = "";
         const std::string msg = MessageOf([&] { proxy->CancelarVenda(*v, xml); });
         EXPECT_EQ(msg.rfind("Não foi possível confirmar com o equipamento SAT se a venda " + IntToStr(v->NVENDA) +
                                 " foi cancelada",
@@ -668,7 +674,7 @@ struct TCasoOperacao {
     const char* funcaoJournal;  // FUNCAO of its journal row
     std::string resposta;
     std::function<std::string(TSatProxy&)> chama;
-    std::string esperado;       // result, or the error when erro is set
+    std::string esperado;  // result, or the error when erro is set
     bool erro;
 };
 
@@ -731,8 +737,8 @@ std::vector<TCasoOperacao> Operacoes()
         {"LogsFailure", "ExtrairLogs", "ExtrairLogs", "5|15002|Falha na transferência|||", logs,
          "Falha na transferência", true},
         {"LogsDriverError", "ExtrairLogs", "ExtrairLogs", "ERRO|Sem biblioteca", logs, "Sem biblioteca", true},
-        {"UpdateAsItComes", "AtualizarSoftwareSAT", "AtualizarSoftwareSAT", "7|14000|Software atualizado|||",
-         atualiza, "7|14000|Software atualizado|||", false},
+        {"UpdateAsItComes", "AtualizarSoftwareSAT", "AtualizarSoftwareSAT", "7|14000|Software atualizado|||", atualiza,
+         "7|14000|Software atualizado|||", false},
     };
 }
 

@@ -1,31 +1,30 @@
 // The SAT simulator library, loaded the way the drivers load a device
 // library (dlopen/dlsym) and driven through the standard functions.
 
-#include <gtest/gtest.h>
+#include "platform/uProcess.h"
 
+#include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
 #include <dlfcn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
-
-#include "platform/uProcess.h"
-#include "tests/support/uTestSupport.h"
 
 namespace {
 
@@ -50,7 +49,8 @@ struct TSatLib {
     TComCodigo AtualizarSoftwareSAT = nullptr;
 };
 
-TSatLib& Lib() {
+TSatLib& Lib()
+{
     static TSatLib lib = [] {
         TSatLib l;
         if (!kLibrary) return l;
@@ -69,7 +69,8 @@ TSatLib& Lib() {
     return lib;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
+std::vector<std::string> Fields(const std::string& line)
+{
     std::vector<std::string> out;
     std::string cur;
     for (char c : line) {
@@ -84,13 +85,15 @@ std::vector<std::string> Fields(const std::string& line) {
     return out;
 }
 
-std::string Field(const std::string& line, size_t n) {
+std::string Field(const std::string& line, size_t n)
+{
     auto f = Fields(line);
     return n >= 1 && n <= f.size() ? f[n - 1] : std::string();
 }
 
 // Strict decoding: anything outside the standard alphabet is a failure.
-bool DecodeStrict(const std::string& b64, std::string& out) {
+bool DecodeStrict(const std::string& b64, std::string& out)
+{
     if (b64.empty() || b64.size() % 4 != 0) return false;
     for (char c : b64)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')) return false;
@@ -105,7 +108,8 @@ bool DecodeStrict(const std::string& b64, std::string& out) {
     return true;
 }
 
-int Modulo11(const std::string& digits) {
+int Modulo11(const std::string& digits)
+{
     int weight = 2, sum = 0;
     for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
         sum += (*it - '0') * weight;
@@ -120,13 +124,15 @@ struct TDocFree {
 };
 using TDoc = std::unique_ptr<xmlDoc, TDocFree>;
 
-TDoc Parse(const std::string& xml) {
+TDoc Parse(const std::string& xml)
+{
     return TDoc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
 // Text of the first node the XPath finds, empty when none.
-std::string Path(xmlDocPtr doc, const std::string& xpath) {
+std::string Path(xmlDocPtr doc, const std::string& xpath)
+{
     xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
     xmlXPathObjectPtr obj = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), ctx);
     std::string s;
@@ -140,12 +146,14 @@ std::string Path(xmlDocPtr doc, const std::string& xpath) {
     return s;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
+void WriteText(const std::string& path, const std::string& text)
+{
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << text;
 }
 
-std::string ReadText(const std::string& path) {
+std::string ReadText(const std::string& path)
+{
     std::ifstream f(path, std::ios::binary);
     std::ostringstream ss;
     ss << f.rdbuf();
@@ -157,12 +165,15 @@ const std::string kCodigo = "12345678";
 // Two items (2 x 3.50 and 1 x 10.00 with 1.00 off), 0.50 off the subtotal,
 // paid with 20.00, consumer identified by CPF. The layout writes "0.06"
 // input with the groups that the device completes.
-std::string InputXml(const std::string& pagamento = "20.00", const std::string& emitCNPJ = "11222333000181") {
+std::string InputXml(const std::string& pagamento = "20.00", const std::string& emitCNPJ = "11222333000181")
+{
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<CFe><infCFe versaoDadosEnt=\"0.06\">"
            "<ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC>"
            "<numeroCaixa>001</numeroCaixa></ide>"
-           "<emit><CNPJ>" + emitCNPJ + "</CNPJ><IE>111111111111</IE><indRatISSQN>S</indRatISSQN></emit>"
+           "<emit><CNPJ>" +
+           emitCNPJ +
+           "</CNPJ><IE>111111111111</IE><indRatISSQN>S</indRatISSQN></emit>"
            "<dest><CPF>12345678909</CPF><xNome>José da Silva</xNome></dest>"
            "<det nItem=\"1\"><prod><cProd>001</cProd><xProd>Café torrado</xProd><NCM>09012100</NCM><CFOP>5102</CFOP>"
            "<uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>3.50</vUnCom><indRegra>A</indRegra><vDesc>0.00</vDesc>"
@@ -178,12 +189,15 @@ std::string InputXml(const std::string& pagamento = "20.00", const std::string& 
            "<PIS><PISNT><CST>04</CST></PISNT></PIS><COFINS><COFINSNT><CST>04</CST></COFINSNT></COFINS>"
            "</imposto></det>"
            "<total><DescAcrEntr><vDescSubtot>0.50</vDescSubtot></DescAcrEntr><vCFeLei12741>1.50</vCFeLei12741></total>"
-           "<pgto><MP><cMP>01</cMP><vMP>" + pagamento + "</vMP></MP></pgto>"
+           "<pgto><MP><cMP>01</cMP><vMP>" +
+           pagamento +
+           "</vMP></MP></pgto>"
            "<infAdic><infCpl>Caixa 001</infCpl></infAdic>"
            "</infCFe></CFe>";
 }
 
-std::string CancelXml(const std::string& chave) {
+std::string CancelXml(const std::string& chave)
+{
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc><infCFe chCanc=\"" + chave +
            "\"><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC>"
            "<numeroCaixa>001</numeroCaixa></ide><emit/><dest/><total/><infAdicCanc/></infCFe></CFeCanc>";
@@ -193,12 +207,14 @@ class SatSimuladorTest : public ::testing::Test {
 protected:
     // One test key for the whole program: making a key pair per test would
     // spend the run on RSA key generation.
-    static TTempFolder& Keys() {
+    static TTempFolder& Keys()
+    {
         static TTempFolder keys;
         return keys;
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!kLibrary) GTEST_SKIP() << "simulator library not built";
         ASSERT_NE(Lib().handle, nullptr) << dlerror();
         Configure("");
@@ -207,21 +223,24 @@ protected:
     void TearDown() override { unsetenv("SATSIM_CONFIG"); }
 
     // The state folder is this test's own; the extra lines set failure modes.
-    void Configure(const std::string& extra, const std::string& folder = "") {
+    void Configure(const std::string& extra, const std::string& folder = "")
+    {
         std::string f = folder.empty() ? Temp.Path() : folder;
         WriteText(Temp.File("satsim.ini"), "[SAT]\nPastaEstado=" + f + "\nChavePrivada=" + Keys().File("chave.pem") +
-                                                "\nCertificado=" + Keys().File("certificado.pem") + "\n" + extra);
+                                               "\nCertificado=" + Keys().File("certificado.pem") + "\n" + extra);
         setenv("SATSIM_CONFIG", Temp.File("satsim.ini").c_str(), 1);
     }
 
-    std::string Sell(int sessao = 101, const std::string& xml = InputXml(), const std::string& codigo = kCodigo) {
+    std::string Sell(int sessao = 101, const std::string& xml = InputXml(), const std::string& codigo = kCodigo)
+    {
         return Lib().EnviarDadosVenda(sessao, codigo.c_str(), xml.c_str());
     }
 
     // Checks the enveloped signature against the device's certificate twice
     // over: by hand (canonical form of the node sets, digest, RSA check) and,
     // where it is installed, with the xmlsec1 tool.
-    void ExpectSignatureVerifies(const std::string& xml, bool valid = true) {
+    void ExpectSignatureVerifies(const std::string& xml, bool valid = true)
+    {
         EXPECT_EQ(VerifyByHand(xml), valid);
         if (!std::filesystem::exists("/usr/bin/xmlsec1")) return;
         std::string file = Temp.File("assinado.xml");
@@ -230,10 +249,12 @@ protected:
                                        Keys().File("certificado.pem"), "--id-attr:Id", "infCFe", file},
                                       "", std::chrono::seconds(60));
         if (valid) EXPECT_EQ(r.exitCode, 0) << r.output;
-        else EXPECT_NE(r.exitCode, 0) << r.output;
+        else
+            EXPECT_NE(r.exitCode, 0) << r.output;
     }
 
-    static std::string CanonicalOf(xmlDocPtr doc, const std::string& element) {
+    static std::string CanonicalOf(xmlDocPtr doc, const std::string& element)
+    {
         std::string expr = "(" + element + "/descendant-or-self::node() | " + element +
                            "/descendant-or-self::node()/@* | " + element + "/descendant-or-self::node()/namespace::*)";
         xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
@@ -252,7 +273,8 @@ protected:
         return out;
     }
 
-    static std::string XPathText(xmlDocPtr doc, const std::string& expr) {
+    static std::string XPathText(xmlDocPtr doc, const std::string& expr)
+    {
         xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
         xmlXPathRegisterNs(ctx, reinterpret_cast<const xmlChar*>("ds"),
                            reinterpret_cast<const xmlChar*>("http://www.w3.org/2000/09/xmldsig#"));
@@ -268,7 +290,8 @@ protected:
         return s;
     }
 
-    bool VerifyByHand(const std::string& xml) {
+    bool VerifyByHand(const std::string& xml)
+    {
         TDoc doc = Parse(xml);
         if (!doc) return false;
         if ("#" + XPathText(doc.get(), "/*/infCFe/@Id") != XPathText(doc.get(), "//ds:Reference/@URI")) return false;
@@ -305,7 +328,8 @@ protected:
 
 // Every driver binds its own subset in its own order; the library must
 // resolve each name of the union.
-TEST_F(SatSimuladorTest, ExportsEveryFunctionTheDriversBind) {
+TEST_F(SatSimuladorTest, ExportsEveryFunctionTheDriversBind)
+{
     for (const char* name : {"ConsultarSAT", "EnviarDadosVenda", "CancelarUltimaVenda", "ConsultarNumeroSessao",
                              "TesteFimAFim", "ExtrairLogs", "ConsultarStatusOperacional", "AtualizarSoftwareSAT"})
         EXPECT_NE(dlsym(Lib().handle, name), nullptr) << name;
@@ -313,7 +337,8 @@ TEST_F(SatSimuladorTest, ExportsEveryFunctionTheDriversBind) {
 
 // ------------------------------------------------------------------ sale
 
-TEST_F(SatSimuladorTest, SaleIssuesSignedCouponWithValidKeyAndTotals) {
+TEST_F(SatSimuladorTest, SaleIssuesSignedCouponWithValidKeyAndTotals)
+{
     std::string reply = Sell(4321);
     auto f = Fields(reply);
     ASSERT_EQ(f.size(), 12u) << reply;
@@ -399,7 +424,8 @@ TEST_F(SatSimuladorTest, SaleIssuesSignedCouponWithValidKeyAndTotals) {
     X509_free(cert);
 }
 
-TEST_F(SatSimuladorTest, CouponNumberFollowsThePersistedCounter) {
+TEST_F(SatSimuladorTest, CouponNumberFollowsThePersistedCounter)
+{
     auto numberOf = [](const std::string& reply) {
         std::string xml;
         if (!DecodeStrict(Field(reply, 7), xml)) return std::string("?");
@@ -419,8 +445,9 @@ TEST_F(SatSimuladorTest, CouponNumberFollowsThePersistedCounter) {
 }
 
 // A device that cannot keep the coupon must not report it as issued.
-TEST_F(SatSimuladorTest, SaleFailsWhenTheStateCannotBeWritten) {
-    Configure("", Temp.File("satsim.ini") + "/estado");   // a folder under a plain file
+TEST_F(SatSimuladorTest, SaleFailsWhenTheStateCannotBeWritten)
+{
+    Configure("", Temp.File("satsim.ini") + "/estado");  // a folder under a plain file
     std::string reply = Sell(20);
     EXPECT_EQ(Field(reply, 2), "06099") << reply;
     EXPECT_TRUE(Field(reply, 7).empty());
@@ -428,7 +455,8 @@ TEST_F(SatSimuladorTest, SaleFailsWhenTheStateCannotBeWritten) {
 
 // The program's writer may indent its XML; the signature must still hold
 // over the text as it is returned.
-TEST_F(SatSimuladorTest, IndentedInputGivesAVerifiableCoupon) {
+TEST_F(SatSimuladorTest, IndentedInputGivesAVerifiableCoupon)
+{
     TDoc input = Parse(InputXml());
     ASSERT_TRUE(input);
     xmlChar* buf = nullptr;
@@ -454,10 +482,10 @@ struct TRefusedSale {
     const char* motivo = "";
 };
 
-class SatSimuladorRefusedSaleTest : public SatSimuladorTest,
-                                    public ::testing::WithParamInterface<TRefusedSale> {};
+class SatSimuladorRefusedSaleTest : public SatSimuladorTest, public ::testing::WithParamInterface<TRefusedSale> {};
 
-TEST_P(SatSimuladorRefusedSaleTest, RefusesWithoutConsumingANumber) {
+TEST_P(SatSimuladorRefusedSaleTest, RefusesWithoutConsumingANumber)
+{
     std::string reply = Sell(55, GetParam().xml);
     auto f = Fields(reply);
     ASSERT_GE(f.size(), 4u) << reply;
@@ -474,7 +502,8 @@ TEST_P(SatSimuladorRefusedSaleTest, RefusesWithoutConsumingANumber) {
     EXPECT_EQ(Path(doc.get(), "//ide/nCFe"), "000001");
 }
 
-std::string Replace(std::string s, const std::string& from, const std::string& to) {
+std::string Replace(std::string s, const std::string& from, const std::string& to)
+{
     size_t p = s.find(from);
     EXPECT_NE(p, std::string::npos) << from;
     if (p != std::string::npos) s.replace(p, from.size(), to);
@@ -487,12 +516,11 @@ std::string Produto(const std::string& from, const std::string& to) { return Rep
 INSTANTIATE_TEST_SUITE_P(
     Cases, SatSimuladorRefusedSaleTest,
     ::testing::Values(
-        TRefusedSale{"Empty", "", "06010"},
-        TRefusedSale{"Malformed", "<CFe><infCFe>", "06010"},
-        TRefusedSale{"WrongRoot", "<NFe/>", "06010"},
-        TRefusedSale{"PaymentShortOfTotal", InputXml("15.49"), "06010"},
+        TRefusedSale{"Empty", "", "06010"}, TRefusedSale{"Malformed", "<CFe><infCFe>", "06010"},
+        TRefusedSale{"WrongRoot", "<NFe/>", "06010"}, TRefusedSale{"PaymentShortOfTotal", InputXml("15.49"), "06010"},
         TRefusedSale{"IssuerCnpjNotDigits", InputXml("20.00", "11.222.333/0001-81"), "06010"},
-        TRefusedSale{"NoItems", Replace(Replace(InputXml(), "<det nItem=\"1\">", "<x>"), "</det><det nItem=\"2\">", "</x><y>"),
+        TRefusedSale{"NoItems",
+                     Replace(Replace(InputXml(), "<det nItem=\"1\">", "<x>"), "</det><det nItem=\"2\">", "</x><y>"),
                      "06010"},
         TRefusedSale{"BadQuantity", Replace(InputXml(), "<qCom>2.0000</qCom>", "<qCom>2,0000</qCom>"), "06010"},
         // What the input layout says, element by element, as a device reads it.
@@ -508,9 +536,9 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedSale{"EmptyEAN", Produto("<xProd>", "<cEAN></cEAN><xProd>"), "06010", "det[1]/prod/cEAN vazio"},
         TRefusedSale{"CFOPOfThreeDigits", Produto("<CFOP>5102</CFOP>", "<CFOP>510</CFOP>"), "06010",
                      "det[1]/prod/CFOP inválido"},
-        TRefusedSale{"DescriptionTooLong", Produto("<xProd>Café torrado</xProd>",
-                                                   "<xProd>" + std::string(121, 'X') + "</xProd>"),
-                     "06010", "det[1]/prod/xProd com tamanho inválido"},
+        TRefusedSale{"DescriptionTooLong",
+                     Produto("<xProd>Café torrado</xProd>", "<xProd>" + std::string(121, 'X') + "</xProd>"), "06010",
+                     "det[1]/prod/xProd com tamanho inválido"},
         TRefusedSale{"UnitTooLong", Produto("<uCom>UN</uCom>", "<uCom>UNIDADE</uCom>"), "06010",
                      "det[1]/prod/uCom com tamanho inválido"},
         TRefusedSale{"QuantityOfFiveDecimals", Produto("<qCom>2.0000</qCom>", "<qCom>2.00000</qCom>"), "06010",
@@ -523,14 +551,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "det[1]/prod/vDesc inválido"},
         TRefusedSale{"SituationOfAnotherGroup", Produto("<CST>00</CST>", "<CST>40</CST>"), "06010",
                      "det[1]/imposto/ICMS/ICMS00/CST inválido"},
-        TRefusedSale{"TwoICMSGroups", Produto("</ICMS00></ICMS>", "</ICMS00><ICMS40><Orig>0</Orig><CST>40</CST></ICMS40></ICMS>"),
+        TRefusedSale{"TwoICMSGroups",
+                     Produto("</ICMS00></ICMS>", "</ICMS00><ICMS40><Orig>0</Orig><CST>40</CST></ICMS40></ICMS>"),
                      "06010", "det[1]/imposto/ICMS com mais de um grupo"},
         TRefusedSale{"RateOfFourDecimals", Produto("<pICMS>18.00</pICMS>", "<pICMS>18.0000</pICMS>"), "06010",
                      "det[1]/imposto/ICMS/ICMS00/pICMS inválido"},
         TRefusedSale{"PISOfAnotherGroup", Produto("<PISAliq><CST>01</CST>", "<PISAliq><CST>04</CST>"), "06010",
                      "det[1]/imposto/PIS/PISAliq/CST inválido"},
-        TRefusedSale{"NoCOFINS", Produto("<COFINS><COFINSAliq><CST>01</CST><vBC>7.00</vBC><pCOFINS>0.0760</pCOFINS>"
-                                         "</COFINSAliq></COFINS>", ""),
+        TRefusedSale{"NoCOFINS",
+                     Produto("<COFINS><COFINSAliq><CST>01</CST><vBC>7.00</vBC><pCOFINS>0.0760</pCOFINS>"
+                             "</COFINSAliq></COFINS>",
+                             ""),
                      "06010", "det[1]/imposto/COFINS ausente"},
         TRefusedSale{"NoRatingFlag", Replace(InputXml(), "<indRatISSQN>S</indRatISSQN>", ""), "06010",
                      "emit/indRatISSQN ausente"},
@@ -539,9 +570,10 @@ INSTANTIATE_TEST_SUITE_P(
                              "</dest><entrega><xLgr>RUA A</xLgr><nro>1</nro><xCpl/><xBairro>CENTRO</xBairro>"
                              "<xMun>SAO PAULO</xMun><UF>SP</UF></entrega>"),
                      "06010", "entrega/xCpl vazio"},
-        TRefusedSale{"EmptyMunicipalRegistration", Replace(InputXml(), "</IE>", "</IE><IM/>"), "06010", "emit/IM vazio"},
-        TRefusedSale{"CPFAndCNPJ", Replace(InputXml(), "<CPF>12345678909</CPF>",
-                                           "<CNPJ>11222333000181</CNPJ><CPF>12345678909</CPF>"),
+        TRefusedSale{"EmptyMunicipalRegistration", Replace(InputXml(), "</IE>", "</IE><IM/>"), "06010",
+                     "emit/IM vazio"},
+        TRefusedSale{"CPFAndCNPJ",
+                     Replace(InputXml(), "<CPF>12345678909</CPF>", "<CNPJ>11222333000181</CNPJ><CPF>12345678909</CPF>"),
                      "06010", "dest com CNPJ e CPF"},
         TRefusedSale{"PaymentMeansOfOneDigit", Replace(InputXml(), "<cMP>01</cMP>", "<cMP>1</cMP>"), "06010",
                      "pgto/MP/cMP inválido"},
@@ -555,7 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The input layout a device takes is the one it reports; the basic
 // software's version goes into the coupon in six digits, as devices write
 // it, while the status reply shows it with dots.
-TEST_F(SatSimuladorTest, TakesTheLayoutItReportsAndWritesItsVersionInSixDigits) {
+TEST_F(SatSimuladorTest, TakesTheLayoutItReportsAndWritesItsVersionInSixDigits)
+{
     Configure("VersaoLayout=0.07\nVersaoSB=01.03.00\n");
     EXPECT_EQ(Field(Sell(60), 2), "06010");
     std::string reply = Sell(61, Replace(InputXml(), "versaoDadosEnt=\"0.06\"", "versaoDadosEnt=\"0.07\""));
@@ -581,12 +614,13 @@ TEST_F(SatSimuladorTest, TakesTheLayoutItReportsAndWritesItsVersionInSixDigits) 
 
 struct TCodeCase {
     const char* function;
-    const char* code;   // expected result code for a wrong activation code
+    const char* code;  // expected result code for a wrong activation code
 };
 
 class SatSimuladorActivationTest : public SatSimuladorTest, public ::testing::WithParamInterface<TCodeCase> {
 protected:
-    std::string Call(const std::string& fn, const std::string& codigo) {
+    std::string Call(const std::string& fn, const std::string& codigo)
+    {
         TSatLib& l = Lib();
         const char* c = codigo.c_str();
         std::string xml = InputXml();
@@ -600,7 +634,8 @@ protected:
     }
 };
 
-TEST_P(SatSimuladorActivationTest, WrongCodeIsRefusedAndTheConfiguredOneAccepted) {
+TEST_P(SatSimuladorActivationTest, WrongCodeIsRefusedAndTheConfiguredOneAccepted)
+{
     std::string reply = Call(GetParam().function, "00000000");
     EXPECT_EQ(Field(reply, 1), "7");
     EXPECT_EQ(Field(reply, 2), GetParam().code) << reply;
@@ -611,19 +646,18 @@ TEST_P(SatSimuladorActivationTest, WrongCodeIsRefusedAndTheConfiguredOneAccepted
     EXPECT_NE(Field(Call(GetParam().function, "87654321"), 2), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, SatSimuladorActivationTest,
-                         ::testing::Values(TCodeCase{"EnviarDadosVenda", "06001"},
-                                           TCodeCase{"CancelarUltimaVenda", "07001"},
-                                           TCodeCase{"TesteFimAFim", "09001"},
-                                           TCodeCase{"ConsultarStatusOperacional", "10001"},
-                                           TCodeCase{"ConsultarNumeroSessao", "11001"},
-                                           TCodeCase{"ExtrairLogs", "15001"},
-                                           TCodeCase{"AtualizarSoftwareSAT", "14001"}),
-                         [](const ::testing::TestParamInfo<TCodeCase>& i) { return std::string(i.param.function); });
+INSTANTIATE_TEST_SUITE_P(
+    Functions, SatSimuladorActivationTest,
+    ::testing::Values(TCodeCase{"EnviarDadosVenda", "06001"}, TCodeCase{"CancelarUltimaVenda", "07001"},
+                      TCodeCase{"TesteFimAFim", "09001"}, TCodeCase{"ConsultarStatusOperacional", "10001"},
+                      TCodeCase{"ConsultarNumeroSessao", "11001"}, TCodeCase{"ExtrairLogs", "15001"},
+                      TCodeCase{"AtualizarSoftwareSAT", "14001"}),
+    [](const ::testing::TestParamInfo<TCodeCase>& i) { return std::string(i.param.function); });
 
 // ------------------------------------------------------------------ cancellation
 
-TEST_F(SatSimuladorTest, CancelsTheLastSaleOnlyOnce) {
+TEST_F(SatSimuladorTest, CancelsTheLastSaleOnlyOnce)
+{
     std::string sale = Sell(10);
     ASSERT_EQ(Field(sale, 2), "06000") << sale;
     std::string chave = Field(sale, 9);
@@ -661,7 +695,8 @@ TEST_F(SatSimuladorTest, CancelsTheLastSaleOnlyOnce) {
     EXPECT_EQ(Field(reply, 2), "07002") << reply;
 }
 
-TEST_F(SatSimuladorTest, RefusesToCancelAnythingButTheLastSale) {
+TEST_F(SatSimuladorTest, RefusesToCancelAnythingButTheLastSale)
+{
     // Nothing sold yet.
     std::string none = "CFe35250611222333000181599000040190000019999990";
     EXPECT_EQ(Field(Lib().CancelarUltimaVenda(1, kCodigo.c_str(), none.c_str(), CancelXml(none).c_str()), 2), "07002");
@@ -682,7 +717,8 @@ TEST_F(SatSimuladorTest, RefusesToCancelAnythingButTheLastSale) {
 
 // ------------------------------------------------------------------ status and the other functions
 
-TEST_F(SatSimuladorTest, StatusFillsAllTwentyEightFields) {
+TEST_F(SatSimuladorTest, StatusFillsAllTwentyEightFields)
+{
     Configure("NumeroSerie=900001234\nVersaoLayout=0.08\nEstadoOperacao=2\n");
     std::string before = Lib().ConsultarStatusOperacional(77, kCodigo.c_str());
     auto f = Fields(before);
@@ -694,7 +730,7 @@ TEST_F(SatSimuladorTest, StatusFillsAllTwentyEightFields) {
     EXPECT_EQ(f[13], "CONECTADO");
     EXPECT_EQ(f[19], "0.08");
     EXPECT_EQ(f[27], "2");
-    EXPECT_TRUE(f[20].empty());   // no coupon yet
+    EXPECT_TRUE(f[20].empty());  // no coupon yet
     for (int i : {17, 24}) EXPECT_EQ(f[i].size(), 14u) << "field " << i + 1;
     for (int i : {25, 26}) EXPECT_EQ(f[i].size(), 8u) << "field " << i + 1;
     EXPECT_LT(f[25], f[26]);
@@ -706,14 +742,15 @@ TEST_F(SatSimuladorTest, StatusFillsAllTwentyEightFields) {
     std::string second = Field(Sell(79, entrada), 9).substr(3);
     f = Fields(Lib().ConsultarStatusOperacional(80, kCodigo.c_str()));
     ASSERT_EQ(f.size(), 28u);
-    EXPECT_EQ(f[20], second);   // last CF-e
-    EXPECT_EQ(f[21], first);    // first in memory
-    EXPECT_EQ(f[22], second);   // last in memory
+    EXPECT_EQ(f[20], second);  // last CF-e
+    EXPECT_EQ(f[21], first);   // first in memory
+    EXPECT_EQ(f[22], second);  // last in memory
     EXPECT_EQ(f[23].size(), 14u);
     EXPECT_EQ(first.substr(22, 9), "900001234");
 }
 
-TEST_F(SatSimuladorTest, OtherFunctionsAnswerTheirSuccessLines) {
+TEST_F(SatSimuladorTest, OtherFunctionsAnswerTheirSuccessLines)
+{
     TSatLib& l = Lib();
     auto f = Fields(l.ConsultarSAT(300));
     ASSERT_EQ(f.size(), 5u);
@@ -739,7 +776,7 @@ TEST_F(SatSimuladorTest, OtherFunctionsAnswerTheirSuccessLines) {
     std::string log;
     ASSERT_TRUE(DecodeStrict(f[5], log));
     EXPECT_NE(log.find("EnviarDadosVenda"), std::string::npos);
-    EXPECT_EQ(log.find(kCodigo), std::string::npos);   // the activation code is never logged
+    EXPECT_EQ(log.find(kCodigo), std::string::npos);  // the activation code is never logged
 
     EXPECT_EQ(Field(l.AtualizarSoftwareSAT(304, kCodigo.c_str()), 2), "14000");
 
@@ -749,7 +786,8 @@ TEST_F(SatSimuladorTest, OtherFunctionsAnswerTheirSuccessLines) {
     EXPECT_EQ(Field(l.ConsultarNumeroSessao(307, kCodigo.c_str(), 999999), 2), "11003");
 }
 
-TEST_F(SatSimuladorTest, ASessionsReplyOutlivesTheProgramThatMadeIt) {
+TEST_F(SatSimuladorTest, ASessionsReplyOutlivesTheProgramThatMadeIt)
+{
     // A program killed right after the device signed its sale asks the
     // device, once started again, what that session answered. The sales
     // here are made by child processes that end without any clean-up, so
@@ -790,14 +828,15 @@ TEST_F(SatSimuladorTest, ASessionsReplyOutlivesTheProgramThatMadeIt) {
 struct TFailureCase {
     const char* name;
     const char* config;
-    const char* function;   // "sale", "query" or "status"
+    const char* function;  // "sale", "query" or "status"
     enum { Code, Empty, FewFields, BrokenBase64, BrokenXml } kind;
     const char* code;
 };
 
 class SatSimuladorFailureTest : public SatSimuladorTest, public ::testing::WithParamInterface<TFailureCase> {};
 
-TEST_P(SatSimuladorFailureTest, AnswersTheConfiguredFailure) {
+TEST_P(SatSimuladorFailureTest, AnswersTheConfiguredFailure)
+{
     const TFailureCase& p = GetParam();
     Configure(p.config);
     std::string fn = p.function;
@@ -807,30 +846,28 @@ TEST_P(SatSimuladorFailureTest, AnswersTheConfiguredFailure) {
     auto f = Fields(reply);
     std::string content;
     switch (p.kind) {
-        case TFailureCase::Code:
-            EXPECT_EQ(Field(reply, 1), "900");
-            EXPECT_EQ(Field(reply, 2), p.code) << reply;
-            break;
-        case TFailureCase::Empty:
-            EXPECT_EQ(reply, "");
-            break;
-        case TFailureCase::FewFields:
-            EXPECT_EQ(f.size(), 3u) << reply;
-            EXPECT_EQ(f[1], p.code);
-            break;
-        case TFailureCase::BrokenBase64:
-            ASSERT_EQ(f.size(), 12u);
-            EXPECT_EQ(f[1], "06000");
-            EXPECT_FALSE(f[6].empty());
-            EXPECT_FALSE(DecodeStrict(f[6], content));
-            break;
-        case TFailureCase::BrokenXml:
-            ASSERT_EQ(f.size(), 12u);
-            EXPECT_EQ(f[1], "06000");
-            ASSERT_TRUE(DecodeStrict(f[6], content));
-            EXPECT_FALSE(content.empty());
-            EXPECT_FALSE(Parse(content));
-            break;
+    case TFailureCase::Code:
+        EXPECT_EQ(Field(reply, 1), "900");
+        EXPECT_EQ(Field(reply, 2), p.code) << reply;
+        break;
+    case TFailureCase::Empty: EXPECT_EQ(reply, ""); break;
+    case TFailureCase::FewFields:
+        EXPECT_EQ(f.size(), 3u) << reply;
+        EXPECT_EQ(f[1], p.code);
+        break;
+    case TFailureCase::BrokenBase64:
+        ASSERT_EQ(f.size(), 12u);
+        EXPECT_EQ(f[1], "06000");
+        EXPECT_FALSE(f[6].empty());
+        EXPECT_FALSE(DecodeStrict(f[6], content));
+        break;
+    case TFailureCase::BrokenXml:
+        ASSERT_EQ(f.size(), 12u);
+        EXPECT_EQ(f[1], "06000");
+        ASSERT_TRUE(DecodeStrict(f[6], content));
+        EXPECT_FALSE(content.empty());
+        EXPECT_FALSE(Parse(content));
+        break;
     }
 
     // A forced failure of the sale issues nothing; once the setting goes, the
@@ -853,16 +890,17 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"AllEmpty", "RespostaVazia=*\n", "query", TFailureCase::Empty, ""},
         TFailureCase{"SaleEmpty", "RespostaVazia=EnviarDadosVenda\n", "sale", TFailureCase::Empty, ""},
         TFailureCase{"SaleFewFields", "PoucosCampos=EnviarDadosVenda\n", "sale", TFailureCase::FewFields, "06000"},
-        TFailureCase{"StatusFewFields", "PoucosCampos=ConsultarStatusOperacional\n", "status",
-                     TFailureCase::FewFields, "10000"},
+        TFailureCase{"StatusFewFields", "PoucosCampos=ConsultarStatusOperacional\n", "status", TFailureCase::FewFields,
+                     "10000"},
         TFailureCase{"SaleBrokenBase64", "Base64Invalido=EnviarDadosVenda\n", "sale", TFailureCase::BrokenBase64, ""},
         TFailureCase{"SaleBrokenXml", "XMLInvalido=EnviarDadosVenda\n", "sale", TFailureCase::BrokenXml, ""},
         // Another function's setting leaves the sale alone.
-        TFailureCase{"OtherFunctionOnly", "ConsultarSAT=08099\nRespostaVazia=ExtrairLogs\n", "sale",
-                     TFailureCase::Code, "06000"}),
+        TFailureCase{"OtherFunctionOnly", "ConsultarSAT=08099\nRespostaVazia=ExtrairLogs\n", "sale", TFailureCase::Code,
+                     "06000"}),
     [](const ::testing::TestParamInfo<TFailureCase>& i) { return std::string(i.param.name); });
 
-TEST_F(SatSimuladorTest, SlowReplyWaitsTheConfiguredTime) {
+TEST_F(SatSimuladorTest, SlowReplyWaitsTheConfiguredTime)
+{
     Configure("Atraso.ConsultarSAT=400\n");
     auto t0 = std::chrono::steady_clock::now();
     std::string reply = Lib().ConsultarSAT(1);

@@ -1,23 +1,24 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// The XML serializer over small model classes of our own that carry every
-// marker: writing, reading, round trips, formatting, failures, validation.
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. The XML serializer over small model classes of our own that carry
+// every marker: writing, reading, round trips, formatting, failures, validation.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include "persistence/uBaseData.h"
+
+#include "sat/uXMLUtils.h"
+
+#include "tests/support/uTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <optional>
-
-#include "persistence/uBaseData.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
-#include "sat/uXMLUtils.h"
 
 namespace xmlutils_test {
 
@@ -33,11 +34,15 @@ public:
 const TModelClass& TAmoItem::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TAmoItem>("TAmoItem")
-        .Prop("nItem", &TAmoItem::nItem).XMLAttribute()
-        .Prop("xProd", &TAmoItem::xProd)
-        .Prop("vUnCom", &TAmoItem::vUnCom).XMLFormatFloat("0.00")
-        .Prop("vDesc", &TAmoItem::vDesc).XMLNull_IF_Zero().XMLNot_Add_If_Null()
-        .Build();
+                                        .Prop("nItem", &TAmoItem::nItem)
+                                        .XMLAttribute()
+                                        .Prop("xProd", &TAmoItem::xProd)
+                                        .Prop("vUnCom", &TAmoItem::vUnCom)
+                                        .XMLFormatFloat("0.00")
+                                        .Prop("vDesc", &TAmoItem::vDesc)
+                                        .XMLNull_IF_Zero()
+                                        .XMLNot_Add_If_Null()
+                                        .Build();
     return info;
 }
 
@@ -51,9 +56,10 @@ public:
 const TModelClass& TAmoEmit::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TAmoEmit>("TAmoEmit")
-        .Prop("CNPJ", &TAmoEmit::CNPJ)
-        .Prop("xFant", &TAmoEmit::xFant).XMLNot_Add_If_Null()
-        .Build();
+                                        .Prop("CNPJ", &TAmoEmit::CNPJ)
+                                        .Prop("xFant", &TAmoEmit::xFant)
+                                        .XMLNot_Add_If_Null()
+                                        .Build();
     return info;
 }
 
@@ -81,21 +87,29 @@ public:
 const TModelClass& TAmoDoc::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TAmoDoc>("TAmoDoc")
-        .Prop("versao", &TAmoDoc::versao).XMLAttribute()
-        .Prop("Id", &TAmoDoc::Id).XMLAttribute()
-        .Prop("cMod", &TAmoDoc::cMod).XMLNomeTag("mod")
-        .Date("dEmi", &TAmoDoc::dEmi).XMLDateFormat("YYYYMMDD")
-        .Time("hEmi", &TAmoDoc::hEmi).XMLDateFormat("HHMMSS")
-        .Date("dCad", &TAmoDoc::dCad)
-        .Prop("ativo", &TAmoDoc::ativo)
-        .Prop("qtd", &TAmoDoc::qtd)
-        .Prop("vTotal", &TAmoDoc::vTotal).XMLFormatFloat("0.00")
-        .Prop("interno", &TAmoDoc::interno).XMLIgnore()
-        .Object("emit", &TAmoDoc::emit)
-        .Object("dest", &TAmoDoc::dest)
-        .List("det", &TAmoDoc::det).XMLList()
-        .Prop("obs", &TAmoDoc::obs)
-        .Build();
+                                        .Prop("versao", &TAmoDoc::versao)
+                                        .XMLAttribute()
+                                        .Prop("Id", &TAmoDoc::Id)
+                                        .XMLAttribute()
+                                        .Prop("cMod", &TAmoDoc::cMod)
+                                        .XMLNomeTag("mod")
+                                        .Date("dEmi", &TAmoDoc::dEmi)
+                                        .XMLDateFormat("YYYYMMDD")
+                                        .Time("hEmi", &TAmoDoc::hEmi)
+                                        .XMLDateFormat("HHMMSS")
+                                        .Date("dCad", &TAmoDoc::dCad)
+                                        .Prop("ativo", &TAmoDoc::ativo)
+                                        .Prop("qtd", &TAmoDoc::qtd)
+                                        .Prop("vTotal", &TAmoDoc::vTotal)
+                                        .XMLFormatFloat("0.00")
+                                        .Prop("interno", &TAmoDoc::interno)
+                                        .XMLIgnore()
+                                        .Object("emit", &TAmoDoc::emit)
+                                        .Object("dest", &TAmoDoc::dest)
+                                        .List("det", &TAmoDoc::det)
+                                        .XMLList()
+                                        .Prop("obs", &TAmoDoc::obs)
+                                        .Build();
     return info;
 }
 
@@ -109,9 +123,10 @@ public:
 const TModelClass& TAmoCanc::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TAmoCanc>("TAmoCanc")
-        .XMLNomeTag("DocCanc")
-        .Prop("chCanc", &TAmoCanc::chCanc).XMLAttribute()
-        .Build();
+                                        .XMLNomeTag("DocCanc")
+                                        .Prop("chCanc", &TAmoCanc::chCanc)
+                                        .XMLAttribute()
+                                        .Build();
     return info;
 }
 
@@ -129,24 +144,40 @@ public:
 const TModelClass& TAmoFmt::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TAmoFmt>("TAmoFmt")
-        .Prop("f4", &TAmoFmt::f4).XMLFormatFloat("0.0000")
-        .Prop("f2", &TAmoFmt::f2).XMLFormatFloat("0.00")
-        .Prop("fPlain", &TAmoFmt::fPlain)
-        .Prop("zEmpty", &TAmoFmt::zEmpty).XMLNull_IF_Zero()
-        .Prop("zOut", &TAmoFmt::zOut).XMLNull_IF_Zero().XMLNot_Add_If_Null()
-        .Prop("sEmpty", &TAmoFmt::sEmpty)
-        .Prop("sOut", &TAmoFmt::sOut).XMLNot_Add_If_Null()
-        .Prop("sZero", &TAmoFmt::sZero).XMLNull_IF_Zero().XMLNot_Add_If_Null()
-        .Date("dYMD", &TAmoFmt::dYMD).XMLDateFormat("YYYYMMDD")
-        .Time("tLow", &TAmoFmt::tLow).XMLDateFormat("hhmmss")
-        .Time("tUp", &TAmoFmt::tUp).XMLDateFormat("HHMMSS")
-        .Time("tZero", &TAmoFmt::tZero).XMLNull_IF_Zero().XMLDateFormat("HHMMSS").XMLNot_Add_If_Null()
-        .Date("dZero", &TAmoFmt::dZero).XMLNull_IF_Zero().XMLNot_Add_If_Null()
-        .Date("dPlain", &TAmoFmt::dPlain)
-        .Time("tPlain", &TAmoFmt::tPlain)
-        .Prop("flag", &TAmoFmt::flag)
-        .Prop("n", &TAmoFmt::n)
-        .Build();
+                                        .Prop("f4", &TAmoFmt::f4)
+                                        .XMLFormatFloat("0.0000")
+                                        .Prop("f2", &TAmoFmt::f2)
+                                        .XMLFormatFloat("0.00")
+                                        .Prop("fPlain", &TAmoFmt::fPlain)
+                                        .Prop("zEmpty", &TAmoFmt::zEmpty)
+                                        .XMLNull_IF_Zero()
+                                        .Prop("zOut", &TAmoFmt::zOut)
+                                        .XMLNull_IF_Zero()
+                                        .XMLNot_Add_If_Null()
+                                        .Prop("sEmpty", &TAmoFmt::sEmpty)
+                                        .Prop("sOut", &TAmoFmt::sOut)
+                                        .XMLNot_Add_If_Null()
+                                        .Prop("sZero", &TAmoFmt::sZero)
+                                        .XMLNull_IF_Zero()
+                                        .XMLNot_Add_If_Null()
+                                        .Date("dYMD", &TAmoFmt::dYMD)
+                                        .XMLDateFormat("YYYYMMDD")
+                                        .Time("tLow", &TAmoFmt::tLow)
+                                        .XMLDateFormat("hhmmss")
+                                        .Time("tUp", &TAmoFmt::tUp)
+                                        .XMLDateFormat("HHMMSS")
+                                        .Time("tZero", &TAmoFmt::tZero)
+                                        .XMLNull_IF_Zero()
+                                        .XMLDateFormat("HHMMSS")
+                                        .XMLNot_Add_If_Null()
+                                        .Date("dZero", &TAmoFmt::dZero)
+                                        .XMLNull_IF_Zero()
+                                        .XMLNot_Add_If_Null()
+                                        .Date("dPlain", &TAmoFmt::dPlain)
+                                        .Time("tPlain", &TAmoFmt::tPlain)
+                                        .Prop("flag", &TAmoFmt::flag)
+                                        .Prop("n", &TAmoFmt::n)
+                                        .Build();
     return info;
 }
 
@@ -159,9 +190,8 @@ public:
 
 const TModelClass& TAmoRuim::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TAmoRuim>("TAmoRuim")
-        .Prop("valor", &TAmoRuim::valor).XMLFormatFloat("0.00")
-        .Build();
+    static const TModelClass info =
+        TModelClassBuilder<TAmoRuim>("TAmoRuim").Prop("valor", &TAmoRuim::valor).XMLFormatFloat("0.00").Build();
     return info;
 }
 
@@ -174,9 +204,8 @@ public:
 
 const TModelClass& TAmoRuimPai::ClassInfo()
 {
-    static const TModelClass info = TModelClassBuilder<TAmoRuimPai>("TAmoRuimPai")
-        .Object("filho", &TAmoRuimPai::filho)
-        .Build();
+    static const TModelClass info =
+        TModelClassBuilder<TAmoRuimPai>("TAmoRuimPai").Object("filho", &TAmoRuimPai::filho).Build();
     return info;
 }
 
@@ -256,15 +285,14 @@ TEST(TXMLUtilsGerar, WritesTheTreeByTheMarkers)
 {
     const std::string xml = Gerar(*FullDoc());
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << xml;
-    EXPECT_EQ(Body(xml),
-              "<AmoDoc versao=\"0.08\" Id=\"CFe35261214200166000166599000108160001324252883\">"
-              "<cMod>59</cMod><dEmi>20261214</dEmi><hEmi>090503</hEmi><dCad>46024</dCad>"
-              "<ativo>True</ativo><qtd>2.125</qtd><vTotal>12.50</vTotal>"
-              "<emit><CNPJ>14200166000166</CNPJ><xFant>Loja &amp; Cia &lt;Centro&gt;</xFant></emit>"
-              "<dest><CNPJ/></dest>"
-              "<det nItem=\"1\"><xProd>Produto 1</xProd><vUnCom>1.50</vUnCom></det>"
-              "<det nItem=\"2\"><xProd>Produto 2</xProd><vUnCom>3.00</vUnCom><vDesc>0.25</vDesc></det>"
-              "<obs/></AmoDoc>");
+    EXPECT_EQ(Body(xml), "<AmoDoc versao=\"0.08\" Id=\"CFe35261214200166000166599000108160001324252883\">"
+                         "<cMod>59</cMod><dEmi>20261214</dEmi><hEmi>090503</hEmi><dCad>46024</dCad>"
+                         "<ativo>True</ativo><qtd>2.125</qtd><vTotal>12.50</vTotal>"
+                         "<emit><CNPJ>14200166000166</CNPJ><xFant>Loja &amp; Cia &lt;Centro&gt;</xFant></emit>"
+                         "<dest><CNPJ/></dest>"
+                         "<det nItem=\"1\"><xProd>Produto 1</xProd><vUnCom>1.50</vUnCom></det>"
+                         "<det nItem=\"2\"><xProd>Produto 2</xProd><vUnCom>3.00</vUnCom><vDesc>0.25</vDesc></det>"
+                         "<obs/></AmoDoc>");
 }
 
 TEST(TXMLUtilsGerar, AnObjectPropertyHoldingNothingWritesNothing)
@@ -475,7 +503,8 @@ TEST(TXMLUtilsLer, FailuresNameThePropertiesOutermostFirst)
         // The callers' switch to "." is undone also when reading fails.
         EXPECT_EQ(FormatSettings().DecimalSeparator, ',');
     }
-    EXPECT_NE(ErrorOf([] { Ler<TAmoDoc>("<AmoDoc><hEmi>2599</hEmi></AmoDoc>"); }).find("Property hEmi\r"), std::string::npos);
+    EXPECT_NE(ErrorOf([] { Ler<TAmoDoc>("<AmoDoc><hEmi>2599</hEmi></AmoDoc>"); }).find("Property hEmi\r"),
+              std::string::npos);
 }
 
 TEST(TXMLUtilsLer, TextThatIsNotWellFormedRaisesTheParserError)
@@ -509,14 +538,13 @@ TEST(TXMLUtilsLer, ExternalEntitiesAreNotLoaded)
 
 namespace {
 
-const char* kXsd =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:amostra\""
-    " xmlns=\"urn:amostra\" elementFormDefault=\"qualified\">"
-    "<xs:element name=\"AmoCanc\"><xs:complexType>"
-    "<xs:sequence><xs:element name=\"nItem\" type=\"xs:int\" maxOccurs=\"unbounded\"/></xs:sequence>"
-    "<xs:attribute name=\"chCanc\" type=\"xs:string\" use=\"required\"/>"
-    "</xs:complexType></xs:element></xs:schema>";
+const char* kXsd = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                   "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:amostra\""
+                   " xmlns=\"urn:amostra\" elementFormDefault=\"qualified\">"
+                   "<xs:element name=\"AmoCanc\"><xs:complexType>"
+                   "<xs:sequence><xs:element name=\"nItem\" type=\"xs:int\" maxOccurs=\"unbounded\"/></xs:sequence>"
+                   "<xs:attribute name=\"chCanc\" type=\"xs:string\" use=\"required\"/>"
+                   "</xs:complexType></xs:element></xs:schema>";
 
 class TXMLUtilsValidar : public testing::Test {
 protected:
@@ -539,15 +567,16 @@ protected:
 
 TEST_F(TXMLUtilsValidar, ValidFileGivesNoErrors)
 {
-    const std::string xml = WriteXml("ok.xml", "<AmoCanc xmlns=\"urn:amostra\" chCanc=\"1\"><nItem>1</nItem></AmoCanc>");
+    const std::string xml =
+        WriteXml("ok.xml", "<AmoCanc xmlns=\"urn:amostra\" chCanc=\"1\"><nItem>1</nItem></AmoCanc>");
     const auto errors = TXMLUtils::Validar(xml, Xsd(), "urn:amostra");
     EXPECT_EQ(errors->Count(), 0) << errors->Text();
 }
 
 TEST_F(TXMLUtilsValidar, ListsEachFault)
 {
-    const std::string xml = WriteXml(
-        "bad.xml", "<AmoCanc xmlns=\"urn:amostra\"><nItem>x</nItem><nItem>2</nItem><outro/></AmoCanc>");
+    const std::string xml =
+        WriteXml("bad.xml", "<AmoCanc xmlns=\"urn:amostra\"><nItem>x</nItem><nItem>2</nItem><outro/></AmoCanc>");
     const auto errors = TXMLUtils::ValidarXmlComXsd(xml, Xsd(), "urn:amostra");
     ASSERT_GE(errors->Count(), 2) << errors->Text();
     const std::string all = errors->Text();
@@ -564,13 +593,13 @@ TEST_F(TXMLUtilsValidar, FileThatDoesNotParseIsNotValid)
 
 TEST_F(TXMLUtilsValidar, MissingFilesAreNamedXmlFirst)
 {
-    const std::string xml = WriteXml("ok.xml", "<AmoCanc xmlns=\"urn:amostra\" chCanc=\"1\"><nItem>1</nItem></AmoCanc>");
+    const std::string xml =
+        WriteXml("ok.xml", "<AmoCanc xmlns=\"urn:amostra\" chCanc=\"1\"><nItem>1</nItem></AmoCanc>");
     const std::string noXml = tmp.File("nada.xml");
     const std::string noXsd = tmp.File("nada.xsd");
     EXPECT_EQ(ErrorOf([&] { TXMLUtils::Validar(noXml, noXsd, "urn:amostra"); }),
               "Arquivo " + noXml + " não localizado");
-    EXPECT_EQ(ErrorOf([&] { TXMLUtils::Validar(xml, noXsd, "urn:amostra"); }),
-              "Arquivo " + noXsd + " não localizado");
+    EXPECT_EQ(ErrorOf([&] { TXMLUtils::Validar(xml, noXsd, "urn:amostra"); }), "Arquivo " + noXsd + " não localizado");
 }
 
 TEST_F(TXMLUtilsValidar, DocumentIsValidatedThroughATemporaryFileThatIsRemoved)
@@ -612,8 +641,10 @@ public:
 const TModelClass& TAmoFilho::ClassInfo()
 {
     static const TModelClass info = TModelClassBuilder<TAmoFilho>("TAmoFilho")
-        .Prop("seq", &TAmoFilho::seq).XMLNull_IF_Zero().XMLNot_Add_If_Null()
-        .Build();
+                                        .Prop("seq", &TAmoFilho::seq)
+                                        .XMLNull_IF_Zero()
+                                        .XMLNot_Add_If_Null()
+                                        .Build();
     return info;
 }
 

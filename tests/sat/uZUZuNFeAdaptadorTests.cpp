@@ -1,26 +1,28 @@
-// This source is compiled on its own, not in a batch of its test program: it reaches the NF-e's issue types, whose enumerators share their names with the terminal configuration's stock kinds.
-// Stored NFC-e read back through the real NF-e component, as the program
-// installs it at start-up: an archived (signed, unsent) note and an
-// authorised one, through the archive's GetCFeNormal on embedded databases.
+// This source is compiled on its own, not in a batch of its test program: it reaches the NF-e's issue types, whose
+// enumerators share their names with the terminal configuration's stock kinds. Stored NFC-e read back through the real
+// NF-e component, as the program installs it at start-up: an archived (signed, unsent) note and an authorised one,
+// through the archive's GetCFeNormal on embedded databases.
 
-#include <gtest/gtest.h>
+#include "sale/uModelVenda.h"
 
-#include <memory>
-#include <string>
-
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfe/model/pcnNFe.h"
 #include "sat/uBLLVendaArquivoCFe.h"
 #include "sat/uCFe.h"
+#include "sat/uIZUZuNFe.h"
+#include "sat/uZUZuNFeAdaptador.h"
+
+#include "nfe/model/pcnNFe.h"
+#include "nfe/webservices/ZUZuNFe.h"
+
 #include "tests/support/core/uDMConexaoFixture.h"
 #include "tests/support/core/uGlobaisFixture.h"
-#include "sat/uIZUZuNFe.h"
-#include "sale/uModelVenda.h"
+#include "tests/support/core/uTestDatabases.h"
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfe/uPKITeste.h"
-#include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
-#include "sat/uZUZuNFeAdaptador.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 

@@ -3,18 +3,22 @@
 // slip it writes, the drawer opened also when cancelled, and the refusals
 // that keep the screen open with nothing written.
 
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+
+#include "screens/cash/uControllerAberturaCaixaControle.h"
+#include "screens/cash/uViewAberturaCaixaControle.h"
+
+#include "tests/screens/uCaixaTelasFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "tests/screens/uCaixaTelasFixture.h"
-#include "screens/cash/uControllerAberturaCaixaControle.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelConfiguracao.h"
-#include "shell/ui/uSmartEdit.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/cash/uViewAberturaCaixaControle.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -89,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, AberturaCaixaFundo,
 struct TCasoAbertura {
     const char* nome;
     const char* fundo;
-    const char* movimentos;   // the session's movements
-    const char* slip;         // the fund line of the slip
+    const char* movimentos;  // the session's movements
+    const char* slip;        // the fund line of the slip
 };
 
 class AberturaCaixaConfirmada : public AberturaCaixa, public ::testing::WithParamInterface<TCasoAbertura> {};
@@ -120,11 +124,11 @@ TEST_P(AberturaCaixaConfirmada, WritesTheSessionForTheAuthorisingUserAndPrintsTh
     EXPECT_EQ(Linhas(db.Destination(), "select SITREG from CAIXAPDV where NRCAIXA = 3"), "A;|");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, AberturaCaixaConfirmada,
-    ::testing::Values(TCasoAbertura{"ComFundo", "150,00", "E;ABERTURA;1;150;JOAO;|", "Fundo de Troco 150,00"},
-                      TCasoAbertura{"FundoZero", "0", "", "Fundo de Troco 0,00"}),
-    [](const ::testing::TestParamInfo<TCasoAbertura>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, AberturaCaixaConfirmada,
+                         ::testing::Values(TCasoAbertura{"ComFundo", "150,00", "E;ABERTURA;1;150;JOAO;|",
+                                                         "Fundo de Troco 150,00"},
+                                           TCasoAbertura{"FundoZero", "0", "", "Fundo de Troco 0,00"}),
+                         [](const ::testing::TestParamInfo<TCasoAbertura>& i) { return std::string(i.param.nome); });
 
 struct TCasoRecusa {
     const char* nome;
@@ -164,16 +168,18 @@ TEST_P(AberturaCaixaRecusada, ShowsTheErrorKeepsTheScreenAndWritesNothing)
     EXPECT_EQ(db.Local().TransactionCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, AberturaCaixaRecusada,
-    ::testing::Values(
-        TCasoRecusa{"Parametro55Zerado",
-                    [](AberturaCaixa& t) {
-                        TTestDatabases::Exec(t.db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '0' WHERE M6_ID = 55;");
-                    },
-                    "50", "Configure o parametro 55 no KIVO Corp", 0},
-        TCasoRecusa{"ValorIlegivel", [](AberturaCaixa&) {}, "-", "- Não é um valor decimal válido", 0},
-        TCasoRecusa{"CaixaJaAberto", [](AberturaCaixa& t) { t.AbrirSessao(10); }, "50", "O Caixa já está aberto", 1}),
-    [](const ::testing::TestParamInfo<TCasoRecusa>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, AberturaCaixaRecusada,
+                         ::testing::Values(TCasoRecusa{"Parametro55Zerado",
+                                                       [](AberturaCaixa& t) {
+                                                           TTestDatabases::Exec(
+                                                               t.db.BackOffice(),
+                                                               "UPDATE PARAMETRO SET M6_VALOR = '0' WHERE M6_ID = 55;");
+                                                       },
+                                                       "50", "Configure o parametro 55 no KIVO Corp", 0},
+                                           TCasoRecusa{"ValorIlegivel", [](AberturaCaixa&) {}, "-",
+                                                       "- Não é um valor decimal válido", 0},
+                                           TCasoRecusa{"CaixaJaAberto", [](AberturaCaixa& t) { t.AbrirSessao(10); },
+                                                       "50", "O Caixa já está aberto", 1}),
+                         [](const ::testing::TestParamInfo<TCasoRecusa>& i) { return std::string(i.param.nome); });
 
 }  // namespace

@@ -3,19 +3,24 @@
 // items failing the sale rules in red with their reasons on F1 and a
 // recheck on F5 after the back office fixed them, and the import itself.
 
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelVenda.h"
+
+#include "screens/orders/uControllerBuscaPedido.h"
+#include "screens/orders/uViewBuscaPedido.h"
+#include "screens/orders/uViewBuscaPedido_ErroItem.h"
+
+#include "tests/screens/uPedidosFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "screens/orders/uControllerBuscaPedido.h"
-#include "platform/ui/uDBGrid.h"
-#include "sale/uModelVenda.h"
-#include "tests/screens/uPedidosFixture.h"
-#include "shell/ui/uSmartEdit.h"
-#include "screens/orders/uViewBuscaPedido.h"
-#include "screens/orders/uViewBuscaPedido_ErroItem.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -65,7 +70,7 @@ TEST_F(BuscaPedido, WhichOrdersTheScreenTakes)
         const char* obs;
         const char* protocolo;
         const char* par215;
-        const char* erro;   // "" listed with "Confirmar" enabled
+        const char* erro;  // "" listed with "Confirmar" enabled
     } casos[] = {
         {"open", "P", "", "", "N", ""},
         {"closed without a note, 215 on", "F", "", "", "S", ""},
@@ -115,7 +120,7 @@ TEST_F(BuscaPedido, WhichOrdersTheScreenTakes)
         SendKey(nullptr, Qt::Key_Escape);
     });
     EXPECT_EQ(NovasCaixas(), (std::vector<std::string>{"..:ERRO:..: Pedido número 999 não localizado",
-                                                        "..:ERRO:..: Pedido número 200 não tem itens"}));
+                                                       "..:ERRO:..: Pedido número 200 não tem itens"}));
 }
 
 TEST_F(BuscaPedido, TheCustomersDocumentIsFormattedByItsLength)
@@ -169,7 +174,8 @@ TEST_F(BuscaPedido, FailingItemsAreRedExplainedOnF1AndRecheckedOnF5)
             erroTitulo = erro->windowTitle().toStdString();
             erroRef = erro->edtReferencia->text().toStdString();
             erroTexto = erro->mmErro->toPlainText().toStdString();
-            obsDoItem = QString::fromStdString(v->cdsItens().FieldByName("OBS").AsString()).replace("\r\n", "\n").toStdString();
+            obsDoItem =
+                QString::fromStdString(v->cdsItens().FieldByName("OBS").AsString()).replace("\r\n", "\n").toStdString();
             SendKey(nullptr, Qt::Key_Escape);
         });
         SendKey(v->DBGrid1, Qt::Key_F1);
@@ -248,7 +254,8 @@ TEST_F(BuscaPedido, AFailingConfirmationEmptiesTheScreenAndImportsNothing)
     EXPECT_FALSE(mudouAoRevalidar);
     EXPECT_EQ(NovasCaixas(), std::vector<std::string>{"..:ERRO:..: Pedido indisponível para utilização"});
     EXPECT_TRUE(aberta);
-    EXPECT_EQ(numero + "|" + linhas + "|" + cliente + "|" + documento + "|" + total, "|||" "|0,00");
+    EXPECT_EQ(numero + "|" + linhas + "|" + cliente + "|" + documento + "|" + total, "|||"
+                                                                                     "|0,00");
     EXPECT_TRUE(foco);
     ASSERT_TRUE(venda);
     EXPECT_EQ(ItensDaVenda(venda.get()), itensAntes);

@@ -3,21 +3,26 @@
 // all at once with the count and total, the items of the marked orders,
 // Escape on each page, and the imports refused or stopped half-way.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uDateUtils.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelVenda.h"
+
+#include "screens/orders/uControllerBuscaPedidoV2.h"
+#include "screens/orders/uViewBuscaPedidoV2.h"
+
+#include "tests/screens/uPedidosFixture.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <gtest/gtest.h>
 
-#include "platform/db/uClientDataSet.h"
-#include "screens/orders/uControllerBuscaPedidoV2.h"
-#include "platform/uDateUtils.h"
-#include "platform/ui/uDBGrid.h"
-#include "sale/uModelVenda.h"
-#include "tests/screens/uPedidosFixture.h"
-#include "shell/ui/uSmartEdit.h"
-#include "screens/orders/uViewBuscaPedidoV2.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -88,9 +93,9 @@ TEST_F(BuscaPedidoV2, OnlyOpenOrdersAreListedAndMarkedByKeysClicksAndTheTitle)
         passos.push_back("inicio " + Rotulos(v));
         EXPECT_TRUE(v->DBGridPedidos->hasFocus());
 
-        CliqueNoTitulo(v, 0);   // the first click marks all
+        CliqueNoTitulo(v, 0);  // the first click marks all
         passos.push_back("titulo " + Pedidos(v) + Rotulos(v));
-        CliqueNoTitulo(v, 0);   // then unmarks all
+        CliqueNoTitulo(v, 0);  // then unmarks all
         passos.push_back("titulo " + Pedidos(v) + Rotulos(v));
 
         Linha(v, 1);
@@ -105,14 +110,14 @@ TEST_F(BuscaPedidoV2, OnlyOpenOrdersAreListedAndMarkedByKeysClicksAndTheTitle)
         passos.push_back("duplo " + Pedidos(v) + Rotulos(v));
         Tecla(v, Qt::Key_F6);
         passos.push_back("F6 " + Pedidos(v) + Rotulos(v) + (v->TudoMarcado() ? " tudo" : ""));
-        CliqueNoTitulo(v, 1);   // another column's title marks nothing
+        CliqueNoTitulo(v, 1);  // another column's title marks nothing
         passos.push_back("numero " + Pedidos(v));
         Tecla(v, Qt::Key_F7);
         passos.push_back("F7 " + Pedidos(v) + Rotulos(v));
         SaveScreenshot(v, "selecao-pedidos");
-        SendKey(nullptr, Qt::Key_Escape);   // clears the customer
+        SendKey(nullptr, Qt::Key_Escape);  // clears the customer
         passos.push_back("esc " + Pedidos(v) + Rotulos(v) + "|" + v->edtCliente->Text());
-        SendKey(nullptr, Qt::Key_Escape);   // closes
+        SendKey(nullptr, Qt::Key_Escape);  // closes
     });
     EXPECT_EQ(lista, "N13 N12 N11 ") << "only situation P, newest first";
     EXPECT_EQ(grade, "N|12|" + FormatDateTime("dd/mm/yyyy", Date()) + "|09:30|GERENTE|41,88|");
@@ -190,7 +195,7 @@ TEST_F(BuscaPedidoV2, EnterAdvancesToTheItemsEscapeGoesBackAndYesImportsEveryMar
 
 TEST_F(BuscaPedidoV2, ASaleOfAnotherCustomerIsRefusedAndALaterFailingOrderKeepsTheEarlierOne)
 {
-    auto venda = Venda({2});   // the default customer
+    auto venda = Venda({2});  // the default customer
     const std::string antes = ItensDaVenda(venda.get());
     caixas->Respostas["ATENÇÃO"] = {mrYes, mrYes};
     Abrir(venda, [&](TfViewBuscaPedidoV2* v) {
@@ -205,7 +210,7 @@ TEST_F(BuscaPedidoV2, ASaleOfAnotherCustomerIsRefusedAndALaterFailingOrderKeepsT
         SendKey(nullptr, Qt::Key_Escape);
     });
     EXPECT_EQ(NovasCaixas(), (std::vector<std::string>{"ATENÇÃO: Confirma os itens ?",
-                                                        "..:ERRO:..: Cliente diferente da venda já iniciada"}));
+                                                       "..:ERRO:..: Cliente diferente da venda já iniciada"}));
     EXPECT_EQ(ItensDaVenda(venda.get()), antes);
     EXPECT_EQ(Situacoes(), "11;P;|12;P;|13;P;|14;F;|15;*;|21;P;|");
 
@@ -228,7 +233,7 @@ TEST_F(BuscaPedidoV2, ASaleOfAnotherCustomerIsRefusedAndALaterFailingOrderKeepsT
         v->btnCancelar->click();
     });
     EXPECT_EQ(NovasCaixas(), (std::vector<std::string>{"ATENÇÃO: Confirma os itens ?",
-                                                        "..:ERRO:..: Pedido indisponível para utilização"}));
+                                                       "..:ERRO:..: Pedido indisponível para utilização"}));
     EXPECT_TRUE(aberta);
     EXPECT_TRUE(itensPagina) << "the screen stays on its page";
     ASSERT_TRUE(nova) << "the sale the first order opened stays";
@@ -246,9 +251,9 @@ TEST_F(BuscaPedidoV2, FailingItemsKeepAvancarOffAndF1ShowsTheReason)
     std::string vermelho;
     Abrir(venda, [&](TfViewBuscaPedidoV2* v) {
         Cliente(v, "MARIA");
-        Linha(v, 0);   // order 16, newest
+        Linha(v, 0);  // order 16, newest
         Tecla(v, Qt::Key_F4);
-        Linha(v, 3);   // order 11
+        Linha(v, 3);  // order 11
         Tecla(v, Qt::Key_F4);
         SendKey(v->DBGridPedidos, Qt::Key_Return);
         avancar = v->btnAvancar->isEnabled();

@@ -4,21 +4,26 @@
 // whose order-pad number is not its daily number, and the sale screen
 // taking the sale of an import given up after a later quick sale failed.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelVenda.h"
+
+#include "screens/orders/uControllerBuscaVendaRapida.h"
+#include "screens/orders/uViewEscolheVendaRapida2.h"
+
+#include "tests/screens/uPedidosFixture.h"
+#include "tests/screens/uTelaVendaFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "platform/db/uClientDataSet.h"
-#include "screens/orders/uControllerBuscaVendaRapida.h"
-#include "platform/ui/uDBGrid.h"
-#include "sale/uModelVenda.h"
-#include "tests/screens/uPedidosFixture.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
-#include "tests/screens/uTelaVendaFixture.h"
-#include "screens/orders/uViewEscolheVendaRapida2.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,7 +35,7 @@ protected:
         VendaRapida(1, 1, 1, 0, {{1, 1, 25.90}});
         VendaRapida(2, 2, 2, 0, {{3, 2, 7.99}, {1, 1, 25.90}});
         VendaRapida(3, 3, 3, 0, {{1, 2, 25.90}, {2, 1, 39.90, "*"}, {3, 1, 7.99}});
-        VendaRapida(4, 5, 5, -1, {{1, 1, 25.90}});   // yesterday's
+        VendaRapida(4, 5, 5, -1, {{1, 1, 25.90}});  // yesterday's
     }
     // Opens the screen with a number typed before (0: none) and runs the
     // script on it; answers whether the operator confirmed.
@@ -91,15 +96,15 @@ TEST_F(BuscaVendaRapida, ChoosesTodaysQuickSalesByNumberAndImportsTheirLiveItems
         numeroAoAbrir = v->edtNumero->Edit()->selectedText().toStdString();
         SendKey(v->edtNumero->Edit(), Qt::Key_Down);
         aposSetas = v->edtNumero->Text();
-        SendKey(v->edtNumero->Edit(), Qt::Key_Down);   // not past the end
+        SendKey(v->edtNumero->Edit(), Qt::Key_Down);  // not past the end
         aposSetas += v->edtNumero->Text();
         SendKey(v->edtNumero->Edit(), Qt::Key_Up);
         aposSetas += v->edtNumero->Text();
 
-        Numero(v, "2");   // chosen already
+        Numero(v, "2");  // chosen already
         numeroAposErro = v->edtNumero->Text();
-        Numero(v, "5");   // yesterday's
-        Numero(v, "4");   // none
+        Numero(v, "5");  // yesterday's
+        Numero(v, "4");  // none
         recusas = NovasCaixas();
 
         Numero(v, "3");
@@ -211,8 +216,7 @@ TEST_F(BuscaVendaRapida, AQuickSaleWhoseOrderPadNumberIsAnotherDailyNumberIsNeve
     EXPECT_TRUE(aberta);
     EXPECT_FALSE(confirmou);
     EXPECT_FALSE(venda) << "nothing imported, not even the quick sale whose order pad is 6";
-    EXPECT_EQ(Retaguarda("select CUPNUM, CUPSTATUS from CUPRES where CUPNUM in (10, 11) order by 1"),
-              "10;P;|11;P;|");
+    EXPECT_EQ(Retaguarda("select CUPNUM, CUPSTATUS from CUPRES where CUPNUM in (10, 11) order by 1"), "10;P;|11;P;|");
 }
 
 // ---------------------------------------------------------- from the sale screen
@@ -262,8 +266,7 @@ INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, QTD, VL_UNITARIO, VL_DESCONTO, VL_TOTAL
     EXPECT_TRUE(vendaNaTela);
     EXPECT_EQ(itensNaTela, 1);
     EXPECT_NE(cupom.find("ARROZ 5KG"), std::string::npos) << cupom;
-    EXPECT_EQ(TTestDatabases::Linhas(db.BackOffice(), "select CUPNUM, CUPSTATUS from CUPRES order by 1"),
-              "1;C;|2;P;|");
+    EXPECT_EQ(TTestDatabases::Linhas(db.BackOffice(), "select CUPNUM, CUPSTATUS from CUPRES order by 1"), "1;C;|2;P;|");
 }
 
 TEST_F(VendaRapidaNaTelaDeVenda, UGivesBackAReleasedQuickSaleAndOpensTheImportToPickIt)

@@ -1,29 +1,36 @@
 #include "tests/screens/uCaixaTelasFixture.h"
 
+#include "platform/uDateUtils.h"
+#include "platform/uDialogs.h"
+#include "platform/ui/uApplication.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uParametro.h"
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uBLLCaixaMovimento.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+
+#include "devices/printing/uImpressoraProxy.h"
+
+#include "screens/cash/uMenuControleCaixa.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/support/core/uUsuarioTeste.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <algorithm>
 
-#include "devices/printing/uImpressoraProxy.h"
-#include "platform/ui/uApplication.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "sale/uBLLCaixaControle.h"
-#include "sale/uBLLCaixaMovimento.h"
-#include "persistence/uDMConexao.h"
-#include "platform/uDateUtils.h"
-#include "platform/uDialogs.h"
-#include "screens/cash/uMenuControleCaixa.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelConfiguracao.h"
-#include "shell/uParametro.h"
-#include "shell/uTeclado.h"
-#include "tests/support/core/uUsuarioTeste.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/uViewLogin.h"
+#include <algorithm>
 
 namespace {
 const char* const kRetaguarda = R"(
@@ -129,11 +136,12 @@ void TCaixaTelasTest::Retirar(int carcod, double valor)
 
 void TCaixaTelasTest::Entrada(int id, int carcod, double valor)
 {
-    TTestDatabases::Exec(db.Local(),
+    TTestDatabases::Exec(
+        db.Local(),
         "INSERT INTO CAIXA_MOVIMENTO (S2_ID, S2_CARCOD, S2_VALOR, S2_ENTSAI, S2_TIPO_OPERACAO, S2_S1_ID, S2_DATA,"
-        " S2_HORA, S2_USUOPID, S2_NRCAIXA, S2_ENVIADO) VALUES (" + IntToStr(id) + ", " + IntToStr(carcod) + ", " +
-        std::to_string(valor) + ", 'E', 'SUPRIMENTO', " + IntToStr(configuracao->CaixaControle()->S1_ID) +
-        ", CURRENT_DATE, CURRENT_TIME, 'ANA', 3, 'N');");
+        " S2_HORA, S2_USUOPID, S2_NRCAIXA, S2_ENVIADO) VALUES (" +
+            IntToStr(id) + ", " + IntToStr(carcod) + ", " + std::to_string(valor) + ", 'E', 'SUPRIMENTO', " +
+            IntToStr(configuracao->CaixaControle()->S1_ID) + ", CURRENT_DATE, CURRENT_TIME, 'ANA', 3, 'N');");
 }
 
 void TCaixaTelasTest::NaTela(std::function<void(QWidget*)> script)

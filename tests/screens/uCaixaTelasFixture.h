@@ -10,21 +10,24 @@
 // (cut pause skipped), the report module recording, the keyboard lock and
 // message boxes recorded and answered with their default button.
 
+#include "shell/uDMPesquisas.h"
+
+#include "sale/uModelUsuario.h"
+
+#include "tests/devices/uDMFastReportStub.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "tests/devices/uDMFastReportStub.h"
-#include "shell/uDMPesquisas.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "sale/uModelUsuario.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "tests/support/core/uTestDatabases.h"
 
 class TfMenuControleCaixa;
 
@@ -57,10 +60,7 @@ public:
     // The texts of the message boxes shown, "caption: text", and forgets them.
     std::vector<std::string> Caixas();
     static int64_t Contar(TDBConnection& conn, const std::string& sql);
-    static std::string Linhas(TDBConnection& conn, const std::string& sql)
-    {
-        return TTestDatabases::Linhas(conn, sql);
-    }
+    static std::string Linhas(TDBConnection& conn, const std::string& sql) { return TTestDatabases::Linhas(conn, sql); }
     // Whether the recording printer printed a line containing the text.
     bool Imprimiu(const std::string& texto) const;
     // How many times the drawer was opened.

@@ -2,18 +2,22 @@
 // on the real dialogs: the supervisor prompt first, then the list of the
 // items still sold, newest first, with the sequence box that moves it.
 
+#include "platform/uSysUtils.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "screens/sale/uControllerCancelarItem.h"
+#include "screens/sale/uViewCancelarItem.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uDialogosVendaFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "screens/sale/uControllerCancelarItem.h"
-#include "platform/ui/uDBGrid.h"
-#include "tests/screens/uDialogosVendaFixture.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
-#include "screens/sale/uViewCancelarItem.h"
-#include "screens/uViewLogin.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -60,9 +64,9 @@ TEST_F(CancelarItem, ListsTheLiveItemsNewestFirstAndEnterCancelsTheChosenOne)
         TypeText(v->edtPesquisa->Edit(), "5");
         depoisDoQuinze = Caixa(v);
 
-        SendKey(v->edtPesquisa->Edit(), Qt::Key_Up);     // from item 1 to item 3
-        SendKey(v->edtPesquisa->Edit(), Qt::Key_Up);     // to item 4
-        SendKey(v->edtPesquisa->Edit(), Qt::Key_Down);   // back to item 3
+        SendKey(v->edtPesquisa->Edit(), Qt::Key_Up);    // from item 1 to item 3
+        SendKey(v->edtPesquisa->Edit(), Qt::Key_Up);    // to item 4
+        SendKey(v->edtPesquisa->Edit(), Qt::Key_Down);  // back to item 3
         depoisDasSetas = Caixa(v);
         atualDepoisDasSetas = Atual(v);
         EXPECT_EQ(v->edtPesquisa->Edit()->selectedText().toStdString(), "3");

@@ -3,25 +3,26 @@
 // supervisor's password, the cancellation screen shows the sale and Enter
 // on "Confimar" cancels it on the demo's SAT simulator.
 
-#include <gtest/gtest.h>
+#include "persistence/uDMConexao.h"
+
+#include "screens/sale/uViewVenda3.h"
+#include "screens/sales/uViewCancelarVenda.h"
+#include "screens/uMenu.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/ui/uQtTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
-
-#include "persistence/uDMConexao.h"
-#include "screens/uMenu.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "tests/screens/uVendaDemoRoteiro.h"
-#include "screens/sales/uViewCancelarVenda.h"
-#include "screens/uViewLogin.h"
-#include "screens/sale/uViewVenda3.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -83,9 +84,9 @@ TEST_F(CancelarVendaDemo, TheLastSaleIsCancelledFromAFreeSaleScreenByKeyboard)
             SendKey(venda->edtComando, Qt::Key_Escape);
         });
         SendKey(menu, Qt::Key_F4);
-        situacao = TTestDatabases::Linhas(*DMConexao->GetLocalSatConnection(),
-                                          "SELECT SITREG, STATUS_ENVIADO FROM VEND WHERE NVENDA = " +
-                                              std::to_string(nvenda));
+        situacao =
+            TTestDatabases::Linhas(*DMConexao->GetLocalSatConnection(),
+                                   "SELECT SITREG, STATUS_ENVIADO FROM VEND WHERE NVENDA = " + std::to_string(nvenda));
         SendKey(menu, Qt::Key_Escape);
     });
     ASSERT_GT(nvenda, 0);
@@ -99,7 +100,8 @@ TEST_F(CancelarVendaDemo, TheLastSaleIsCancelledFromAFreeSaleScreenByKeyboard)
     bool sucesso = false;
     for (const auto& c : caixas->Caixas) {
         if (c.texto == "Venda Cancelada com sucesso!") sucesso = true;
-        else if (c.titulo == "..:ERRO:..") ADD_FAILURE() << "error shown: " << c.texto;
+        else if (c.titulo == "..:ERRO:..")
+            ADD_FAILURE() << "error shown: " << c.texto;
     }
     EXPECT_TRUE(sucesso);
 }

@@ -1,14 +1,16 @@
 #include "tests/screens/uCancelarVendaRoteiro.h"
 
-#include <gtest/gtest.h>
-
-#include "devices/tef/uTEFProxy.h"
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLVenda.h"
-#include "sat/uCFe.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelVenda.h"
+
+#include "sat/uCFe.h"
 #include "sat/uSatProxy.h"
+
+#include "devices/tef/uTEFProxy.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -7,49 +7,56 @@
 // posting, and cancellations interrupted after the device had cancelled,
 // completed by the next confirmation exactly once.
 
-#include <gtest/gtest.h>
-#include "tests/support/uTestSupport.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/ui/uApplicationErrors.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include "persistence/uDMConexao.h"
 
-#include <cstdlib>
+#include "shell/uVariaveisGlobais.h"
 
-#include "tests/devices/uDMFastReportStub.h"
-#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uConclusaoVenda.h"
+#include "sale/uLiquidacaoVendas.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+
+#include "sat/uSatNulo.h"
+#include "sat/uSatPadrao.h"
+
 #include "devices/printing/uImpressoraProxy.h"
 #include "devices/tef/uTEFClientSiTefDiscado.h"
 #include "devices/tef/uTEFNulo.h"
 #include "devices/tef/uTEFProxy.h"
 #include "devices/tef/uTEF_Helpers.h"
 #include "devices/tef/uTEF_NTK_PayGo_Discado.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uConclusaoVenda.h"
-#include "sale/uLiquidacaoVendas.h"
-#include "tests/screens/uCancelarVendaRoteiro.h"
+
 #include "screens/sales/uControllerCancelarVenda.h"
-#include "persistence/uDMConexao.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "platform/uDateUtils.h"
-#include "tests/support/sat/uEmissorNFCeRoteiro.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelVenda.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "sat/uSatNulo.h"
-#include "sat/uSatPadrao.h"
-#include "tools/tefsim/uSimuladorTEF.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "tests/support/core/uUsuarioTeste.h"
-#include "shell/uVariaveisGlobais.h"
 #include "screens/sales/uViewCancelarVenda.h"
 #include "screens/uViewLogin.h"
+
+#include "tools/tefsim/uSimuladorTEF.h"
+
+#include "tests/devices/uDMFastReportStub.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/screens/uCancelarVendaRoteiro.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/core/uUsuarioTeste.h"
+#include "tests/support/sat/uEmissorNFCeRoteiro.h"
+#include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -220,8 +227,8 @@ protected:
     std::string Situacao(int nvenda)
     {
         const std::string n = IntToStr(nvenda);
-        return Linhas(db.Local(), "SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + n) +
-               " pagamentos " + Linhas(db.Local(), "SELECT SITREG FROM VENTP WHERE NVENDA = " + n + " ORDER BY VENTP_ID") +
+        return Linhas(db.Local(), "SELECT STCOD, SITREG FROM VEND WHERE NVENDA = " + n) + " pagamentos " +
+               Linhas(db.Local(), "SELECT SITREG FROM VENTP WHERE NVENDA = " + n + " ORDER BY VENTP_ID") +
                " estornos " +
                IntToStr(Local("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE S2_TIPO_OPERACAO = 'CANCELAMENTO'")) +
                " creditos " +
@@ -233,10 +240,7 @@ protected:
         return Local("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'CancelarUltimaVenda' AND NVENDA = " +
                      IntToStr(nvenda));
     }
-    void SatSim(const std::string& linhas)
-    {
-        WriteFileBytes(simulador.File("satsim.ini"), "PastaEstado=.\n" + linhas);
-    }
+    void SatSim(const std::string& linhas) { WriteFileBytes(simulador.File("satsim.ini"), "PastaEstado=.\n" + linhas); }
 
     // The terminal's card program on the simulator behind client 1 (SiTef)
     // or 3 (PayGo).
@@ -291,13 +295,13 @@ TEST_F(CancelarVenda, ShowsTheSaleByNumberOrAccessKeyAndRefusesWhatFindsNone)
                                  FormatFloat("000000", v->NRCUPFISCAL) + "|25,90|" + v->CHAVE_ACESSO + "|";
     struct TCaso {
         std::string pesquisa;
-        std::string erro;     // "" when found (or nothing done)
-        std::string mostra;   // the five values afterwards
+        std::string erro;    // "" when found (or nothing done)
+        std::string mostra;  // the five values afterwards
     };
     const std::vector<TCaso> casos = {
-        {"   ", "", mostrada},                       // nothing is done
-        {" " + IntToStr(n) + " ", "", mostrada},     // a number, trimmed
-        {v->CHAVE_ACESSO, "", mostrada},             // 44 characters: the key
+        {"   ", "", mostrada},                    // nothing is done
+        {" " + IntToStr(n) + " ", "", mostrada},  // a number, trimmed
+        {v->CHAVE_ACESSO, "", mostrada},          // 44 characters: the key
         {"12A", "'12A' is not a valid integer value", mostrada},
         {std::string(43, '3'), "'" + std::string(43, '3') + "' is not a valid integer value", mostrada},
         {"999999", "Venda não localizada", "|||||"},
@@ -341,7 +345,7 @@ struct TCasoAbertura {
     bool senha;
     const char* codSenha;  // "" gives the prompt up
     bool existe;
-    const char* erro;      // "" opens (or aborts silently)
+    const char* erro;  // "" opens (or aborts silently)
     bool abre;
 };
 
@@ -369,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TCasoDispositivo {
     const char* nome;
-    bool nulo;       // the null fiscal device instead of the simulator
-    int arquivos;    // cancellation files archived
+    bool nulo;     // the null fiscal device instead of the simulator
+    int arquivos;  // cancellation files archived
 };
 
 class CancelarVendaDispositivo : public CancelarVenda, public ::testing::WithParamInterface<TCasoDispositivo> {};
@@ -388,9 +392,8 @@ TEST_P(CancelarVendaDispositivo, CancelsArchivesPrintsPostsAndRefusesASecondConf
     // Cancelled, its two payments reversed, the credit given back, posted.
     EXPECT_EQ(Situacao(n), "90;*;| pagamentos *;|*;| estornos 2 creditos 1 destino *;|");
     EXPECT_EQ(Local("SELECT COUNT(*) FROM VEND_ARQUIVOS WHERE NVENDA = " + s + " AND TIPCOD IN (3, 4)"), c.arquivos);
-    const int pdfs = std::count_if(relatorios->Chamadas.begin(), relatorios->Chamadas.end(), [](const std::string& ch) {
-        return ch.rfind("GerarPDFCancelamento:", 0) == 0;
-    });
+    const int pdfs = std::count_if(relatorios->Chamadas.begin(), relatorios->Chamadas.end(),
+                                   [](const std::string& ch) { return ch.rfind("GerarPDFCancelamento:", 0) == 0; });
     EXPECT_EQ(pdfs, c.nulo ? 0 : 1);
     EXPECT_EQ(gravadora->Texto().find("CANCELAMENTO") != std::string::npos, !c.nulo) << gravadora->Texto();
     // No card transactions: no card step (its "Processo concluído" pause).
@@ -415,7 +418,9 @@ TEST_P(CancelarVendaDispositivo, CancelsArchivesPrintsPostsAndRefusesASecondConf
     EXPECT_EQ(mostrada, FormatFloat("000000", n));
     EXPECT_EQ(Situacao(n), "90;*;| pagamentos *;|*;| estornos 2 creditos 1 destino *;|");
     EXPECT_EQ(gravadora->Chamadas.size(), impressas);
-    if (!c.nulo) { EXPECT_EQ(CancelamentosNoJornal(n), 1); }
+    if (!c.nulo) {
+        EXPECT_EQ(CancelamentosNoJornal(n), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, CancelarVendaDispositivo,
@@ -442,7 +447,8 @@ TEST_F(CancelarVenda, UnfinishedSalesAndSettledReceivablesAreRefusedWithNothingC
          [&] {
              const int n = EmitirVendaTeste(*bll, {1}, {{1, 25.90}});
              TTestDatabases::Exec(db.Destination(), "INSERT INTO DUPREC (DUPRID, DUPRNUM, NVENDA, E9_NR_CAIXA, "
-                                                    "DUPRPAG) VALUES (1, 'D1', " + IntToStr(n) + ", 3, CURRENT_DATE);");
+                                                    "DUPRPAG) VALUES (1, 'D1', " +
+                                                        IntToStr(n) + ", 3, CURRENT_DATE);");
              return n;
          },
          "Não é possível cancelar!\rJá existem títulos quitados no financeiro"},
@@ -499,7 +505,8 @@ TEST_P(CancelarVendaInterrompida, TheNextConfirmationCompletesItOnce)
     const std::string falha = c.falha;
     if (falha == "resposta") {
         if (c.nfce) emissor->PerderRespostaCancelamento = true;
-        else SatSim("RespostaVazia=CancelarUltimaVenda\n");
+        else
+            SatSim("RespostaVazia=CancelarUltimaVenda\n");
     } else {
         TTestDatabases::Exec(db.Local(), "INSERT INTO RECUSA_TESTE VALUES ('" + falha + "');");
     }
@@ -535,15 +542,16 @@ TEST_P(CancelarVendaInterrompida, TheNextConfirmationCompletesItOnce)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, CancelarVendaInterrompida,
-    ::testing::Values(TCasoInterrompido{"SatSaleRowRefused", false, "VEND"},
-                      TCasoInterrompido{"SatReversingMovementRefused", false, "CAIXA_MOVIMENTO"},
-                      TCasoInterrompido{"SatReplyLost", false, "resposta"},
-                      TCasoInterrompido{"NFCeSaleRowRefused", true, "VEND"},
-                      TCasoInterrompido{"NFCeReversingMovementRefused", true, "CAIXA_MOVIMENTO"},
-                      TCasoInterrompido{"NFCeReplyLost", true, "resposta"}),
-    [](const ::testing::TestParamInfo<TCasoInterrompido>& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, CancelarVendaInterrompida,
+                         ::testing::Values(TCasoInterrompido{"SatSaleRowRefused", false, "VEND"},
+                                           TCasoInterrompido{"SatReversingMovementRefused", false, "CAIXA_MOVIMENTO"},
+                                           TCasoInterrompido{"SatReplyLost", false, "resposta"},
+                                           TCasoInterrompido{"NFCeSaleRowRefused", true, "VEND"},
+                                           TCasoInterrompido{"NFCeReversingMovementRefused", true, "CAIXA_MOVIMENTO"},
+                                           TCasoInterrompido{"NFCeReplyLost", true, "resposta"}),
+                         [](const ::testing::TestParamInfo<TCasoInterrompido>& info) {
+                             return std::string(info.param.nome);
+                         });
 
 // ------------------------------------------------------------ card transactions
 

@@ -4,17 +4,21 @@
 // on the demo installation, opened from the main menu as a new operator
 // would.
 
+#include "shell/ui/uBuscaRapidaForm.h"
+
+#include "sale/uModelVendaItem.h"
+
+#include "screens/sale/uControllerConsultaPreco.h"
+#include "screens/sale/uViewConsultaPreco.h"
+#include "screens/uMenu.h"
+
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 
-#include "shell/ui/uBuscaRapidaForm.h"
-#include "screens/sale/uControllerConsultaPreco.h"
-#include "tests/screens/uDialogosVendaFixture.h"
-#include "screens/uMenu.h"
-#include "sale/uModelVendaItem.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "screens/sale/uViewConsultaPreco.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -97,7 +101,7 @@ TEST_F(ConsultaPreco, RefusalsKeepTheDisplayAndF5PicksAProductInTheSearch)
         vistos.push_back(Visor(v));
         v->edCampoPrincipal->clear();
         Digitar(v, "abc*");
-        Digitar(v, "", Qt::Key_Return);   // the refused quantity stays in the box: Enter reads it as a barcode
+        Digitar(v, "", Qt::Key_Return);  // the refused quantity stays in the box: Enter reads it as a barcode
         v->edCampoPrincipal->clear();
         Digitar(v, "0*");
         vistos.push_back(Visor(v));

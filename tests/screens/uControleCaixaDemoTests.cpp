@@ -3,23 +3,26 @@
 // opening with a change fund, a supply, a withdrawal, the statement and the
 // closing with a count, leaving change for the next operator.
 
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <gtest/gtest.h>
-
-#include "tests/screens/uCaixaTelasFixture.h"
 #include "persistence/uDMConexao.h"
-#include "screens/uMenu.h"
+
 #include "screens/cash/uMenuControleCaixa.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/support/core/uTestDatabases.h"
 #include "screens/cash/uViewAberturaCaixaControle.h"
 #include "screens/cash/uViewExtratoCaixa.h"
 #include "screens/cash/uViewFechamentoCaixaControle.h"
-#include "screens/uViewLogin.h"
 #include "screens/cash/uViewRetiradaCaixaControle.h"
 #include "screens/cash/uViewSuprimentoCaixaControle.h"
+#include "screens/uMenu.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uCaixaTelasFixture.h"
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -81,7 +84,7 @@ TEST_F(TControleCaixaDemoTest, AKeyboardWalkThroughFromOpeningToClosing)
                           // Enter walks the count: the wallet, the change
                           // for the next operator, then "Confirmar".
                           DigitarEnter("120");
-                          ProcessEvents();   // the cell's editor closes
+                          ProcessEvents();  // the cell's editor closes
                           DigitarEnter("20,00");
                           SaveScreenshot(t, "demo-fechamento-caixa");
                           SendKey(nullptr, Qt::Key_Return);

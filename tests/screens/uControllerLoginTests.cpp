@@ -2,32 +2,37 @@
 // operator table: controllers driven by a scripted dialog, the callers' rules
 // and the parameter browser's entry, then the Qt dialog itself offscreen.
 
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uAppTerminate.h"
+#include "persistence/uDBCommand.h"
+
+#include "shell/uIParametroEditor.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLUsuario.h"
+#include "sale/uModelUsuario.h"
+
+#include "screens/uAcessoParametros.h"
+#include "screens/uAutorizacaoSupervisor.h"
+#include "screens/uControllerChamaSupervisor.h"
+#include "screens/uControllerLogin.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/core/uUsuarioTeste.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QLineEdit>
 #include <QPointer>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "screens/uAcessoParametros.h"
-#include "persistence/uAppTerminate.h"
-#include "screens/uAutorizacaoSupervisor.h"
-#include "sale/uBLLUsuario.h"
-#include "screens/uControllerChamaSupervisor.h"
-#include "screens/uControllerLogin.h"
-#include "persistence/uDBCommand.h"
-#include "platform/uDialogs.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "shell/uIParametroEditor.h"
-#include "sale/uModelUsuario.h"
-#include "shell/uParametro.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "tests/support/core/uUsuarioTeste.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/uViewLogin.h"
 
 namespace {
 
@@ -126,9 +131,9 @@ TEST_F(Login, FailuresNeverCloseTheDialog)
 {
     TControllerLogin login(Roteiro({{""}, {"x1senha"}, {"05errada"}}), &db.Local(), &db.BackOffice());
     EXPECT_FALSE(view->fechada);
-    EXPECT_EQ(view->erros, (std::vector<std::string>{"Informe sua identificação",
-                                                      "Os dois primeiro digitos deve ser numérico",
-                                                      "Usuário ou senha inválidos"}));
+    EXPECT_EQ(view->erros,
+              (std::vector<std::string>{"Informe sua identificação", "Os dois primeiro digitos deve ser numérico",
+                                        "Usuário ou senha inválidos"}));
     EXPECT_FALSE(usuarioLogado);
 }
 

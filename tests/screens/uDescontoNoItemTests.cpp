@@ -2,14 +2,17 @@
 // the final value following the typed discount, an earlier discount
 // proposed and replaced, and the refusals that keep the dialog open.
 
+#include "shell/ui/uSmartEdit.h"
+
+#include "screens/sale/uDescontoNoItem.h"
+
+#include "tests/screens/uDialogosVendaFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "screens/sale/uDescontoNoItem.h"
-#include "tests/screens/uDialogosVendaFixture.h"
-#include "shell/ui/uSmartEdit.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -133,7 +136,8 @@ TEST_F(DescontoNoItem, RefusalsKeepTheDialogAndNothingHappensWithoutAnItem)
     EXPECT_TRUE(focoNoItem);
     EXPECT_TRUE(abertaAcimaDoLimite);
     EXPECT_EQ(vistos, (std::vector<std::string>{"Valor Final: 0,00", "Descrição do item", "Valor: 0,00"}));
-    EXPECT_EQ(Caixas(), (std::vector<std::string>{"..:ERRO:..: Item cancelado", "..:ERRO:..: Desconto acima do permitido"}));
+    EXPECT_EQ(Caixas(),
+              (std::vector<std::string>{"..:ERRO:..: Item cancelado", "..:ERRO:..: Desconto acima do permitido"}));
     auto relida = Relida(*venda);
     for (TVendaItem* i : relida->Itens) EXPECT_DOUBLE_EQ(i->C3_VDESC, 0);
 }

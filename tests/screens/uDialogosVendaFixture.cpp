@@ -1,14 +1,17 @@
 #include "tests/screens/uDialogosVendaFixture.h"
 
-#include <QLineEdit>
-
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "sale/uBLLProduto.h"
 #include "platform/uDateUtils.h"
 #include "platform/uDialogs.h"
-#include "tests/support/core/uUsuarioTeste.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "sale/uBLLProduto.h"
+
 #include "screens/uViewLogin.h"
+
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uUsuarioTeste.h"
+
+#include <QLineEdit>
 
 namespace {
 const char* const kExtras = R"(

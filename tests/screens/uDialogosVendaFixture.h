@@ -7,18 +7,20 @@
 // a product at 2,50, three cities, and the search module on the back office.
 // Message boxes are recorded and answered with their default button.
 
+#include "shell/uDMPesquisas.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uDMTBs.h"
+#include "sale/uModelVenda.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sale/uBLLVenda.h"
-#include "shell/uDMPesquisas.h"
-#include "sale/uDMTBs.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelVenda.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "tests/support/core/uTestDatabases.h"
 
 class TDialogosVendaTest : public TQtTest {
 protected:

@@ -2,15 +2,18 @@
 // office's cities brings its state, Voltar keeps the address the sale had,
 // and confirming empty boxes clears it.
 
+#include "shell/ui/uSmartEdit.h"
+
+#include "screens/orders/uControllerEntrega.h"
+#include "screens/orders/uViewEntrega.h"
+
+#include "tests/screens/uDialogosVendaFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "screens/orders/uControllerEntrega.h"
-#include "tests/screens/uDialogosVendaFixture.h"
-#include "shell/ui/uSmartEdit.h"
-#include "screens/orders/uViewEntrega.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -89,7 +92,9 @@ TEST_F(Entrega, VoltarKeepsTheOldAddressAndEmptyBoxesClearIt)
         abertaDepoisDeFechar = v->isVisible();
         SendKey(nullptr, Qt::Key_Escape);
     });
-    { TControllerEntrega entrega(&venda); }
+    {
+        TControllerEntrega entrega(&venda);
+    }
     EXPECT_TRUE(abertaDepoisDeFechar) << "only its own buttons close the screen";
     EXPECT_EQ(Endereco(venda), "RUA VELHA|1|FUNDOS|CENTRO|2|SP");
 
@@ -105,7 +110,9 @@ TEST_F(Entrega, VoltarKeepsTheOldAddressAndEmptyBoxesClearIt)
         v->edtCidade->Clear();
         v->btnConfirmar->click();
     });
-    { TControllerEntrega entrega(&venda); }
+    {
+        TControllerEntrega entrega(&venda);
+    }
     EXPECT_EQ(ufDepoisDeDigitar, "");
     EXPECT_EQ(Endereco(venda), "||||0|") << "confirming empty boxes clears the address";
 }

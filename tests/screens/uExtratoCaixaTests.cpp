@@ -4,20 +4,25 @@
 // the report on a "Windows" printer, and the printer released when the
 // printout fails.
 
-#include <QLabel>
-#include <QPushButton>
-#include <gtest/gtest.h>
-
-#include "tests/screens/uCaixaTelasFixture.h"
-#include "screens/cash/uControllerExtratoCaixa.h"
-#include "platform/ui/uDBGrid.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
-#include "screens/cash/uMenuControleCaixa.h"
-#include "sale/uModelConfiguracao.h"
-#include "tests/support/uTestSupport.h"
+#include "platform/ui/uDBGrid.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelConfiguracao.h"
+
+#include "screens/cash/uControllerExtratoCaixa.h"
+#include "screens/cash/uMenuControleCaixa.h"
 #include "screens/cash/uViewExtratoCaixa.h"
+
+#include "tests/screens/uCaixaTelasFixture.h"
+#include "tests/support/uTestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
 
 namespace {
 

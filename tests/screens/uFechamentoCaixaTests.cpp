@@ -3,21 +3,26 @@
 // movements it stores, the sales that hold it back, and a failure after the
 // commit that leaves the session closed.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+
+#include "screens/cash/uControllerAberturaCaixaControle.h"
+#include "screens/cash/uControllerFechamentoCaixaControle.h"
+#include "screens/cash/uViewFechamentoCaixaControle.h"
+
+#include "tests/screens/uCaixaTelasFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "platform/db/uClientDataSet.h"
-#include "tests/screens/uCaixaTelasFixture.h"
-#include "screens/cash/uControllerAberturaCaixaControle.h"
-#include "screens/cash/uControllerFechamentoCaixaControle.h"
-#include "platform/ui/uDBGrid.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelConfiguracao.h"
-#include "shell/ui/uSmartEdit.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/cash/uViewFechamentoCaixaControle.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -78,8 +83,8 @@ TEST_F(FechamentoCaixa, TheCountIsBlindAndStoresEveryLineButMovesOnlyCountedAmou
         f->btnConfirmar->click();
     });
     EXPECT_TRUE(Caixas().empty());
-    EXPECT_EQ(cabecalho, "Fechamento do Caixa|" + IntToStr(configuracao->CaixaControle()->S1_ID) +
-                             "|JOAO SUPERVISOR|03|CAIXA 3");
+    EXPECT_EQ(cabecalho,
+              "Fechamento do Caixa|" + IntToStr(configuracao->CaixaControle()->S1_ID) + "|JOAO SUPERVISOR|03|CAIXA 3");
     EXPECT_EQ(colunas, (std::vector<std::string>{"Carteira", "Valor"}));
     // Only the wallet names and the typed amounts: no balance shows.
     EXPECT_EQ(celulas, (std::vector<std::string>{"DINHEIRO", "98,50", "CARTAO", "0,00"}));
@@ -164,7 +169,7 @@ struct TCasoProximo {
     bool comMovimento;
     const char* contado;
     const char* proximo;
-    const char* recusa;   // "" when accepted
+    const char* recusa;  // "" when accepted
 };
 
 class FechamentoCaixaProximo : public FechamentoCaixa, public ::testing::WithParamInterface<TCasoProximo> {};
@@ -212,7 +217,9 @@ TEST_P(FechamentoCaixaProximo, TheChangeLeftNeedsThatMuchCountedCash)
         proposto = tela->findChild<TSmartEdit*>("edtFundoTroco")->Text();
         SendKey(nullptr, Qt::Key_Escape);
     });
-    { TControllerAberturaCaixaControle abertura(joao); }
+    {
+        TControllerAberturaCaixaControle abertura(joao);
+    }
     EXPECT_EQ(proposto, std::string(c.proximo) == "80,00" ? "80,00" : "");
 }
 
@@ -230,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TCasoVenda {
     const char* nome;
-    const char* vendas;   // statements on the local database
-    const char* recusa;   // "" when accepted
+    const char* vendas;  // statements on the local database
+    const char* recusa;  // "" when accepted
 };
 
 class FechamentoCaixaVendas : public FechamentoCaixa, public ::testing::WithParamInterface<TCasoVenda> {};
@@ -267,8 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCasoVenda{"EmDigitacao", "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (1, 10, 'P');", kPendentes},
         TCasoVenda{"EmPagamentoSegura", "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (1, 20, 'P');", kPendentes},
         TCasoVenda{"Finalizada30", "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (1, 30, 'V');", kPendentes},
-        TCasoVenda{"EmitidaNaoFinalizada", "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (1, 40, 'P');",
-                   kPendentes},
+        TCasoVenda{"EmitidaNaoFinalizada", "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (1, 40, 'P');", kPendentes},
         TCasoVenda{"EmitidaFinalizada", "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (1, 40, 'V');", ""},
         TCasoVenda{"NFCeDeDesfechoIncertoComPagamentos",
                    "INSERT INTO VEND (NVENDA, STCOD, SITREG) VALUES (12, 35, 'P');"

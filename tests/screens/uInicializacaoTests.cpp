@@ -3,33 +3,42 @@
 // messages, devices with their questions, the working-set thread, and the
 // ways the start-up ends early.
 
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uAppTerminate.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uGarbageCollector.h"
+#include "shell/uInstalacao.h"
+#include "shell/uTravaInstancia.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uIDispositivos.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+
+#include "sat/uISat.h"
+
+#include "devices/tef/uTEF_Helpers.h"
+#include "devices/uGerenciadorDeHardware.h"
+
+#include "screens/uMenu.h"
+#include "screens/uPrograma.h"
+
+#include "tools/demo/uInstalacaoDemo.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+
 #include <QLabel>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
-
-#include "persistence/uAppTerminate.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDMConexao.h"
-#include "shell/uGarbageCollector.h"
-#include "devices/uGerenciadorDeHardware.h"
-#include "devices/tef/uTEF_Helpers.h"
-#include "sale/uIDispositivos.h"
-#include "sat/uISat.h"
-#include "shell/uInstalacao.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "platform/uFiles.h"
-#include "screens/uMenu.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelConfiguracao.h"
-#include "sale/uModelUsuario.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "screens/uPrograma.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTravaInstancia.h"
-#include "shell/uVariaveisGlobais.h"
 
 namespace fs = std::filesystem;
 
@@ -57,9 +66,11 @@ TEST(TTravaInstanciaTest, FolderThatCannotHoldTheFileRefuses)
 TEST(TGarbageCollectorTest, TrimsAtOnceAndKeepsGoingAfterFailures)
 {
     auto passes = std::make_shared<std::atomic<int>>(0);
-    TGarbageCollector([passes] {
-        if (++*passes % 2 == 0) throw Exception("falha ignorada");
-    }, std::chrono::milliseconds(5));
+    TGarbageCollector(
+        [passes] {
+            if (++*passes % 2 == 0) throw Exception("falha ignorada");
+        },
+        std::chrono::milliseconds(5));
     for (int i = 0; i < 400 && *passes < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GE(*passes, 4) << "a failing pass must not stop the thread";
 }
@@ -120,7 +131,8 @@ TEST_F(TInicializacaoTest, FullStartUpFillsEveryGlobalAndEndsNormally)
     EXPECT_GT(satPainel.size(), std::string("SAT-Fiscal: ").size());
     EXPECT_EQ(versao, VersaoKIVOSat);
     // Fiscal rows join their three lines; non-fiscal rows give one line each.
-    EXPECT_EQ(sistema, (std::vector<std::string>{"OBRIGADO PELA PREFERENCIA VOLTE SEMPRE", "TROCAS SOMENTE COM O CUPOM"}));
+    EXPECT_EQ(sistema,
+              (std::vector<std::string>{"OBRIGADO PELA PREFERENCIA VOLTE SEMPRE", "TROCAS SOMENTE COM O CUPOM"}));
     EXPECT_EQ(naoFiscal, (std::vector<std::string>{"OBRIGADO PELA PREFERENCIA", "VOLTE SEMPRE"}));
 
     // The lock file left behind does not block the next start.
@@ -214,7 +226,8 @@ TEST_F(TInicializacaoTest, ANumberAnotherInstallationHoldsIsToldBeforeTheFirstSa
     EXPECT_EQ(caixas->Caixas[0].tipo, mtWarning);
     EXPECT_EQ(caixas->Caixas[0].texto,
               "O caixa número 1 (CAIXA 01) está registrado na retaguarda para outra instalação:"
-              " outro-pdv:/opt/kivosat#0badcafe.\rEsta instalação é " + NomeDaInstalacao() +
+              " outro-pdv:/opt/kivosat#0badcafe.\rEsta instalação é " +
+                  NomeDaInstalacao() +
                   ".\rAs vendas deste caixa com o mesmo número de uma venda daquela instalação não serão enviadas ao"
                   " KIVO-Corp. Peça ao técnico que configure este terminal com outro número de caixa"
                   " (kivo-terminal-setup).");
@@ -222,7 +235,8 @@ TEST_F(TInicializacaoTest, ANumberAnotherInstallationHoldsIsToldBeforeTheFirstSa
     for (const std::string& dono : {NomeDaInstalacao(), NomeDaInstalacao() + "#12345678"}) {
         SCOPED_TRACE(dono);
         WriteFileBytes(Pasta() + "/KIVOSat.ini", ReadFileBytes(Pasta() + "/KIVOSat.ini") +
-                                                     "\n[INSTALACAO]\nIDENTIDADE=" + NomeDaInstalacao() + "#12345678\n");
+                                                     "\n[INSTALACAO]\nIDENTIDADE=" + NomeDaInstalacao() +
+                                                     "#12345678\n");
         Sql("ZIRADODU.FDB", "UPDATE CAIXAPDV SET H4_INSTALACAO = '" + dono + "' WHERE NRCAIXA = 1");
         caixas->Caixas.clear();
         EXPECT_EQ(Rodar([](TfMenu* menu) { SendKey(menu, Qt::Key_Escape); }), 0);
@@ -235,10 +249,11 @@ TEST_F(TInicializacaoTest, ANumberAnotherInstallationHoldsIsToldBeforeTheFirstSa
 // configuration took the number: the start finishes it.
 TEST_F(TInicializacaoTest, TheNumberASetUpLeftInTheIniFileIsAppliedAtStart)
 {
-    const std::string colunas = "CONTROLAFTROCO, FTROCOVALFIXO, IMPRESSORA, PORTACOM, CODIGO_ATIVACAO_SAT, MODELO_SAT,"
-                                " CNPJ_SOFTWAREHOUSE, ASSINATURA_SAT, TRANSMITIR_VENDA, SITREG, H4_CAMPO_PESQUISA_PRODUTO,"
-                                " H4_V4_ID, H4_IMPRIME_NO_FIM, H4_V9_ID, H4_GAVETA, H4_CACHE_PESQUISA, H4_NFCE_AMBIENTE,"
-                                " H4_NFCE_NNF, H4_NFCE_SERIE, H4_NFCE_TPEMIS, H4_TABELA_PADRAO, H4_IMPRIMIR_ETIQUETA";
+    const std::string colunas =
+        "CONTROLAFTROCO, FTROCOVALFIXO, IMPRESSORA, PORTACOM, CODIGO_ATIVACAO_SAT, MODELO_SAT,"
+        " CNPJ_SOFTWAREHOUSE, ASSINATURA_SAT, TRANSMITIR_VENDA, SITREG, H4_CAMPO_PESQUISA_PRODUTO,"
+        " H4_V4_ID, H4_IMPRIME_NO_FIM, H4_V9_ID, H4_GAVETA, H4_CACHE_PESQUISA, H4_NFCE_AMBIENTE,"
+        " H4_NFCE_NNF, H4_NFCE_SERIE, H4_NFCE_TPEMIS, H4_TABELA_PADRAO, H4_IMPRIMIR_ETIQUETA";
     Sql("ZIRADODU.FDB", "INSERT INTO CAIXAPDV (NRCAIXA, IDENTIFICACAO, " + colunas + ") SELECT 4, 'CAIXA 04', " +
                             colunas + " FROM CAIXAPDV WHERE NRCAIXA = 1");
     WriteFileBytes(Pasta() + "/KIVOSat.ini", ReadFileBytes(Pasta() + "/KIVOSat.ini") + "\n[INSTALACAO]\nNRCAIXA=4\n");
@@ -286,8 +301,9 @@ TEST_F(TInicializacaoTest, ACardProgramThatDoesNotAnswerStopsNothingAndIsToldOnc
     ForceDirectories(tef.Path() + "resp");
     Sql("ZIRADODU.FDB", "UPDATE CAIXAPDV SET H4_V9_ID = 1, H4_TEF_PASTA_REQ = '" + tef.Path() +
                             "req', H4_TEF_PASTA_RESP = '" + tef.Path() + "resp'");
-    Sql("LOCAL.FDB", "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_NSU, W1_FINALIZACAO, W1_VALOR_TOTAL, W1_IMPRESSO,"
-                     " W1_CONFIRMADO, W1_CANCELADO, W1_AI_ID) VALUES (1, 999, '000123', 'FIN-1', 20, 'N', 'N', 'N', 20)");
+    Sql("LOCAL.FDB",
+        "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID, W1_NSU, W1_FINALIZACAO, W1_VALOR_TOTAL, W1_IMPRESSO,"
+        " W1_CONFIRMADO, W1_CANCELADO, W1_AI_ID) VALUES (1, 999, '000123', 'FIN-1', 20, 'N', 'N', 'N', 20)");
     // Nobody waits the card program's real seconds here.
     TTEF_Helpers::SetPausa([](int) {});
     bool vendaAberta = false;
@@ -335,7 +351,8 @@ struct TCasoDispositivoNaInicializacao {
     bool entra;
 };
 
-class TDispositivosTest : public TProgramaDemoTest, public ::testing::WithParamInterface<TCasoDispositivoNaInicializacao> {};
+class TDispositivosTest : public TProgramaDemoTest,
+                          public ::testing::WithParamInterface<TCasoDispositivoNaInicializacao> {};
 
 TEST_P(TDispositivosTest, EachFailingDeviceIsAskedInOrderAndNoEndsTheStartUp)
 {
@@ -368,12 +385,16 @@ TEST_P(TDispositivosTest, EachFailingDeviceIsAskedInOrderAndNoEndsTheStartUp)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, TDispositivosTest,
-    ::testing::Values(
-        TCasoDispositivoNaInicializacao{"TodosFalhamSimATodos", {mrYes}, {mrYes}, {mrYes},
-                         {"Impressora com erro", "SAT com erro", "Balança com erro"}, true},
-        TCasoDispositivoNaInicializacao{"NaoAImpressoraParaAntesDoSat", {mrNo}, {mrYes}, {mrYes}, {"Impressora com erro"}, false},
-        TCasoDispositivoNaInicializacao{"NaoAoSat", {}, {mrNo}, {mrYes}, {"SAT com erro"}, false},
-        TCasoDispositivoNaInicializacao{"NaoABalanca", {}, {}, {mrNo}, {"Balança com erro"}, false}),
+    ::testing::Values(TCasoDispositivoNaInicializacao{"TodosFalhamSimATodos",
+                                                      {mrYes},
+                                                      {mrYes},
+                                                      {mrYes},
+                                                      {"Impressora com erro", "SAT com erro", "Balança com erro"},
+                                                      true},
+                      TCasoDispositivoNaInicializacao{
+                          "NaoAImpressoraParaAntesDoSat", {mrNo}, {mrYes}, {mrYes}, {"Impressora com erro"}, false},
+                      TCasoDispositivoNaInicializacao{"NaoAoSat", {}, {mrNo}, {mrYes}, {"SAT com erro"}, false},
+                      TCasoDispositivoNaInicializacao{"NaoABalanca", {}, {}, {mrNo}, {"Balança com erro"}, false}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 // Yes to the printer question: the start-up goes on with the null printer.
@@ -384,9 +405,10 @@ protected:
         caixas->Respostas["Impressora com erro"] = {mrYes};
         std::string painel;
         EXPECT_EQ(Rodar([&](TfMenu* menu) {
-            painel = menu->Painel(3);
-            SendKey(menu, Qt::Key_Escape);
-        }), 0);
+                      painel = menu->Painel(3);
+                      SendKey(menu, Qt::Key_Escape);
+                  }),
+                  0);
         ASSERT_EQ(caixas->Caixas.size(), 1u);
         EXPECT_EQ(caixas->Caixas[0].texto,
                   "Erro ao inicializar a impressora!\r" + mensagem + "\r\rDeseja entrar no sistema sem a impressora?");

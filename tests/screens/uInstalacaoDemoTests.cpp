@@ -4,22 +4,22 @@
 // password, a step failing half-way) refused with its message and nothing
 // left behind.
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "platform/db/uSqlConnection.h"
-#include "tools/demo/uCertificadoDemo.h"
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
-#include "tools/demo/uInstalacaoDemo.h"
 #include "platform/uProcess.h"
+
+#include "tools/demo/uCertificadoDemo.h"
+#include "tools/demo/uInstalacaoDemo.h"
+
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -121,7 +121,7 @@ TEST(TInstalacaoDemoModosTest, TheNFCeModeMakesACertificateCscSchemasAndTheTaxAu
     o.SenhaCertificado = proprio.Senha;
     CriarInstalacaoDemo(o);
     EXPECT_EQ(Linhas(temp.Path() + "propria/ZIRADODU.FDB", "select EMPCGC, H4_NFCE_CERTIFICADO_SENHA from CADEMP,"
-                                                          " CAIXAPDV"),
+                                                           " CAIXAPDV"),
               "11444777000161;" + proprio.Senha + ";|");
     EXPECT_EQ(ReadFileBytes(temp.Path() + "propria/certificado/empresa.pfx"), proprio.Pfx);
     EXPECT_NE(ReadFileBytes(temp.Path() + "propria/sefaz/ca-clientes.pem").find(proprio.ConfiancaPem),
@@ -167,7 +167,8 @@ TEST(TInstalacaoDemoModosTest, BadInputIsRefusedWithItsMessageAndLeavesNothingBe
     const std::vector<TCaso> casos = {
         {"a file", p + "arquivo", TModoDemo::Sat, nullptr,
          "A pasta da demonstração " + p + "arquivo é um arquivo, não uma pasta"},
-        {"under a file", p + "arquivo/demo", TModoDemo::Sat, nullptr, "Não foi possível criar a pasta " + p + "arquivo"},
+        {"under a file", p + "arquivo/demo", TModoDemo::Sat, nullptr,
+         "Não foi possível criar a pasta " + p + "arquivo"},
         {"not writable", semPermissao, TModoDemo::Sat, nullptr,
          "Sem permissão para gravar em " + fs::path(semPermissao).parent_path().string()},
         {"taken", p + "ocupada", TModoDemo::Sat, nullptr, "A pasta " + p + "ocupada já existe e não está vazia"},
@@ -175,8 +176,7 @@ TEST(TInstalacaoDemoModosTest, BadInputIsRefusedWithItsMessageAndLeavesNothingBe
         {"no schemas", p + "nfce", TModoDemo::NFCe, [](TOpcoesDemo& o) { o.PastaSchemas.clear(); },
          "O modo NFC-e valida cada nota com os schemas oficiais da NF-e: informe a pasta do pacote de schemas"
          " (PL_010_V1.30) com --schemas <pasta>"},
-        {"schemas missing", p + "nfce", TModoDemo::NFCe,
-         [p](TOpcoesDemo& o) { o.PastaSchemas = p + "semSchemas"; },
+        {"schemas missing", p + "nfce", TModoDemo::NFCe, [p](TOpcoesDemo& o) { o.PastaSchemas = p + "semSchemas"; },
          "Schemas da NF-e não encontrados em " + p + "semSchemas (falta nfe_v4.00.xsd)"},
         {"wrong password", p + "nfce", TModoDemo::NFCe,
          [p](TOpcoesDemo& o) {

@@ -5,20 +5,25 @@
 // posted), each once however often the settlement runs; what it cannot do
 // stays as it was and is told once.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+
+#include "shell/uVariaveisGlobais.h"
 
 #include "sale/uBLLVendaArquivo.h"
-#include "screens/sale/uControllerPagamento.h"
 #include "sale/uDMTBs.h"
-#include "sat/uEstradaFiscalSat.h"
-#include "platform/uFiles.h"
 #include "sale/uLiquidacaoVendas.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelVenda.h"
+
+#include "sat/uEstradaFiscalSat.h"
+
+#include "screens/sale/uControllerPagamento.h"
+
 #include "tests/screens/uRecuperarVendaRoteiro.h"
-#include "tests/support/core/uSatMudo.h"
-#include "shell/uVariaveisGlobais.h"
 #include "tests/screens/uVendasListasFixture.h"
+#include "tests/support/core/uSatMudo.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -62,8 +67,8 @@ protected:
     int Da(const std::string& sql, int n) { return Local(sql + std::to_string(n)); }
     std::string Estado(int n)
     {
-        return Linhas(db.Local(),
-                      "select STCOD, SITREG, COALESCE(STATUS_ENVIADO, 0) from VEND where NVENDA = " + std::to_string(n));
+        return Linhas(db.Local(), "select STCOD, SITREG, COALESCE(STATUS_ENVIADO, 0) from VEND where NVENDA = " +
+                                      std::to_string(n));
     }
     int Arquivos(int n) { return Da("select count(*) from VEND_ARQUIVOS where NVENDA = ", n); }
     int Devidas(int n) { return Da("select count(*) from VEND_CONCLUSAO where NVENDA = ", n); }
@@ -72,8 +77,8 @@ protected:
     int NoArquivoMensal(const TVenda& v)
     {
         std::unique_ptr<TDBConnection> conn = TBLLVendaArquivo::GetConnectionArquivos(v.DTVENDA);
-        const int n = TTestDatabases::Valor(*conn, "select count(*) from VEND_ARQUIVOS where NVENDA = " +
-                                                        std::to_string(v.NVENDA))
+        const int n = TTestDatabases::Valor(
+                          *conn, "select count(*) from VEND_ARQUIVOS where NVENDA = " + std::to_string(v.NVENDA))
                           .AsInteger();
         conn->Close();
         return n;
@@ -81,7 +86,8 @@ protected:
     int Debitos(int n)
     {
         return TTestDatabases::Valor(db.BackOffice(), "SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_TIPO = 'D'"
-                                                      " AND DV_DESCRICAO = 'Venda " + std::to_string(n) + " cx 3'")
+                                                      " AND DV_DESCRICAO = 'Venda " +
+                                                          std::to_string(n) + " cx 3'")
             .AsInteger();
     }
     double Saldo()
@@ -167,8 +173,9 @@ TEST_F(LiquidacaoVendas, TheStoreCreditOfAnIssuedSaleIsDebitedOnce)
         if (jaDebitado)
             TTestDatabases::Exec(db.BackOffice(),
                                  "INSERT INTO CLI_CREDITO_MOVIM (DV_ID, DV_CLICOD, DV_TIPO, DV_VALOR, DV_DESCRICAO,"
-                                 " DV_DATA) VALUES (900000 + " + std::to_string(n) + ", 1, 'D', 15, 'Venda " +
-                                     std::to_string(n) + " cx 3', CURRENT_DATE);"
+                                 " DV_DATA) VALUES (900000 + " +
+                                     std::to_string(n) + ", 1, 'D', 15, 'Venda " + std::to_string(n) +
+                                     " cx 3', CURRENT_DATE);"
                                      "UPDATE CADCLI SET CLICREDITO = 25 WHERE CLICOD = 1;");
         Liquidar();
         Liquidar();
@@ -370,12 +377,14 @@ TEST_F(LiquidacaoVendas, WhatCannotBeSettledStaysAsItWasAndIsTold)
                                          std::to_string(ilegivel->NVENDA) + ";");
     // A send without reply, and a device that answers nothing.
     auto semResposta = Assinada();
-    TTestDatabases::Exec(db.Local(), "UPDATE SATLOG SET RESPOSTA = NULL WHERE FUNCAO = 'EnviarDadosVenda' AND NVENDA = " +
-                                         std::to_string(semResposta->NVENDA) + ";");
+    TTestDatabases::Exec(db.Local(),
+                         "UPDATE SATLOG SET RESPOSTA = NULL WHERE FUNCAO = 'EnviarDadosVenda' AND NVENDA = " +
+                             std::to_string(semResposta->NVENDA) + ";");
     // A cancelled sale owing a refund the back office refuses.
     auto cancelada = VendaNoStatus({1}, StatusVenda::Cancelada, "*");
     TTestDatabases::Exec(db.Local(), "INSERT INTO VEND_ESTORNO (NVENDA, ITEM, NCAIXA, TIPO, CLICOD, VALOR, DESCRICAO)"
-                                     " VALUES (" + std::to_string(cancelada->NVENDA) + ", 1, 3, 'C', 1, 5, 'estorno');");
+                                     " VALUES (" +
+                                         std::to_string(cancelada->NVENDA) + ", 1, 3, 'C', 1, 5, 'estorno');");
     TTestDatabases::Exec(db.BackOffice(), "CREATE EXCEPTION E_RECUSA 'retaguarda recusou';\n"
                                           "SET TERM ^ ;\n"
                                           "CREATE TRIGGER RECUSA FOR CLI_CREDITO_MOVIM BEFORE INSERT AS\n"
@@ -437,7 +446,8 @@ TEST_F(LiquidacaoVendas, APendingSaleWithACardPaymentThatCannotBeSettledStaysPen
 
     const std::vector<std::string> avisos = Liquidar();
     std::vector<std::string> esperados;
-    for (size_t i = 0; i < vendas.size(); ++i) esperados.push_back("A venda " + std::to_string(vendas[i].first) + casos[i].aviso);
+    for (size_t i = 0; i < vendas.size(); ++i)
+        esperados.push_back("A venda " + std::to_string(vendas[i].first) + casos[i].aviso);
     EXPECT_EQ(avisos, esperados);
     for (size_t i = 0; i < vendas.size(); ++i) {
         SCOPED_TRACE(casos[i].nome);

@@ -3,19 +3,24 @@
 // function keys reaching the screens' own refusals on disabled buttons, and
 // the drawer.
 
-#include <QLabel>
-#include <QPushButton>
-#include <gtest/gtest.h>
-
-#include "tests/screens/uCaixaTelasFixture.h"
 #include "platform/uDateUtils.h"
-#include "screens/cash/uMenuControleCaixa.h"
-#include "sale/uModelConfiguracao.h"
-#include "shell/ui/uSmartEdit.h"
 #include "platform/uSysUtils.h"
+
 #include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelConfiguracao.h"
+
+#include "screens/cash/uMenuControleCaixa.h"
 #include "screens/cash/uViewAberturaCaixaControle.h"
 #include "screens/cash/uViewFechamentoCaixaControle.h"
+
+#include "tests/screens/uCaixaTelasFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,9 +39,9 @@ class MenuControleCaixa : public TCaixaTelasTest {};
 
 struct TCasoAcesso {
     const char* nome;
-    const char* codSenha;   // "" gives the authorisation up
+    const char* codSenha;  // "" gives the authorisation up
     bool abre;
-    const char* operador;   // the name the menu shows
+    const char* operador;  // the name the menu shows
     std::vector<std::string> caixas;
 };
 
@@ -78,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCasoAcesso{"Supervisor", "029999", true, "JOAO SUPERVISOR", {}},
         TCasoAcesso{"OperadorLogado", "011234", true, "ANA SOUZA", {}},
-        TCasoAcesso{"OutroOperador", "031111", false, "",
-                    {"..:ERRO:..: Operações de caixa, somente para usuários supervisor"}},
+        TCasoAcesso{
+            "OutroOperador", "031111", false, "", {"..:ERRO:..: Operações de caixa, somente para usuários supervisor"}},
         TCasoAcesso{"Desistiu", "", false, "", {}}),
     [](const ::testing::TestParamInfo<TCasoAcesso>& i) { return std::string(i.param.nome); });
 
@@ -90,7 +95,7 @@ TEST_F(MenuControleCaixa, ButtonsFollowAnOpeningAndAClosingMadeFromIt)
         antes = Habilitados(m) + " " + Texto(m->lbSituacao);
         NaTela([](QWidget* tela) {
             ASSERT_NE(qobject_cast<TfViewAberturaCaixaControle*>(tela), nullptr);
-            DigitarEnter("80,00");   // to "Confirmar"
+            DigitarEnter("80,00");  // to "Confirmar"
             SendKey(nullptr, Qt::Key_Return);
         });
         SendKey(nullptr, Qt::Key_F2);
@@ -130,10 +135,9 @@ TEST_F(MenuControleCaixa, FunctionKeysOnDisabledButtonsReachTheScreensOwnRefusal
         EXPECT_TRUE(m->isVisible());
         SendKey(nullptr, Qt::Key_Escape);
     });
-    EXPECT_EQ(fechado, (std::vector<std::string>{"..:ERRO:..: Caixa está fechado",
-                                                 "..:ERRO:..: O caixa não está aberto",
-                                                 "..:ERRO:..: O caixa já está fechado",
-                                                 "..:ERRO:..: Caixa está fechado"}));
+    EXPECT_EQ(fechado,
+              (std::vector<std::string>{"..:ERRO:..: Caixa está fechado", "..:ERRO:..: O caixa não está aberto",
+                                        "..:ERRO:..: O caixa já está fechado", "..:ERRO:..: Caixa está fechado"}));
     EXPECT_EQ(gavetasFechado, 1) << "F7 opens the drawer with the cash closed";
 
     // With a session open, F2 opens the drawer and the opening screen, whose

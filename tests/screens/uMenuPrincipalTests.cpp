@@ -2,6 +2,44 @@
 // scripted view, then the real program on a demo installation driven by the
 // operator's keys, with screenshots of the login and the menu.
 
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uForms.h"
+
+#include "persistence/uAppTerminate.h"
+
+#include "shell/uParametro.h"
+#include "shell/uTeclado.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uTipoSat.h"
+
+#include "sat/uIContingenciaNFCe.h"
+#include "sat/uISat.h"
+#include "sat/uSatNulo.h"
+
+#include "nfce/uBLLNFCe.h"
+
+#include "devices/printer/uImpressoraNula.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "devices/tef/uTEFClientSiTefDedicado.h"
+#include "devices/tef/uTEFNulo.h"
+
+#include "screens/nfce/uMenuNFCe.h"
+#include "screens/uControllerMenu.h"
+#include "screens/uMenu.h"
+#include "screens/uViewLogin.h"
+
+#include "tools/demo/uInstalacaoDemo.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -10,39 +48,10 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
-
-#include "persistence/uAppTerminate.h"
-#include "nfce/uBLLNFCe.h"
-#include "sat/uIContingenciaNFCe.h"
-#include "screens/nfce/uMenuNFCe.h"
-#include "sale/uTipoSat.h"
-#include "platform/uDialogs.h"
-#include "platform/ui/uForms.h"
-#include "screens/uControllerMenu.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sat/uISat.h"
-#include "devices/printer/uImpressoraNula.h"
-#include "devices/printing/uImpressoraProxy.h"
-#include "devices/tef/uTEFClientSiTefDedicado.h"
-#include "devices/tef/uTEFNulo.h"
-#include "platform/uFiles.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "screens/uMenu.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelCaixaPDV.h"
-#include "shell/uParametro.h"
-#include "shell/uTeclado.h"
-#include "sale/uModelConfiguracao.h"
-#include "sale/uModelUsuario.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "sat/uSatNulo.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/uViewLogin.h"
 
 namespace {
 
@@ -134,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, TModoTerminalTest,
 TEST_F(TControllerMenuTest, StatusBarShowsTerminalCashPrinterAndFiscalDevice)
 {
     TControllerMenu menu(view);
-    for (const auto& [nr, texto] : std::vector<std::pair<int, std::string>>{{7, "Caixa Nr. 07"}, {123, "Caixa Nr. 123"}}) {
+    for (const auto& [nr, texto] :
+         std::vector<std::pair<int, std::string>>{{7, "Caixa Nr. 07"}, {123, "Caixa Nr. 123"}}) {
         configuracao->NRCaixa = nr;
         configuracao->CaixaAberto = nr == 123;
         menu.UpdateConfig();
@@ -450,7 +460,8 @@ TEST_P(TMenuF10Test, F10OpensTheNFCeMenuOnAnNFCeTerminalOnly)
     if (c.nfce) {
         EXPECT_EQ(titulo, "NFCe");
         EXPECT_TRUE(entreAsJanelas) << "a window of its own";
-        EXPECT_EQ(botoes, (std::vector<std::string>{"Contingência (F2)", "Inutilizar Números (F3)", "NFe Pendentes Sefaz (F4)"}));
+        EXPECT_EQ(botoes, (std::vector<std::string>{"Contingência (F2)", "Inutilizar Números (F3)",
+                                                    "NFe Pendentes Sefaz (F4)"}));
         EXPECT_TRUE(fechou);
     }
     EXPECT_TRUE(livre) << "the NFC-e menu lives for one F10 visit";

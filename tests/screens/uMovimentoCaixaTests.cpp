@@ -3,21 +3,26 @@
 // the wallet's balance, and the refusals that keep the screen open with
 // nothing recorded or printed.
 
+#include "platform/uSysUtils.h"
+
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelConfiguracao.h"
+
+#include "screens/cash/uControllerRetiradaCaixaControle.h"
+#include "screens/cash/uControllerSuprimentoCaixaControle.h"
+#include "screens/cash/uViewRetiradaCaixaControle.h"
+#include "screens/cash/uViewSuprimentoCaixaControle.h"
+
+#include "tests/screens/uCaixaTelasFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "tests/screens/uCaixaTelasFixture.h"
-#include "screens/cash/uControllerRetiradaCaixaControle.h"
-#include "screens/cash/uControllerSuprimentoCaixaControle.h"
-#include "sale/uModelConfiguracao.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/cash/uViewRetiradaCaixaControle.h"
-#include "screens/cash/uViewSuprimentoCaixaControle.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -60,7 +65,7 @@ TEST_F(MovimentoCaixa, ASupplyIsWalkedWithEnterAndRecordedForTheAuthorisingUser)
         cabecalho = s->lbControleAbertura->text().toStdString() + "|" + s->lbOperador->text().toStdString() + "|" +
                     s->lbNRCaixa->text().toStdString() + "|" + s->lbIdentificacao->text().toStdString();
         DigitarEnter("25,50");
-        SendKey(nullptr, Qt::Key_Return);   // the wallet stays DINHEIRO
+        SendKey(nullptr, Qt::Key_Return);  // the wallet stays DINHEIRO
         DigitarEnter("Troco do banco");
         DigitarEnter("Agência centro");
         obs = s->edtOBS->toPlainText().toStdString();
@@ -103,7 +108,8 @@ TEST_F(MovimentoCaixa, AWithdrawalTakesTheWholeBalanceButNotOneCentMore)
         TypeText(nullptr, "100,50");
         r->btnConfirmar->click();
     });
-    EXPECT_EQ(recusa, std::vector<std::string>{"..:ERRO:..: Valor solicitado (100,51) maior que o disponível (100,50)"});
+    EXPECT_EQ(recusa,
+              std::vector<std::string>{"..:ERRO:..: Valor solicitado (100,51) maior que o disponível (100,50)"});
     EXPECT_TRUE(abertaAposRecusa);
     EXPECT_EQ(nrCaixa, "3");
     EXPECT_EQ(carteira, "DINHEIRO");
@@ -119,7 +125,7 @@ struct TCasoRecusa {
     bool suprimento;
     int carcod;
     const char* valor;
-    const char* caixa;   // the caption the error shows under
+    const char* caixa;  // the caption the error shows under
     const char* mensagem;
 };
 
@@ -152,13 +158,12 @@ TEST_P(MovimentoCaixaRecusado, KeepsTheScreenOpenAndRecordsAndPrintsNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, MovimentoCaixaRecusado,
-    ::testing::Values(
-        TCasoRecusa{"SuprimentoZero", true, 1, "0", "ERRO: ", "Valor inválido para o movimento"},
-        TCasoRecusa{"SuprimentoVazio", true, 1, "", "ERRO: ", "Valor inválido para o movimento"},
-        TCasoRecusa{"SuprimentoIlegivel", true, 1, "-", "ERRO: ", "- Não é um valor decimal válido"},
-        TCasoRecusa{"RetiradaDeCarteiraSemMovimento", false, 2, "0,01",
-                    "..:ERRO:..: ", "Valor solicitado (0,01) maior que o disponível (0,00)"},
-        TCasoRecusa{"RetiradaZero", false, 1, "0", "..:ERRO:..: ", "Valor inválido para o movimento"}),
+    ::testing::Values(TCasoRecusa{"SuprimentoZero", true, 1, "0", "ERRO: ", "Valor inválido para o movimento"},
+                      TCasoRecusa{"SuprimentoVazio", true, 1, "", "ERRO: ", "Valor inválido para o movimento"},
+                      TCasoRecusa{"SuprimentoIlegivel", true, 1, "-", "ERRO: ", "- Não é um valor decimal válido"},
+                      TCasoRecusa{"RetiradaDeCarteiraSemMovimento", false, 2, "0,01",
+                                  "..:ERRO:..: ", "Valor solicitado (0,01) maior que o disponível (0,00)"},
+                      TCasoRecusa{"RetiradaZero", false, 1, "0", "..:ERRO:..: ", "Valor inválido para o movimento"}),
     [](const ::testing::TestParamInfo<TCasoRecusa>& i) { return std::string(i.param.nome); });
 
 TEST_F(MovimentoCaixa, BothScreensRefuseToOpenWithTheCashClosedButOpenTheDrawerWhenCancelled)

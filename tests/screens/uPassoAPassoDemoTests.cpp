@@ -11,7 +11,25 @@
 //   card    a declined card, a card payment charged, confirmed and its
 //           receipt printed, and a charge undone by giving the payment up.
 
-#include <gtest/gtest.h>
+#include "platform/db/uClientDataSet.h"
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
+#include "platform/ui/uReportPrintTarget.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "screens/cash/uMenuControleCaixa.h"
+#include "screens/cash/uViewExtratoCaixa.h"
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewVenda3.h"
+#include "screens/uMenu.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uProcessoDeFundo.h"
+#include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uPdfTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,25 +39,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "persistence/uDMConexao.h"
-#include "platform/uFiles.h"
-#include "tests/support/ui/uPdfTestSupport.h"
-#include "tests/support/uProcessoDeFundo.h"
-#include "platform/ui/uReportPrintTarget.h"
-#include "screens/uMenu.h"
-#include "screens/cash/uMenuControleCaixa.h"
-#include "platform/uProcess.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "tests/support/uTestSupport.h"
-#include "platform/db/uClientDataSet.h"
-#include "screens/cash/uViewExtratoCaixa.h"
-#include "screens/uViewLogin.h"
-#include "screens/sale/uViewPagamento3.h"
-#include "screens/sale/uViewVenda3.h"
 
 namespace fs = std::filesystem;
 
@@ -246,15 +248,17 @@ TEST_F(TPassoAPassoNFCeTest, ASaleIsAuthorisedArchivedWithItsReceiptAndItsQrCode
               Pasta() + "/sefaz/kivo-sefaz-sim.log", "https://127.0.0.1:");
     bool confirmou = false;
     std::string venda, arquivados;
-    EXPECT_EQ(Rodar([&](TfMenu* menu) {
-                  AbrirCaixaPeloTeclado(menu, "100,00");
-                  VenderPeloTeclado(menu, {"7891000100103", "7891000300305"}, Qt::Key_D, "D",
-                                    [&](TfViewPagamento3* p) { confirmou = PagarEmDinheiro(p, "50"); });
-                  venda = Linhas("select CASE WHEN STCOD >= 40 THEN 'S' ELSE 'N' END, CHAR_LENGTH(CHAVE_ACESSO) from VEND where NVENDA = 1");
-                  arquivados = Linhas("select TIPCOD from VEND_ARQUIVOS where NVENDA = 1 order by TIPCOD");
-                  SendKey(menu, Qt::Key_Escape);
-              }),
-              0);
+    EXPECT_EQ(
+        Rodar([&](TfMenu* menu) {
+            AbrirCaixaPeloTeclado(menu, "100,00");
+            VenderPeloTeclado(menu, {"7891000100103", "7891000300305"}, Qt::Key_D, "D",
+                              [&](TfViewPagamento3* p) { confirmou = PagarEmDinheiro(p, "50"); });
+            venda = Linhas(
+                "select CASE WHEN STCOD >= 40 THEN 'S' ELSE 'N' END, CHAR_LENGTH(CHAVE_ACESSO) from VEND where NVENDA = 1");
+            arquivados = Linhas("select TIPCOD from VEND_ARQUIVOS where NVENDA = 1 order by TIPCOD");
+            SendKey(menu, Qt::Key_Escape);
+        }),
+        0);
     EXPECT_TRUE(confirmou) << "Confirma closes the payment screen";
     for (const auto& c : caixas->Caixas) ADD_FAILURE() << "box shown: " << c.titulo << ": " << c.texto;
     EXPECT_EQ(venda, "S;44;|") << "finished, with its key";
@@ -298,18 +302,17 @@ TEST_F(TPassoAPassoCartaoTest, ACardIsDeclinedChargedConfirmedPrintedAndAChargeG
                   AbrirCaixaPeloTeclado(menu, "100,00");
                   // "C": the credit card. 10,51 is declined by the card
                   // program; the whole amount is charged.
-                  VenderPeloTeclado(menu, {"7891000100103", "7891000300305"}, Qt::Key_C, "C",
-                                    [&](TfViewPagamento3* p) {
-                                        carteira = CarteiraAtual(p);
-                                        Digitar(p->edtValor, "10,51");
-                                        ProcessEvents(50);
-                                        aposRecusa = p->memPagamentos->toPlainText().toStdString();
-                                        Digitar(p->edtValor, "42,88");
-                                        ProcessEvents(50);
-                                        aprovado = p->memPagamentos->toPlainText().toStdString();
-                                        SendKey(p->btnConfirmar, Qt::Key_Return);
-                                        confirmou = !p->isVisible();
-                                    });
+                  VenderPeloTeclado(menu, {"7891000100103", "7891000300305"}, Qt::Key_C, "C", [&](TfViewPagamento3* p) {
+                      carteira = CarteiraAtual(p);
+                      Digitar(p->edtValor, "10,51");
+                      ProcessEvents(50);
+                      aposRecusa = p->memPagamentos->toPlainText().toStdString();
+                      Digitar(p->edtValor, "42,88");
+                      ProcessEvents(50);
+                      aprovado = p->memPagamentos->toPlainText().toStdString();
+                      SendKey(p->btnConfirmar, Qt::Key_Return);
+                      confirmou = !p->isVisible();
+                  });
                   // The next sale's card charge is given up: Escape and the
                   // supervisor's password undo it; the sale waits on hold.
                   VenderPeloTeclado(

@@ -3,20 +3,22 @@
 // sale screen, the order number, Enter on "Confirmar"; then F3, two daily
 // numbers and Enter on "Confirmar".
 
-#include <gtest/gtest.h>
+#include "shell/ui/uSmartEdit.h"
+
+#include "screens/orders/uViewBuscaPedido.h"
+#include "screens/orders/uViewEscolheVendaRapida2.h"
+#include "screens/sale/uViewVenda3.h"
+#include "screens/uMenu.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "screens/uMenu.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "shell/ui/uSmartEdit.h"
-#include "tests/screens/uVendaDemoRoteiro.h"
-#include "screens/orders/uViewBuscaPedido.h"
-#include "screens/orders/uViewEscolheVendaRapida2.h"
-#include "screens/sale/uViewVenda3.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -81,7 +83,7 @@ TEST_F(PedidosDemo, AnOrderAndTwoQuickSalesIntoOneSaleByKeyboard)
                 SendKey(nullptr, Qt::Key_Return);
                 selecionadas = rapida->StatusBar0->text().toStdString();
                 SaveScreenshot(rapida, "venda-rapida-demo");
-                SendKey(nullptr, Qt::Key_Return);   // the empty number: to "Confirmar"
+                SendKey(nullptr, Qt::Key_Return);  // the empty number: to "Confirmar"
                 SendKey(nullptr, Qt::Key_Return);
             });
             SendKey(tela->edtComando, Qt::Key_F3);

@@ -1,7 +1,8 @@
 #include "tests/screens/uPedidosFixture.h"
 
-#include "sale/uModelVendaItem.h"
 #include "platform/uSysUtils.h"
+
+#include "sale/uModelVendaItem.h"
 
 namespace {
 const char* const kExtras = R"(
@@ -27,15 +28,15 @@ void TPedidosTest::SetUp()
     TTestDatabases::Exec(db.BackOffice(), kExtras);
 }
 
-void TPedidosTest::Pedido(int pednum, int clicod, const std::vector<TLinhaPedido>& linhas,
-                          const std::string& situacao, const std::string& obs, const std::string& protocolo)
+void TPedidosTest::Pedido(int pednum, int clicod, const std::vector<TLinhaPedido>& linhas, const std::string& situacao,
+                          const std::string& obs, const std::string& protocolo)
 {
     double total = 0;
     for (const auto& l : linhas) total += l.qtd * l.preco;
     std::string sql = "INSERT INTO PEDRES (PEDNUM, CLICOD, VENCOD, PEDDATA, PEDHORA, SITUACAO, PEDOBS, PROTOCOLO,"
-                      " BAIXAEST, PEDTOT) VALUES (" + std::to_string(pednum) + ", " + std::to_string(clicod) +
-                      ", 4, current_date, '0930', '" + situacao + "', '" + obs + "', '" + protocolo + "', 'N', " +
-                      Num(total) + ");";
+                      " BAIXAEST, PEDTOT) VALUES (" +
+                      std::to_string(pednum) + ", " + std::to_string(clicod) + ", 4, current_date, '0930', '" +
+                      situacao + "', '" + obs + "', '" + protocolo + "', 'N', " + Num(total) + ");";
     int seq = 0;
     for (const auto& l : linhas) {
         ++seq;
@@ -55,20 +56,23 @@ void TPedidosTest::VendaRapida(int cupnum, int numeroDia, int nrComanda, int dia
     for (const auto& l : linhas)
         if (!l.status) total += l.qtd * l.preco;
     std::string sql = "INSERT INTO CUPRES (CUPNUM, CUPDATA, CUPSTATUS, CUPNUMDIA, NRCOMANDA, CLICOD, CLINOME, VENCOD,"
-                      " CUPHORA, VL_MERC, VL_DESC, VL_TOTAL, CUPCPF) SELECT " + std::to_string(cupnum) +
-                      ", current_date + " + std::to_string(dias) + ", 'P', " + std::to_string(numeroDia) + ", " +
-                      std::to_string(nrComanda) + ", CLICOD, CLINOME, 4, '10:15:00', " + Num(total) + ", 0, " +
-                      Num(total) + ", CLICGC FROM CADCLI WHERE CLICOD = " + std::to_string(clicod) + ";";
+                      " CUPHORA, VL_MERC, VL_DESC, VL_TOTAL, CUPCPF) SELECT " +
+                      std::to_string(cupnum) + ", current_date + " + std::to_string(dias) + ", 'P', " +
+                      std::to_string(numeroDia) + ", " + std::to_string(nrComanda) +
+                      ", CLICOD, CLINOME, 4, '10:15:00', " + Num(total) + ", 0, " + Num(total) +
+                      ", CLICGC FROM CADCLI WHERE CLICOD = " + std::to_string(clicod) + ";";
     int seq = 0;
     for (const auto& l : linhas) {
         ++seq;
         const std::string p = std::to_string(l.procod);
-        sql += "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, PROREF, PRONOME, QTD, UNID, VL_UNITARIO, VL_DESCONTO, VL_TOTAL,"
-               " NRCOMANDA, CUPSTATUS) SELECT " + std::to_string(cupnum) + ", " + std::to_string(seq) + ", " + p +
-               ", PROREF, substring(PRONOME from 1 for 50), " + Num(l.qtd) + ", PROUNI, " + Num(l.preco) + ", 0, " +
-               Num(l.qtd * l.preco) + ", " + std::to_string(nrComanda) + ", " +
-               (l.status ? "'" + std::string(l.status) + "'" : std::string("null")) +
-               " FROM CADPRO WHERE PROCOD = " + p + ";";
+        sql +=
+            "INSERT INTO CUPPRO (CUPNUM, SEQ, PROCOD, PROREF, PRONOME, QTD, UNID, VL_UNITARIO, VL_DESCONTO, VL_TOTAL,"
+            " NRCOMANDA, CUPSTATUS) SELECT " +
+            std::to_string(cupnum) + ", " + std::to_string(seq) + ", " + p +
+            ", PROREF, substring(PRONOME from 1 for 50), " + Num(l.qtd) + ", PROUNI, " + Num(l.preco) + ", 0, " +
+            Num(l.qtd * l.preco) + ", " + std::to_string(nrComanda) + ", " +
+            (l.status ? "'" + std::string(l.status) + "'" : std::string("null")) + " FROM CADPRO WHERE PROCOD = " + p +
+            ";";
     }
     TTestDatabases::Exec(db.BackOffice(), sql);
 }

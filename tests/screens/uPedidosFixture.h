@@ -5,10 +5,10 @@
 // SILVA (2, a CPF), MERCADO BOM PRECO (3, a CNPJ) and JOSE SEM DOCUMENTO
 // (4, a document of 13 characters), parameters 215 and 291 off, 305 at 1.
 
+#include "tests/screens/uDialogosVendaFixture.h"
+
 #include <string>
 #include <vector>
-
-#include "tests/screens/uDialogosVendaFixture.h"
 
 struct TLinhaPedido {
     int procod;
@@ -20,7 +20,7 @@ struct TLinhaVendaRapida {
     int procod;
     double qtd;
     double preco;
-    const char* status = nullptr;   // "*" cancelled; nullptr none
+    const char* status = nullptr;  // "*" cancelled; nullptr none
 };
 
 class TPedidosTest : public TDialogosVendaTest {

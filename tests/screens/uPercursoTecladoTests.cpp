@@ -7,6 +7,36 @@
 // walk runs on a 1024x768 and on a 1366x768 screen; the screenshots are
 // kept with the test's artifacts.
 
+#include "platform/ui/uForms.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "screens/cash/uMenuControleCaixa.h"
+#include "screens/sale/uTelaNomeCpf.h"
+#include "screens/sale/uViewCancelarItem.h"
+#include "screens/sale/uViewConsultaPreco.h"
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewPendente.h"
+#include "screens/sale/uViewVenda3.h"
+#include "screens/sale/uViewVendaEfetuada.h"
+#include "screens/sales/uViewCancelarVenda.h"
+#include "screens/sat/uViewConsultaStatusOperacional.h"
+#include "screens/sat/uViewManutencaoSat.h"
+#include "screens/uMenu.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/ui/uVigiaJanelas.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QInputDialog>
@@ -15,34 +45,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-
-#include "persistence/uDBCommand.h"
-#include "persistence/uDMConexao.h"
-#include "platform/ui/uForms.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "screens/uMenu.h"
-#include "screens/cash/uMenuControleCaixa.h"
-#include "sale/uModelCaixaPDV.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/sales/uViewCancelarVenda.h"
-#include "screens/sale/uViewConsultaPreco.h"
-#include "screens/sat/uViewConsultaStatusOperacional.h"
-#include "screens/uViewLogin.h"
-#include "screens/sat/uViewManutencaoSat.h"
-#include "screens/sale/uViewPagamento3.h"
-#include "screens/sale/uViewPendente.h"
-#include "screens/sale/uViewVenda3.h"
-#include "screens/sale/uViewVendaEfetuada.h"
-#include "screens/sale/uTelaNomeCpf.h"
-#include "screens/sale/uViewCancelarItem.h"
-#include "shell/ui/uSmartEdit.h"
-#include "tests/screens/uVendaDemoRoteiro.h"
-#include "tests/support/ui/uVigiaJanelas.h"
 
 namespace {
 
@@ -81,8 +87,8 @@ void ConferirValorInteiro(QWidget* caixa, const std::string& quando)
 {
     SCOPED_TRACE(quando);
     const int texto = QFontMetrics(caixa->font()).horizontalAdvance(QStringLiteral("999.999,99"));
-    EXPECT_GE(caixa->contentsRect().width() - 4, texto) << caixa->objectName().toStdString() << " is "
-                                                         << caixa->width() << " px wide";
+    EXPECT_GE(caixa->contentsRect().width() - 4, texto)
+        << caixa->objectName().toStdString() << " is " << caixa->width() << " px wide";
     if (auto* e = qobject_cast<QLineEdit*>(caixa)) {
         EXPECT_GE(caixa->contentsRect().width() - 4, QFontMetrics(e->font()).horizontalAdvance(e->text()));
     }
@@ -319,12 +325,12 @@ TEST_F(PercursoTeclado, EveryScreenOpensAnswersAndClosesByKeysInsideTheScreen)
     EXPECT_EQ(vigia.Ingleses, std::vector<std::string>{});
     for (const auto& c : caixas->Caixas)
         if (c.titulo == "..:ERRO:.." || c.titulo == "ERRO") ADD_FAILURE() << c.titulo << ": " << c.texto;
-    EXPECT_EQ(passos, (std::vector<std::string>{
-                          "KIVO Sat", "Consulta de preço", "Controle de caixa", "Abertura de Caixa",
-                          "Suprimento de CAIXA", "Retirada de Caixa", "Extrato de caixa", "Tela de Venda",
-                          "Observação Venda", "Vendas Pendentes", "Meios de Pagamentos", "Vendas Efetuadas",
-                          "Cancelamento de venda", "Manutenção do Sat-Fiscal", "Consulta Status Sat",
-                          "Fechamento do Caixa"}));
+    EXPECT_EQ(passos,
+              (std::vector<std::string>{"KIVO Sat", "Consulta de preço", "Controle de caixa", "Abertura de Caixa",
+                                        "Suprimento de CAIXA", "Retirada de Caixa", "Extrato de caixa", "Tela de Venda",
+                                        "Observação Venda", "Vendas Pendentes", "Meios de Pagamentos",
+                                        "Vendas Efetuadas", "Cancelamento de venda", "Manutenção do Sat-Fiscal",
+                                        "Consulta Status Sat", "Fechamento do Caixa"}));
     // The sale was paid, issued, cancelled and posted as cancelled.
     EXPECT_EQ(estadoVenda, "90;*;|");
     EXPECT_EQ(situacaoCaixa, "F;|");
@@ -347,95 +353,95 @@ TEST_F(PercursoTeclado, ADocumentALongNameAndACancelledItemKeepTheSaleScreenWhol
     std::string documento, display, venda, itens;
     int larguraCupom = 0, fonteCupom = 0;
     std::vector<std::string> larguras;
-    EXPECT_EQ(Rodar([&](TfMenu* menu) {
-                  impressora = gravadora;
-                  AbrirCaixaDemo();
-                  Tela([&](QWidget* modal) {
-                      auto* tela = qobject_cast<TfViewVenda3*>(modal);
-                      ASSERT_NE(tela, nullptr) << modal->windowTitle().toStdString();
-                      // "v" (in F1's list): the quick-sale copy asks first;
-                      // No leaves the screen free.
-                      Letra('v');
-                      ProcessEvents(20);
-                      DigitarEnter("7891000100103");
-                      ProcessEvents(20);
-                      larguraCupom = tela->memCupom->width();
-                      fonteCupom = tela->memCupom->font().pixelSize();
-                      auto colunas = [&](const std::string& quando) {
-                          SCOPED_TRACE(quando);
-                          EXPECT_EQ(tela->memCupom->width(), larguraCupom) << "the coupon's column moved";
-                          EXPECT_EQ(tela->memCupom->font().pixelSize(), fonteCupom);
-                          QLabel* d = tela->lblDisplayPrincipal;
-                          EXPECT_LE(d->heightForWidth(d->width()), d->height()) << "the display shows its text whole";
-                          for (QWidget* caixa : {static_cast<QWidget*>(tela->edtTotalVenda), 
-                                                 static_cast<QWidget*>(tela->edtValorTotalItem),
-                                                 static_cast<QWidget*>(tela->edtVLUnitarioItem)})
-                              ConferirValorInteiro(caixa, quando);
-                          EXPECT_GE(tela->lbcpf->width(), tela->lbcpf->sizeHint().width()) << "the document whole";
-                      };
+    EXPECT_EQ(
+        Rodar([&](TfMenu* menu) {
+            impressora = gravadora;
+            AbrirCaixaDemo();
+            Tela([&](QWidget* modal) {
+                auto* tela = qobject_cast<TfViewVenda3*>(modal);
+                ASSERT_NE(tela, nullptr) << modal->windowTitle().toStdString();
+                // "v" (in F1's list): the quick-sale copy asks first;
+                // No leaves the screen free.
+                Letra('v');
+                ProcessEvents(20);
+                DigitarEnter("7891000100103");
+                ProcessEvents(20);
+                larguraCupom = tela->memCupom->width();
+                fonteCupom = tela->memCupom->font().pixelSize();
+                auto colunas = [&](const std::string& quando) {
+                    SCOPED_TRACE(quando);
+                    EXPECT_EQ(tela->memCupom->width(), larguraCupom) << "the coupon's column moved";
+                    EXPECT_EQ(tela->memCupom->font().pixelSize(), fonteCupom);
+                    QLabel* d = tela->lblDisplayPrincipal;
+                    EXPECT_LE(d->heightForWidth(d->width()), d->height()) << "the display shows its text whole";
+                    for (QWidget* caixa :
+                         {static_cast<QWidget*>(tela->edtTotalVenda), static_cast<QWidget*>(tela->edtValorTotalItem),
+                          static_cast<QWidget*>(tela->edtVLUnitarioItem)})
+                        ConferirValorInteiro(caixa, quando);
+                    EXPECT_GE(tela->lbcpf->width(), tela->lbcpf->sizeHint().width()) << "the document whole";
+                };
 
-                      // F9: the document, Enter, the name, Enter.
-                      Modal([&](QWidget* m) {
-                          auto* cpf = qobject_cast<TfTelaNomeCpf*>(m);
-                          ASSERT_NE(cpf, nullptr) << m->windowTitle().toStdString();
-                          Ver(m, "percurso-nome-cpf");
-                          DigitarEnter("12345678909");
-                          DigitarEnter("maria da silva");
-                      });
-                      SendKey(nullptr, Qt::Key_F9);
-                      ProcessEvents(20);
-                      documento = tela->lbCpfTitulo->text().toStdString() + " " + tela->lbcpf->text().toStdString();
-                      colunas("com CPF");
-                      Ver(tela, "venda-cpf");
-                      SaveScreenshot(tela, "venda-cpf-" + TamanhoDaTela());
+                // F9: the document, Enter, the name, Enter.
+                Modal([&](QWidget* m) {
+                    auto* cpf = qobject_cast<TfTelaNomeCpf*>(m);
+                    ASSERT_NE(cpf, nullptr) << m->windowTitle().toStdString();
+                    Ver(m, "percurso-nome-cpf");
+                    DigitarEnter("12345678909");
+                    DigitarEnter("maria da silva");
+                });
+                SendKey(nullptr, Qt::Key_F9);
+                ProcessEvents(20);
+                documento = tela->lbCpfTitulo->text().toStdString() + " " + tela->lbcpf->text().toStdString();
+                colunas("com CPF");
+                Ver(tela, "venda-cpf");
+                SaveScreenshot(tela, "venda-cpf-" + TamanhoDaTela());
 
-                      DigitarEnter("7891000300305");
-                      ProcessEvents(20);
-                      colunas("nome longo");
-                      SaveScreenshot(tela, "venda-nome-longo-" + TamanhoDaTela());
+                DigitarEnter("7891000300305");
+                ProcessEvents(20);
+                colunas("nome longo");
+                SaveScreenshot(tela, "venda-nome-longo-" + TamanhoDaTela());
 
-                      // "f": the item's number, Enter, after the supervisor.
-                      ComoSupervisor([&](QWidget* m) {
-                          auto* lista = qobject_cast<TfViewCancelarItem*>(m);
-                          ASSERT_NE(lista, nullptr) << m->windowTitle().toStdString();
-                          Ver(m, "percurso-cancelar-item");
-                          DigitarEnter("2");
-                      });
-                      Letra('f');
-                      ProcessEvents(20);
-                      display = tela->lblDisplayPrincipal->text().toStdString();
-                      colunas("item cancelado");
-                      SaveScreenshot(tela, "venda-item-cancelado-" + TamanhoDaTela());
-                      ConferirCupom(tela, "item cancelado");
+                // "f": the item's number, Enter, after the supervisor.
+                ComoSupervisor([&](QWidget* m) {
+                    auto* lista = qobject_cast<TfViewCancelarItem*>(m);
+                    ASSERT_NE(lista, nullptr) << m->windowTitle().toStdString();
+                    Ver(m, "percurso-cancelar-item");
+                    DigitarEnter("2");
+                });
+                Letra('f');
+                ProcessEvents(20);
+                display = tela->lblDisplayPrincipal->text().toStdString();
+                colunas("item cancelado");
+                SaveScreenshot(tela, "venda-item-cancelado-" + TamanhoDaTela());
+                ConferirCupom(tela, "item cancelado");
 
-                      // "d": cash, the amount proposed and taken, Enter on
-                      // "Confirma".
-                      Modal([&](QWidget* m) {
-                          auto* p = qobject_cast<TfViewPagamento3*>(m);
-                          ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
-                          Ver(p, "percurso-pagamento-cpf");
-                          for (QWidget* l : {static_cast<QWidget*>(p->lbValorTotal), 
-                                             static_cast<QWidget*>(p->lbFaltaPagar)})
-                              ConferirValorInteiro(l, "pagamento");
-                          SendKey(nullptr, Qt::Key_Return);
-                          SendKey(nullptr, Qt::Key_Return);
-                          ProcessEvents(20);
-                          ConferirValorInteiro(p->lbTroco, "troco");
-                          SendKey(nullptr, Qt::Key_Return);
-                      });
-                      Letra('d');
-                      ProcessEvents(50);
-                      venda = TTestDatabases::Linhas(*DMConexao->GetLocalSatConnection(),
-                                                     "select C2_CPF_CNPJ_PAULISTA, NOMENFPAULISTA, VALTOTAL, SITREG "
-                                                     "from VEND");
-                      itens = TTestDatabases::Linhas(*DMConexao->GetLocalSatConnection(),
-                                                     "select SEQ, DESCR, SITREG from VENPR order by SEQ");
-                      SendKey(nullptr, Qt::Key_Escape);
-                  });
-                  SendKey(menu, Qt::Key_F4);
-                  SendKey(menu, Qt::Key_Escape);
-              }),
-              0);
+                // "d": cash, the amount proposed and taken, Enter on
+                // "Confirma".
+                Modal([&](QWidget* m) {
+                    auto* p = qobject_cast<TfViewPagamento3*>(m);
+                    ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
+                    Ver(p, "percurso-pagamento-cpf");
+                    for (QWidget* l : {static_cast<QWidget*>(p->lbValorTotal), static_cast<QWidget*>(p->lbFaltaPagar)})
+                        ConferirValorInteiro(l, "pagamento");
+                    SendKey(nullptr, Qt::Key_Return);
+                    SendKey(nullptr, Qt::Key_Return);
+                    ProcessEvents(20);
+                    ConferirValorInteiro(p->lbTroco, "troco");
+                    SendKey(nullptr, Qt::Key_Return);
+                });
+                Letra('d');
+                ProcessEvents(50);
+                venda = TTestDatabases::Linhas(*DMConexao->GetLocalSatConnection(),
+                                               "select C2_CPF_CNPJ_PAULISTA, NOMENFPAULISTA, VALTOTAL, SITREG "
+                                               "from VEND");
+                itens = TTestDatabases::Linhas(*DMConexao->GetLocalSatConnection(),
+                                               "select SEQ, DESCR, SITREG from VENPR order by SEQ");
+                SendKey(nullptr, Qt::Key_Escape);
+            });
+            SendKey(menu, Qt::Key_F4);
+            SendKey(menu, Qt::Key_Escape);
+        }),
+        0);
     for (const auto& c : caixas->Caixas)
         if (c.titulo == "..:ERRO:.." || c.titulo == "ERRO") ADD_FAILURE() << c.titulo << ": " << c.texto;
     EXPECT_EQ(vigia.Fora, std::vector<std::string>{});

@@ -1,25 +1,31 @@
 #include "tests/screens/uProgramaDemoFixture.h"
 
+#include "platform/db/uSqlConnection.h"
+#include "platform/uFiles.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "persistence/uAppTerminate.h"
+
+#include "shell/ui/uDialogosOperador.h"
+
+#include "devices/uGerenciadorDeHardware.h"
+
+#include "screens/uControllerMenu.h"
+#include "screens/uMenu.h"
+#include "screens/uPrograma.h"
+#include "screens/uViewLogin.h"
+
+#include "tools/demo/uInstalacaoDemo.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
-#include <cstdlib>
-#include <filesystem>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
-#include "platform/db/uSqlConnection.h"
-#include "persistence/uAppTerminate.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "screens/uControllerMenu.h"
-#include "shell/ui/uDialogosOperador.h"
-#include "platform/uFiles.h"
-#include "devices/uGerenciadorDeHardware.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "screens/uMenu.h"
-#include "screens/uPrograma.h"
-#include "screens/uViewLogin.h"
+#include <cstdlib>
+#include <filesystem>
 
 TModalResult TCaixasRoteiro::MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
                                         TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)

@@ -4,17 +4,19 @@
 // recorded and answered from a script, and the screens are driven through
 // the offscreen Qt platform.
 
+#include "platform/uDialogs.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QWidget>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uDialogs.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "tests/support/uTestSupport.h"
 
 class TfMenu;
 

@@ -6,30 +6,34 @@
 // transmitida..." shows in the program's message window (screenshot) and
 // Yes finishes it and prints its receipt.
 
-#include <gtest/gtest.h>
+#include "platform/uSysUtils.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uDialogosOperador.h"
+#include "shell/ui/uViewMensagemForm.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewPendente.h"
+#include "screens/sale/uViewVenda3.h"
+#include "screens/uMenu.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/core/uTestDatabases.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <cstdlib>
-
-#include "platform/ui/uDBGrid.h"
-#include "persistence/uDMConexao.h"
-#include "shell/ui/uDialogosOperador.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "screens/uMenu.h"
-#include "sale/uModelCaixaPDV.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
-#include "tests/screens/uVendaDemoRoteiro.h"
-#include "screens/uViewLogin.h"
-#include "shell/ui/uViewMensagemForm.h"
-#include "screens/sale/uViewPagamento3.h"
-#include "screens/sale/uViewPendente.h"
-#include "screens/sale/uViewVenda3.h"
+#include <gtest/gtest.h>
 
 namespace {
 

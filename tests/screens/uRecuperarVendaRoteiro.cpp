@@ -1,15 +1,17 @@
 #include "tests/screens/uRecuperarVendaRoteiro.h"
 
-#include <memory>
+#include "persistence/uDBConnection.h"
 
 #include "sale/uBLLVenda.h"
+#include "sale/uConclusaoVenda.h"
+#include "sale/uModelVenda.h"
+
 #include "sat/uCFe.h"
 #include "sat/uCFeCanc.h"
-#include "persistence/uDBConnection.h"
-#include "sale/uModelVenda.h"
-#include "sat/uSatProxy.h"
-#include "sale/uConclusaoVenda.h"
 #include "sat/uEstradaFiscalSat.h"
+#include "sat/uSatProxy.h"
+
+#include <memory>
 
 namespace {
 

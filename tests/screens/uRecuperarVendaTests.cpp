@@ -5,38 +5,46 @@
 // reprints the last receipt. Sales are issued on the SAT simulator, posted
 // to a destination database and printed on the recording printer.
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <optional>
-
 #include "platform/db/uClientDataSet.h"
+#include "platform/uFiles.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+#include "sale/uTipoSat.h"
+
+#include "sat/uIContingenciaNFCe.h"
+#include "sat/uZUZuNFeAdaptador.h"
+
+#include "nfce/uBLLNFCe.h"
+
 #include "devices/printing/uImpressoraProxy.h"
 #include "devices/tef/uTEFClientSiTefDiscado.h"
 #include "devices/tef/uTEFProxy.h"
 #include "devices/tef/uTEF_Helpers.h"
 #include "devices/tef/uTEF_NTK_PayGo_Discado.h"
+
 #include "screens/sale/uControllerVenda.h"
-#include "nfce/uBLLNFCe.h"
-#include "sat/uIContingenciaNFCe.h"
-#include "sale/uModelCadEmp.h"
-#include "tests/support/sat/uSatNFCeRoteirizado.h"
-#include "tools/tefsim/uSimuladorTEF.h"
-#include "sale/uTipoSat.h"
 #include "screens/sale/uViewPagamento3.h"
-#include "platform/uFiles.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelUsuario.h"
-#include "sale/uModelVenda.h"
+
+#include "tools/tefsim/uSimuladorTEF.h"
+
 #include "tests/screens/uRecuperarVendaRoteiro.h"
-#include "tests/support/core/uSatMudo.h"
-#include "shell/uVariaveisGlobais.h"
 #include "tests/screens/uVendasListasFixture.h"
 #include "tests/screens/uVendasListasRoteiro.h"
-#include "sat/uZUZuNFeAdaptador.h"
+#include "tests/support/core/uSatMudo.h"
+#include "tests/support/sat/uSatNFCeRoteirizado.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -95,7 +103,10 @@ protected:
                                       std::to_string(nvenda));
     }
     int Da(const std::string& sql, int nvenda) { return Local(sql + std::to_string(nvenda)); }
-    int Envios(int nvenda) { return Da("select count(*) from SATLOG where FUNCAO = 'EnviarDadosVenda' and NVENDA = ", nvenda); }
+    int Envios(int nvenda)
+    {
+        return Da("select count(*) from SATLOG where FUNCAO = 'EnviarDadosVenda' and NVENDA = ", nvenda);
+    }
     int Movimentos(int nvenda)
     {
         return Local("select count(*) from CAIXA_MOVIMENTO where S2_DESCRICAO = 'VENDA NÚMERO " +
@@ -116,8 +127,8 @@ protected:
         auto v = Venda({1, 8});
         EmitirSemFinalizar(*bll, *v);
         if (!comPagamento) TTestDatabases::Exec(db.Local(), "DELETE FROM VENTP WHERE NVENDA = " + N(*v) + ";");
-        TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = " + std::to_string(stcod) + ", SITREG = '" +
-                                             sitreg + "' WHERE NVENDA = " + N(*v) + ";");
+        TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = " + std::to_string(stcod) + ", SITREG = '" + sitreg +
+                                             "' WHERE NVENDA = " + N(*v) + ";");
         return v;
     }
     static std::string N(const TVenda& v) { return std::to_string(v.NVENDA); }
@@ -240,7 +251,8 @@ TEST_F(RecuperarVenda, WithoutJournalTheStatusDecidesWhatFollows)
         if (*c.display) {
             EXPECT_EQ(display, c.display);
         }
-        const bool pagou = std::find(telas.Chamadas.begin(), telas.Chamadas.end(), "Pagamento J") != telas.Chamadas.end();
+        const bool pagou =
+            std::find(telas.Chamadas.begin(), telas.Chamadas.end(), "Pagamento J") != telas.Chamadas.end();
         EXPECT_EQ(pagou, *c.pagamento != 0);
         const std::vector<std::string> atencao = CaixasDe("Atenção", desde);
         if (c.stcod == 30) {
@@ -401,8 +413,8 @@ TEST_F(RecuperarVenda, F2ReprintsTheLastSale)
         const char* nome;
         bool impressa, cancelada, semXml;
         std::optional<TQuemAutoriza> quem;
-        bool pediu;              // the supervisor prompt shown
-        const char* marca;       // printed ("" nothing)
+        bool pediu;         // the supervisor prompt shown
+        const char* marca;  // printed ("" nothing)
         const char* erro;
     };
     const TCaso casos[] = {
@@ -431,7 +443,8 @@ TEST_F(RecuperarVenda, F2ReprintsTheLastSale)
         imp->Chamadas.clear();
         Erros();
         EXPECT_EQ(Abrir([&](TfViewVenda3& tela, TControllerVenda&) { SendKey(tela.edtComando, Qt::Key_F2); }), "");
-        const bool pediu = std::find(telas.Chamadas.begin(), telas.Chamadas.end(), "Supervisor") != telas.Chamadas.end();
+        const bool pediu =
+            std::find(telas.Chamadas.begin(), telas.Chamadas.end(), "Supervisor") != telas.Chamadas.end();
         EXPECT_EQ(pediu, c.pediu);
         const std::string impresso = Impresso();
         if (*c.marca) {
@@ -512,7 +525,8 @@ protected:
     int Debitos(int nvenda)
     {
         return TTestDatabases::Valor(db.BackOffice(), "SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_TIPO = 'D'"
-                                                      " AND DV_DESCRICAO = 'Venda " + std::to_string(nvenda) + " cx 3'")
+                                                      " AND DV_DESCRICAO = 'Venda " +
+                                                          std::to_string(nvenda) + " cx 3'")
             .AsInteger();
     }
     double Saldo()
@@ -625,8 +639,8 @@ TEST_F(RecuperarVendaCartao, AHeldSaleIsFinishedAfterARestartWithItsCardAndCredi
             EXPECT_EQ(emissor->Envios[0].Desfecho, TSatNFCeRoteirizado::TDesfecho::Autorizar);
             chave = emissor->Envios[0].Chave;
             EXPECT_EQ(Da("select count(*) from SATLOG where FUNCAO = 'EnviarDadosVenda' and RESPOSTA containing"
-                          " '|06000|' and NVENDA = ",
-                          n),
+                         " '|06000|' and NVENDA = ",
+                         n),
                       1);
         } else {
             EXPECT_EQ(CuponsAssinados() - cuponsAntes, 1);
@@ -761,8 +775,10 @@ TEST_F(RecuperarVendaNFCe, ASaleAt30IsIssuedOnceAndAHeldNoteIsFinishedWithItsTot
     // note's total, no new note.
     auto w = Venda({1, 1, 8});
     EmitirSemFinalizar(*bll, *w);
-    TTestDatabases::Exec(db.Local(), "DELETE FROM VENTP WHERE NVENDA = " + N(*w) + ";"
-                                     "UPDATE VEND SET STCOD = 40, SITREG = 'P' WHERE NVENDA = " + N(*w) + ";");
+    TTestDatabases::Exec(db.Local(), "DELETE FROM VENTP WHERE NVENDA = " + N(*w) +
+                                         ";"
+                                         "UPDATE VEND SET STCOD = 40, SITREG = 'P' WHERE NVENDA = " +
+                                         N(*w) + ";");
     ASSERT_EQ(emissor->Envios.size(), 2u);
     caixas->Respostas["ATENÇÃO"] = {mrNo};
     desde = caixas->Caixas.size();

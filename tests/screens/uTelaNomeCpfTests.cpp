@@ -2,15 +2,17 @@
 // each kind accepted or refused as typed, the name's length and case, and
 // the close button and Escape.
 
-#include <QLineEdit>
-#include <gtest/gtest.h>
+#include "shell/ui/uSmartEdit.h"
 
-#include <memory>
-#include <string>
+#include "screens/sale/uTelaNomeCpf.h"
 
 #include "tests/screens/uDialogosVendaFixture.h"
-#include "shell/ui/uSmartEdit.h"
-#include "screens/sale/uTelaNomeCpf.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -43,10 +45,10 @@ TEST_F(TelaNomeCpf, EnterAcceptsOnlyAnEmptyDocumentOrValidCheckDigitsOfElevenOrF
         {"123.456.789-09", true},
         {"12345678909", true},
         {"11.222.333/0001-81", true},
-        {"123.456.789-00", false},      // wrong check digit
+        {"123.456.789-00", false},  // wrong check digit
         {"11.222.333/0001-82", false},
-        {"1234567890", false},          // ten digits
-        {"123456789012", false},        // twelve
+        {"1234567890", false},    // ten digits
+        {"123456789012", false},  // twelve
     };
     for (const auto& c : casos) {
         caixas->Caixas.clear();

@@ -4,7 +4,20 @@
 // as it then looks, F8 refused once a payment is taken, and Escape giving
 // the payment up.
 
-#include <gtest/gtest.h>
+#include "platform/db/uClientDataSet.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewVenda3.h"
+#include "screens/uMenu.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "tests/support/core/uImpressoraGravadora.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,17 +26,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-
-#include "platform/db/uClientDataSet.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "screens/uMenu.h"
-#include "sale/uModelCaixaPDV.h"
-#include "shell/uVariaveisGlobais.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/screens/uVendaDemoRoteiro.h"
-#include "screens/uViewLogin.h"
-#include "screens/sale/uViewPagamento3.h"
-#include "screens/sale/uViewVenda3.h"
+#include <gtest/gtest.h>
 
 namespace {
 

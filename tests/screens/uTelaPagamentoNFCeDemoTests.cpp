@@ -6,31 +6,35 @@
 // terminal goes back to normal emission and the sale screen shows the
 // change.
 
-#include <gtest/gtest.h>
+#include "persistence/uDMConexao.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uDialogosOperador.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uTipoSat.h"
+#include "sale/uVendaCopiaContingencia.h"
+
+#include "sat/uIContingenciaNFCe.h"
+
+#include "nfce/uBLLNFCe.h"
+
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/sale/uViewVenda3.h"
+#include "screens/uMenu.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/sat/uSatNFCeRoteirizado.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "nfce/uBLLNFCe.h"
-#include "persistence/uDMConexao.h"
-#include "shell/ui/uDialogosOperador.h"
-#include "screens/uMenu.h"
-#include "sat/uIContingenciaNFCe.h"
-#include "screens/uMenu.h"
-#include "sale/uModelCaixaPDV.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/support/sat/uSatNFCeRoteirizado.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "sale/uTipoSat.h"
-#include "shell/uVariaveisGlobais.h"
-#include "sale/uVendaCopiaContingencia.h"
-#include "tests/screens/uVendaDemoRoteiro.h"
-#include "screens/sale/uViewPagamento3.h"
-#include "screens/sale/uViewVenda3.h"
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 

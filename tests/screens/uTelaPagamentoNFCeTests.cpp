@@ -7,7 +7,45 @@
 // card records, the notes of unknown outcome that stay at 35 with their
 // payments and charges, rejections and failures that go back to payment.
 
-#include <gtest/gtest.h>
+#include "platform/db/uClientDataSet.h"
+#include "platform/uFiles.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uDMTBs.h"
+#include "sale/uIVendasPendentes.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenda.h"
+#include "sale/uTipoSat.h"
+#include "sale/uVendaCopiaContingencia.h"
+
+#include "sat/uIContingenciaNFCe.h"
+#include "sat/uZUZuNFeAdaptador.h"
+
+#include "nfce/report/uInstalarZUZuNFeDANFCEFR.h"
+#include "nfce/uBLLNFCe.h"
+
+#include "devices/printing/uDMFastReport.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "devices/tef/uTEFClientSiTefDiscado.h"
+#include "devices/tef/uTEFProxy.h"
+#include "devices/tef/uTEF_Helpers.h"
+#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uControllerPendente.h"
+#include "screens/sale/uViewPagamento3.h"
+
+#include "tools/tefsim/uSimuladorTEF.h"
+
+#include "tests/screens/uTelaVendaFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/sat/uSatNFCeRoteirizado.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,38 +54,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
-
-#include "platform/db/uClientDataSet.h"
-#include "devices/printing/uDMFastReport.h"
-#include "devices/printing/uImpressoraProxy.h"
-#include "devices/tef/uTEFClientSiTefDiscado.h"
-#include "devices/tef/uTEFProxy.h"
-#include "devices/tef/uTEF_Helpers.h"
-#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
-#include "nfce/uBLLNFCe.h"
-#include "sale/uBLLVenda.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "screens/sale/uControllerPendente.h"
-#include "persistence/uDBCommand.h"
-#include "sale/uDMTBs.h"
-#include "platform/uFiles.h"
-#include "sat/uIContingenciaNFCe.h"
-#include "nfce/report/uInstalarZUZuNFeDANFCEFR.h"
-#include "sat/uZUZuNFeAdaptador.h"
-#include "sale/uIVendasPendentes.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelPagamento.h"
-#include "sale/uModelVenda.h"
-#include "tests/support/sat/uSatNFCeRoteirizado.h"
-#include "tools/tefsim/uSimuladorTEF.h"
-#include "tests/screens/uTelaVendaFixture.h"
-#include "sale/uTipoSat.h"
-#include "shell/uVariaveisGlobais.h"
-#include "sale/uVendaCopiaContingencia.h"
-#include "screens/sale/uViewPagamento3.h"
 
 namespace {
 
@@ -87,10 +95,15 @@ SET TERM ; ^
 // Writes of one table refused by the database, as a full disk would.
 std::string Recusar(const std::string& tabela)
 {
-    return "CREATE EXCEPTION E_RECUSA_" + tabela + " 'gravação recusada em " + tabela + "';\n"
+    return "CREATE EXCEPTION E_RECUSA_" + tabela + " 'gravação recusada em " + tabela +
+           "';\n"
            "SET TERM ^ ;\n"
-           "CREATE TRIGGER RECUSA_" + tabela + " FOR " + tabela + " BEFORE INSERT OR UPDATE AS\n"
-           "BEGIN EXCEPTION E_RECUSA_" + tabela + "; END^\n"
+           "CREATE TRIGGER RECUSA_" +
+           tabela + " FOR " + tabela +
+           " BEFORE INSERT OR UPDATE AS\n"
+           "BEGIN EXCEPTION E_RECUSA_" +
+           tabela +
+           "; END^\n"
            "SET TERM ; ^\n";
 }
 
@@ -317,57 +330,357 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
         // expected
         int perguntas;
         bool fechou;
-        const char* mensagem;  // in an error box or the "ERRO" box ("" none at all)
-        const char* historico;   // of the first row
+        const char* mensagem;     // in an error box or the "ERRO" box ("" none at all)
+        const char* historico;    // of the first row
         bool numerada, comChave;  // the first row's note number and key
         int pagamentosPrimeira;   // payment rows left on the first row
         bool copia;
         const char* historicoCopia;
-        int tpEmisNota;     // emission type of the note issued (0: none)
-        int movimentos;     // cash movements of the sale holding the payments
-        int sucessos;       // "06000" replies in the journal (first row and copy)
-        int tpEmisDepois;   // the terminal's emission type afterwards
+        int tpEmisNota;              // emission type of the note issued (0: none)
+        int movimentos;              // cash movements of the sale holding the payments
+        int sucessos;                // "06000" replies in the journal (first row and copy)
+        int tpEmisDepois;            // the terminal's emission type afterwards
         int confirmadas, pendentes;  // at the card simulator
-        const char* display;  // part of the sale screen's display ("" not looked at)
+        const char* display;         // part of the sale screen's display ("" not looked at)
     };
     const std::string rejeicao = TSatNFCeRoteirizado::TextoRejeicao;
     const TCaso casos[] = {
-        {"authorised, cash", 0, 1, {}, {}, false, 0, true, "", "10 20 25 35 40", true, true, 1, false, "", 1, 1, 1, 1,
-         0, 0, "TROCO 8,20"},
-        {"authorised, SiTef", 1, 1, {}, {}, false, 0, true, "", "10 20 25 35 40", true, true, 1, false, "", 1, 1, 1, 1,
-         1, 0, ""},
-        {"No when already in contingency", 1, 9, {}, {mrNo}, false, 1, false,
-         "Não foi possível emitir documento fiscal", "10 20 25 20", false, false, 1, false, "", 0, 0, 0, 9, 0, 1, ""},
-        {"Yes when already in contingency", 3, 9, {}, {mrYes}, false, 1, true, "", "10 20 25 35 40", true, true, 1,
-         false, "", 9, 1, 1, 9, 1, 0, ""},
-        {"a rejection keeps the number", 3, 1, {TDesfecho::Rejeitar}, {}, false, 0, false, rejeicao.c_str(),
-         "10 20 25 35 20", true, false, 1, false, "", 0, 0, 0, 1, 0, 1, ""},
-        {"a failure before 35", 1, 1, {TDesfecho::FalharAntesDe35}, {}, false, 0, false,
-         TSatNFCeRoteirizado::TextoFalhaAntes, "10 20 25 20", false, false, 1, false, "", 0, 0, 0, 1, 0, 1, ""},
-        {"12002 and No, SiTef", 1, 1, {TDesfecho::Sefaz12002}, {mrNo}, false, 1, true, "", "10 20 25 35", true, true, 1,
-         false, "", 0, 0, 0, 1, 0, 1, ""},
-        {"12007 and No, PayGo", 3, 1, {TDesfecho::Sefaz12007}, {mrNo}, false, 1, true, "", "10 20 25 35", true, true, 1,
-         false, "", 0, 0, 0, 1, 0, 1, ""},
-        {"12030 after 35, SiTef", 1, 1, {TDesfecho::Sefaz12030}, {}, false, 0, true, "Erro Interno: 12030",
-         "10 20 25 35", true, false, 1, false, "", 0, 0, 0, 1, 0, 1, ""},
-        {"12031 after 35, cash", 0, 1, {TDesfecho::Sefaz12031}, {}, false, 0, true, "Erro Interno: 12031",
-         "10 20 25 35", true, false, 1, false, "", 0, 0, 0, 1, 0, 0, ""},
-        {"a raise after 35, PayGo", 3, 1, {TDesfecho::FalharDepoisDe35}, {}, false, 0, true,
-         TSatNFCeRoteirizado::TextoFalhaDepois, "10 20 25 35", true, false, 1, false, "", 0, 0, 0, 1, 0, 1, ""},
-        {"12002 and Yes: the copy, SiTef", 1, 1, {TDesfecho::Sefaz12002, TDesfecho::Autorizar}, {mrYes}, false, 1, true,
-         "", "10 20 25 35", true, true, 0, true, "25 35 40", 9, 1, 1, 1, 1, 0, ""},
-        {"12007 and Yes: the copy, PayGo", 3, 1, {TDesfecho::Sefaz12007, TDesfecho::Autorizar}, {mrYes}, false, 1,
-         true, "", "10 20 25 35", true, true, 0, true, "25 35 40", 9, 1, 1, 1, 1, 0, ""},
-        {"12007 and Yes, the copy's send failing", 1, 1, {TDesfecho::Sefaz12007, TDesfecho::FalharAntesDe35}, {mrYes},
-         false, 1, false, TSatNFCeRoteirizado::TextoFalhaAntes, "10 20 25 35", true, true, 0, true, "25 20", 0, 0, 0, 9,
-         0, 1, ""},
-        {"issued, finishing not committed, SiTef", 1, 1, {}, {}, true, 0, true, "Erro ao finalizar venda\r\n",
-         "10 20 25 35 20", true, false, 1, false, "", 0, 0, 1, 1, 0, 1, "está pendente"},
+        {"authorised, cash",
+         0,
+         1,
+         {},
+         {},
+         false,
+         0,
+         true,
+         "",
+         "10 20 25 35 40",
+         true,
+         true,
+         1,
+         false,
+         "",
+         1,
+         1,
+         1,
+         1,
+         0,
+         0,
+         "TROCO 8,20"},
+        {"authorised, SiTef",
+         1,
+         1,
+         {},
+         {},
+         false,
+         0,
+         true,
+         "",
+         "10 20 25 35 40",
+         true,
+         true,
+         1,
+         false,
+         "",
+         1,
+         1,
+         1,
+         1,
+         1,
+         0,
+         ""},
+        {"No when already in contingency",
+         1,
+         9,
+         {},
+         {mrNo},
+         false,
+         1,
+         false,
+         "Não foi possível emitir documento fiscal",
+         "10 20 25 20",
+         false,
+         false,
+         1,
+         false,
+         "",
+         0,
+         0,
+         0,
+         9,
+         0,
+         1,
+         ""},
+        {"Yes when already in contingency",
+         3,
+         9,
+         {},
+         {mrYes},
+         false,
+         1,
+         true,
+         "",
+         "10 20 25 35 40",
+         true,
+         true,
+         1,
+         false,
+         "",
+         9,
+         1,
+         1,
+         9,
+         1,
+         0,
+         ""},
+        {"a rejection keeps the number",
+         3,
+         1,
+         {TDesfecho::Rejeitar},
+         {},
+         false,
+         0,
+         false,
+         rejeicao.c_str(),
+         "10 20 25 35 20",
+         true,
+         false,
+         1,
+         false,
+         "",
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         ""},
+        {"a failure before 35",
+         1,
+         1,
+         {TDesfecho::FalharAntesDe35},
+         {},
+         false,
+         0,
+         false,
+         TSatNFCeRoteirizado::TextoFalhaAntes,
+         "10 20 25 20",
+         false,
+         false,
+         1,
+         false,
+         "",
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         ""},
+        {"12002 and No, SiTef",
+         1,
+         1,
+         {TDesfecho::Sefaz12002},
+         {mrNo},
+         false,
+         1,
+         true,
+         "",
+         "10 20 25 35",
+         true,
+         true,
+         1,
+         false,
+         "",
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         ""},
+        {"12007 and No, PayGo",
+         3,
+         1,
+         {TDesfecho::Sefaz12007},
+         {mrNo},
+         false,
+         1,
+         true,
+         "",
+         "10 20 25 35",
+         true,
+         true,
+         1,
+         false,
+         "",
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         ""},
+        {"12030 after 35, SiTef",
+         1,
+         1,
+         {TDesfecho::Sefaz12030},
+         {},
+         false,
+         0,
+         true,
+         "Erro Interno: 12030",
+         "10 20 25 35",
+         true,
+         false,
+         1,
+         false,
+         "",
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         ""},
+        {"12031 after 35, cash",
+         0,
+         1,
+         {TDesfecho::Sefaz12031},
+         {},
+         false,
+         0,
+         true,
+         "Erro Interno: 12031",
+         "10 20 25 35",
+         true,
+         false,
+         1,
+         false,
+         "",
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         ""},
+        {"a raise after 35, PayGo",
+         3,
+         1,
+         {TDesfecho::FalharDepoisDe35},
+         {},
+         false,
+         0,
+         true,
+         TSatNFCeRoteirizado::TextoFalhaDepois,
+         "10 20 25 35",
+         true,
+         false,
+         1,
+         false,
+         "",
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         ""},
+        {"12002 and Yes: the copy, SiTef",
+         1,
+         1,
+         {TDesfecho::Sefaz12002, TDesfecho::Autorizar},
+         {mrYes},
+         false,
+         1,
+         true,
+         "",
+         "10 20 25 35",
+         true,
+         true,
+         0,
+         true,
+         "25 35 40",
+         9,
+         1,
+         1,
+         1,
+         1,
+         0,
+         ""},
+        {"12007 and Yes: the copy, PayGo",
+         3,
+         1,
+         {TDesfecho::Sefaz12007, TDesfecho::Autorizar},
+         {mrYes},
+         false,
+         1,
+         true,
+         "",
+         "10 20 25 35",
+         true,
+         true,
+         0,
+         true,
+         "25 35 40",
+         9,
+         1,
+         1,
+         1,
+         1,
+         0,
+         ""},
+        {"12007 and Yes, the copy's send failing",
+         1,
+         1,
+         {TDesfecho::Sefaz12007, TDesfecho::FalharAntesDe35},
+         {mrYes},
+         false,
+         1,
+         false,
+         TSatNFCeRoteirizado::TextoFalhaAntes,
+         "10 20 25 35",
+         true,
+         true,
+         0,
+         true,
+         "25 20",
+         0,
+         0,
+         0,
+         9,
+         0,
+         1,
+         ""},
+        {"issued, finishing not committed, SiTef",
+         1,
+         1,
+         {},
+         {},
+         true,
+         0,
+         true,
+         "Erro ao finalizar venda\r\n",
+         "10 20 25 35 20",
+         true,
+         false,
+         1,
+         false,
+         "",
+         0,
+         0,
+         1,
+         1,
+         0,
+         1,
+         "está pendente"},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
         if (c.cliente) CartaoCliente(c.cliente);
-        else SemCartao();
+        else
+            SemCartao();
         caixaPDV->SetH4_NFCE_TPEMIS(c.tpEmisAntes);
         emissor->Roteiro.assign(c.roteiro.begin(), c.roteiro.end());
         caixasNFCe->Contingencia = c.respostas;
@@ -398,7 +711,8 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
             std::vector<std::string> vistas = erros;
             for (const std::string& e : Caixas("ERRO", desde)) vistas.push_back(e);
             if (*c.mensagem) EXPECT_TRUE(Contem(vistas, c.mensagem)) << ::testing::PrintToString(vistas);
-            else EXPECT_EQ(vistas, std::vector<std::string>{});
+            else
+                EXPECT_EQ(vistas, std::vector<std::string>{});
 
             const std::string n = std::to_string(nvenda);
             EXPECT_EQ(Historico(nvenda), c.historico);
@@ -411,10 +725,12 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
             const std::string cp = std::to_string(comPagamentos);
             if (copia) {
                 EXPECT_EQ(Historico(copia), c.historicoCopia);
-                EXPECT_EQ(Local("SELECT COUNT(*) FROM VENPR WHERE NVENDA = " + n), 2) << "the first row keeps its items";
+                EXPECT_EQ(Local("SELECT COUNT(*) FROM VENPR WHERE NVENDA = " + n), 2)
+                    << "the first row keeps its items";
                 EXPECT_EQ(Pagamentos(copia), idsAntes) << "the copy holds the first row's payment rows";
                 EXPECT_EQ(Local("SELECT COUNT(*) FROM VENTP p JOIN VENTP_HISTORICO h ON h.VENTP_ID = p.VENTP_ID"
-                                " WHERE h.NVENDA = " + std::to_string(copia)),
+                                " WHERE h.NVENDA = " +
+                                std::to_string(copia)),
                           0)
                     << "the copy's own new payment rows are gone";
                 EXPECT_EQ(Local("SELECT STCOD FROM VEND WHERE NVENDA = " + n), 35);
@@ -428,7 +744,8 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
                 }
             }
             EXPECT_EQ(Local("SELECT COUNT(*) FROM SATLOG WHERE FUNCAO = 'EnviarDadosVenda' AND RESPOSTA LIKE "
-                            "'%|06000|%' AND NVENDA IN (" + n + ", " + cp + ")"),
+                            "'%|06000|%' AND NVENDA IN (" +
+                            n + ", " + cp + ")"),
                       c.sucessos);
             EXPECT_EQ(Local("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE S2_DESCRICAO LIKE 'VENDA N%MERO ' || " + cp),
                       c.movimentos);
@@ -438,7 +755,8 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
                 // that carries it.
                 EXPECT_EQ(Local("SELECT COUNT(*) FROM VENTEF"), 1);
                 EXPECT_EQ(Local("SELECT COUNT(*) FROM VENTEF t JOIN VENTP p ON p.VENTP_ID = t.W1_VENTP_ID"
-                                " WHERE p.NVENDA = " + cp),
+                                " WHERE p.NVENDA = " +
+                                cp),
                           1);
                 EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), c.confirmadas);
                 EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsPendente), c.pendentes);
@@ -469,7 +787,9 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
                     EXPECT_EQ(Erros(), std::vector<std::string>{});
                     EXPECT_EQ(Historico(copia), std::string(c.historicoCopia) + " 25 35 40");
                     EXPECT_EQ(Local("SELECT C2_NFCE_TPEMIS FROM VEND WHERE NVENDA = " + std::to_string(copia)), 9);
-                    if (sim) { EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1); }
+                    if (sim) {
+                        EXPECT_EQ(sim->Livro().Quantas(TTransacaoSimulada::tsConfirmada), 1);
+                    }
                     EXPECT_EQ(Pagamentos(copia), idsAntes);
                     return;
                 }
@@ -481,10 +801,14 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
             },
             [&](TfViewVenda3& tela, TControllerVenda& ctl) {
                 display = tela.lblDisplayPrincipal->text().toStdString();
-                if (fechou) { EXPECT_FALSE(ctl.Venda()) << "the sale screen lets the sale go"; }
+                if (fechou) {
+                    EXPECT_FALSE(ctl.Venda()) << "the sale screen lets the sale go";
+                }
             });
         ASSERT_TRUE(conferido);
-        if (*c.display) { EXPECT_NE(display.find(c.display), std::string::npos) << display; }
+        if (*c.display) {
+            EXPECT_NE(display.find(c.display), std::string::npos) << display;
+        }
         if (std::string(c.display) == "está pendente") {
             EXPECT_EQ(display, "Venda número " + std::to_string(nvenda) + " está pendente");
         }
@@ -499,8 +823,8 @@ TEST_F(TelaPagamentoNFCe, TheMatrixOfTheConfirmation)
             const bool indefinida = c.fechou && !copia && std::string(c.historico).ends_with("35");
             if (indefinida) {
                 EXPECT_EQ(TTestDatabases::Valor(*local, "SELECT STCOD FROM VEND WHERE NVENDA = " + n).AsInteger(), 35);
-                EXPECT_EQ(TTestDatabases::Linhas(*local, "SELECT VENTP_ID FROM VENTP WHERE NVENDA = " + n +
-                                                             " ORDER BY VENTP_ID"),
+                EXPECT_EQ(TTestDatabases::Linhas(
+                              *local, "SELECT VENTP_ID FROM VENTP WHERE NVENDA = " + n + " ORDER BY VENTP_ID"),
                           idsAntes)
                     << "payments kept";
                 EXPECT_EQ(pendentes.VendaAguardandoConsultaNFCe(), nvenda) << "the closing waits for its note";

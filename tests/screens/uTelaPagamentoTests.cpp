@@ -5,10 +5,42 @@
 // 303, card payments through the card-payment proxy and the card-program
 // simulator, and giving the payment up with and without card transactions.
 
-#include <gtest/gtest.h>
+#include "platform/db/uClientDataSet.h"
+#include "platform/uClasses.h"
+#include "platform/uFiles.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
+#include "sale/uDMTBs.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenda.h"
+
+#include "sat/uSatNulo.h"
+
+#include "devices/printing/uDMFastReport.h"
+#include "devices/printing/uImpressoraProxy.h"
+#include "devices/tef/uTEFClientSiTefDedicado.h"
+#include "devices/tef/uTEFClientSiTefDiscado.h"
+#include "devices/tef/uTEFProxy.h"
+#include "devices/tef/uTEF_Helpers.h"
+#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uViewPagamento3.h"
+#include "screens/uViewLogin.h"
+
+#include "tools/tefsim/uSimuladorTEF.h"
+
+#include "tests/screens/uTelaVendaFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
 
 #include <QImage>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,34 +48,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
-
-#include "platform/db/uClientDataSet.h"
-#include "devices/printing/uImpressoraProxy.h"
-#include "devices/tef/uTEFClientSiTefDedicado.h"
-#include "devices/tef/uTEFClientSiTefDiscado.h"
-#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
-#include "devices/tef/uTEFProxy.h"
-#include "devices/tef/uTEF_Helpers.h"
-#include "devices/printing/uDMFastReport.h"
-#include "sale/uBLLVenda.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "persistence/uDBCommand.h"
-#include "platform/ui/uDBGrid.h"
-#include "sale/uDMTBs.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelCaixaPDV.h"
-#include "platform/uClasses.h"
-#include "sale/uModelPagamento.h"
-#include "sale/uModelVenda.h"
-#include "sat/uSatNulo.h"
-#include "tools/tefsim/uSimuladorTEF.h"
-#include "tests/screens/uTelaVendaFixture.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/uViewLogin.h"
-#include "screens/sale/uViewPagamento3.h"
 
 namespace {
 
@@ -95,8 +101,8 @@ protected:
 
     void Parametro(int id, const std::string& valor)
     {
-        TTestDatabases::Exec(db.BackOffice(),
-                             "UPDATE PARAMETRO SET M6_VALOR = '" + valor + "' WHERE M6_ID = " + std::to_string(id) + ";");
+        TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '" + valor +
+                                                  "' WHERE M6_ID = " + std::to_string(id) + ";");
     }
 
     // The terminal's card program on the simulator: client 1 (SiTef over
@@ -190,10 +196,7 @@ protected:
             r.push_back(l.toStdString());
         return r;
     }
-    static std::string Carteira(TfViewPagamento3& p)
-    {
-        return p.cdsCarteiras().FieldByName("CARTIPO").AsString();
-    }
+    static std::string Carteira(TfViewPagamento3& p) { return p.cdsCarteiras().FieldByName("CARTIPO").AsString(); }
     // Moves the wallet list with Up, then Down, until the wallet shows;
     // false (and a failure naming where it stopped) when it never does.
     static bool Escolher(TfViewPagamento3& p, const std::string& carteira)
@@ -245,8 +248,8 @@ TEST_F(TelaPagamento, TheWalletListAndTheKeysWallet)
         std::vector<std::string> linhas;
         TClientDataSet& cds = p.cdsCarteiras();
         for (cds.First(); !cds.Eof(); cds.Next())
-            linhas.push_back(cds.FieldByName("CARCOD").AsString() + " " + cds.FieldByName("CARTIPO").AsString() +
-                             " " + cds.FieldByName("OBS").AsString());
+            linhas.push_back(cds.FieldByName("CARCOD").AsString() + " " + cds.FieldByName("CARTIPO").AsString() + " " +
+                             cds.FieldByName("OBS").AsString());
         EXPECT_EQ(linhas, (std::vector<std::string>{"5 CARNE ", "2 CARTAO ", "3 CHEQUE ", "4 CREDIARIO ",
                                                     "9 CREDITO LOJA (R$ 40,00)", "1 DINHEIRO ", "6 POS "}));
         EXPECT_EQ(p.gridCarteiras->Texto(4, 2).toStdString(), "(R$ 40,00)");
@@ -311,8 +314,8 @@ TEST_F(TelaPagamento, TheTypingFilterOfTheValueAndDiscountBoxes)
         const char* digitado;
         const char* texto;
     };
-    const TCaso casos[] = {{"12.5", "12,5"}, {"7+3", "7,3"}, {"8;1", "8,1"}, {"9-9", "9,9"},
-                           {"1,2,3", "1,23"}, {"4a b$", "4"}};
+    const TCaso casos[] = {{"12.5", "12,5"}, {"7+3", "7,3"},    {"8;1", "8,1"},
+                           {"9-9", "9,9"},   {"1,2,3", "1,23"}, {"4a b$", "4"}};
     Pagar({kArroz}, 'D', [&](TfViewPagamento3& p) {
         for (const TCaso& c : casos) {
             SCOPED_TRACE(c.digitado);
@@ -406,8 +409,7 @@ TEST_F(TelaPagamento, TheWholeSaleDiscountUnderEachRule)
     const TCaso casos[] = {
         {"1 within the limit", "1", "20", {}, false, "", "", "20,00", false},
         {"1 above the limit", "1", "30", {}, false, r, "", "0,00", true},
-        {"2 and a supervisor", "2", "30", std::string("029999"), false, "", r, "30,00",
-         false},
+        {"2 and a supervisor", "2", "30", std::string("029999"), false, "", r, "30,00", false},
         {"2 and an operator", "2", "30", std::string("031111"), false, "", r, "0,00", false},
         {"2 given up", "2", "30", std::string(""), true, "", r, "0,00", false},
         {"3 at once", "3", "30", {}, false, "", "", "30,00", false},
@@ -520,9 +522,9 @@ TEST_F(TelaPagamento, CardPaymentsApprovedAndRefusedPerClient)
         bool aprovar;
         bool semResposta;
     };
-    const TCaso casos[] = {{"SiTef approved", 1, true, false}, {"SiTef refused", 1, false, false},
-                           {"SiTef no answer", 1, false, true},  {"PayGo approved", 3, true, false},
-                           {"PayGo refused", 3, false, false},   {"dedicated link refuses", 2, false, false}};
+    const TCaso casos[] = {{"SiTef approved", 1, true, false},  {"SiTef refused", 1, false, false},
+                           {"SiTef no answer", 1, false, true}, {"PayGo approved", 3, true, false},
+                           {"PayGo refused", 3, false, false},  {"dedicated link refuses", 2, false, false}};
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
         CartaoCliente(c.cliente);
@@ -659,10 +661,15 @@ namespace {
 // index would.
 std::string Recusar(const std::string& tabela, const std::string& condicao = "1 = 1")
 {
-    return "CREATE EXCEPTION E_RECUSA_" + tabela + " 'gravação recusada em " + tabela + "';\n"
+    return "CREATE EXCEPTION E_RECUSA_" + tabela + " 'gravação recusada em " + tabela +
+           "';\n"
            "SET TERM ^ ;\n"
-           "CREATE TRIGGER RECUSA_" + tabela + " FOR " + tabela + " BEFORE INSERT OR UPDATE AS\n"
-           "BEGIN IF (" + condicao + ") THEN EXCEPTION E_RECUSA_" + tabela + "; END^\n"
+           "CREATE TRIGGER RECUSA_" +
+           tabela + " FOR " + tabela +
+           " BEFORE INSERT OR UPDATE AS\n"
+           "BEGIN IF (" +
+           condicao + ") THEN EXCEPTION E_RECUSA_" + tabela +
+           "; END^\n"
            "SET TERM ; ^\n";
 }
 
@@ -727,10 +734,11 @@ protected:
                 std::function<void(TfViewVenda3&, TControllerVenda&)> depois)
     {
         nvenda = 0;
-        Pagar(itens, tecla, roteiro, [&](TControllerVenda& c) { nvenda = c.Venda()->NVENDA; },
-              [&](TControllerVenda& c) {
-                  if (depois) depois(*telaVenda, c);
-              });
+        Pagar(
+            itens, tecla, roteiro, [&](TControllerVenda& c) { nvenda = c.Venda()->NVENDA; },
+            [&](TControllerVenda& c) {
+                if (depois) depois(*telaVenda, c);
+            });
     }
 
     std::vector<int> pausas;
@@ -784,18 +792,18 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
     enum TPagto { Dinheiro, Cartao, Credito };
     struct TCaso {
         const char* nome;
-        int cliente;     // card client (0: none)
+        int cliente;  // card client (0: none)
         TPagto pagto;
         std::function<void()> preparar;
         const char* historico;
         bool fechou;
-        const char* mensagem;   // part of the application error or of the "ERRO" box ("" none)
-        int sucessos;           // successes in the journal (= coupons signed)
-        int movimentos;         // cash movements of the sale
-        int arquivos;           // archive rows of the sale
+        const char* mensagem;                   // part of the application error or of the "ERRO" box ("" none)
+        int sucessos;                           // successes in the journal (= coupons signed)
+        int movimentos;                         // cash movements of the sale
+        int arquivos;                           // archive rows of the sale
         int confirmadas, desfeitas, pendentes;  // at the card simulator
-        int debitos;            // store-credit debits
-        const char* display;    // the sale screen's display afterwards ("" not looked at)
+        int debitos;                            // store-credit debits
+        const char* display;                    // the sale screen's display afterwards ("" not looked at)
         // Run on the payment screen once the payments are taken, just
         // before "Confirma" (the rest is prepared before the sale: a
         // trigger only fires for statements prepared after it).
@@ -804,27 +812,24 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
     const TCaso casos[] = {
         {"cash: issued, finished, archived, posted", 0, Dinheiro, nullptr, "10 20 25 40 90", true, "", 1, 1, 2, 0, 0, 0,
          0, "TROCO 8,20"},
-        {"printing at the end", 0, Dinheiro, [this] { caixaPDV->H4_IMPRIME_NO_FIM = true; },
-         "10 20 25 40 50 90", true, "", 1, 1, 2, 0, 0, 0, 0, "TROCO 8,20"},
+        {"printing at the end", 0, Dinheiro, [this] { caixaPDV->H4_IMPRIME_NO_FIM = true; }, "10 20 25 40 50 90", true,
+         "", 1, 1, 2, 0, 0, 0, 0, "TROCO 8,20"},
         {"the status-25 save refused", 1, Cartao,
-         [this] { TTestDatabases::Exec(db.Local(), Recusar("VEND", "NEW.STCOD = 25")); }, "10 20",
-         false, "gravação recusada em VEND", 0, 0, 0, 0, 0, 1, 0, ""},
-        {"a refusal of the device, journalled", 1, Cartao,
-         [this] { Simulador("EnviarDadosVenda=06010\n"); }, "10 20 25 20", false, "Erro de validação do conteúdo", 0, 0,
-         0, 0, 0, 1, 0, ""},
-        {"above the maximum sale value", 1, Cartao, [] { ValorMaximoVenda = 50; }, "10 20 25 20",
-         false, "Valor máximo da venda excede o máximo permitido que é de [50,00]", 0, 0, 0, 0, 0, 1, 0, ""},
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("VEND", "NEW.STCOD = 25")); }, "10 20", false,
+         "gravação recusada em VEND", 0, 0, 0, 0, 0, 1, 0, ""},
+        {"a refusal of the device, journalled", 1, Cartao, [this] { Simulador("EnviarDadosVenda=06010\n"); },
+         "10 20 25 20", false, "Erro de validação do conteúdo", 0, 0, 0, 0, 0, 1, 0, ""},
+        {"above the maximum sale value", 1, Cartao, [] { ValorMaximoVenda = 50; }, "10 20 25 20", false,
+         "Valor máximo da venda excede o máximo permitido que é de [50,00]", 0, 0, 0, 0, 0, 1, 0, ""},
         {"the send raised without a readable reply", 1, Cartao,
-         [this] { Simulador("RespostaVazia=EnviarDadosVenda\n"); }, "10 20 25 20", false, "", 0,
-         0, 0, 0, 0, 1, 0, ""},
+         [this] { Simulador("RespostaVazia=EnviarDadosVenda\n"); }, "10 20 25 20", false, "", 0, 0, 0, 0, 0, 1, 0, ""},
         {"issued, finishing not committed (SiTef)", 1, Cartao,
-         [this] { TTestDatabases::Exec(db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20",
-         true, "Erro ao finalizar venda\r\n", 1, 0, 0, 0, 0, 1, 0, "está pendente"},
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20", true,
+         "Erro ao finalizar venda\r\n", 1, 0, 0, 0, 0, 1, 0, "está pendente"},
         {"issued, finishing not committed (PayGo)", 3, Cartao,
-         [this] { TTestDatabases::Exec(db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20",
-         true, "Erro ao finalizar venda\r\n", 1, 0, 0, 0, 0, 1, 0, "está pendente"},
-        {"archive refused", 0, Dinheiro,
-         [this] { TTestDatabases::Exec(db.Local(), Recusar("VEND_ARQUIVOS")); },
+         [this] { TTestDatabases::Exec(db.Local(), Recusar("CAIXA_MOVIMENTO")); }, "10 20 25 20", true,
+         "Erro ao finalizar venda\r\n", 1, 0, 0, 0, 0, 1, 0, "está pendente"},
+        {"archive refused", 0, Dinheiro, [this] { TTestDatabases::Exec(db.Local(), Recusar("VEND_ARQUIVOS")); },
          "10 20 25 40 90", true, "Erro ao gravar arquivo xml\r\n", 1, 1, 0, 0, 0, 0, 0, ""},
         {"drawer raised", 0, Dinheiro,
          [this] {
@@ -836,9 +841,8 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
          ""},
         {"PayGo: receipts accepted, then confirmed", 3, Cartao, nullptr, "10 20 25 40 90", true, "", 1, 1, 2, 1, 0, 0,
          0, ""},
-        {"PayGo: the printer raised, undone at once", 3, Cartao,
-         [this] { gravadora->FalharEm = "Preparar"; }, "10 20 25 40 90", true,
-         "Impressora sem papel", 1, 1, 2, 0, 1, 0, 0, ""},
+        {"PayGo: the printer raised, undone at once", 3, Cartao, [this] { gravadora->FalharEm = "Preparar"; },
+         "10 20 25 40 90", true, "Impressora sem papel", 1, 1, 2, 0, 1, 0, 0, ""},
         {"store credit debited", 0, Credito, nullptr, "10 20 25 40 90", true, "", 1, 2, 2, 0, 0, 0, 1, ""},
         {"store credit short at the debit", 0, Credito, nullptr, "10 20 25 40 90", true, "Saldo insuficiente!", 1, 2, 2,
          0, 0, 0, 0, "",
@@ -890,15 +894,19 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
                 EXPECT_EQ(Local("SELECT COUNT(*) FROM VENTEF"), 1);
                 if (c.fechou && c.desfeitas) {
                     const std::vector<std::string> atencao = Caixas("ATENÇÃO");
-                    EXPECT_NE(std::find(atencao.begin(), atencao.end(), "Transação não foi efetuada. Favor reter o Cupom."),
-                              atencao.end());
+                    EXPECT_NE(
+                        std::find(atencao.begin(), atencao.end(), "Transação não foi efetuada. Favor reter o Cupom."),
+                        atencao.end());
                 }
             }
             if (c.pagto == Credito) {
                 EXPECT_EQ(Retaguarda("SELECT COUNT(*) FROM CLI_CREDITO_MOVIM WHERE DV_TIPO = 'D' AND DV_DESCRICAO = "
-                                     "'Venda " + std::to_string(nvenda) + " cx 3'"),
+                                     "'Venda " +
+                                     std::to_string(nvenda) + " cx 3'"),
                           c.debitos);
-                if (c.debitos) { EXPECT_NEAR(Retaguarda("SELECT CLICREDITO FROM CADCLI WHERE CLICOD = 1"), 20, 1e-9); }
+                if (c.debitos) {
+                    EXPECT_NEAR(Retaguarda("SELECT CLICREDITO FROM CADCLI WHERE CLICOD = 1"), 20, 1e-9);
+                }
             }
             const bool pendente = std::string(c.display).find("está pendente") != std::string::npos;
             if (pendente) {
@@ -967,8 +975,8 @@ TEST_F(TelaPagamentoRoad, TheMatrixOfTheConfirmation)
         for (const char* t : {"VEND", "CAIXA_MOVIMENTO", "VEND_ARQUIVOS"}) {
             const std::string tabela = t;
             if (Local("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'RECUSA_" + tabela + "'"))
-                TTestDatabases::Exec(db.Local(), "DROP TRIGGER RECUSA_" + tabela + ";\nDROP EXCEPTION E_RECUSA_" +
-                                                     tabela + ";");
+                TTestDatabases::Exec(db.Local(),
+                                     "DROP TRIGGER RECUSA_" + tabela + ";\nDROP EXCEPTION E_RECUSA_" + tabela + ";");
         }
         TEFProxy.reset();
         TEF.reset();
@@ -1018,7 +1026,8 @@ TEST_F(TelaPagamentoRoad, ALostReplyIsSettledWithTheDeviceNeverSentAgain)
                 ASSERT_TRUE(p.isVisible());
                 Simulador(c.depois == EscapeSemResposta ? "ConsultarNumeroSessao=11098\n" : "");
                 if (c.depois == ConfirmaDeNovo) SendKey(p.btnConfirmar, Qt::Key_Return);
-                else SendKey(p.edtValor, Qt::Key_Escape);
+                else
+                    SendKey(p.edtValor, Qt::Key_Escape);
                 segunda = Erros();
                 fechou = !p.isVisible();
                 if (!fechou) {

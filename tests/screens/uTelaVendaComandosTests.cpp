@@ -3,20 +3,14 @@
 // screen failed with a card transaction made), payment that issues and
 // posts, the quick sale's confirmation, and the checks made on opening.
 
-#include <gtest/gtest.h>
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTreeWidget>
-
-#include <algorithm>
-
-#include "sale/uBLLVenda.h"
-#include "screens/sale/uControllerVenda.h"
-#include "persistence/uDBCommand.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
 #include "sale/uIDispositivos.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
@@ -24,11 +18,23 @@
 #include "sale/uModelVenTef.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "sat/uSatNulo.h"
-#include "tests/screens/uTelaVendaFixture.h"
 #include "sale/uTipoSat.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "sat/uSatNulo.h"
+
 #include "devices/tef/uTEFProxy.h"
+
+#include "screens/sale/uControllerVenda.h"
+
+#include "tests/screens/uTelaVendaFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -86,8 +92,8 @@ protected:
     }
     void Parametro(int id, const std::string& valor)
     {
-        TTestDatabases::Exec(db.BackOffice(),
-                             "UPDATE PARAMETRO SET M6_VALOR = '" + valor + "' WHERE M6_ID = " + std::to_string(id) + ";");
+        TTestDatabases::Exec(db.BackOffice(), "UPDATE PARAMETRO SET M6_VALOR = '" + valor +
+                                                  "' WHERE M6_ID = " + std::to_string(id) + ";");
     }
     // A sale issued in the local database (status 40) of this cash session.
     int VendaEmitida(const std::string& sitreg = "V")
@@ -112,10 +118,10 @@ struct TCasoTecla {
     const char* nome;
     int tecla;
     Qt::KeyboardModifiers mod;
-    const char* texto;     // what the key types ("" for function keys)
-    const char* chamada;   // the screen opened ("" none)
-    const char* erro;      // the error shown ("" none)
-    bool digitada;         // the character reached the command box
+    const char* texto;    // what the key types ("" for function keys)
+    const char* chamada;  // the screen opened ("" none)
+    const char* erro;     // the error shown ("" none)
+    bool digitada;        // the character reached the command box
 };
 
 TEST_F(TelaVendaComandos, EveryKeyOfTheTableRunsItsOperationAndIsConsumed)
@@ -140,7 +146,8 @@ TEST_F(TelaVendaComandos, EveryKeyOfTheTableRunsItsOperationAndIsConsumed)
         {"u: quick sale restored too", Qt::Key_U, Qt::NoModifier, "u", "", "*", false},
         {"b, no command, is typed", Qt::Key_B, Qt::NoModifier, "b", "", "", true},
         {"U: quick sale restored, not a number", Qt::Key_U, Qt::NoModifier, "U", "", "*", false},
-        {"F2: reprint, no sale issued in the session", Qt::Key_F2, Qt::NoModifier, "", "", "Venda não localizada", false},
+        {"F2: reprint, no sale issued in the session", Qt::Key_F2, Qt::NoModifier, "", "", "Venda não localizada",
+         false},
         {"Shift+F2: reprint", Qt::Key_F2, Qt::ShiftModifier, "", "", "Venda não localizada", false},
         {"Alt+F2: reprint", Qt::Key_F2, Qt::AltModifier, "", "", "Venda não localizada", false},
         {"Ctrl+F2: finished sales", Qt::Key_F2, Qt::ControlModifier, "", "VendasEfetuadas", "", false},
@@ -148,15 +155,15 @@ TEST_F(TelaVendaComandos, EveryKeyOfTheTableRunsItsOperationAndIsConsumed)
         {"F4: order import", Qt::Key_F4, Qt::NoModifier, "", "ImportarPedido", "", false},
         {"Shift+F4: order import", Qt::Key_F4, Qt::ShiftModifier, "", "ImportarPedido", "", false},
         {"F5: product search", Qt::Key_F5, Qt::NoModifier, "", "Pesquisar", "", false},
-        {"F6 with items: refused", Qt::Key_F6, Qt::NoModifier, "",
-         "", "Não é permitido a troca do cliente. Esta venda já possui itens.", false},
+        {"F6 with items: refused", Qt::Key_F6, Qt::NoModifier, "", "",
+         "Não é permitido a troca do cliente. Esta venda já possui itens.", false},
         {"F7: seller search", Qt::Key_F7, Qt::NoModifier, "", "Pesquisar", "", false},
         {"F8: item discount", Qt::Key_F8, Qt::NoModifier, "", "DescontoNoItem", "", false},
         {"Ctrl+F8: item discount", Qt::Key_F8, Qt::ControlModifier, "", "DescontoNoItem", "", false},
         {"F9: consumer", Qt::Key_F9, Qt::NoModifier, "", "IdentificarConsumidor", "", false},
         {"F10: delivery", Qt::Key_F10, Qt::NoModifier, "", "EnderecoEntrega", "", false},
-        {"F12 with a sale: refused", Qt::Key_F12, Qt::NoModifier, "",
-         "", "Existe uma venda em andamento não é possível listar as vendas pendentes", false},
+        {"F12 with a sale: refused", Qt::Key_F12, Qt::NoModifier, "", "",
+         "Existe uma venda em andamento não é possível listar as vendas pendentes", false},
         {"Ctrl+F3: card functions", Qt::Key_F3, Qt::ControlModifier, "", "", "", false},
         {"Ctrl+F12: coming soon", Qt::Key_F12, Qt::ControlModifier, "", "", "", false},
     };
@@ -180,8 +187,10 @@ TEST_F(TelaVendaComandos, EveryKeyOfTheTableRunsItsOperationAndIsConsumed)
                           EXPECT_EQ(chamadas, c.chamada);
                       const std::vector<std::string> erros = Erros();
                       if (std::string(c.erro) == "*") EXPECT_EQ(erros.size(), 1u);
-                      else if (*c.erro) EXPECT_EQ(erros, std::vector<std::string>{c.erro});
-                      else EXPECT_EQ(erros, std::vector<std::string>{});
+                      else if (*c.erro)
+                          EXPECT_EQ(erros, std::vector<std::string>{c.erro});
+                      else
+                          EXPECT_EQ(erros, std::vector<std::string>{});
                       EXPECT_EQ(tela.edtComando->text().toStdString(), c.digitada ? c.texto : "");
                       if (c.tecla == Qt::Key_F3 && c.mod == Qt::ControlModifier) {
                           EXPECT_EQ(tef->Chamadas.size(), tefAntes + 1) << "the card program's functions ran";
@@ -348,7 +357,8 @@ TEST_F(TelaVendaComandos, F11OnASaleInPaymentUndoesItsCardChargeOrRefusesAConfir
                           EXPECT_EQ(relida->Pagamentos.Count(), 0);
                           EXPECT_EQ(relida->C2_OBS, "CARTAO");
                       } else {
-                          EXPECT_EQ(Erros(), std::vector<std::string>{"Já existe pagamentos confirmados.\rConclua a venda!"});
+                          EXPECT_EQ(Erros(),
+                                    std::vector<std::string>{"Já existe pagamentos confirmados.\rConclua a venda!"});
                           ASSERT_TRUE(ctl.Venda()) << "the sale stays open";
                           EXPECT_EQ(ctl.Venda()->STCOD, 20);
                           EXPECT_EQ(bll->LoadVenda(nvenda)->Pagamentos.Count(), 1);
@@ -401,15 +411,24 @@ TEST_F(TelaVendaComandos, VGeneratesAQuickSaleOnlyWhenParameter349Confirms)
         const char* p349;
         std::optional<TQuemAutoriza> usuario;
         std::vector<TModalResult> respostas;
-        const char* caixa;     // the question asked ("" none)
+        const char* caixa;  // the question asked ("" none)
         const char* erro;
     };
     const TCaso casos[] = {
         {"0: nothing", "0", Supervisor(), {}, "", ""},
         {"3: nothing", "3", Supervisor(), {}, "", ""},
-        {"1 answered No", "1", Supervisor(), {mrNo}, "Cancelar a última venda efetuada e gerar uma cópia no módulo de venda rápida ?", ""},
-        {"1 answered Yes on a cancelled sale", "1", Supervisor(), {mrYes},
-         "Cancelar a última venda efetuada e gerar uma cópia no módulo de venda rápida ?", "Venda já cancelada"},
+        {"1 answered No",
+         "1",
+         Supervisor(),
+         {mrNo},
+         "Cancelar a última venda efetuada e gerar uma cópia no módulo de venda rápida ?",
+         ""},
+        {"1 answered Yes on a cancelled sale",
+         "1",
+         Supervisor(),
+         {mrYes},
+         "Cancelar a última venda efetuada e gerar uma cópia no módulo de venda rápida ?",
+         "Venda já cancelada"},
         {"2 given up", "2", std::nullopt, {}, "", ""},
         {"2 not a supervisor", "2", Supervisor(false), {}, "", ""},
         {"2 a supervisor on a cancelled sale", "2", Supervisor(), {}, "", "Venda já cancelada"},
@@ -439,7 +458,8 @@ TEST_F(TelaVendaComandos, VGeneratesAQuickSaleOnlyWhenParameter349Confirms)
                   Digitar(tela, "7890000000011");
                   Erros();
                   SendKey(tela.edtComando, Qt::Key_V, Qt::NoModifier, "V");
-                  EXPECT_EQ(Erros(), std::vector<std::string>{"Não é possível usar esta função com uma venda em andamento"});
+                  EXPECT_EQ(Erros(),
+                            std::vector<std::string>{"Não é possível usar esta função com uma venda em andamento"});
                   Sair(tela, ctl, telas);
               }),
               "");
@@ -508,18 +528,18 @@ TEST_F(TelaVendaComandos, MoreThanTenPendingSendsAskFirst)
 
 struct TCasoNFCe {
     const char* nome;
-    int idade;        // days of the oldest unsent sale, today counted
-    int diaSemana;    // 1 Sunday ... 7 Saturday
+    int idade;      // days of the oldest unsent sale, today counted
+    int diaSemana;  // 1 Sunday ... 7 Saturday
     TDecisaoNFCePendente decisao;
 };
 
 TEST(DecisaoNFCePendente, AgeAndWeekdayDecide)
 {
     const TCasoNFCe casos[] = {
-        {"today, weekday", 1, 4, dnLiberado},   {"2 days, weekday", 2, 2, dnLiberado},
-        {"3 days, weekday", 3, 3, dnSupervisor}, {"5 days, weekday", 5, 6, dnSupervisor},
-        {"6 days, weekday", 6, 2, dnRecusado},  {"20 days, Friday", 20, 6, dnRecusado},
-        {"2 days, Saturday", 2, 7, dnLiberado}, {"3 days, Sunday", 3, 1, dnSupervisor},
+        {"today, weekday", 1, 4, dnLiberado},     {"2 days, weekday", 2, 2, dnLiberado},
+        {"3 days, weekday", 3, 3, dnSupervisor},  {"5 days, weekday", 5, 6, dnSupervisor},
+        {"6 days, weekday", 6, 2, dnRecusado},    {"20 days, Friday", 20, 6, dnRecusado},
+        {"2 days, Saturday", 2, 7, dnLiberado},   {"3 days, Sunday", 3, 1, dnSupervisor},
         {"6 days, Saturday", 6, 7, dnSupervisor}, {"30 days, Sunday", 30, 1, dnSupervisor},
     };
     for (const TCasoNFCe& c : casos) {

@@ -3,7 +3,18 @@
 // CPF, an item cancelled with the supervisor's password, the screen as it
 // then looks, and the sale put on hold with a note.
 
-#include <gtest/gtest.h>
+#include "platform/uProcess.h"
+
+#include "shell/ui/uSmartEdit.h"
+
+#include "screens/sale/uTelaNomeCpf.h"
+#include "screens/sale/uViewCancelarItem.h"
+#include "screens/sale/uViewVenda3.h"
+#include "screens/uMenu.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
 
 #include <QInputDialog>
 #include <QLabel>
@@ -11,16 +22,7 @@
 #include <QPlainTextEdit>
 
 #include <cstdlib>
-
-#include "screens/uMenu.h"
-#include "platform/uProcess.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "shell/ui/uSmartEdit.h"
-#include "screens/sale/uTelaNomeCpf.h"
-#include "tests/screens/uVendaDemoRoteiro.h"
-#include "screens/sale/uViewCancelarItem.h"
-#include "screens/uViewLogin.h"
-#include "screens/sale/uViewVenda3.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,7 +32,8 @@ void Digitar(TfViewVenda3* tela, const char* texto, int tecla = Qt::Key_Return)
 {
     TypeText(tela->edtComando, QString::fromUtf8(texto));
     if (tecla == Qt::Key_Asterisk) SendKey(tela->edtComando, tecla, Qt::NoModifier, "*");
-    else if (tecla) SendKey(tela->edtComando, tecla);
+    else if (tecla)
+        SendKey(tela->edtComando, tecla);
 }
 
 // The supervisor's prompt (code 02, password 9999), then the script on the

@@ -1,18 +1,25 @@
 #include "tests/screens/uTelaVendaFixture.h"
+
+#include "platform/uFiles.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "persistence/uDMConexao.h"
+
+#include "shell/uBuscaRapida.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelVenda.h"
+
+#include "sat/uSatPadrao.h"
+
+#include "devices/uBalancaNula.h"
+
+#include "screens/sale/uControllerPagamento.h"
+
 #include "tests/support/uTestSupport.h"
 
 #include <QLineEdit>
-
-#include "platform/ui/uApplicationErrors.h"
-#include "devices/uBalancaNula.h"
-#include "shell/uBuscaRapida.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "persistence/uDMConexao.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelVenda.h"
-#include "sat/uSatPadrao.h"
-#include "platform/uFiles.h"
-#include "shell/uVariaveisGlobais.h"
 
 #include <cstdlib>
 
@@ -156,8 +163,10 @@ void TTelaVendaTest::Digitar(TfViewVenda3& tela, const std::string& texto, int t
     tela.edtComando->setFocus();
     TypeText(tela.edtComando, QString::fromStdString(texto));
     if (tecla == Qt::Key_Asterisk) SendKey(tela.edtComando, tecla, Qt::NoModifier, "*");
-    else if (tecla == Qt::Key_X) SendKey(tela.edtComando, tecla, Qt::NoModifier, "X");
-    else if (tecla) SendKey(tela.edtComando, tecla);
+    else if (tecla == Qt::Key_X)
+        SendKey(tela.edtComando, tecla, Qt::NoModifier, "X");
+    else if (tecla)
+        SendKey(tela.edtComando, tecla);
 }
 
 std::vector<std::string> TTelaVendaTest::Erros()

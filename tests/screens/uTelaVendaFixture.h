@@ -5,19 +5,21 @@
 // The screens it opens are scripted and written down; keys are sent to the
 // real window.
 
+#include "sale/uModelUsuario.h"
+
+#include "screens/sale/uControllerVenda.h"
+#include "screens/sale/uITelasVenda.h"
+#include "screens/sale/uViewVenda3.h"
+
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/uTestSupport.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "screens/sale/uControllerVenda.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "tests/screens/uDialogosVendaFixture.h"
-#include "screens/sale/uITelasVenda.h"
-#include "sale/uModelUsuario.h"
-#include "tests/support/uTestSupport.h"
-#include "screens/sale/uViewVenda3.h"
 
 // Who the supervisor prompt identifies.
 struct TQuemAutoriza {

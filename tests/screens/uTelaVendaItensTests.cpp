@@ -1,25 +1,29 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// Items and quantities typed or scanned into the real sale screen: product
-// and pack barcodes, scale labels of every width and kind, each step of the
-// price chain, weighing on the scale simulator, and the quantity rules.
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. Items and quantities typed or scanned into the real sale screen:
+// product and pack barcodes, scale labels of every width and kind, each step of the price chain, weighing on the scale
+// simulator, and the quantity rules.
 
-#include <algorithm>
-#include <gtest/gtest.h>
-#include <optional>
+#include "shell/uVariaveisGlobais.h"
 
-#include <QLabel>
-#include <QLineEdit>
-
-#include "devices/scale/uBalancaMagna.h"
-#include "devices/uBalancaNula.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "tests/support/uPausasGravadas.h"
+
+#include "devices/scale/uBalancaMagna.h"
+#include "devices/uBalancaNula.h"
+
 #include "tools/balancasim/uSimuladorBalanca.h"
+
 #include "tests/screens/uTelaVendaFixture.h"
-#include "shell/uVariaveisGlobais.h"
+#include "tests/support/uPausasGravadas.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -63,11 +67,11 @@ struct TCasoItem {
     int digitos;
     TTipoEtiqueta tipo;
     int tabelaPadrao;
-    bool cliente;            // the sale is opened for customer 2 (price table 3) first
+    bool cliente;  // the sale is opened for customer 2 (price table 3) first
     TBalancaCaso balanca;
     const char* quantidade;  // typed with "*" before the code ("" none)
     const char* codigo;
-    int procod;              // 0: refused
+    int procod;  // 0: refused
     double qtd;
     double preco;
     const char* erro;
@@ -90,10 +94,9 @@ TEST_F(TelaVendaItens, EachCodeFindsItsProductPriceAndQuantity)
     const TCasoItem casos[] = {
         {"barcode", false, 0, etqQTD, 0, false, bcNula, "", "7890000000011", 1, 1, 25.90, ""},
         {"barcode with a typed quantity", false, 0, etqQTD, 0, false, bcNula, "3", "7890000000011", 1, 3, 25.90, ""},
-        {"pack barcode: quantity times the pack", false, 0, etqQTD, 0, false, bcNula, "2", "17890000000254", 25, 24,
-         3, ""},
-        {"unknown code", false, 0, etqQTD, 0, false, bcNula, "", "999", 0, 1, 0,
-         "Código de Barras 999 não Localizado"},
+        {"pack barcode: quantity times the pack", false, 0, etqQTD, 0, false, bcNula, "2", "17890000000254", 25, 24, 3,
+         ""},
+        {"unknown code", false, 0, etqQTD, 0, false, bcNula, "", "999", 0, 1, 0, "Código de Barras 999 não Localizado"},
         {"a code longer than any barcode column", false, 0, etqQTD, 0, false, bcNula, "", "789000000001123", 0, 1, 0,
          "Código de Barras 789000000001123 não Localizado"},
         {"quantity label, 3 digits", true, 3, etqQTD, 0, false, bcNula, "", "2123000015009", 20, 1.5, 10, ""},
@@ -108,8 +111,8 @@ TEST_F(TelaVendaItens, EachCodeFindsItsProductPriceAndQuantity)
          ""},
         {"price label without a price", true, 4, etqPreco, 0, false, bcNula, "", "2099900125007", 0, 1, 0,
          "O produto (SP - SEM PRECO) está sem preço na tabela 1"},
-        {"price label without a price on the customer's table", true, 4, etqPreco, 0, true, bcNula, "",
-         "2099900125007", 0, 1, 0, "O produto (SP - SEM PRECO) está sem preço na tabela 3"},
+        {"price label without a price on the customer's table", true, 4, etqPreco, 0, true, bcNula, "", "2099900125007",
+         0, 1, 0, "O produto (SP - SEM PRECO) está sem preço na tabela 3"},
         {"label code not found", true, 4, etqQTD, 0, false, bcNula, "", "2777700125007", 0, 1, 0,
          "Código de Barras 7777 não Localizado"},
         {"12 characters: a barcode", true, 4, etqQTD, 0, false, bcNula, "", "200000000012", 26, 1, 1, ""},
@@ -126,8 +129,8 @@ TEST_F(TelaVendaItens, EachCodeFindsItsProductPriceAndQuantity)
         {"no price at all", false, 0, etqQTD, 0, false, bcNula, "", "7890000000318", 0, 1, 0,
          "O produto (ST SEM TABELA) está sem preço na tabela 1"},
         {"KG weighed", false, 0, etqQTD, 0, false, bcPeso, "", "7890000000240", 24, 1.234, 20, ""},
-        {"KG with a typed quantity is not weighed", false, 0, etqQTD, 0, false, bcPeso, "2", "7890000000240", 24, 2,
-         20, ""},
+        {"KG with a typed quantity is not weighed", false, 0, etqQTD, 0, false, bcPeso, "2", "7890000000240", 24, 2, 20,
+         ""},
         {"KG weighing zero", false, 0, etqQTD, 0, false, bcPesoZero, "", "7890000000240", 0, 1, 0,
          "Quantidade inválida"},
     };
@@ -179,10 +182,10 @@ TEST_F(TelaVendaItens, EachCodeFindsItsProductPriceAndQuantity)
 
 struct TCasoPeso {
     const char* nome;
-    const char* quantidade;                 // typed with "*" before the code ("" none)
-    std::optional<std::string> resposta;    // the weight typed (none: given up)
-    bool pergunta;                          // the weight is asked
-    double qtd;                             // 0: nothing sold
+    const char* quantidade;               // typed with "*" before the code ("" none)
+    std::optional<std::string> resposta;  // the weight typed (none: given up)
+    bool pergunta;                        // the weight is asked
+    double qtd;                           // 0: nothing sold
     const char* erro;
 };
 
@@ -279,7 +282,8 @@ TEST_F(TelaVendaItens, QuantityKeysCheckTheQuantityAndKeepTheOldOneOnARefusal)
                           } else {
                               EXPECT_EQ(erros, std::vector<std::string>{});
                               EXPECT_EQ(tela.lblDisplayPrincipal->text().toStdString(),
-                                        "Quantidade informada " + std::string(c.texto == std::string("1000") ? "1.000" : c.texto));
+                                        "Quantidade informada " +
+                                            std::string(c.texto == std::string("1000") ? "1.000" : c.texto));
                               EXPECT_TRUE(ctl.QTDAlteradaManualmente());
                           }
                           EXPECT_DOUBLE_EQ(ctl.QTD(), c.qtd);
@@ -309,7 +313,7 @@ TEST_F(TelaVendaItens, AScannedItemReadsTheBackOfficeInOneReadOnlyTransactionAnd
     EXPECT_EQ(Abrir([&](TfViewVenda3& tela, TControllerVenda& ctl) {
                   TSQLConnection& local = *db.Local().getConnection();
                   TSQLConnection& retaguarda = *db.BackOffice().getConnection();
-                  Digitar(tela, "7890000000011");   // the first item also opens the sale
+                  Digitar(tela, "7890000000011");  // the first item also opens the sale
                   for (const char* codigo : {"7890000000011", "999", "7890000000295"}) {
                       SCOPED_TRACE(codigo);
                       const long l = local.TransacoesIniciadas(), r = retaguarda.TransacoesIniciadas(),

@@ -1,18 +1,16 @@
 #include "tests/screens/uVendaDemoRoteiro.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
+#include "persistence/uDMConexao.h"
 
 #include "shell/uAvisoTarefas.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLCaixaControle.h"
 #include "sale/uBLLCaixaMovimento.h"
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "sat/uCFe.h"
-#include "persistence/uDMConexao.h"
+#include "sale/uConclusaoVenda.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelCliente.h"
 #include "sale/uModelConfiguracao.h"
@@ -20,11 +18,16 @@
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "sat/uSatProxy.h"
-#include "sale/uConclusaoVenda.h"
+
+#include "sat/uCFe.h"
 #include "sat/uEstradaFiscalSat.h"
+#include "sat/uSatProxy.h"
+
 #include "tests/support/core/uTestDatabases.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -52,9 +55,9 @@ struct TItemDemo {
     double quantidade;
 };
 const TItemDemo kItens[] = {
-    {"7891000100103", 2},       // rice, 2 x 24.90
-    {"2000005000004", 1.235},   // bananas by weight, 1.235 kg x 6.99 = 8.63
-    {"7891000300305", 1},       // coffee, 17.98
+    {"7891000100103", 2},      // rice, 2 x 24.90
+    {"2000005000004", 1.235},  // bananas by weight, 1.235 kg x 6.99 = 8.63
+    {"7891000300305", 1},      // coffee, 17.98
 };
 
 constexpr int kCarteiraDinheiro = 1;
@@ -133,8 +136,8 @@ int VenderNaDemo()
 
     const std::string n = std::to_string(venda->NVENDA);
     EXPECT_EQ(Linhas(Local(), "select STCOD, STATUS_ENVIADO, SITREG from VEND where NVENDA = " + n), "90;1;V;|");
-    EXPECT_EQ(Linhas(Retaguarda(), "select SITREG, VALTOTAL, VALTROCO, CODCLIE from VEND where NVENDA = " + n +
-                                       " and NCAIXA = 1"),
+    EXPECT_EQ(Linhas(Retaguarda(),
+                     "select SITREG, VALTOTAL, VALTROCO, CODCLIE from VEND where NVENDA = " + n + " and NCAIXA = 1"),
               "V;76,41;3,59;1;|");
     EXPECT_EQ(Linhas(Retaguarda(), "select count(*) from VENPR where NVENDA = " + n), "3;|");
     EXPECT_EQ(Linhas(Retaguarda(), "select CARCOD, VALOR, TROCO from VENTP where NVENDA = " + n + " order by SEQ"),

@@ -4,19 +4,23 @@
 // and after a restart the same sale opens again from the menu, coupon
 // included. The background jobs' failures show on the menu's status line.
 
-#include <QLabel>
-#include <gtest/gtest.h>
+#include "platform/uProcess.h"
 
-#include <cstdlib>
-#include <string>
+#include "persistence/uDMConexao.h"
 
 #include "sale/uBLLVenda.h"
-#include "persistence/uDMConexao.h"
+
 #include "screens/uControllerMenu.h"
 #include "screens/uMenu.h"
-#include "platform/uProcess.h"
+
 #include "tests/screens/uProgramaDemoFixture.h"
 #include "tests/screens/uVendaDemoRoteiro.h"
+
+#include <QLabel>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -5,21 +5,26 @@
 // sale. Sales are issued on the SAT simulator and printed on the recording
 // printer.
 
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelUsuario.h"
+
+#include "screens/sale/uControllerVendaEfetuada.h"
+#include "screens/sale/uViewVendaEfetuada.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uVendasListasFixture.h"
+#include "tests/screens/uVendasListasRoteiro.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
-#include "screens/sale/uControllerVendaEfetuada.h"
-#include "platform/ui/uDBGrid.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelUsuario.h"
-#include "shell/uVariaveisGlobais.h"
-#include "tests/screens/uVendasListasFixture.h"
-#include "tests/screens/uVendasListasRoteiro.h"
-#include "screens/uViewLogin.h"
-#include "screens/sale/uViewVendaEfetuada.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -90,33 +95,38 @@ TEST_F(VendasEfetuadas, ListsTheSessionsIssuedSalesByDocumentThenPaymentWithThei
     TTestDatabases::Exec(db.Local(), "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (900, " + N(*c) +
                                          ", 1, 3, 5);"
                                          "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR) VALUES (100, " +
-                                         N(*d) + ", 1, 3, 25.9);"
-                                         "UPDATE VEND SET STATUS_ENVIADO = 1 WHERE NVENDA = " + N(*d) + ";");
+                                         N(*d) +
+                                         ", 1, 3, 25.9);"
+                                         "UPDATE VEND SET STATUS_ENVIADO = 1 WHERE NVENDA = " +
+                                         N(*d) + ";");
     // Not listed: still typed, and issued in another session.
     VendaNoStatus({1}, 30);
     auto outra = VendaNoStatus({1}, 50, "V");
     TTestDatabases::Exec(db.Local(), "UPDATE VEND SET CTRLABERTURA = 99 WHERE NVENDA = " + N(*outra) + ";");
 
     std::string titulo, lista, comHora, status, legenda, botoes;
-    ASSERT_EQ(Abrir("029999", [&](TfViewVendaEfetuada* v) {
-        titulo = v->windowTitle().toStdString();
-        lista = Lista(v);
-        comHora = Lista(v, true);
-        status = Status(v);
-        legenda = v->lblLegendaCancelada->text().toStdString() + " / " + v->lblLegendaNormal->text().toStdString();
-        for (QPushButton* btn : {v->btnImprimir, v->btnCancelar, v->btnTransmitir, v->btnSeparar,
-                                 v->btnVendaRapida, v->btnFechar})
-            botoes += btn->text().toStdString() + "|";
-        SaveScreenshot(v, "vendas-efetuadas");
-        SendKey(v->DBGrid1, Qt::Key_Escape);
-    }), "");
+    ASSERT_EQ(Abrir("029999",
+                    [&](TfViewVendaEfetuada* v) {
+                        titulo = v->windowTitle().toStdString();
+                        lista = Lista(v);
+                        comHora = Lista(v, true);
+                        status = Status(v);
+                        legenda = v->lblLegendaCancelada->text().toStdString() + " / " +
+                                  v->lblLegendaNormal->text().toStdString();
+                        for (QPushButton* btn : {v->btnImprimir, v->btnCancelar, v->btnTransmitir, v->btnSeparar,
+                                                 v->btnVendaRapida, v->btnFechar})
+                            botoes += btn->text().toStdString() + "|";
+                        SaveScreenshot(v, "vendas-efetuadas");
+                        SendKey(v->DBGrid1, Qt::Key_Escape);
+                    }),
+              "");
     EXPECT_EQ(titulo, "Vendas Efetuadas");
     ASSERT_GT(b->NRCUPFISCAL, a->NRCUPFISCAL);
-    EXPECT_EQ(lista, "V|" + Doc(*b) + "|" + N(*b) + "|CONSUMIDOR FINAL|2,50|1||;" +
-                     "V|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1||;" +
-                     "V||" + N(*c) + "|CONSUMIDOR FINAL|5,00|2||;" +
-                     "V||" + N(*d) + "|CONSUMIDOR FINAL|25,90|1|1|;");
-    EXPECT_TRUE(QRegularExpression("^V\\|\\d+\\|\\d+\\|\\d\\d:\\d\\d\\|").match(QString::fromStdString(comHora)).hasMatch())
+    EXPECT_EQ(lista, "V|" + Doc(*b) + "|" + N(*b) + "|CONSUMIDOR FINAL|2,50|1||;" + "V|" + Doc(*a) + "|" + N(*a) +
+                         "|CONSUMIDOR FINAL|25,90|1||;" + "V||" + N(*c) + "|CONSUMIDOR FINAL|5,00|2||;" + "V||" +
+                         N(*d) + "|CONSUMIDOR FINAL|25,90|1|1|;");
+    EXPECT_TRUE(
+        QRegularExpression("^V\\|\\d+\\|\\d+\\|\\d\\d:\\d\\d\\|").match(QString::fromStdString(comHora)).hasMatch())
         << comHora;
     EXPECT_EQ(status, "4 Vendas efetuadas / 3 Vendas não transmitidas");
     EXPECT_EQ(legenda, "ST = * -> Venda Cancelada / ST = V -> Venda Normal");
@@ -128,16 +138,19 @@ TEST_F(VendasEfetuadas, ASessionWithoutSalesListsNoneAndEveryActionDoesNothing)
 {
     VendaNoStatus({1}, 20);
     std::string status;
-    ASSERT_EQ(Abrir("029999", [&](TfViewVendaEfetuada* v) {
-        status = Status(v);
-        // No prompt, print or box: nothing is selected.
-        SendKey(v->DBGrid1, Qt::Key_F2);
-        SendKey(v->DBGrid1, Qt::Key_G, Qt::NoModifier, "g");
-        for (QPushButton* btn : {v->btnImprimir, v->btnCancelar, v->btnTransmitir, v->btnSeparar, v->btnVendaRapida})
-            btn->click();
-        EXPECT_TRUE(v->isVisible());
-        SendKey(v->DBGrid1, Qt::Key_Escape);
-    }), "");
+    ASSERT_EQ(Abrir("029999",
+                    [&](TfViewVendaEfetuada* v) {
+                        status = Status(v);
+                        // No prompt, print or box: nothing is selected.
+                        SendKey(v->DBGrid1, Qt::Key_F2);
+                        SendKey(v->DBGrid1, Qt::Key_G, Qt::NoModifier, "g");
+                        for (QPushButton* btn :
+                             {v->btnImprimir, v->btnCancelar, v->btnTransmitir, v->btnSeparar, v->btnVendaRapida})
+                            btn->click();
+                        EXPECT_TRUE(v->isVisible());
+                        SendKey(v->DBGrid1, Qt::Key_Escape);
+                    }),
+              "");
     EXPECT_EQ(status, "0 Vendas efetuadas / Nenhuma venda para transmitir");
     EXPECT_TRUE(Cancelamentos.empty());
     EXPECT_EQ(Impresso(), "");
@@ -154,24 +167,27 @@ TEST_F(VendasEfetuadas, TheLoggedOperatorOpensTheListButOnlyASupervisorReprintsO
     usuarioLogado->USUOPID = "PEDRO";
     caixaPDV->H4_IMPRIMIR_ETIQUETA = true;
     std::string depois;
-    ASSERT_EQ(Abrir("031111", [&](TfViewVendaEfetuada* v) {
-        Autorizar("031111");
-        SendKey(v->DBGrid1, Qt::Key_F2);
-        Autorizar("031111");
-        v->btnEtiqueta->click();
-        // Giving the prompt up: nothing.
-        WhenModal([](QWidget* m) {
-            auto* login = qobject_cast<TfViewLogin*>(m);
-            ASSERT_NE(login, nullptr);
-            SendKey(login->edtCodSenha, Qt::Key_Escape);
-        });
-        SendKey(v->DBGrid1, Qt::Key_F2);
-        depois = Lista(v) + Status(v);
-        EXPECT_TRUE(v->btnEtiqueta->isEnabled()) << "the button is enabled again after the refusal";
-        SendKey(v->DBGrid1, Qt::Key_Escape);
-    }), "");
+    ASSERT_EQ(Abrir("031111",
+                    [&](TfViewVendaEfetuada* v) {
+                        Autorizar("031111");
+                        SendKey(v->DBGrid1, Qt::Key_F2);
+                        Autorizar("031111");
+                        v->btnEtiqueta->click();
+                        // Giving the prompt up: nothing.
+                        WhenModal([](QWidget* m) {
+                            auto* login = qobject_cast<TfViewLogin*>(m);
+                            ASSERT_NE(login, nullptr);
+                            SendKey(login->edtCodSenha, Qt::Key_Escape);
+                        });
+                        SendKey(v->DBGrid1, Qt::Key_F2);
+                        depois = Lista(v) + Status(v);
+                        EXPECT_TRUE(v->btnEtiqueta->isEnabled()) << "the button is enabled again after the refusal";
+                        SendKey(v->DBGrid1, Qt::Key_Escape);
+                    }),
+              "");
     EXPECT_EQ(Erros(), std::vector<std::string>(2, "Operações, somente para usuários supervisor"));
-    EXPECT_EQ(depois, "V|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1||;1 Vendas efetuadas / 1 Vendas não transmitidas");
+    EXPECT_EQ(depois, "V|" + Doc(*a) + "|" + N(*a) +
+                          "|CONSUMIDOR FINAL|25,90|1||;1 Vendas efetuadas / 1 Vendas não transmitidas");
     EXPECT_EQ(Impresso(), "");
     EXPECT_TRUE(relatorios->Chamadas.empty());
 }
@@ -189,8 +205,8 @@ TEST_F(VendasEfetuadas, F2ReprintsEachKindOfSaleItsOwnWay)
 
     struct TCaso {
         const TVenda* venda;
-        std::string marca;       // printed
-        std::string ausente;     // not printed
+        std::string marca;    // printed
+        std::string ausente;  // not printed
         std::string erro;
     };
     const std::vector<TCaso> casos = {
@@ -202,13 +218,15 @@ TEST_F(VendasEfetuadas, F2ReprintsEachKindOfSaleItsOwnWay)
     for (const TCaso& caso : casos) {
         imp->Chamadas.clear();
         bool aberta = false;
-        ASSERT_EQ(Abrir("029999", [&](TfViewVendaEfetuada* v) {
-            Linha(v, caso.venda->NVENDA);
-            Autorizar("029999");
-            SendKey(v->DBGrid1, Qt::Key_F2);
-            aberta = v->isVisible();
-            SendKey(v->DBGrid1, Qt::Key_Escape);
-        }), "");
+        ASSERT_EQ(Abrir("029999",
+                        [&](TfViewVendaEfetuada* v) {
+                            Linha(v, caso.venda->NVENDA);
+                            Autorizar("029999");
+                            SendKey(v->DBGrid1, Qt::Key_F2);
+                            aberta = v->isVisible();
+                            SendKey(v->DBGrid1, Qt::Key_Escape);
+                        }),
+                  "");
         const std::string impresso = Impresso();
         SCOPED_TRACE("sale " + std::to_string(caso.venda->NVENDA) + "\n" + impresso);
         EXPECT_TRUE(aberta);
@@ -228,20 +246,22 @@ TEST_F(VendasEfetuadas, TransmitPostsTheSelectedSaleKeepsItSelectedAndLowersTheC
     auto aberta = VendaNoStatus({8}, 40, "P");
     std::vector<std::string> passos;
     int selecionada = 0;
-    ASSERT_EQ(Abrir("029999", [&](TfViewVendaEfetuada* v) {
-        passos.push_back(Status(v));
-        Linha(v, a->NVENDA);
-        v->btnTransmitir->click();
-        selecionada = v->getNVendaSelecionado();
-        passos.push_back(Lista(v) + Status(v));
-        Linha(v, aberta->NVENDA);
-        v->btnTransmitir->click();
-        passos.push_back(Lista(v) + Status(v));
-        Linha(v, b->NVENDA);
-        v->btnTransmitir->click();
-        passos.push_back(Status(v));
-        SendKey(v->DBGrid1, Qt::Key_Escape);
-    }), "");
+    ASSERT_EQ(Abrir("029999",
+                    [&](TfViewVendaEfetuada* v) {
+                        passos.push_back(Status(v));
+                        Linha(v, a->NVENDA);
+                        v->btnTransmitir->click();
+                        selecionada = v->getNVendaSelecionado();
+                        passos.push_back(Lista(v) + Status(v));
+                        Linha(v, aberta->NVENDA);
+                        v->btnTransmitir->click();
+                        passos.push_back(Lista(v) + Status(v));
+                        Linha(v, b->NVENDA);
+                        v->btnTransmitir->click();
+                        passos.push_back(Status(v));
+                        SendKey(v->DBGrid1, Qt::Key_Escape);
+                    }),
+              "");
     ASSERT_EQ(passos.size(), 4u);
     EXPECT_EQ(passos[0], "3 Vendas efetuadas / 3 Vendas não transmitidas");
     EXPECT_EQ(selecionada, a->NVENDA);
@@ -264,19 +284,21 @@ TEST_F(VendasEfetuadas, SeparationSlipOnlyAfterPostingAndLabelsOnlyWhereTheTermi
     for (bool etiqueta : {false, true}) {
         caixaPDV->H4_IMPRIMIR_ETIQUETA = etiqueta;
         bool visivel = !etiqueta;
-        ASSERT_EQ(Abrir("029999", [&](TfViewVendaEfetuada* v) {
-            visivel = v->btnEtiqueta->isVisible();
-            if (etiqueta) {
-                v->btnSeparar->click();
-                v->btnTransmitir->click();
-                imp->Chamadas.clear();
-                v->btnSeparar->click();
-                EXPECT_TRUE(v->btnSeparar->isEnabled());
-                Autorizar("029999");
-                v->btnEtiqueta->click();
-            }
-            SendKey(v->DBGrid1, Qt::Key_Escape);
-        }), "");
+        ASSERT_EQ(Abrir("029999",
+                        [&](TfViewVendaEfetuada* v) {
+                            visivel = v->btnEtiqueta->isVisible();
+                            if (etiqueta) {
+                                v->btnSeparar->click();
+                                v->btnTransmitir->click();
+                                imp->Chamadas.clear();
+                                v->btnSeparar->click();
+                                EXPECT_TRUE(v->btnSeparar->isEnabled());
+                                Autorizar("029999");
+                                v->btnEtiqueta->click();
+                            }
+                            SendKey(v->DBGrid1, Qt::Key_Escape);
+                        }),
+                  "");
         EXPECT_EQ(visivel, etiqueta);
     }
     EXPECT_EQ(Erros(), std::vector<std::string>{"Só é possível imprimir a separação após transmitir a venda"});
@@ -293,27 +315,32 @@ TEST_F(VendasEfetuadas, GCancelsThroughTheCancellationScreenAndTheListShowsTheSt
         CancelarVendaEmitida(*bll, venda);
     };
     std::string depoisDoSete, depois;
-    ASSERT_EQ(Abrir("029999", [&](TfViewVendaEfetuada* v) {
-        // The keypad's 7 is not the letter G.
-        SendKey(v->DBGrid1, Qt::Key_7, Qt::KeypadModifier, "7");
-        depoisDoSete = Lista(v);
-        SendKey(v->DBGrid1, Qt::Key_G, Qt::NoModifier, "g");
-        depois = Lista(v) + Status(v);
-        SendKey(v->DBGrid1, Qt::Key_Escape);
-    }), "");
+    ASSERT_EQ(Abrir("029999",
+                    [&](TfViewVendaEfetuada* v) {
+                        // The keypad's 7 is not the letter G.
+                        SendKey(v->DBGrid1, Qt::Key_7, Qt::KeypadModifier, "7");
+                        depoisDoSete = Lista(v);
+                        SendKey(v->DBGrid1, Qt::Key_G, Qt::NoModifier, "g");
+                        depois = Lista(v) + Status(v);
+                        SendKey(v->DBGrid1, Qt::Key_Escape);
+                    }),
+              "");
     EXPECT_EQ(depoisDoSete, "V|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1||;");
     EXPECT_EQ(Cancelamentos, std::vector<std::string>{N(*a) + " senha"});
-    EXPECT_EQ(depois, "*|" + Doc(*a) + "|" + N(*a) + "|CONSUMIDOR FINAL|25,90|1||;1 Vendas efetuadas / 1 Vendas não transmitidas");
+    EXPECT_EQ(depois, "*|" + Doc(*a) + "|" + N(*a) +
+                          "|CONSUMIDOR FINAL|25,90|1||;1 Vendas efetuadas / 1 Vendas não transmitidas");
     EXPECT_EQ(Erros(), std::vector<std::string>{});
 }
 
 TEST_F(VendasEfetuadas, QuickSaleCopiesTheSelectedSaleAndTellsItsNumber)
 {
     auto a = Emitida({1, 8});
-    ASSERT_EQ(Abrir("029999", [&](TfViewVendaEfetuada* v) {
-        v->btnVendaRapida->click();
-        SendKey(v->DBGrid1, Qt::Key_Escape);
-    }), "");
+    ASSERT_EQ(Abrir("029999",
+                    [&](TfViewVendaEfetuada* v) {
+                        v->btnVendaRapida->click();
+                        SendKey(v->DBGrid1, Qt::Key_Escape);
+                    }),
+              "");
     EXPECT_EQ(Caixas(), std::vector<std::string>{"Atenção: Gerado venda rápida número 1"});
     EXPECT_EQ(Linhas(db.BackOffice(), "select CUPNUMDIA, CUPSTATUS from CUPRES"), "1;P;|");
     EXPECT_EQ(Linhas(db.BackOffice(), "select count(*) from CUPPRO"), "2;|");

@@ -3,22 +3,25 @@
 // deleted with Delete and a reason, the other taken up with F2; then Ctrl+F2
 // and the reprint of the session's issued sale with F2.
 
-#include <gtest/gtest.h>
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/ui/uBuscaRapidaForm.h"
+
+#include "screens/sale/uViewPendente.h"
+#include "screens/sale/uViewVenda3.h"
+#include "screens/sale/uViewVendaEfetuada.h"
+#include "screens/uMenu.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uProgramaDemoFixture.h"
+#include "tests/screens/uVendaDemoRoteiro.h"
 
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "shell/ui/uBuscaRapidaForm.h"
-#include "platform/ui/uDBGrid.h"
-#include "screens/uMenu.h"
-#include "tests/screens/uProgramaDemoFixture.h"
-#include "tests/screens/uVendaDemoRoteiro.h"
-#include "screens/uViewLogin.h"
-#include "screens/sale/uViewPendente.h"
-#include "screens/sale/uViewVenda3.h"
-#include "screens/sale/uViewVendaEfetuada.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -119,8 +122,8 @@ TEST_F(VendasListasDemo, HeldSalesTakenUpAndDeletedThenTheFinishedSaleReprinted)
                 ASSERT_NE(lista, nullptr) << m->windowTitle().toStdString();
                 ProcessEvents(20);
                 efetuadas = Linhas(lista->DBGrid1);
-                statusEfetuadas = lista->StatusBar0->text().toStdString() + " / " +
-                                  lista->StatusBar1->text().toStdString();
+                statusEfetuadas =
+                    lista->StatusBar0->text().toStdString() + " / " + lista->StatusBar1->text().toStdString();
                 SaveScreenshot(lista, "vendas-efetuadas-demo");
                 Senha("029999", nullptr);
                 SendKey(lista->DBGrid1, Qt::Key_F2);

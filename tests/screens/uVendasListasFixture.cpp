@@ -1,14 +1,18 @@
 #include "tests/screens/uVendasListasFixture.h"
 
-#include "devices/printing/uIDMFastReport.h"
 #include "platform/uClasses.h"
-#include "devices/printing/uImpressoraProxy.h"
+
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uModelCadEmp.h"
 #include "sale/uModelCaixaControle.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelVenda.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "devices/printing/uIDMFastReport.h"
+#include "devices/printing/uImpressoraProxy.h"
+
 #include "tests/screens/uVendasListasRoteiro.h"
 
 void TControllerVendaGravado::RecuperarVenda(std::unique_ptr<TVenda> pVenda)
@@ -72,8 +76,7 @@ std::unique_ptr<TVenda> TVendasListasTest::VendaNoStatus(const std::vector<int>&
 {
     std::unique_ptr<TVenda> v = Venda(produtos);
     TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = " + std::to_string(stcod) + ", SITREG = '" + sitreg +
-                                         "', C2_OBS = '" + obs + "' WHERE NVENDA = " + std::to_string(v->NVENDA) +
-                                         ";");
+                                         "', C2_OBS = '" + obs + "' WHERE NVENDA = " + std::to_string(v->NVENDA) + ";");
     return bll->LoadVenda(v->NVENDA);
 }
 

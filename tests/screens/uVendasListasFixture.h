@@ -6,14 +6,15 @@
 // up, the archive's fiscal reader, and a recording printer behind the real
 // printer proxy.
 
+#include "screens/sale/uIViewVenda.h"
+
+#include "tests/devices/uDMFastReportStub.h"
+#include "tests/screens/uTelaVendaFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tests/devices/uDMFastReportStub.h"
-#include "screens/sale/uIViewVenda.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "tests/screens/uTelaVendaFixture.h"
 
 // The sale screen as the lists see it: records what it was handed.
 class TControllerVendaGravado : public IControllerVenda {

@@ -1,26 +1,29 @@
 #include "tests/screens/uVendasListasRoteiro.h"
 
-#include <gtest/gtest.h>
+#include "platform/uBase64Codec.h"
+#include "platform/uEncoding.h"
 
-#include <memory>
-#include <string>
+#include "persistence/uDMConexao.h"
 
-#include "sat/uBLLSatLog.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "sat/uBLLVendaArquivoCFe.h"
-#include "platform/uBase64Codec.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
-#include "persistence/uDMConexao.h"
-#include "platform/uEncoding.h"
 #include "sale/uIJornalFiscal.h"
-#include "sat/uISat.h"
-#include "sat/uJornalFiscalSatLog.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelVenda.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uBLLVendaArquivoCFe.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "sat/uISat.h"
+#include "sat/uJornalFiscalSatLog.h"
 #include "sat/uSatProxy.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 

@@ -6,27 +6,31 @@
 // and its review when it opens, with its recovery finishing what the list
 // hands over; and an NFC-e sale's contingency copy, never deleted.
 
+#include "platform/uFiles.h"
+#include "platform/ui/uDBGrid.h"
+
+#include "shell/uVariaveisGlobais.h"
+#include "shell/ui/uBuscaRapidaForm.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sale/uControllerPendente.h"
+#include "screens/sale/uViewPendente.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/screens/uRecuperarVendaRoteiro.h"
+#include "tests/screens/uVendasListasFixture.h"
+#include "tests/screens/uVendasListasRoteiro.h"
+#include "tests/support/core/uSatMudo.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
 #include <algorithm>
 #include <gtest/gtest.h>
-
-#include "shell/ui/uBuscaRapidaForm.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "screens/sale/uControllerPendente.h"
-#include "platform/ui/uDBGrid.h"
-#include "platform/uFiles.h"
-#include "tests/screens/uRecuperarVendaRoteiro.h"
-#include "tests/support/core/uSatMudo.h"
-#include "shell/uVariaveisGlobais.h"
-#include "tests/screens/uVendasListasFixture.h"
-#include "tests/screens/uVendasListasRoteiro.h"
-#include "screens/uViewLogin.h"
-#include "screens/sale/uViewPendente.h"
 
 namespace {
 
@@ -91,7 +95,8 @@ TEST_F(VendasPendentes, ListsTheSalesStillToFinishAndTakesOneUpWithTheSupervisor
     auto digitando = VendaNoStatus({1}, 10, "P", "VOLTA AS 15H");
     auto pagando = Venda({1, 8, 8});
     bll->CancelarItem(3, pagando.get());
-    TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = 20 WHERE NVENDA = " + std::to_string(pagando->NVENDA) + ";");
+    TTestDatabases::Exec(db.Local(),
+                         "UPDATE VEND SET STCOD = 20 WHERE NVENDA = " + std::to_string(pagando->NVENDA) + ";");
     // An NFC-e found authorised after its send was lost: only the recovery
     // finishes it.
     auto emitidaSemFim = VendaNoStatus({8}, 40, "P");
@@ -177,13 +182,16 @@ TEST_F(VendasPendentes, ASaleWithCardTransactionsIsTakenUpAtOnceWithoutTheList)
     auto comCartao = VendaNoStatus({8}, 20);
     const std::string n = std::to_string(comCartao->NVENDA);
     TTestDatabases::Exec(db.Local(), "INSERT INTO VENTP (VENTP_ID, NVENDA, SEQ, NCAIXA, VALOR, CARCOD) VALUES (71, " +
-                                         n + ", 1, 3, 2.5, 2);"
+                                         n +
+                                         ", 1, 3, 2.5, 2);"
                                          "INSERT INTO VENTEF (W1_ID, W1_VENTP_ID) VALUES (1, 71);");
     bool listaAbriu = false;
-    WhenModal([&](QWidget* m) {
-        listaAbriu = true;
-        m->close();
-    }, 300);
+    WhenModal(
+        [&](QWidget* m) {
+            listaAbriu = true;
+            m->close();
+        },
+        300);
     {
         TControllerPendente controller(venda, &db.Local(), &db.BackOffice());
     }
@@ -243,8 +251,9 @@ TEST_F(VendasPendentes, DeletingASaleInPaymentIsRefusedAndTheRowStays)
             depois = Status(v);
             SendKey(v->DBGrid1, Qt::Key_Escape);
         }));
-        EXPECT_EQ(Erros(), std::vector<std::string>{
-                               "Não é possível abortar esta venda, situação é diferente de 10 - \"Em digitação\""})
+        EXPECT_EQ(Erros(),
+                  std::vector<std::string>{
+                      "Não é possível abortar esta venda, situação é diferente de 10 - \"Em digitação\""})
             << stcod;
         EXPECT_EQ(Linhas(db.Local(), "select STCOD from VEND where NVENDA = " + std::to_string(v1->NVENDA)),
                   std::to_string(stcod) + ";|");
@@ -276,8 +285,7 @@ TEST_F(VendasPendentes, ASendWhoseReplyWasLostIsSettledWithTheDeviceBeforeADelet
               std::vector<std::string>{"Venda já enviada para o sat fiscal, não pode ser excluída, tente restaura-la"});
     EXPECT_TRUE(JornalTemEmissao(*assinada));
     EXPECT_EQ(Linhas(db.Local(), "select STCOD from VEND where NVENDA = " + std::to_string(assinada->NVENDA)), "10;|");
-    EXPECT_EQ(Linhas(db.Local(), "select count(*) from VEND where NVENDA = " + std::to_string(perdida->NVENDA)),
-              "0;|");
+    EXPECT_EQ(Linhas(db.Local(), "select count(*) from VEND where NVENDA = " + std::to_string(perdida->NVENDA)), "0;|");
 
     // A device that cannot tell refuses the deletion.
     auto outra = Venda({8});
@@ -305,8 +313,8 @@ TEST_F(VendasPendentes, TheXMLImportAsksTheSupervisorFirstAndJournalsOnlyAMatchi
     auto origem = Venda({8});
     const std::string cfe = EnviarSemResposta(*bll, *origem);
     ASSERT_FALSE(cfe.empty());
-    TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = 50, SITREG = 'V' WHERE NVENDA = " +
-                                         std::to_string(origem->NVENDA) + ";");
+    TTestDatabases::Exec(
+        db.Local(), "UPDATE VEND SET STCOD = 50, SITREG = 'V' WHERE NVENDA = " + std::to_string(origem->NVENDA) + ";");
     TTempFolder pasta;
     const std::string arquivo = pasta.File("cfe.xml");
     WriteFileBytes(arquivo, cfe);
@@ -616,9 +624,9 @@ TEST_F(VendasPendentes, TheSaleScreenFinishesAsIssuedWhatTheListHandsOver)
             if (caixas->Caixas[i].titulo == "ERRO") falhas.push_back(caixas->Caixas[i].texto);
         }
         EXPECT_EQ(falhas, std::vector<std::string>{});
-        EXPECT_EQ(avisos, std::vector<std::string>{
-                              "Está venda já foi transmitida para o equipamento SAT, e será finalizada "
-                              "automaticamente\r\n\r\nDeseja imprimir o \"Extrato\"?"})
+        EXPECT_EQ(avisos,
+                  std::vector<std::string>{"Está venda já foi transmitida para o equipamento SAT, e será finalizada "
+                                           "automaticamente\r\n\r\nDeseja imprimir o \"Extrato\"?"})
             << "finished once, as issued";
         EXPECT_TRUE(livre) << display;
         EXPECT_EQ(cupons(), cuponsAntes) << "not sent to the device again";

@@ -2,35 +2,43 @@
 // the masked box, Enter with a wrong and a right password, a close request
 // that is refused, and Escape on either controller.
 
-#include <QLineEdit>
-#include <gtest/gtest.h>
+#include "platform/uDialogs.h"
 
+#include "persistence/uAppTerminate.h"
+#include "persistence/uDBCommand.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLUsuario.h"
+#include "sale/uModelUsuario.h"
+
+#include "screens/uControllerChamaSupervisor.h"
+#include "screens/uControllerLogin.h"
+#include "screens/uViewLogin.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/core/uUsuarioTeste.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "persistence/uAppTerminate.h"
-#include "sale/uBLLUsuario.h"
-#include "screens/uControllerChamaSupervisor.h"
-#include "screens/uControllerLogin.h"
-#include "persistence/uDBCommand.h"
-#include "platform/uDialogs.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelUsuario.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "tests/support/core/uUsuarioTeste.h"
-#include "shell/uVariaveisGlobais.h"
-#include "screens/uViewLogin.h"
 
 namespace {
 
 class TCaixasGravadas : public IOperatorDialogs {
 public:
-    struct TCaixa { std::string texto, titulo; TMsgDlgType tipo; };
+    struct TCaixa {
+        std::string texto, titulo;
+        TMsgDlgType tipo;
+    };
     std::vector<TCaixa> caixas;
-    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type,
-                            TMsgDlgButtons, TMsgDlgBtn) override
+    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons,
+                            TMsgDlgBtn) override
     {
         caixas.push_back({text, caption, type});
         return mrOk;

@@ -2,7 +2,19 @@
 // logic: the coupon as text, the consumer document, the colours and the
 // marks of the terminal row.
 
-#include <gtest/gtest.h>
+#include "shell/uFuncoesUteis.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLProduto.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelPagamento.h"
+#include "sale/uModelVenda.h"
+#include "sale/uModelVendaItem.h"
+
+#include "screens/sale/uViewVenda3.h"
+
+#include "tests/screens/uDialogosVendaFixture.h"
+#include "tests/support/ui/uVigiaJanelas.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -10,16 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "sale/uBLLProduto.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelPagamento.h"
-#include "sale/uModelVenda.h"
-#include "sale/uModelVendaItem.h"
-#include "tests/screens/uDialogosVendaFixture.h"
-#include "shell/uFuncoesUteis.h"
-#include "screens/sale/uViewVenda3.h"
-#include "tests/support/ui/uVigiaJanelas.h"
-#include "shell/uVariaveisGlobais.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -70,15 +73,14 @@ TEST_F(ViewVenda3, TheCouponListsItemsTheCancelledOneAndPaymentsWithChange)
     v->notityObserves();
     // Refreshing again leaves one header.
     v->notityObserves();
-    const std::string corpo =
-        "01 7890000000011 [ARROZ TIPO 1 LONGO FINO PACOT]\n"
-        "             1 UN X 25,90     - 0,00      =     25,90\n"
-        "02 7890000000088 [CHICLETE HORTELA]\n"
-        "             1 UN X 2,50      - 0,00      =      2,50\n"
-        "                       **ITEM CANCELADO R$ 2,50-\n"
-        "\n"
-        "03 7890000000088 [CHICLETE HORTELA]\n"
-        "             1 UN X 2,50      - 0,00      =      2,50\n";
+    const std::string corpo = "01 7890000000011 [ARROZ TIPO 1 LONGO FINO PACOT]\n"
+                              "             1 UN X 25,90     - 0,00      =     25,90\n"
+                              "02 7890000000088 [CHICLETE HORTELA]\n"
+                              "             1 UN X 2,50      - 0,00      =      2,50\n"
+                              "                       **ITEM CANCELADO R$ 2,50-\n"
+                              "\n"
+                              "03 7890000000088 [CHICLETE HORTELA]\n"
+                              "             1 UN X 2,50      - 0,00      =      2,50\n";
     EXPECT_EQ(Cupom(tela), corpo);
     EXPECT_EQ(tela.memCabecalho->toPlainText().toStdString(), "Venda Número: " + FormatFloat("000000", v->NVENDA));
     EXPECT_EQ(tela.edtTotalVenda->text().toStdString(), "28,40");
@@ -188,7 +190,8 @@ TEST_F(ViewVenda3, TheConsumerDocumentShowsAsCPFOrCNPJByItsLength)
         v->notityObserves();
         EXPECT_EQ(tela.lbCpfTitulo->text().toStdString(), c.titulo);
         if (c.texto) EXPECT_EQ(tela.lbcpf->text().toStdString(), c.texto);
-        else EXPECT_EQ(tela.lbcpf->text().toStdString(), formataCNPJ(c.documento));
+        else
+            EXPECT_EQ(tela.lbcpf->text().toStdString(), formataCNPJ(c.documento));
         EXPECT_EQ(!tela.logoNfPaulista->isHidden(), c.logo);
     }
     tela.SetVenda(nullptr);

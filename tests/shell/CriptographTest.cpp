@@ -1,19 +1,21 @@
 // Operator-password cipher, its settings, and the Base64 encoder.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <openssl/evp.h>
-#include <random>
-
-#include "shell/Criptograph.h"
-#include "shell/uBase64.h"
-#include "persistence/uCipherSettings.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uCipherSettings.h"
+
+#include "shell/Criptograph.h"
+#include "shell/uBase64.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <random>
 
 namespace {
 
@@ -41,12 +43,12 @@ TEST_F(CipherTest, KnownEncipheredForms)
     const uint16_t key = CipherSettings().PasswordKey;
     EXPECT_EQ(Hex(Encrypt("ABC", key)), "463a3e");
     EXPECT_EQ(Hex(Encrypt("senha123", key)), "74acb0540d35f4ea");
-    EXPECT_EQ(Hex(Encrypt("ção", key)), "e0b000");   // one byte per character
+    EXPECT_EQ(Hex(Encrypt("ção", key)), "e0b000");  // one byte per character
 }
 
 TEST_F(CipherTest, DecryptGivesTheTextBackForEveryKey)
 {
-    std::string all;   // every Windows-1252 character
+    std::string all;  // every Windows-1252 character
     for (int b = 1; b < 256; ++b) all += char(b);
     const std::vector<std::string> texts = {
         "", "a", "senha", "1234", "ÁÉÍÓÚ çãõ ñ", "€‰ŒŸ", AnsiToUtf8(all), std::string("a\0b", 3)};
@@ -111,8 +113,13 @@ TEST_F(CipherTest, BadSettingRaisesAndChangesNothing)
 TEST(Base64Test, StandardVectors)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
         {std::string("\xff\xfe\x00\x80", 4), "//4AgA=="},
     };
     for (const auto& [in, out] : cases) {
@@ -139,7 +146,8 @@ TEST(Base64Test, MatchesOpenSslOnLongBinaryBuffers)
 
 TEST(Base64Test, BufferFormWritesExactlyTheEncodedSize)
 {
-    const std::vector<std::pair<size_t, size_t>> sizes = {{0, 0}, {1, 4}, {2, 4}, {3, 4}, {4, 8}, {5, 8}, {6, 8}, {7, 12}};
+    const std::vector<std::pair<size_t, size_t>> sizes = {{0, 0}, {1, 4}, {2, 4}, {3, 4},
+                                                          {4, 8}, {5, 8}, {6, 8}, {7, 12}};
     for (const auto& [in, out] : sizes) EXPECT_EQ(CalcEncodedSize(in), out) << in;
 
     const char input[] = "fooba";
@@ -148,4 +156,4 @@ TEST(Base64Test, BufferFormWritesExactlyTheEncodedSize)
     EXPECT_EQ(buffer, "Zm9vYmE=####");
 }
 
-} // namespace
+}  // namespace

@@ -2,6 +2,21 @@
 // on the embedded engine: the list under the edit, the key lookup, the
 // dialog's searches, sorting, cache and failures.
 
+#include "platform/db/uClientDataSet.h"
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+#include "platform/ui/uForms.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+
+#include "shell/ui/uBuscaRapidaForm.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QCheckBox>
 #include <QFont>
 #include <QHeaderView>
@@ -10,31 +25,22 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/db/uClientDataSet.h"
-#include "platform/ui/uApplicationErrors.h"
-#include "shell/ui/uBuscaRapidaForm.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "platform/uDialogs.h"
-#include "platform/ui/uForms.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/core/uTestDatabases.h"
-
 namespace {
 
 class TDialogosGravados : public IOperatorDialogs {
 public:
-    struct TChamada { std::string texto, titulo; };
+    struct TChamada {
+        std::string texto, titulo;
+    };
     std::vector<TChamada> chamadas;
-    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType,
-                            TMsgDlgButtons, TMsgDlgBtn) override
+    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType, TMsgDlgButtons,
+                            TMsgDlgBtn) override
     {
         chamadas.push_back({text, caption});
         return mrOk;
@@ -46,7 +52,8 @@ class TBuscaCidade : public IBuscaRapida {
 public:
     std::string tabela = "CIDADE", chave = "CODIGO", lista = "NOME", filtro, campoDefault;
     TClientDataSet* ds = nullptr;
-    TColunasGrid colunas = {{"CODIGO", "Código", 60, false, ""}, {"NOME", "Cidade", 200, false, ""}, {"UF", "UF", 40, false, ""}};
+    TColunasGrid colunas = {
+        {"CODIGO", "Código", 60, false, ""}, {"NOME", "Cidade", 200, false, ""}, {"UF", "UF", 40, false, ""}};
     bool cache = false;
     TEditCharCase charCase = ecNormal;
     Variant valorChave, valorLista;
@@ -156,10 +163,8 @@ protected:
     {
         std::vector<std::string> r;
         TfListSearch* l = edit->ListSearch();
-        if (!l || !l->isVisible())
-            return r;
-        for (int i = 0; i < l->Grid->rowCount(); ++i)
-            r.push_back(l->Grid->item(i, 1)->text().toStdString());
+        if (!l || !l->isVisible()) return r;
+        for (int i = 0; i < l->Grid->rowCount(); ++i) r.push_back(l->Grid->item(i, 1)->text().toStdString());
         return r;
     }
     std::string Atual()
@@ -232,7 +237,7 @@ TEST_F(BuscaRapida, SettingTheKeyLooksTheDescriptionUpWithABoundValue)
     edit->SetKeyValue(Variant(2));
     EXPECT_EQ(edit->Text(), "Santos");
     EXPECT_EQ(uf->text(), "SP");
-    edit->SetKeyValue(Variant(3));         // filtered out by the default filter
+    edit->SetKeyValue(Variant(3));  // filtered out by the default filter
     EXPECT_EQ(edit->Text(), "");
     EXPECT_EQ(uf->text(), "");
     edit->SetKeyValue(Variant(-1));
@@ -250,7 +255,10 @@ TEST_F(BuscaRapida, SettingTheKeyLooksTheDescriptionUpWithABoundValue)
 
 TEST_F(BuscaRapida, MisconfiguredSearchEditTellsWhatToConfigure)
 {
-    struct TCaso { std::function<void(TSmartEdit&)> estraga; std::string mensagem; };
+    struct TCaso {
+        std::function<void(TSmartEdit&)> estraga;
+        std::string mensagem;
+    };
     const std::vector<TCaso> casos = {
         {[](TSmartEdit& e) { e.ClientDataSet = nullptr; }, "Configure a propriedade ClientDataSet de edtCidade"},
         {[](TSmartEdit& e) { e.KeyField.clear(); }, "Configure a propriedade KeyField de edtCidade"},
@@ -297,19 +305,24 @@ TEST_P(BuscaRapidaPesquisa, DialogSearchesTheColumnFromTheTypedText)
     dlg.edtBusca->setText(QString::fromUtf8(p.texto));
     dlg.AplicarFiltro();
     std::vector<std::string> nomes;
-    for (int i = 0; i < dlg.Linhas(); ++i)
-        nomes.push_back(dlg.Celula(i, "NOME").toStdString());
+    for (int i = 0; i < dlg.Linhas(); ++i) nomes.push_back(dlg.Celula(i, "NOME").toStdString());
     EXPECT_EQ(nomes, p.nomes);
     EXPECT_EQ(dlg.StatusBar1->text().toStdString(), std::to_string(p.nomes.size()) + " Registros Encontrados");
     EXPECT_EQ(busca.aberturas, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Textos, BuscaRapidaPesquisa, ::testing::Values(
-    TPesquisa{"IgnoringCase", "sa", false, {"Salvador", "Santos", "santa maria"}},
-    TPesquisa{"MatchingCase", "sa", true, {"santa maria"}},
-    TPesquisa{"PercentSearchesAnywhere", "%o", false, {"Rio de Janeiro", "Salvador", "Santos", "Sorocaba", "São Paulo"}},
-    TPesquisa{"QuoteIsJustText", "O'Brien", false, {}},
-    TPesquisa{"EmptyListsAll", "", false, {"Campinas", "Rio de Janeiro", "Salvador", "Santos", "Sorocaba", "São Paulo", "santa maria"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Textos, BuscaRapidaPesquisa,
+    ::testing::Values(
+        TPesquisa{"IgnoringCase", "sa", false, {"Salvador", "Santos", "santa maria"}},
+        TPesquisa{"MatchingCase", "sa", true, {"santa maria"}},
+        TPesquisa{
+            "PercentSearchesAnywhere", "%o", false, {"Rio de Janeiro", "Salvador", "Santos", "Sorocaba", "São Paulo"}},
+        TPesquisa{"QuoteIsJustText", "O'Brien", false, {}},
+        TPesquisa{"EmptyListsAll",
+                  "",
+                  false,
+                  {"Campinas", "Rio de Janeiro", "Salvador", "Santos", "Sorocaba", "São Paulo", "santa maria"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BuscaRapida, OperatorSearchesChoosesAndTheEditTakesTheKey)
@@ -321,15 +334,15 @@ TEST_F(BuscaRapida, OperatorSearchesChoosesAndTheEditTakesTheKey)
         EXPECT_EQ(dlg->windowTitle(), "Busca");
         EXPECT_EQ(dlg->size(), QSize(600, 410));
         TypeText(nullptr, "sa");
-        SendKey(nullptr, Qt::Key_Return);           // no row yet: searches
+        SendKey(nullptr, Qt::Key_Return);  // no row yet: searches
         EXPECT_EQ(dlg->Linhas(), 3);
-        TypeText(nullptr, "nta");                  // positions on "santa maria"
+        TypeText(nullptr, "nta");  // positions on "santa maria"
         EXPECT_EQ(dlg->Celula(dlg->LinhaAtual(), "NOME"), "santa maria");
         SendKey(nullptr, Qt::Key_Up);
         EXPECT_EQ(dlg->Celula(dlg->LinhaAtual(), "NOME"), "Santos");
         ProcessEvents(50);
         shot = SaveScreenshot(dlg, "BuscaRapida");
-        SendKey(nullptr, Qt::Key_Return);           // confirms the current row
+        SendKey(nullptr, Qt::Key_Return);  // confirms the current row
     });
     edit->SecondButton()->click();
     EXPECT_EQ(busca.valorChave, Variant(2));
@@ -376,7 +389,7 @@ TEST_F(BuscaRapida, EscapeCancelsAndTheCacheBringsTheLastSearchBack)
         auto* dlg = qobject_cast<TfBuscaRapidaForm*>(w);
         texto = dlg->edtBusca->text().toStdString();
         atual = dlg->Celula(dlg->LinhaAtual(), "NOME").toStdString();
-        SendKey(nullptr, Qt::Key_Delete);           // clears the search and the cache
+        SendKey(nullptr, Qt::Key_Delete);  // clears the search and the cache
         EXPECT_EQ(dlg->StatusBar1->text(), "0 Registros Encontrados");
         SendKey(nullptr, Qt::Key_Escape);
     });
@@ -401,14 +414,12 @@ TEST_F(BuscaRapida, ClickingATitleSortsAscendingThenDescending)
     dlg.AplicarFiltro();
     auto ufs = [&] {
         std::string s;
-        for (int i = 0; i < dlg.Linhas(); ++i)
-            s += dlg.Celula(i, "UF").toStdString() + " ";
+        for (int i = 0; i < dlg.Linhas(); ++i) s += dlg.Celula(i, "UF").toStdString() + " ";
         return s;
     };
     auto codigos = [&] {
         std::string s;
-        for (int i = 0; i < dlg.Linhas(); ++i)
-            s += dlg.Celula(i, "CODIGO").toStdString() + " ";
+        for (int i = 0; i < dlg.Linhas(); ++i) s += dlg.Celula(i, "CODIGO").toStdString() + " ";
         return s;
     };
     dlg.edtBusca->setText("x");
@@ -454,9 +465,9 @@ TEST_F(BuscaRapida, LookupOfAnEmptyKeyDoesNotQuery)
 {
     busca.valorChave = 1;
     busca.valorLista = "x";
-    busca.ds = nullptr;   // a query would fail
+    busca.ds = nullptr;  // a query would fail
     EXPECT_FALSE(busca.ExisteValorChave(""));
     EXPECT_TRUE(busca.valorChave.IsNull());
 }
 
-} // namespace
+}  // namespace

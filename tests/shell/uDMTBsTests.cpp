@@ -1,19 +1,21 @@
 // The lookup data module's caches and the search data module's quick searches
 // on a real back-office database.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
-#include "shell/uBuscaRapida.h"
 #include "persistence/uDBCommand.h"
 #include "persistence/uDMConexao.h"
-#include "tests/support/core/uDMConexaoFixture.h"
+
+#include "shell/uBuscaRapida.h"
 #include "shell/uDMPesquisas.h"
+
 #include "sale/uDMTBs.h"
 #include "sale/uModelCarteira.h"
 #include "sale/uModelProduto.h"
+
+#include "tests/support/core/uDMConexaoFixture.h"
 #include "tests/support/core/uTestDatabases.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -43,10 +45,7 @@ INSERT INTO CADPRO (PROCOD, PRONOME, PROREF, PROTAB1, TP_REG, INATIVO, BLOQVEN)
 
 class DMTBsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TTestDatabases::Exec(db.BackOffice(), kSeed);
-    }
+    void SetUp() override { TTestDatabases::Exec(db.BackOffice(), kSeed); }
     TTestDatabases db;
 };
 
@@ -181,8 +180,8 @@ TEST_F(DMPesquisasTest, SetProTabShowsOnlyTheChosenPriceTable)
 // exist, and an unknown key is simply not found.
 TEST_F(DMPesquisasTest, EveryQuickSearchRunsOnAFreshBackOffice)
 {
-    for (TBuscaRapida* br : {pesq->brCaixaPDV, pesq->brCarteira, pesq->brProduto, pesq->brCliente,
-                             pesq->brVendedor, pesq->brCidade, pesq->brMotivo_Desistencia}) {
+    for (TBuscaRapida* br : {pesq->brCaixaPDV, pesq->brCarteira, pesq->brProduto, pesq->brCliente, pesq->brVendedor,
+                             pesq->brCidade, pesq->brMotivo_Desistencia}) {
         EXPECT_NO_THROW(EXPECT_FALSE(br->ExisteValorChave("987654"))) << br->NomeTabela();
     }
     for (TBuscaRapida* br : {pesq->brTB018, pesq->brTB019})
@@ -234,7 +233,7 @@ TEST_F(DMPesquisasTest, QuickSearchByKey)
 
     EXPECT_EQ(br.ExisteValorLista(Variant(1)).AsString(), "DINHEIRO");
     EXPECT_EQ(br.ValorChave().AsInteger(), 1);
-    EXPECT_TRUE(br.ExisteValorLista(Variant(4)).IsNull());   // a debit wallet
+    EXPECT_TRUE(br.ExisteValorLista(Variant(4)).IsNull());  // a debit wallet
     br.ExisteValorLista(Variant(2));
     br.Limpar();
     EXPECT_TRUE(br.ValorChave().IsNull());
@@ -251,7 +250,7 @@ TEST_F(DMPesquisasTest, CountAndFirstOptionFollowTheFixedFilter)
 
     EXPECT_EQ(pesq->brProduto->QuantasOpcoesExistem(), 1);
     EXPECT_EQ(pesq->brProduto->ValorChavePrimeiraOpcao().AsInteger(), 1);
-    EXPECT_FALSE(pesq->brProduto->ExisteValorChave("2"));   // inactive product
+    EXPECT_FALSE(pesq->brProduto->ExisteValorChave("2"));  // inactive product
 
     pesq->brProduto->SetFiltroDefault("and A.INATIVO = 'X'");
     EXPECT_EQ(pesq->brProduto->QuantasOpcoesExistem(), 0);

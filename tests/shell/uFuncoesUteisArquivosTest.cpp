@@ -1,17 +1,18 @@
 // Logs, text files, INI reading, file listing and console capture.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <unistd.h>
-
 #include "platform/uClasses.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
 #include "platform/uSysUtils.h"
+
+#include "shell/uFuncoesUteis.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,11 +53,9 @@ TEST_F(LogTest, ExistingFilesGetOneLinePerCall)
     GravaLogTXT("Falha na impressora: ação");
     GravaLogTXT("segunda");
     DebugTXT("Inicio FinalizarVenda");
-    EXPECT_EQ(ReadFileBytes(LogPath()),
-              "[03/03/2026 - 10:20:30]: Falha na impressora: ação\n"
-              "[03/03/2026 - 10:20:30]: segunda\n");
-    EXPECT_EQ(ReadFileBytes(DebugPath()),
-              "anterior\n[03/03/2026 - 10:20:30:045]: Inicio FinalizarVenda\n");
+    EXPECT_EQ(ReadFileBytes(LogPath()), "[03/03/2026 - 10:20:30]: Falha na impressora: ação\n"
+                                        "[03/03/2026 - 10:20:30]: segunda\n");
+    EXPECT_EQ(ReadFileBytes(DebugPath()), "anterior\n[03/03/2026 - 10:20:30:045]: Inicio FinalizarVenda\n");
 }
 
 TEST_F(LogTest, DeletingTheFileSwitchesTheLogOff)
@@ -116,8 +115,7 @@ class ListarArquivosTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* d : {"sub", "sub/deeper", "pasta.ext", "vazia"})
-            fs::create_directories(FTemp.Path() + d);
+        for (const char* d : {"sub", "sub/deeper", "pasta.ext", "vazia"}) fs::create_directories(FTemp.Path() + d);
         for (const char* f : {"a.txt", "b.xml", "sub/c.txt", "sub/deeper/d.TXT", "pasta.ext/e.txt"})
             WriteFileBytes(FTemp.Path() + f, "x");
     }
@@ -127,7 +125,7 @@ protected:
         list.Add("ja estava");
         ListarArquivos(folder, "*.txt", list, withFolder, recursive);
         std::vector<std::string> v(list.begin(), list.end());
-        EXPECT_EQ(v.front(), "ja estava");   // the list is appended to
+        EXPECT_EQ(v.front(), "ja estava");  // the list is appended to
         v.erase(v.begin());
         std::sort(v.begin(), v.end());
         return v;
@@ -168,8 +166,7 @@ TEST_F(ListarArquivosTest, MissingFolderAddsNothing)
 
 TEST(GetDosOutputTest, CapturesStandardOutputAndError)
 {
-    const std::string out =
-        GetDosOutput(std::vector<std::string>{"/bin/sh", "-c", "echo saida; echo erro >&2"}, "");
+    const std::string out = GetDosOutput(std::vector<std::string>{"/bin/sh", "-c", "echo saida; echo erro >&2"}, "");
     EXPECT_NE(out.find("saida\n"), std::string::npos) << out;
     EXPECT_NE(out.find("erro\n"), std::string::npos) << out;
 }
@@ -217,9 +214,9 @@ TEST(GetDosOutputTest, ProgramThatCannotStartRaises)
 
 TEST(GetDosOutputTest, TimeLimitEndsTheProgramAndKeepsItsOutput)
 {
-    const std::string out = GetDosOutput(std::vector<std::string>{"/bin/sh", "-c", "echo cedo; exec sleep 30"},
-                                         "", 0, std::chrono::milliseconds(300));
+    const std::string out = GetDosOutput(std::vector<std::string>{"/bin/sh", "-c", "echo cedo; exec sleep 30"}, "", 0,
+                                         std::chrono::milliseconds(300));
     EXPECT_EQ(out, "cedo\n");
 }
 
-} // namespace
+}  // namespace

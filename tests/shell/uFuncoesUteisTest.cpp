@@ -1,19 +1,23 @@
 // Numbers, texts, CPF/CNPJ and fixed-layout dates of the shared routines.
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "platform/uClasses.h"
 #include "platform/uDateUtils.h"
-#include "shell/uFuncoesUteis.h"
 #include "platform/uSysUtils.h"
+
+#include "shell/uFuncoesUteis.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
 // ------------------------------------------------------------------ FM
 
-struct FMCase { double value; int decimals; double expected; };
+struct FMCase {
+    double value;
+    int decimals;
+    double expected;
+};
 
 class FMTest : public ::testing::TestWithParam<FMCase> {};
 
@@ -23,15 +27,13 @@ TEST_P(FMTest, RoundsHalvesAwayFromZeroOnTheDecimalForm)
     EXPECT_DOUBLE_EQ(FM(c.value, uint8_t(c.decimals)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FMTest, ::testing::Values(
-    FMCase{2.675, 2, 2.68},      // binary 2.67499... still goes up
-    FMCase{1.5, 0, 2.0},
-    FMCase{-1.005, 2, -1.00},    // the addend pulls negative halves towards zero
-    FMCase{0.125, 2, 0.13},
-    FMCase{10.0 / 3.0, 2, 3.33},
-    FMCase{1.0005, 3, 1.001},
-    FMCase{123456.785, 2, 123456.79},
-    FMCase{0.0, 2, 0.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, FMTest,
+                         ::testing::Values(FMCase{2.675, 2, 2.68},  // binary 2.67499... still goes up
+                                           FMCase{1.5, 0, 2.0},
+                                           FMCase{-1.005, 2, -1.00},  // the addend pulls negative halves towards zero
+                                           FMCase{0.125, 2, 0.13}, FMCase{10.0 / 3.0, 2, 3.33},
+                                           FMCase{1.0005, 3, 1.001}, FMCase{123456.785, 2, 123456.79},
+                                           FMCase{0.0, 2, 0.0}));
 
 TEST(FMTest, NonFiniteValuesRaiseTheConversionError)
 {
@@ -70,14 +72,15 @@ TEST_P(RateioTest, SharesAddUpToTheValue)
     EXPECT_NEAR(sum, c.value, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RateioTest, ::testing::Values(
-    RateioCase{"ThreeEqualFirstTakesCent", 10, {1, 1, 1}, {3.34, 3.33, 3.33}},
-    RateioCase{"TwoHalves", 100, {50, 50}, {50, 50}},
-    RateioCase{"LargestTakesDifference", 10, {1, 2, 2, 1}, {1.67, 3.33, 3.33, 1.67}},
-    RateioCase{"NegativeDifference", 0.05, {1, 1, 1}, {0.01, 0.02, 0.02}},
-    RateioCase{"Discount", 7.5, {19.9, 5.1, 0.99}, {5.74, 1.47, 0.29}},
-    RateioCase{"OnePart", 12.34, {3}, {12.34}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RateioTest,
+                         ::testing::Values(RateioCase{"ThreeEqualFirstTakesCent", 10, {1, 1, 1}, {3.34, 3.33, 3.33}},
+                                           RateioCase{"TwoHalves", 100, {50, 50}, {50, 50}},
+                                           RateioCase{
+                                               "LargestTakesDifference", 10, {1, 2, 2, 1}, {1.67, 3.33, 3.33, 1.67}},
+                                           RateioCase{"NegativeDifference", 0.05, {1, 1, 1}, {0.01, 0.02, 0.02}},
+                                           RateioCase{"Discount", 7.5, {19.9, 5.1, 0.99}, {5.74, 1.47, 0.29}},
+                                           RateioCase{"OnePart", 12.34, {3}, {12.34}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RateioTest, ZeroTotalRaisesTheFloatingPointError)
 {
@@ -88,7 +91,11 @@ TEST(RateioTest, ZeroTotalRaisesTheFloatingPointError)
 
 // ------------------------------------------------------------ TruncVal
 
-struct TruncCase { double value; int casas; double expected; };
+struct TruncCase {
+    double value;
+    int casas;
+    double expected;
+};
 
 class TruncValTest : public ::testing::TestWithParam<TruncCase> {};
 
@@ -98,15 +105,14 @@ TEST_P(TruncValTest, CutsWithoutRounding)
     EXPECT_DOUBLE_EQ(TruncVal(c.value, c.casas), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TruncValTest, ::testing::Values(
-    TruncCase{2.679, 2, 2.67},
-    TruncCase{-2.679, 2, -2.67},
-    TruncCase{1.1, 2, 1.1},          // 1.1 must not become 1.09
-    TruncCase{0.29, 2, 0.29},        // nor 0.28 (0.29*100 = 28.999...)
-    TruncCase{5, 3, 5},              // no separator: nothing to cut
-    TruncCase{9.99, 0, 9},
-    TruncCase{0.000012345, 6, 0.000012},  // exponent form of the text
-    TruncCase{1.5e20, 2, 1.5e20}));
+INSTANTIATE_TEST_SUITE_P(Cases, TruncValTest,
+                         ::testing::Values(TruncCase{2.679, 2, 2.67}, TruncCase{-2.679, 2, -2.67},
+                                           TruncCase{1.1, 2, 1.1},    // 1.1 must not become 1.09
+                                           TruncCase{0.29, 2, 0.29},  // nor 0.28 (0.29*100 = 28.999...)
+                                           TruncCase{5, 3, 5},        // no separator: nothing to cut
+                                           TruncCase{9.99, 0, 9},
+                                           TruncCase{0.000012345, 6, 0.000012},  // exponent form of the text
+                                           TruncCase{1.5e20, 2, 1.5e20}));
 
 // ------------------------------------------------- digits and pieces
 
@@ -117,7 +123,11 @@ TEST(SomenteNumeroTest, KeepsTheNamedCharacters)
     EXPECT_EQ(SomenteNumeroVirgula("R$ -1,50 +2"), "-1,50+2");
 }
 
-struct SplitCase { const char* valor; int index; const char* expected; };
+struct SplitCase {
+    const char* valor;
+    int index;
+    const char* expected;
+};
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -127,25 +137,21 @@ TEST_P(SplitTest, PieceAtIndex)
     EXPECT_EQ(Split(c.valor, '|', c.index), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SplitTest, ::testing::Values(
-    SplitCase{"a|b|c", 1, "a"},
-    SplitCase{"a|b|c", 2, "b"},
-    SplitCase{"a|b|c", 3, "c"},
-    SplitCase{"a|b|c", 4, ""},
-    SplitCase{"a|b|c", 0, ""},
-    SplitCase{"a|b|c", -1, ""},
-    SplitCase{"abc", 1, "abc"},
-    SplitCase{"abc", 2, ""},
-    SplitCase{"|x", 1, ""},
-    SplitCase{"|x", 2, "x"},
-    SplitCase{"a||b", 2, ""},
-    SplitCase{"a||b", 3, "b"},
-    SplitCase{"a|", 2, ""},
-    SplitCase{"", 1, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, SplitTest,
+                         ::testing::Values(SplitCase{"a|b|c", 1, "a"}, SplitCase{"a|b|c", 2, "b"},
+                                           SplitCase{"a|b|c", 3, "c"}, SplitCase{"a|b|c", 4, ""},
+                                           SplitCase{"a|b|c", 0, ""}, SplitCase{"a|b|c", -1, ""},
+                                           SplitCase{"abc", 1, "abc"}, SplitCase{"abc", 2, ""}, SplitCase{"|x", 1, ""},
+                                           SplitCase{"|x", 2, "x"}, SplitCase{"a||b", 2, ""}, SplitCase{"a||b", 3, "b"},
+                                           SplitCase{"a|", 2, ""}, SplitCase{"", 1, ""}));
 
 // ------------------------------------------------- fixed-width fields
 
-struct CentralizarCase { const char* text; int width; const char* expected; };
+struct CentralizarCase {
+    const char* text;
+    int width;
+    const char* expected;
+};
 
 class CentralizarTest : public ::testing::TestWithParam<CentralizarCase> {};
 
@@ -155,13 +161,11 @@ TEST_P(CentralizarTest, Centres)
     EXPECT_EQ(Centralizar(c.text, c.width), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CentralizarTest, ::testing::Values(
-    CentralizarCase{"ab", 5, " ab  "},
-    CentralizarCase{"abcdef", 4, "abcd"},
-    CentralizarCase{"  ab  ", 4, " ab "},
-    CentralizarCase{"ação", 6, " ação "},      // width counts characters
-    CentralizarCase{"abc", 3, "abc"},
-    CentralizarCase{"", 2, "  "}));
+INSTANTIATE_TEST_SUITE_P(Cases, CentralizarTest,
+                         ::testing::Values(CentralizarCase{"ab", 5, " ab  "}, CentralizarCase{"abcdef", 4, "abcd"},
+                                           CentralizarCase{"  ab  ", 4, " ab "},
+                                           CentralizarCase{"ação", 6, " ação "},  // width counts characters
+                                           CentralizarCase{"abc", 3, "abc"}, CentralizarCase{"", 2, "  "}));
 
 struct FormatarCase {
     const char* text;
@@ -180,21 +184,18 @@ TEST_P(FormatarTest, FixedWidthField)
     EXPECT_EQ(Formatar(c.text, c.width, c.right, c.fill, c.upper), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormatarTest, ::testing::Values(
-    FormatarCase{"ação", 6, true, '.', true, "ACAO.."},
-    FormatarCase{"ação", 6, true, '.', false, "aCAo.."},
-    FormatarCase{"12345", 3, false, '0', false, "345"},
-    FormatarCase{"12345", 3, true, '0', false, "123"},
-    FormatarCase{"42", 5, false, '0', false, "00042"},
-    FormatarCase{"ab", 4, true, '#', false, "ab  "},     // '#' is no fill character
-    FormatarCase{"ab", 4, false, '-', false, "  ab"},
-    FormatarCase{"ab", 4, true, '<', false, "ab<<"},
-    FormatarCase{"ab", 4, true, 'x', true, "ABXX"},
-    FormatarCase{"  Ñandú ü ö  ", 9, true, '*', false, "NandU U O"},
-    FormatarCase{"a€b\tc", 5, true, ' ', false, "a b c"},  // outside ASCII/Latin letters: blank
-    FormatarCase{"x|y~z", 5, true, ' ', false, "x|y~z"},
-    FormatarCase{"abc", 0, true, ' ', false, ""},
-    FormatarCase{"abc", -3, false, ' ', false, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatarTest,
+    ::testing::Values(
+        FormatarCase{"ação", 6, true, '.', true, "ACAO.."}, FormatarCase{"ação", 6, true, '.', false, "aCAo.."},
+        FormatarCase{"12345", 3, false, '0', false, "345"}, FormatarCase{"12345", 3, true, '0', false, "123"},
+        FormatarCase{"42", 5, false, '0', false, "00042"},
+        FormatarCase{"ab", 4, true, '#', false, "ab  "},  // '#' is no fill character
+        FormatarCase{"ab", 4, false, '-', false, "  ab"}, FormatarCase{"ab", 4, true, '<', false, "ab<<"},
+        FormatarCase{"ab", 4, true, 'x', true, "ABXX"}, FormatarCase{"  Ñandú ü ö  ", 9, true, '*', false, "NandU U O"},
+        FormatarCase{"a€b\tc", 5, true, ' ', false, "a b c"},  // outside ASCII/Latin letters: blank
+        FormatarCase{"x|y~z", 5, true, ' ', false, "x|y~z"}, FormatarCase{"abc", 0, true, ' ', false, ""},
+        FormatarCase{"abc", -3, false, ' ', false, ""}));
 
 struct LimpaCase {
     const char* text;
@@ -213,21 +214,26 @@ TEST_P(LimpaTest, Cleans)
     EXPECT_EQ(Limpa(c.text, c.max, c.upper, c.trim, c.removePipe), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LimpaTest, ::testing::Values(
-    LimpaCase{"Ação | ok", 0, true, false, true, "ACAO   OK"},
-    LimpaCase{"Ação | ok", 0, false, false, true, "ACAo   ok"},
-    LimpaCase{"Ação | ok", 0, true, false, false, "ACAO | OK"},
-    LimpaCase{"d'água\r\nnº 1ª 2°", 0, false, false, true, "d Agua  n. 1. 2."},
-    LimpaCase{"a\u00A0b\u2013c", 0, false, false, true, "a b c"},
-    LimpaCase{"Ñoño", 0, true, false, true, "ÑOñO"},     // Ñ/ñ stay as they are
-    LimpaCase{"  ação  ", 0, false, true, true, "aCAo"},
-    LimpaCase{"  ação  ", 4, false, true, true, "aC"},  // cut first, then trimmed
-    LimpaCase{"çãõéí", 3, false, false, true, "CAO"},  // the limit counts characters
-    LimpaCase{"€ 5", 0, true, false, true, "€ 5"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LimpaTest,
+    ::testing::Values(LimpaCase{"Ação | ok", 0, true, false, true, "ACAO   OK"},
+                      LimpaCase{"Ação | ok", 0, false, false, true, "ACAo   ok"},
+                      LimpaCase{"Ação | ok", 0, true, false, false, "ACAO | OK"},
+                      LimpaCase{"d'água\r\nnº 1ª 2°", 0, false, false, true, "d Agua  n. 1. 2."},
+                      LimpaCase{"a\u00A0b\u2013c", 0, false, false, true, "a b c"},
+                      LimpaCase{"Ñoño", 0, true, false, true, "ÑOñO"},  // Ñ/ñ stay as they are
+                      LimpaCase{"  ação  ", 0, false, true, true, "aCAo"},
+                      LimpaCase{"  ação  ", 4, false, true, true, "aC"},  // cut first, then trimmed
+                      LimpaCase{"çãõéí", 3, false, false, true, "CAO"},   // the limit counts characters
+                      LimpaCase{"€ 5", 0, true, false, true, "€ 5"}));
 
 // -------------------------------------------------- line breaking
 
-struct QuebraLinhaCase { const char* text; int atePos; int expected; };
+struct QuebraLinhaCase {
+    const char* text;
+    int atePos;
+    int expected;
+};
 
 class QuebraLinhaTest : public ::testing::TestWithParam<QuebraLinhaCase> {};
 
@@ -237,13 +243,12 @@ TEST_P(QuebraLinhaTest, LastBlankWithinTheWidth)
     EXPECT_EQ(QuebraLinha(c.text, c.atePos), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QuebraLinhaTest, ::testing::Values(
-    QuebraLinhaCase{"abc def", 7, -1},
-    QuebraLinhaCase{"abc def ghi", 8, 8},
-    QuebraLinhaCase{"abc def ghi", 7, 4},
-    QuebraLinhaCase{"ção é bom", 5, 4},          // characters, not bytes
-    QuebraLinhaCase{"abcdefghij", 4, 5},         // no blank: right after the width
-    QuebraLinhaCase{" abcdefghij", 4, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, QuebraLinhaTest,
+                         ::testing::Values(QuebraLinhaCase{"abc def", 7, -1}, QuebraLinhaCase{"abc def ghi", 8, 8},
+                                           QuebraLinhaCase{"abc def ghi", 7, 4},
+                                           QuebraLinhaCase{"ção é bom", 5, 4},   // characters, not bytes
+                                           QuebraLinhaCase{"abcdefghij", 4, 5},  // no blank: right after the width
+                                           QuebraLinhaCase{" abcdefghij", 4, 1}));
 
 TEST(QuebraFraseTest, TextThatFitsIsOneLine)
 {
@@ -255,9 +260,8 @@ TEST(QuebraFraseTest, TextThatFitsIsOneLine)
 
 TEST(QuebraFraseTest, LongSentenceBreaksBeforeBlanks)
 {
-    const std::string text =
-        "Trata-se de documento auxiliar de venda emitido pelo contribuinte conforme a legislacao "
-        "do estado de Sao Paulo em vigor.";
+    const std::string text = "Trata-se de documento auxiliar de venda emitido pelo contribuinte conforme a legislacao "
+                             "do estado de Sao Paulo em vigor.";
     ASSERT_EQ(text.size(), 120u);
     auto lines = TFuncoesUteis::QuebraFrase(text, 48);
     ASSERT_GE(lines->Count(), 3);
@@ -265,7 +269,9 @@ TEST(QuebraFraseTest, LongSentenceBreaksBeforeBlanks)
     for (int i = 0; i < lines->Count(); ++i) {
         const std::string& line = (*lines)[i];
         EXPECT_LE(Length(line), 48) << line;
-        if (i > 0) { EXPECT_EQ(line.front(), ' ') << "continuation " << i; }
+        if (i > 0) {
+            EXPECT_EQ(line.front(), ' ') << "continuation " << i;
+        }
         if (i + 1 < lines->Count()) {
             // The line ended just before a blank of the text.
             EXPECT_EQ(text[joined.size() + line.size()], ' ');
@@ -316,7 +322,10 @@ TEST(FormataDocumentoTest, Masks)
     EXPECT_EQ(formataCNPJ(""), "../-");
 }
 
-struct PDVCase { int number; const char* expected; };
+struct PDVCase {
+    int number;
+    const char* expected;
+};
 
 class PDVToStrTest : public ::testing::TestWithParam<PDVCase> {};
 
@@ -326,21 +335,16 @@ TEST_P(PDVToStrTest, Code)
     EXPECT_EQ(PDVToStr(c.number), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PDVToStrTest, ::testing::Values(
-    PDVCase{42, "00042"},
-    PDVCase{0, "00000"},
-    PDVCase{99999, "99999"},
-    PDVCase{100000, "#<<<<"},
-    PDVCase{100001, "#<<<="},
-    PDVCase{100033, "#<<<]"},
-    PDVCase{100034, "#<<=<"},
-    PDVCase{100035, "#<<=="},
-    PDVCase{101155, "#<<]]"},
-    PDVCase{101156, "#<<^<"},   // 34 × 34: the leading digit may be 34
-    PDVCase{101157, "#<<^="},
-    PDVCase{101190, "#<==<"},   // 35 × 34: the quotient gets a code of its own
-    PDVCase{100000 + 34 * 34 * 34 * 34, "#^<<<"},
-    PDVCase{100000 + 35 * 34 * 34 * 34, "#=<<<"}));  // five characters: the last four stay
+INSTANTIATE_TEST_SUITE_P(Cases, PDVToStrTest,
+                         ::testing::Values(PDVCase{42, "00042"}, PDVCase{0, "00000"}, PDVCase{99999, "99999"},
+                                           PDVCase{100000, "#<<<<"}, PDVCase{100001, "#<<<="}, PDVCase{100033, "#<<<]"},
+                                           PDVCase{100034, "#<<=<"}, PDVCase{100035, "#<<=="}, PDVCase{101155, "#<<]]"},
+                                           PDVCase{101156, "#<<^<"},  // 34 × 34: the leading digit may be 34
+                                           PDVCase{101157, "#<<^="},
+                                           PDVCase{101190, "#<==<"},  // 35 × 34: the quotient gets a code of its own
+                                           PDVCase{100000 + 34 * 34 * 34 * 34, "#^<<<"},
+                                           PDVCase{100000 + 35 * 34 * 34 * 34,
+                                                   "#=<<<"}));  // five characters: the last four stay
 
 TEST(PDVToStrTest, DigitWriterRejectsOutOfRange)
 {
@@ -357,7 +361,10 @@ TEST(PDVToStrTest, DigitWriterRejectsOutOfRange)
 
 // -------------------------------------------------------- CPF / CNPJ
 
-struct DocCase { const char* doc; bool valid; };
+struct DocCase {
+    const char* doc;
+    bool valid;
+};
 
 class ValidaCpfCgcTest : public ::testing::TestWithParam<DocCase> {};
 
@@ -367,28 +374,21 @@ TEST_P(ValidaCpfCgcTest, CheckDigits)
     EXPECT_EQ(ValidaCpfCgc(c.doc), c.valid) << c.doc;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ValidaCpfCgcTest, ::testing::Values(
-    DocCase{"", true},
-    DocCase{"abc", true},                // no digits at all
-    DocCase{"1234567890", false},        // ten digits
-    DocCase{"123456789012", false},
-    DocCase{"000.000.000-00", false},
-    DocCase{"529.982.247-25", true},
-    DocCase{"52998224725", true},
-    DocCase{"529.982.247-26", false},
-    DocCase{"529.982.247-35", false},
-    DocCase{"111.444.777-35", true},
-    DocCase{"000.000.001-91", true},
-    DocCase{"11.222.333/0001-81", true},
-    DocCase{"11222333000182", false},
-    DocCase{"11.222.333/0001-91", false},
-    DocCase{"11.444.777/0001-61", true},
-    DocCase{"60.746.948/0001-12", true}));
+INSTANTIATE_TEST_SUITE_P(Cases, ValidaCpfCgcTest,
+                         ::testing::Values(DocCase{"", true}, DocCase{"abc", true},  // no digits at all
+                                           DocCase{"1234567890", false},             // ten digits
+                                           DocCase{"123456789012", false}, DocCase{"000.000.000-00", false},
+                                           DocCase{"529.982.247-25", true}, DocCase{"52998224725", true},
+                                           DocCase{"529.982.247-26", false}, DocCase{"529.982.247-35", false},
+                                           DocCase{"111.444.777-35", true}, DocCase{"000.000.001-91", true},
+                                           DocCase{"11.222.333/0001-81", true}, DocCase{"11222333000182", false},
+                                           DocCase{"11.222.333/0001-91", false}, DocCase{"11.444.777/0001-61", true},
+                                           DocCase{"60.746.948/0001-12", true}));
 
 TEST(ValidaCpfTest, PadsAndRejectsBadText)
 {
-    EXPECT_TRUE(ValidaCpf("191"));            // 00000000191
-    EXPECT_FALSE(ValidaCpf(""));              // 00000000000
+    EXPECT_TRUE(ValidaCpf("191"));  // 00000000191
+    EXPECT_FALSE(ValidaCpf(""));    // 00000000000
     EXPECT_FALSE(ValidaCpf("5299822472a"));
     EXPECT_FALSE(ValidaCpf("529982247250"));
 }
@@ -397,9 +397,9 @@ TEST(ValidaCgcTest, PadsOnTheRightAndRejectsBadText)
 {
     EXPECT_TRUE(ValidaCgc(""));
     EXPECT_TRUE(ValidaCgc("11222333000181"));
-    EXPECT_TRUE(ValidaCgc("11222333000181999"));   // only the first 14 count
+    EXPECT_TRUE(ValidaCgc("11222333000181999"));  // only the first 14 count
     EXPECT_FALSE(ValidaCgc("11222333000180"));
-    EXPECT_FALSE(ValidaCgc("1122233300018"));      // padded with 0: "…0180"
+    EXPECT_FALSE(ValidaCgc("1122233300018"));  // padded with 0: "…0180"
     EXPECT_FALSE(ValidaCgc("11.222.333/0001"));
 }
 
@@ -422,12 +422,12 @@ TEST_P(ForaDoPadraoTest, Reads)
     EXPECT_NEAR(dt, expected, 1e-9) << c.value << " " << c.layout;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ForaDoPadraoTest, ::testing::Values(
-    LayoutCase{"20260303", "YYYYMMDD", 2026, 3, 3, 0, 0, 0},
-    LayoutCase{"20260303", "yyyymmdd", 2026, 3, 3, 0, 0, 0},
-    LayoutCase{"235959", "HHMMSS", 0, 0, 0, 23, 59, 59},
-    LayoutCase{"31/12/2025", "DD/MM/YYYY", 2025, 12, 31, 0, 0, 0},
-    LayoutCase{"20280229", "YYYYMMDD", 2028, 2, 29, 0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, ForaDoPadraoTest,
+                         ::testing::Values(LayoutCase{"20260303", "YYYYMMDD", 2026, 3, 3, 0, 0, 0},
+                                           LayoutCase{"20260303", "yyyymmdd", 2026, 3, 3, 0, 0, 0},
+                                           LayoutCase{"235959", "HHMMSS", 0, 0, 0, 23, 59, 59},
+                                           LayoutCase{"31/12/2025", "DD/MM/YYYY", 2025, 12, 31, 0, 0, 0},
+                                           LayoutCase{"20280229", "YYYYMMDD", 2028, 2, 29, 0, 0, 0}));
 
 TEST(ForaDoPadraoTest, DateTimeAndDayFirstLayouts)
 {
@@ -470,4 +470,4 @@ TEST(ForaDoPadraoTest, MalformedValuesRaiseTheConversionError)
         EXPECT_THROW(StrToDateTimeForaDoPadrao(value, layout), EConvertError) << value << " " << layout;
 }
 
-} // namespace
+}  // namespace

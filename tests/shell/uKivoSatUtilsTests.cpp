@@ -2,25 +2,28 @@
 // the application-wide handler that frees the terminal before it shows an
 // error.
 
+#include "platform/uInputLock.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uApplicationErrors.h"
+
+#include "shell/uTeclado.h"
+#include "shell/ui/uDialogosOperador.h"
+#include "shell/ui/uKivoSatUtils.h"
+#include "shell/ui/uViewMensagemForm.h"
+#include "shell/ui/uViewSplash.h"
+
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
-#include "platform/ui/uApplicationErrors.h"
-#include "shell/ui/uDialogosOperador.h"
-#include "platform/uInputLock.h"
-#include "shell/ui/uKivoSatUtils.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
-#include "shell/ui/uViewMensagemForm.h"
-#include "shell/ui/uViewSplash.h"
+#include <algorithm>
 
 namespace {
 
@@ -116,8 +119,8 @@ TEST_F(KivoSatUtils, OperatorQuestionsAreAskedInTheMessageWindow)
             EXPECT_FALSE(IsInputLocked());
             SendKey(nullptr, c.tecla);
         });
-        EXPECT_EQ(ShowMessageBox("Deseja entrar no sistema sem a impressora?", "Impressora com erro",
-                                 mtConfirmation, c.botoes, c.padrao),
+        EXPECT_EQ(ShowMessageBox("Deseja entrar no sistema sem a impressora?", "Impressora com erro", mtConfirmation,
+                                 c.botoes, c.padrao),
                   c.esperado);
         EXPECT_EQ(pagina, c.pagina);
     }
@@ -127,8 +130,7 @@ TEST_F(KivoSatUtils, OperatorQuestionsAreAskedInTheMessageWindow)
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         for (QAbstractButton* b : box->buttons())
-            if (b->text() == "&Cancelar")
-                b->click();
+            if (b->text() == "&Cancelar") b->click();
     });
     EXPECT_EQ(ShowMessageBox("Continuar?", "ATENÇÃO", mtWarning, mbOKCancel, mbOK), mrCancel);
 }
@@ -205,4 +207,4 @@ TEST_F(KivoSatUtils, UnhandledErrorFreesTheTerminalAndShowsTheMessage)
     EXPECT_FALSE(splash);
 }
 
-} // namespace
+}  // namespace

@@ -2,6 +2,24 @@
 // real back-office database, driven offscreen: what each editor shows, what
 // it stores, how a refused value keeps the editor open, and the log filters.
 
+#include "platform/uDialogs.h"
+
+#include "persistence/uDBCommand.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/uIParametroEditor.h"
+#include "shell/uParametro.h"
+#include "shell/ui/uEditParametro.h"
+#include "shell/ui/uParametroTelas.h"
+#include "shell/ui/uSmartComboBox.h"
+#include "shell/ui/uSmartEdit.h"
+#include "shell/ui/uViewParametro.h"
+#include "shell/ui/uViewParametroLog.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,34 +27,21 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "persistence/uDBCommand.h"
-#include "shell/uDMPesquisas.h"
-#include "platform/uDialogs.h"
-#include "shell/ui/uEditParametro.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "shell/uIParametroEditor.h"
-#include "shell/uParametro.h"
-#include "shell/ui/uParametroTelas.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "shell/ui/uSmartComboBox.h"
-#include "shell/ui/uSmartEdit.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "shell/ui/uViewParametro.h"
-#include "shell/ui/uViewParametroLog.h"
-
 namespace {
 
 class TCaixasGravadas : public IOperatorDialogs {
 public:
-    struct TCaixa { std::string texto, titulo; };
+    struct TCaixa {
+        std::string texto, titulo;
+    };
     std::vector<TCaixa> caixas;
     TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgDlgType, TMsgDlgButtons,
                             TMsgDlgBtn) override
@@ -59,16 +64,15 @@ protected:
         TQtTest::SetUp();
         SetOperatorDialogs(caixas);
         RegistrarTelasParametro();
-        TTestDatabases::Exec(db.BackOffice(),
-                             "INSERT INTO PARAMETRO_CATEGORIA VALUES (1, 'Vendas');"
-                             "INSERT INTO PARAMETRO_CATEGORIA VALUES (2, 'Caixa');"
-                             "INSERT INTO PARAMETRO_SUBCATEGORIA VALUES (10, 1, 'Descontos');"
-                             "INSERT INTO PARAMETRO_SUBCATEGORIA VALUES (11, 1, 'Vazia');"
-                             "INSERT INTO PARAMETRO_SUBCATEGORIA VALUES (20, 2, 'Abertura');"
-                             "INSERT INTO PARAMETRO_COMBOBOX VALUES (6, 'Perguntar', '2 ');"
-                             "INSERT INTO PARAMETRO_COMBOBOX VALUES (6, 'Nunca', '0');"
-                             "INSERT INTO PARAMETRO_COMBOBOX VALUES (6, 'Sempre', '1');"
-                             "INSERT INTO PARAMETRO_COMBOBOX VALUES (66, 'Um', '1');");
+        TTestDatabases::Exec(db.BackOffice(), "INSERT INTO PARAMETRO_CATEGORIA VALUES (1, 'Vendas');"
+                                              "INSERT INTO PARAMETRO_CATEGORIA VALUES (2, 'Caixa');"
+                                              "INSERT INTO PARAMETRO_SUBCATEGORIA VALUES (10, 1, 'Descontos');"
+                                              "INSERT INTO PARAMETRO_SUBCATEGORIA VALUES (11, 1, 'Vazia');"
+                                              "INSERT INTO PARAMETRO_SUBCATEGORIA VALUES (20, 2, 'Abertura');"
+                                              "INSERT INTO PARAMETRO_COMBOBOX VALUES (6, 'Perguntar', '2 ');"
+                                              "INSERT INTO PARAMETRO_COMBOBOX VALUES (6, 'Nunca', '0');"
+                                              "INSERT INTO PARAMETRO_COMBOBOX VALUES (6, 'Sempre', '1');"
+                                              "INSERT INTO PARAMETRO_COMBOBOX VALUES (66, 'Um', '1');");
         Param(1, "Usa desconto", 1, "N", 10);
         Param(2, "Mensagem do cupom", 2, "Obrigado", 10);
         Param(3, "Percentual máximo", 3, "1,5", 10, "10", "0", 2);
@@ -102,8 +106,12 @@ protected:
         cmd->Params().ParamByName("D").SetAsString(desc);
         cmd->Params().ParamByName("T").SetAsInteger(tipo);
         cmd->Params().ParamByName("V").SetAsString(valor);
-        if (max.empty()) cmd->Params().ParamByName("MX").Clear(); else cmd->Params().ParamByName("MX").SetAsString(max);
-        if (min.empty()) cmd->Params().ParamByName("MN").Clear(); else cmd->Params().ParamByName("MN").SetAsString(min);
+        if (max.empty()) cmd->Params().ParamByName("MX").Clear();
+        else
+            cmd->Params().ParamByName("MX").SetAsString(max);
+        if (min.empty()) cmd->Params().ParamByName("MN").Clear();
+        else
+            cmd->Params().ParamByName("MN").SetAsString(min);
         cmd->Params().ParamByName("E").SetAsString("Explica " + desc);
         cmd->Params().ParamByName("S").SetAsInteger(sub);
         cmd->Params().ParamByName("DEC").SetAsInteger(decimais);
@@ -220,45 +228,57 @@ struct TCasoEditor {
 void SetLine(QLineEdit* e, const char* t) { e->setText(t); }
 
 const TCasoEditor CasosEditor[] = {
-    {1, "boolean", [](TfEditParametro& e) {
+    {1, "boolean",
+     [](TfEditParametro& e) {
          auto& b = dynamic_cast<TfEditParametroBoolean&>(e);
          EXPECT_FALSE(b.chkValor->isChecked());
          EXPECT_EQ(b.chkValor->text().toStdString(), "Usa desconto");
          b.chkValor->setChecked(true);
-     }, "S"},
-    {2, "string", [](TfEditParametro& e) {
+     },
+     "S"},
+    {2, "string",
+     [](TfEditParametro& e) {
          auto& s = dynamic_cast<TfEditParametroString&>(e);
          EXPECT_EQ(s.edtValor->text().toStdString(), "Obrigado");
          EXPECT_EQ(s.edtValor->maxLength(), 250);
          SetLine(s.edtValor, "Volte sempre");
-     }, "Volte sempre"},
-    {4, "integer", [](TfEditParametro& e) {
+     },
+     "Volte sempre"},
+    {4, "integer",
+     [](TfEditParametro& e) {
          auto& i = dynamic_cast<TfEditParametroInteger&>(e);
          ASSERT_NE(e.findChild<QLabel*>("lblMaximo"), nullptr);
          EXPECT_EQ(e.findChild<QLabel*>("lblMaximo")->text().toStdString(), "Valor máximo é de 10");
          EXPECT_EQ(e.findChild<QLabel*>("lblMinimo")->text().toStdString(), "Valor mínimo é de 1");
          i.edtValor->clear();
          TypeText(i.edtValor, "7x,");
-     }, "7"},
-    {5, "date", [](TfEditParametro& e) {
+     },
+     "7"},
+    {5, "date",
+     [](TfEditParametro& e) {
          EXPECT_EQ(e.findChild<QLabel*>("lblMaximo")->text().toStdString(), "Data máxima é 31/12/2030");
          dynamic_cast<TfEditParametroDate&>(e).edtValor->SetText("15/03/2026");
-     }, "15/03/2026"},
-    {6, "combobox", [](TfEditParametro& e) {
+     },
+     "15/03/2026"},
+    {6, "combobox",
+     [](TfEditParametro& e) {
          auto& c = dynamic_cast<TfEditParametroCombobox&>(e);
          ASSERT_EQ(c.cbxValor->count(), 3);
          EXPECT_EQ(c.cbxValor->currentText().toStdString(), "Sempre");
          c.cbxValor->setCurrentIndex(c.cbxValor->findText("Perguntar"));
-     }, "2"},
-    {7, "memo", [](TfEditParametro& e) {
-         dynamic_cast<TfEditParametroMemo&>(e).mmValor->setPlainText("linha 1\nlinha 2");
-     }, "linha 1\r\nlinha 2"},
+     },
+     "2"},
+    {7, "memo",
+     [](TfEditParametro& e) { dynamic_cast<TfEditParametroMemo&>(e).mmValor->setPlainText("linha 1\nlinha 2"); },
+     "linha 1\r\nlinha 2"},
     {8, "path", [](TfEditParametro&) {}, "C:\\dados\\"},
-    {10, "color", [](TfEditParametro& e) {
+    {10, "color",
+     [](TfEditParametro& e) {
          auto& c = dynamic_cast<TfEditParametroCor&>(e);
          EXPECT_EQ(c.GetValor(), "clRed");
          c.SetCor(0x004080FF);
-     }, "$004080FF"},
+     },
+     "$004080FF"},
 };
 
 // The browser by keys alone: F3 opens the editor of the current parameter,

@@ -2,21 +2,23 @@
 // their messages, saving a value within its limits with the change log, and
 // the editors opened through the registered factory.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uFactorySQL.h"
+
+#include "shell/uIParametroEditor.h"
+#include "shell/uParametro.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uTestDatabases.h"
 
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "persistence/uDBCommand.h"
-#include "platform/uDateUtils.h"
-#include "persistence/uFactorySQL.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "shell/uIParametroEditor.h"
-#include "shell/uParametro.h"
-#include "tests/support/core/uTestDatabases.h"
 
 namespace {
 
@@ -39,9 +41,8 @@ std::string Quoted(const std::string& s) { return s.empty() ? "NULL" : "'" + s +
 
 // Rows are written with SQL so that the reads are tested against what the
 // back office stores, not against what the factory would write.
-void InsereParametro(TDBConnection& conn, int id, int tipo, const std::string& valor,
-                     const std::string& minimo = "", const std::string& maximo = "",
-                     const std::string& obrigatorio = "N")
+void InsereParametro(TDBConnection& conn, int id, int tipo, const std::string& valor, const std::string& minimo = "",
+                     const std::string& maximo = "", const std::string& obrigatorio = "N")
 {
     TTestDatabases::Exec(conn, "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_VALOR_MINIMO, "
                                "M6_VALOR_MAXIMO, M6_EXPLICACAO, M6_M5_ID, M6_DECIMAIS, M6_OBRIGATORIO) VALUES (" +
@@ -114,12 +115,12 @@ TEST_P(ParametroLeituraInvalida, NamesTheParameterAndItsContent)
     EXPECT_EQ(Message([&] { c.ler(servico); }), "Parametro código 77 com conteúdo inválido --> " + c.valor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParametroLeituraInvalida, ::testing::Values(
-    TLeituraInvalida{4, "12a", [](TParametro& p) { p.GetInteger(77); }},
-    TLeituraInvalida{4, "1,5", [](TParametro& p) { p.GetInteger(77); }},
-    TLeituraInvalida{3, "1,2,3", [](TParametro& p) { p.GetDouble(77); }},
-    TLeituraInvalida{5, "31/02/2026", [](TParametro& p) { p.GetDate(77); }},
-    TLeituraInvalida{5, "2026-12-25", [](TParametro& p) { p.GetDate(77); }}));
+INSTANTIATE_TEST_SUITE_P(Cases, ParametroLeituraInvalida,
+                         ::testing::Values(TLeituraInvalida{4, "12a", [](TParametro& p) { p.GetInteger(77); }},
+                                           TLeituraInvalida{4, "1,5", [](TParametro& p) { p.GetInteger(77); }},
+                                           TLeituraInvalida{3, "1,2,3", [](TParametro& p) { p.GetDouble(77); }},
+                                           TLeituraInvalida{5, "31/02/2026", [](TParametro& p) { p.GetDate(77); }},
+                                           TLeituraInvalida{5, "2026-12-25", [](TParametro& p) { p.GetDate(77); }}));
 
 TEST_F(ParametroTest, MissingParameterStopsEveryReadButTheColour)
 {
@@ -155,16 +156,11 @@ TEST_P(ParametroCor, NamedHexadecimalOrBlackOnFailure)
     EXPECT_EQ(servico.GetColor(40), GetParam().esperado);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParametroCor, ::testing::Values(
-    TCorCaso{"clRed", 0x0000FF},
-    TCorCaso{"clblue", 0xFF0000},
-    TCorCaso{"$00FF8000", 0x00FF8000},
-    TCorCaso{"$00000000", 0},
-    TCorCaso{"clBtnFace", TColor(0xFF00000F)},
-    TCorCaso{"65280", 0x00FF00},
-    TCorCaso{"vermelho", 0},
-    TCorCaso{"$GG", 0},
-    TCorCaso{"", 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, ParametroCor,
+                         ::testing::Values(TCorCaso{"clRed", 0x0000FF}, TCorCaso{"clblue", 0xFF0000},
+                                           TCorCaso{"$00FF8000", 0x00FF8000}, TCorCaso{"$00000000", 0},
+                                           TCorCaso{"clBtnFace", TColor(0xFF00000F)}, TCorCaso{"65280", 0x00FF00},
+                                           TCorCaso{"vermelho", 0}, TCorCaso{"$GG", 0}, TCorCaso{"", 0}));
 
 // ----------------------------------------------------------------- saving
 
@@ -173,7 +169,7 @@ struct TSalvarCaso {
     int tipo;
     std::string minimo, maximo, obrigatorio;
     std::string novo;
-    std::string erro;   // empty: the value is saved
+    std::string erro;  // empty: the value is saved
 };
 
 class ParametroSalvar : public ParametroTest, public ::testing::WithParamInterface<TSalvarCaso> {};
@@ -213,22 +209,24 @@ TEST_P(ParametroSalvar, ChecksTheLimitsAndLogsOnlyWhatIsSaved)
     EXPECT_EQ(Scalar(bo, "SELECT M7_VALOR FROM PARAMETRO_LOG"), c.novo.empty() ? "<null>" : c.novo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParametroSalvar, ::testing::Values(
-    TSalvarCaso{"IntegerAboveMaximum", 4, "", "100", "N", "150", "O valor máximo para este parâmetro é de 100"},
-    TSalvarCaso{"IntegerAtMaximum", 4, "", "100", "N", "100", ""},
-    TSalvarCaso{"IntegerBelowMinimum", 4, "10", "100", "N", "5", "O valor mínimo para este parâmetro é de 10"},
-    TSalvarCaso{"IntegerAtMinimum", 4, "10", "100", "N", "10", ""},
-    TSalvarCaso{"RealAboveMaximum", 3, "", "2,5", "N", "2,51", "O valor máximo para este parâmetro é de 2,5"},
-    TSalvarCaso{"RealWithinLimits", 3, "0,5", "2,5", "N", "1,75", ""},
-    TSalvarCaso{"DateBeforeMinimum", 5, "01/01/2026", "", "N", "31/12/2025",
-                "O valor mínimo para este parâmetro é de 01/01/2026"},
-    TSalvarCaso{"DateAfterMaximum", 5, "", "31/12/2026", "N", "01/01/2027",
-                "O valor máximo para este parâmetro é de 31/12/2026"},
-    TSalvarCaso{"DateWithinLimits", 5, "01/01/2026", "31/12/2026", "N", "15/08/2026", ""},
-    TSalvarCaso{"TextIgnoresItsBounds", 2, "10", "100", "N", "150", ""},
-    TSalvarCaso{"SwitchIgnoresItsBounds", 1, "10", "100", "N", "S", ""},
-    TSalvarCaso{"EmptyRequiredValue", 4, "", "100", "S", "", "Campo valor do parâmetro é obrigatório!"},
-    TSalvarCaso{"EmptyOptionalValueStoredAsNull", 4, "10", "100", "N", "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParametroSalvar,
+    ::testing::Values(
+        TSalvarCaso{"IntegerAboveMaximum", 4, "", "100", "N", "150", "O valor máximo para este parâmetro é de 100"},
+        TSalvarCaso{"IntegerAtMaximum", 4, "", "100", "N", "100", ""},
+        TSalvarCaso{"IntegerBelowMinimum", 4, "10", "100", "N", "5", "O valor mínimo para este parâmetro é de 10"},
+        TSalvarCaso{"IntegerAtMinimum", 4, "10", "100", "N", "10", ""},
+        TSalvarCaso{"RealAboveMaximum", 3, "", "2,5", "N", "2,51", "O valor máximo para este parâmetro é de 2,5"},
+        TSalvarCaso{"RealWithinLimits", 3, "0,5", "2,5", "N", "1,75", ""},
+        TSalvarCaso{"DateBeforeMinimum", 5, "01/01/2026", "", "N", "31/12/2025",
+                    "O valor mínimo para este parâmetro é de 01/01/2026"},
+        TSalvarCaso{"DateAfterMaximum", 5, "", "31/12/2026", "N", "01/01/2027",
+                    "O valor máximo para este parâmetro é de 31/12/2026"},
+        TSalvarCaso{"DateWithinLimits", 5, "01/01/2026", "31/12/2026", "N", "15/08/2026", ""},
+        TSalvarCaso{"TextIgnoresItsBounds", 2, "10", "100", "N", "150", ""},
+        TSalvarCaso{"SwitchIgnoresItsBounds", 1, "10", "100", "N", "S", ""},
+        TSalvarCaso{"EmptyRequiredValue", 4, "", "100", "S", "", "Campo valor do parâmetro é obrigatório!"},
+        TSalvarCaso{"EmptyOptionalValueStoredAsNull", 4, "10", "100", "N", "", ""}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(ParametroTest, NumberThatDoesNotConvertIsRefusedWithTheConversionError)
@@ -295,7 +293,10 @@ TEST_F(ParametroTest, EachSaveAddsItsOwnLogRow)
 
 class TTelaRoteiro : public IParametroTela {
 public:
-    TTelaRoteiro(std::function<void()> aoMostrar, int& liberadas) : FAoMostrar(std::move(aoMostrar)), FLiberadas(liberadas) {}
+    TTelaRoteiro(std::function<void()> aoMostrar, int& liberadas)
+        : FAoMostrar(std::move(aoMostrar)), FLiberadas(liberadas)
+    {
+    }
     ~TTelaRoteiro() override { ++FLiberadas; }
     int ShowModal() override
     {
@@ -354,7 +355,7 @@ protected:
         servico.SetDMCombo(dmFalso);
     }
     TFabricaRoteiro fabrica;
-    TDMPesquisas* dmFalso = reinterpret_cast<TDMPesquisas*>(&fabrica);   // only compared, never used
+    TDMPesquisas* dmFalso = reinterpret_cast<TDMPesquisas*>(&fabrica);  // only compared, never used
 };
 
 TEST_P(ParametroEditor, OpensTheEditorOfTheTypeOnTheLoadedRecord)

@@ -2,23 +2,26 @@
 // "," and their display mask, integers, passwords, readings, the calendar
 // pop-up and the combo box values.
 
+#include "platform/uDateUtils.h"
+#include "platform/uDialogs.h"
+#include "platform/uSysUtils.h"
+#include "platform/ui/uForms.h"
+
+#include "shell/ui/uSmartComboBox.h"
+#include "shell/ui/uSmartEdit.h"
+
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "platform/uDateUtils.h"
-#include "platform/uDialogs.h"
-#include "platform/ui/uForms.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "shell/ui/uSmartComboBox.h"
-#include "shell/ui/uSmartEdit.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -67,7 +70,11 @@ protected:
         TypeText(edit->Edit(), QString::fromStdString(texto));
         return edit->Text();
     }
-    void Sai() { outro->setFocus(); ProcessEvents(); }
+    void Sai()
+    {
+        outro->setFocus();
+        ProcessEvents();
+    }
 };
 
 struct TDigitacao {
@@ -75,10 +82,13 @@ struct TDigitacao {
     int casas;
     const char* digitado;
     const char* mostrado;
-    const char* erro;    // message shown to the operator, or ""
+    const char* erro;  // message shown to the operator, or ""
 };
 
-void PrintTo(const TDigitacao& d, std::ostream* os) { *os << "layout " << d.layout << " typed \"" << d.digitado << '"'; }
+void PrintTo(const TDigitacao& d, std::ostream* os)
+{
+    *os << "layout " << d.layout << " typed \"" << d.digitado << '"';
+}
 
 class SmartEditDigitacao : public SmartEdit, public ::testing::WithParamInterface<TDigitacao> {};
 
@@ -98,19 +108,16 @@ TEST_P(SmartEditDigitacao, TypingKeepsWhatTheLayoutAllows)
     EXPECT_EQ(edit->Edit()->cursorPosition(), edit->Edit()->text().size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SmartEditDigitacao, ::testing::Values(
-    TDigitacao{leDate, 2, "12", "12", ""},
-    TDigitacao{leDate, 2, "1203", "12/03", ""},
-    TDigitacao{leDate, 2, "12032026", "12/03/2026", ""},
-    TDigitacao{leDate, 2, "1a2b0326", "12/03/26", ""},
-    TDigitacao{leDate, 2, "29022024", "29/02/2024", ""},
-    TDigitacao{leDate, 2, "31022026", "", "Data inválida!"},
-    TDigitacao{leDouble, 2, "12,345", "12,34", ""},
-    TDigitacao{leDouble, 2, ",5", "0,5", ""},
-    TDigitacao{leDouble, 2, "1,2,3", "1,23", ""},
-    TDigitacao{leDouble, 3, "-7,12345", "-7,123", ""},
-    TDigitacao{leDouble, 2, "1a.2", "12", ""},
-    TDigitacao{leInteger, 2, "12a3-", "123", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SmartEditDigitacao,
+    ::testing::Values(TDigitacao{leDate, 2, "12", "12", ""}, TDigitacao{leDate, 2, "1203", "12/03", ""},
+                      TDigitacao{leDate, 2, "12032026", "12/03/2026", ""},
+                      TDigitacao{leDate, 2, "1a2b0326", "12/03/26", ""},
+                      TDigitacao{leDate, 2, "29022024", "29/02/2024", ""},
+                      TDigitacao{leDate, 2, "31022026", "", "Data inválida!"},
+                      TDigitacao{leDouble, 2, "12,345", "12,34", ""}, TDigitacao{leDouble, 2, ",5", "0,5", ""},
+                      TDigitacao{leDouble, 2, "1,2,3", "1,23", ""}, TDigitacao{leDouble, 3, "-7,12345", "-7,123", ""},
+                      TDigitacao{leDouble, 2, "1a.2", "12", ""}, TDigitacao{leInteger, 2, "12a3-", "123", ""}));
 
 TEST_F(SmartEdit, DateEditStaysUsableAfterAnImpossibleDate)
 {
@@ -156,7 +163,12 @@ TEST_F(SmartEdit, PasswordIsMaskedAndShownOnlyWhileThePeekButtonIsHeld)
 
 TEST_F(SmartEdit, ReadingsRaiseTheOperatorsMessage)
 {
-    struct TLeitura { const char* texto; const char* erroData; const char* erroDecimal; const char* erroInteiro; };
+    struct TLeitura {
+        const char* texto;
+        const char* erroData;
+        const char* erroDecimal;
+        const char* erroInteiro;
+    };
     const TLeitura casos[] = {
         {"", "", "", " Não é um inteiro válido"},
         {"31/02/2026", "31/02/2026 Não é uma data válida!", "", ""},
@@ -165,7 +177,11 @@ TEST_F(SmartEdit, ReadingsRaiseTheOperatorsMessage)
         {"R$ 1.234,56", "R$ 1.234,56 Não é uma data válida!", "", ""},
     };
     auto mensagem = [](auto&& f) -> std::string {
-        try { f(); } catch (const Exception& e) { return e.Message(); }
+        try {
+            f();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
         return "";
     };
     for (const auto& c : casos) {
@@ -282,4 +298,4 @@ TEST_F(SmartComboBox, ValueSelectedFollowsTheParallelValues)
     EXPECT_EQ(combo.currentIndex(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -1,17 +1,20 @@
 // The keyboard lock: state, the input it swallows and drops, and how it
 // tells its observers.
 
+#include "platform/uInputLock.h"
+
+#include "shell/uTeclado.h"
+
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <stdexcept>
+
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "platform/uInputLock.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "shell/uTeclado.h"
 
 namespace {
 
@@ -24,10 +27,8 @@ struct TObservador : IObserverTeclado {
     void UpdateTeclado() override
     {
         log->push_back(name);
-        if (extra)
-            extra();
-        if (raises)
-            throw std::runtime_error("falhou");
+        if (extra) extra();
+        if (raises) throw std::runtime_error("falhou");
     }
 };
 
@@ -35,7 +36,7 @@ class Teclado_ : public TQtTest {};
 
 struct TPasso {
     const char* name;
-    std::vector<int> ops;              // 0 Bloquear, 1 Desbloquear, 2 Bloquear_Se_desbloqueado
+    std::vector<int> ops;  // 0 Bloquear, 1 Desbloquear, 2 Bloquear_Se_desbloqueado
     TTecladoEstado estado;
     int notificacoes;
 };
@@ -57,8 +58,10 @@ TEST_P(TecladoPassos, StateInputLockAndNotifications)
     EXPECT_EQ(t.GetEstado(), teDesbloqueado);
     for (int op : p.ops) {
         if (op == 0) t.Bloquear();
-        else if (op == 1) t.Desbloquear();
-        else t.Bloquear_Se_desbloqueado();
+        else if (op == 1)
+            t.Desbloquear();
+        else
+            t.Bloquear_Se_desbloqueado();
     }
     EXPECT_EQ(t.GetEstado(), p.estado);
     EXPECT_EQ(IsInputLocked(), p.estado == teBloqueado);
@@ -66,14 +69,14 @@ TEST_P(TecladoPassos, StateInputLockAndNotifications)
     SetInputLocked(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lock, TecladoPassos, ::testing::Values(
-    TPasso{"Bloquear", {0}, teBloqueado, 1},
-    TPasso{"BloquearDesbloquear", {0, 1}, teDesbloqueado, 2},
-    TPasso{"DesbloquearUnlockedStillNotifies", {1}, teDesbloqueado, 1},
-    TPasso{"BloquearSeDesbloqueadoLocks", {2}, teBloqueado, 1},
-    TPasso{"BloquearSeDesbloqueadoTwiceNotifiesOnce", {2, 2}, teBloqueado, 1},
-    TPasso{"BloquearTwiceNotifiesTwice", {0, 0}, teBloqueado, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lock, TecladoPassos,
+                         ::testing::Values(TPasso{"Bloquear", {0}, teBloqueado, 1},
+                                           TPasso{"BloquearDesbloquear", {0, 1}, teDesbloqueado, 2},
+                                           TPasso{"DesbloquearUnlockedStillNotifies", {1}, teDesbloqueado, 1},
+                                           TPasso{"BloquearSeDesbloqueadoLocks", {2}, teBloqueado, 1},
+                                           TPasso{"BloquearSeDesbloqueadoTwiceNotifiesOnce", {2, 2}, teBloqueado, 1},
+                                           TPasso{"BloquearTwiceNotifiesTwice", {0, 0}, teBloqueado, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Teclado_, LockedTerminalIgnoresTypingAndDropsItOnRelease)
 {
@@ -114,7 +117,10 @@ TEST_F(Teclado_, FailingObserverDoesNotStopTheOthersAndEmptyEntriesGo)
     // An observer that leaves while it is told (a screen closing) is safe,
     // and the one it removed is not called any more.
     log.clear();
-    a.extra = [&] { t.RemoveObserver(&a); t.RemoveObserver(&c); };
+    a.extra = [&] {
+        t.RemoveObserver(&a);
+        t.RemoveObserver(&c);
+    };
     t.Desbloquear();
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
     log.clear();
@@ -127,4 +133,4 @@ TEST_F(Teclado_, FailingObserverDoesNotStopTheOthersAndEmptyEntriesGo)
     EXPECT_TRUE(log.empty());
 }
 
-} // namespace
+}  // namespace

@@ -1,20 +1,22 @@
 // The process-wide globals: empty before start-up, the drivers released in
 // the order the hardware needs, and the fixture that puts everything back.
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "sat/uISat.h"
-#include "tests/support/core/uSatMudo.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uIDispositivos.h"
-#include "sale/uModelVenTef.h"
 #include "shell/uParametro.h"
 #include "shell/uTeclado.h"
-#include "tests/support/core/uImpressoraGravadora.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uIDispositivos.h"
+#include "sale/uModelVenTef.h"
+
+#include "sat/uISat.h"
+
+#include "tests/support/core/uGlobaisFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+#include "tests/support/core/uSatMudo.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,26 +1,29 @@
 // The message window: layout of the message, pages and icons, the keys the
 // operator answers with, the countdown and the keyboard lock.
 
+#include "platform/uClasses.h"
+#include "platform/uFiles.h"
+#include "platform/uInputLock.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uTeclado.h"
+#include "shell/ui/uViewMensagem.h"
+#include "shell/ui/uViewMensagemForm.h"
+
+#include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "platform/uClasses.h"
-#include "platform/uFiles.h"
-#include "platform/uInputLock.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTeclado.h"
-#include "tests/support/uTestSupport.h"
-#include "shell/ui/uViewMensagem.h"
-#include "shell/ui/uViewMensagemForm.h"
 
 namespace {
 
@@ -43,7 +46,11 @@ protected:
 
 TEST_F(ViewMensagem, ShortMessagesAreCentredAndLongOnesGrowTheWindow)
 {
-    struct TCaso { std::string mensagem; QString memo; int extra; };
+    struct TCaso {
+        std::string mensagem;
+        QString memo;
+        int extra;
+    };
     const std::vector<TCaso> casos = {
         {"Caixa Fechado", "\n\nCaixa Fechado", 0},
         {"A\r\nB", "\nA\nB", 0},
@@ -62,7 +69,12 @@ TEST_F(ViewMensagem, ShortMessagesAreCentredAndLongOnesGrowTheWindow)
 
 TEST_F(ViewMensagem, ButtonSetChoosesThePageAndIconCodeTheIcon)
 {
-    struct TCaso { TTipoBotoes tipo; const char* pagina; int icone; const char* imagem; };
+    struct TCaso {
+        TTipoBotoes tipo;
+        const char* pagina;
+        int icone;
+        const char* imagem;
+    };
     const TCaso casos[] = {
         {tbOK, "tsOK", 16, "imgError"},
         {tbSim_Nao_Reimprimir, "tsSIM_NAO_REIMPRIMIR", 32, "imgQuestion"},
@@ -104,30 +116,45 @@ TEST_P(ViewMensagemTeclas, OperatorAnswersFromTheKeyboard)
 
 void keys(TfViewMensagemForm*, std::initializer_list<int> ks)
 {
-    for (int k : ks)
-        SendKey(nullptr, k);
+    for (int k : ks) SendKey(nullptr, k);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ViewMensagemTeclas, ::testing::Values(
-    TResposta{"Ok1", tbOK, [](auto* f) { keys(f, {Qt::Key_1}); }, mrOk},
-    TResposta{"OkEnterOnFocusedButton", tbOK, [](auto* f) { keys(f, {Qt::Key_Return}); }, mrOk},
-    TResposta{"OkEscapeDoesNothing", tbOK, [](auto* f) { keys(f, {Qt::Key_Escape, Qt::Key_2, Qt::Key_1}); }, mrOk},
-    TResposta{"Reimprimir1", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_1}); }, mrYes},
-    TResposta{"Reimprimir2", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_2}); }, mrNo},
-    TResposta{"Reimprimir3", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_3}); }, mrRetry},
-    TResposta{"ReimprimirEscape", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_Escape}); }, mrNo},
-    TResposta{"ReimprimirEnterTakesSim", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_Return}); }, mrYes},
-    TResposta{"SimNao1", tbSim_Nao, [](auto* f) { keys(f, {Qt::Key_4, Qt::Key_1}); }, mrYes},
-    TResposta{"SimNao2", tbSim_Nao, [](auto* f) { keys(f, {Qt::Key_2}); }, mrNo},
-    TResposta{"SimNaoEscape", tbSim_Nao, [](auto* f) { keys(f, {Qt::Key_Escape}); }, mrNo},
-    TResposta{"OpcaoEnterConfirms", tbDigiteOpcao, [](auto* f) {
-        TypeText(nullptr, "1a2");
-        EXPECT_EQ(f->edtOpcao->text(), "12");
-        keys(f, {Qt::Key_Escape, Qt::Key_Return}); }, mrOk},
-    TResposta{"OpcaoCancela", tbDigiteOpcao, [](auto* f) { f->PngBitBtn1->click(); }, mrCancel},
-    TResposta{"TextoEnterConfirms", tbTexto, [](auto* f) {
-        TypeText(nullptr, "Olá 123");
-        keys(f, {Qt::Key_Return}); }, mrOk}),
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ViewMensagemTeclas,
+    ::testing::Values(
+        TResposta{"Ok1", tbOK, [](auto* f) { keys(f, {Qt::Key_1}); }, mrOk},
+        TResposta{"OkEnterOnFocusedButton", tbOK, [](auto* f) { keys(f, {Qt::Key_Return}); }, mrOk},
+        TResposta{"OkEscapeDoesNothing", tbOK,
+                  [](auto* f) {
+                      keys(f, {Qt::Key_Escape, Qt::Key_2, Qt::Key_1});
+                  },
+                  mrOk},
+        TResposta{"Reimprimir1", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_1}); }, mrYes},
+        TResposta{"Reimprimir2", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_2}); }, mrNo},
+        TResposta{"Reimprimir3", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_3}); }, mrRetry},
+        TResposta{"ReimprimirEscape", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_Escape}); }, mrNo},
+        TResposta{"ReimprimirEnterTakesSim", tbSim_Nao_Reimprimir, [](auto* f) { keys(f, {Qt::Key_Return}); }, mrYes},
+        TResposta{"SimNao1", tbSim_Nao,
+                  [](auto* f) {
+                      keys(f, {Qt::Key_4, Qt::Key_1});
+                  },
+                  mrYes},
+        TResposta{"SimNao2", tbSim_Nao, [](auto* f) { keys(f, {Qt::Key_2}); }, mrNo},
+        TResposta{"SimNaoEscape", tbSim_Nao, [](auto* f) { keys(f, {Qt::Key_Escape}); }, mrNo},
+        TResposta{"OpcaoEnterConfirms", tbDigiteOpcao,
+                  [](auto* f) {
+                      TypeText(nullptr, "1a2");
+                      EXPECT_EQ(f->edtOpcao->text(), "12");
+                      keys(f, {Qt::Key_Escape, Qt::Key_Return});
+                  },
+                  mrOk},
+        TResposta{"OpcaoCancela", tbDigiteOpcao, [](auto* f) { f->PngBitBtn1->click(); }, mrCancel},
+        TResposta{"TextoEnterConfirms", tbTexto,
+                  [](auto* f) {
+                      TypeText(nullptr, "Olá 123");
+                      keys(f, {Qt::Key_Return});
+                  },
+                  mrOk}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewMensagem, TypedOptionAndTextAreRead)
@@ -185,19 +212,16 @@ protected:
         ViewMensagem::TearDown();
     }
     // Status texts seen while the window runs, one entry per change.
-    std::vector<std::string> Observa(TfViewMensagem& d, TModalResult& result,
-                                     std::function<void()> afterwards = {})
+    std::vector<std::string> Observa(TfViewMensagem& d, TModalResult& result, std::function<void()> afterwards = {})
     {
         std::vector<std::string> vistos;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             const std::string s = d.Form()->TextoStatus().toStdString();
-            if (vistos.empty() || vistos.back() != s)
-                vistos.push_back(s);
+            if (vistos.empty() || vistos.back() != s) vistos.push_back(s);
         });
         poll.start(20);
-        if (afterwards)
-            QTimer::singleShot(1700, afterwards);
+        if (afterwards) QTimer::singleShot(1700, afterwards);
         result = d.ShowModal();
         return vistos;
     }
@@ -220,12 +244,11 @@ TEST_F(ViewMensagemContagem, AnswersByItselfWhenTheSecondsRunOut)
     for (int i = 0; i < linhas.Count(); ++i) {
         const std::string& l = linhas[i];
         const auto at = l.find("]: ");
-        if (at != std::string::npos && l.find("Timer1Timer") != std::string::npos)
-            passos.push_back(l.substr(at + 3));
+        if (at != std::string::npos && l.find("Timer1Timer") != std::string::npos) passos.push_back(l.substr(at + 3));
     }
-    const std::vector<std::string> umaVez = {
-        "Timer1Timer passo 01", "Timer1Timer passo 04", "Timer1Timer passo 05", "Timer1Timer passo 06",
-        "Timer1Timer passo 01", "Timer1Timer passo 02", "Timer1Timer passo 03", "Timer1Timer passo 06"};
+    const std::vector<std::string> umaVez = {"Timer1Timer passo 01", "Timer1Timer passo 04", "Timer1Timer passo 05",
+                                             "Timer1Timer passo 06", "Timer1Timer passo 01", "Timer1Timer passo 02",
+                                             "Timer1Timer passo 03", "Timer1Timer passo 06"};
     std::vector<std::string> duasVezes = umaVez;
     duasVezes.insert(duasVezes.end(), umaVez.begin(), umaVez.end());
     EXPECT_EQ(passos, duasVezes);
@@ -247,8 +270,8 @@ TEST_F(ViewMensagemContagem, YesNoPageCountsDownButWaitsForTheOperator)
 
 TEST_F(ViewMensagem, ScreenshotShowsPortugueseTexts)
 {
-    TfViewMensagem d("Falha na comunicação com a SEFAZ,\r\nDeseja emitir este cupom em contingência?",
-                     "ATENÇÃO", 32, tbSim_Nao_Reimprimir, 5);
+    TfViewMensagem d("Falha na comunicação com a SEFAZ,\r\nDeseja emitir este cupom em contingência?", "ATENÇÃO", 32,
+                     tbSim_Nao_Reimprimir, 5);
     std::string path;
     WhenModal([&](QWidget* w) {
         ProcessEvents(50);
@@ -259,4 +282,4 @@ TEST_F(ViewMensagem, ScreenshotShowsPortugueseTexts)
     EXPECT_TRUE(FileExists(path)) << path;
 }
 
-} // namespace
+}  // namespace

@@ -1,14 +1,13 @@
 #include "tests/support/uProcessoDeFundo.h"
 
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
 #include <thread>
-
-#include "platform/uFiles.h"
-#include "platform/uSysUtils.h"
 
 extern char** environ;
 

@@ -4,10 +4,9 @@
 // process id with SIGTERM (SIGKILL when it does not end) when the test is
 // done with it.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 class TProcessoDeFundo {

@@ -4,15 +4,14 @@
 // program are generated from. The tables themselves are in the repository;
 // only the checks of their generators read these, and skip without them.
 
-#include <string>
-
 #include "tests/support/uTestSupport.h"
+
+#include <string>
 
 // Why the tables cannot be used, or empty when they are there.
 std::string FaltamTabelasPublicas();
 
-#define REQUIRE_PUBLIC_TABLES()                                                  \
-    do {                                                                         \
-        if (const std::string falta_ = FaltamTabelasPublicas(); !falta_.empty()) \
-            GTEST_SKIP() << falta_;                                              \
+#define REQUIRE_PUBLIC_TABLES()                                                                          \
+    do {                                                                                                 \
+        if (const std::string falta_ = FaltamTabelasPublicas(); !falta_.empty()) GTEST_SKIP() << falta_; \
     } while (0)

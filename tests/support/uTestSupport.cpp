@@ -1,4 +1,5 @@
 #include "tests/support/uTestSupport.h"
+
 #include "tests/support/uTabelasPublicas.h"
 
 #include <cstdlib>
@@ -25,8 +26,7 @@ TTempFolder::TTempFolder()
 
 TTempFolder::~TTempFolder()
 {
-    if (std::getenv("KIVO_KEEP_TEST_FILES"))
-        return;
+    if (std::getenv("KIVO_KEEP_TEST_FILES")) return;
     std::error_code ec;
     fs::remove_all(FPath, ec);
 }
@@ -61,8 +61,7 @@ std::string ValorDoCache(const std::string& nome)
 
 std::string SourceDir()
 {
-    if (const char* e = std::getenv("KIVO_SOURCE_DIR"); e && *e)
-        return std::string(e) + "/";
+    if (const char* e = std::getenv("KIVO_SOURCE_DIR"); e && *e) return std::string(e) + "/";
     const std::string fontes = ValorDoCache("CMAKE_HOME_DIRECTORY");
     if (fontes.empty()) throw std::runtime_error("KIVO_SOURCE_DIR not set: run the tests through ctest");
     return fontes + "/";
@@ -70,15 +69,15 @@ std::string SourceDir()
 
 std::string SharedDir()
 {
-    if (const char* e = std::getenv("KIVO_SHARED_DIR"); e && *e)
-        return std::string(e) + "/";
+    if (const char* e = std::getenv("KIVO_SHARED_DIR"); e && *e) return std::string(e) + "/";
     return SourceDir() + "../shared/";
 }
 
 std::string FaltamDadosOficiais()
 {
     const std::string pasta = SharedDir();
-    for (const char* arquivo : {"schemas/nfe/PL_010_V1.30/nfe_v4.00.xsd", "schemas/nfe/PL_010_V1.30/enviNFe_v4.00.xsd"}) {
+    for (const char* arquivo :
+         {"schemas/nfe/PL_010_V1.30/nfe_v4.00.xsd", "schemas/nfe/PL_010_V1.30/enviNFe_v4.00.xsd"}) {
         std::error_code ec;
         if (!fs::is_regular_file(pasta + arquivo, ec))
             return "official schemas not found: no " + pasta + arquivo +
@@ -90,9 +89,9 @@ std::string FaltamDadosOficiais()
 std::string FaltamTabelasPublicas()
 {
     const std::string pasta = SharedDir();
-    for (const char* arquivo : {"data/sefaz/cstat.json", "data/sefaz/autorizadores.json",
-                                "data/sefaz/uri_consulta_nfce.json", "data/sefaz/wsnfe_4.00_mod55.xml",
-                                "data/sefaz/wsnfe_4.00_mod65.xml"}) {
+    for (const char* arquivo :
+         {"data/sefaz/cstat.json", "data/sefaz/autorizadores.json", "data/sefaz/uri_consulta_nfce.json",
+          "data/sefaz/wsnfe_4.00_mod55.xml", "data/sefaz/wsnfe_4.00_mod65.xml"}) {
         std::error_code ec;
         if (!fs::is_regular_file(pasta + arquivo, ec))
             return "public tables not found: no " + pasta + arquivo +
@@ -103,16 +102,14 @@ std::string FaltamTabelasPublicas()
 
 std::string TestPath(const char* name)
 {
-    if (const char* e = std::getenv(name); e && *e)
-        return e;
+    if (const char* e = std::getenv(name); e && *e) return e;
     return {};
 }
 
 std::string ArtifactDir()
 {
     std::string dir;
-    if (const char* e = std::getenv("KIVO_BINARY_DIR"); e && *e)
-        dir = std::string(e) + "/artifacts/";
+    if (const char* e = std::getenv("KIVO_BINARY_DIR"); e && *e) dir = std::string(e) + "/artifacts/";
     else
         dir = (fs::temp_directory_path() / "kivo-artifacts").string() + "/";
     std::error_code ec;

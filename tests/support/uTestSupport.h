@@ -1,11 +1,11 @@
 #pragma once
 // Shared test helpers: temporary folders and the paths of the shared data.
 
-#include <gtest/gtest.h>
+#include "platform/uSysUtils.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
-#include "platform/uSysUtils.h"
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes away (unless KIVO_KEEP_TEST_FILES is set).
@@ -18,6 +18,7 @@ public:
     // With a trailing separator.
     const std::string& Path() const { return FPath; }
     std::string File(const std::string& name) const { return FPath + name; }
+
 private:
     std::string FPath;
 };
@@ -33,10 +34,9 @@ std::string SharedDir();
 std::string FaltamDadosOficiais();
 // Skips the running test (from its body or its fixture's SetUp) when the
 // official schemas and tables are not there; the reason names the folder.
-#define REQUIRE_OFFICIAL_DATA()                                                       \
-    do {                                                                              \
-        if (const std::string falta_ = FaltamDadosOficiais(); !falta_.empty()) \
-            GTEST_SKIP() << falta_;                                                    \
+#define REQUIRE_OFFICIAL_DATA()                                                                        \
+    do {                                                                                               \
+        if (const std::string falta_ = FaltamDadosOficiais(); !falta_.empty()) GTEST_SKIP() << falta_; \
     } while (0)
 
 // A path that the build hands the tests through their environment (the

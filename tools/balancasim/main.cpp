@@ -8,6 +8,8 @@
 // fixed setting ("COM1=/tmp/balanca" in KIVOSat.ini, or the P05.ini of the
 // stand-in library) finds it on every run.
 
+#include "tools/balancasim/uSimuladorBalanca.h"
+
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -15,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
-
-#include "tools/balancasim/uSimuladorBalanca.h"
 
 namespace {
 volatile std::sig_atomic_t gParar = 0;
@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--link" && i + 1 < argc) link = argv[++i];
-        else if (roteiro.empty() && !a.empty() && a[0] != '-') roteiro = a;
+        else if (roteiro.empty() && !a.empty() && a[0] != '-')
+            roteiro = a;
         else {
             std::cerr << "uso: kivo-balanca-sim [--link <caminho>] <roteiro>\n";
             return 2;

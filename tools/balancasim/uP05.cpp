@@ -10,17 +10,16 @@
 // characters are handed over as they came; the driver reads them as a
 // number. See README.md.
 
-#include <dlfcn.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <string>
-
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
 #include "platform/uSerialPort.h"
 #include "platform/uSysUtils.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <mutex>
+#include <string>
 
 #define P05_API extern "C" __attribute__((visibility("default")))
 

@@ -12,10 +12,7 @@
 
 namespace {
 
-[[noreturn]] void Falha(const std::string& o_que)
-{
-    throw std::runtime_error(o_que + ": " + std::strerror(errno));
-}
+[[noreturn]] void Falha(const std::string& o_que) { throw std::runtime_error(o_que + ": " + std::strerror(errno)); }
 
 int Hex(char c)
 {
@@ -170,10 +167,12 @@ void TSimuladorBalanca::Roteiro(const std::string& texto)
             const std::string resto = espaco == std::string::npos ? "" : linha.substr(espaco);
             char pedido;
             if (nome == "ENQ") pedido = '\x05';
-            else if (nome.size() == 1) pedido = nome[0];
+            else if (nome.size() == 1)
+                pedido = nome[0];
             else if (nome.size() == 4 && nome[0] == '\\' && nome[1] == 'x' && Hex(nome[2]) >= 0 && Hex(nome[3]) >= 0)
                 pedido = static_cast<char>(Hex(nome[2]) * 16 + Hex(nome[3]));
-            else throw std::invalid_argument("pedido desconhecido '" + nome + "'");
+            else
+                throw std::invalid_argument("pedido desconhecido '" + nome + "'");
             Responder(pedido, {LerResposta(resto)});
         } catch (const std::invalid_argument& e) {
             throw std::invalid_argument("linha " + std::to_string(numero) + ": " + e.what());
@@ -240,7 +239,8 @@ void TSimuladorBalanca::Escrever(const std::string& bytes)
     while (feito < bytes.size()) {
         const ssize_t n = write(FMestre, bytes.data() + feito, bytes.size() - feito);
         if (n > 0) feito += static_cast<size_t>(n);
-        else if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+        else if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return;
     }
 }
 

@@ -8,18 +8,17 @@
 // request run out, the last one is repeated. See README.md for the script
 // format.
 
-#include <termios.h>
-
 #include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
+#include <termios.h>
 #include <thread>
 #include <vector>
 
 struct TTrechoResposta {
-    int PausaMs = 0;       // before the bytes go out
+    int PausaMs = 0;  // before the bytes go out
     std::string Bytes;
 };
 using TRespostaBalanca = std::vector<TTrechoResposta>;
@@ -70,7 +69,7 @@ private:
     void Escrever(const std::string& bytes);
 
     int FMestre = -1;
-    int FEscravo = -1;   // kept open so the line lives between two openings
+    int FEscravo = -1;  // kept open so the line lives between two openings
     int FDespertar[2] = {-1, -1};
     std::string FPorta;
     std::thread FThread;

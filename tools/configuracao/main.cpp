@@ -3,18 +3,18 @@
 // uConfiguracaoTerminal.h); --criar makes the installation first, from
 // nothing; --verificar reports its state.
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
+#include "platform/uSysUtils.h"
+
+#include "tools/configuracao/uConfiguracaoTerminal.h"
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
 #include <string>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
-
-#include "tools/configuracao/uConfiguracaoTerminal.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ public:
 private:
     void Escrever(const std::string& s)
     {
-        if (write(FFd, s.data(), s.size()) < 0) {
-        }
+        if (write(FFd, s.data(), s.size()) < 0) {}
     }
     struct TModo {
         int fd = -1;
@@ -136,8 +135,7 @@ int main(int argc, char** argv)
         if (!opcoes.UsuarioArquivos.empty())
             opcoes.SenhaArquivos = Senha(terminal, opcoes.ArquivoSenhaArquivos, "--senha-arquivos-arquivo",
                                          "Senha do usuário " + opcoes.UsuarioArquivos + " dos arquivos mensais: ");
-        if (opcoes.Criar)
-            CriarInstalacao(opcoes, operador);
+        if (opcoes.Criar) CriarInstalacao(opcoes, operador);
         else
             ConfigurarTerminal(opcoes, operador);
     } catch (const std::exception& e) {

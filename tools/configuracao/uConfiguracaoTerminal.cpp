@@ -1,7 +1,23 @@
 #include "tools/configuracao/uConfiguracaoTerminal.h"
 
-#include <signal.h>
-#include <unistd.h>
+#include "platform/db/uSqlConnection.h"
+#include "platform/db/uSqlScript.h"
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uIniFiles.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDBCommand.h"
+#include "persistence/uDBConnection.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uInstalacao.h"
+#include "shell/uTravaInstancia.h"
+
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uCaixaDaInstalacao.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,22 +26,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-
-#include "platform/db/uSqlConnection.h"
-#include "platform/db/uSqlScript.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "sale/uCaixaDaInstalacao.h"
-#include "persistence/uCipherSettings.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDBConnection.h"
-#include "persistence/uDMConexao.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "platform/uIniFiles.h"
-#include "shell/uInstalacao.h"
-#include "platform/uPontosDeParada.h"
-#include "platform/uSysUtils.h"
-#include "shell/uTravaInstancia.h"
+#include <signal.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -215,7 +217,8 @@ TVerificacao Verificar(const TOpcoesTerminal& pOpcoes, const TMemIniFile& pIni, 
                             std::to_string(pOpcoes.Caixa) + ": cadastre-o no KIVO-Corp.");
         if (!LerCaixaNaRetaguarda(&ret, v.Modelo).Existe)
             throw Exception("O caixa modelo " + std::to_string(v.Modelo) + " não está cadastrado na retaguarda.");
-        v.ModeloNFCe = Inteiro(ret, "select MODELO_SAT from CAIXAPDV where NRCAIXA = " + std::to_string(v.Modelo)) == 11;
+        v.ModeloNFCe =
+            Inteiro(ret, "select MODELO_SAT from CAIXAPDV where NRCAIXA = " + std::to_string(v.Modelo)) == 11;
     } else if (!v.Caixa.Instalacao.empty() && !MesmaInstalacao(v.Caixa.Instalacao, v.Identidade)) {
         pOperador.Informar("O caixa " + std::to_string(pOpcoes.Caixa) + " (" + v.Caixa.Identificacao +
                            ") já está em uso pela instalação " + v.Caixa.Instalacao + ".");
@@ -252,8 +255,7 @@ TOpcoesTerminal LerOpcoesTerminal(const std::vector<std::string>& pArgumentos)
 {
     TOpcoesTerminal o;
     std::string caixa, porta, modelo, criar, sat, impressora;
-    bool temCaixa = false, temPorta = false, temModelo = false, temCriar = false, temSat = false,
-         temImpressora = false;
+    bool temCaixa = false, temPorta = false, temModelo = false, temCriar = false, temSat = false, temImpressora = false;
     for (size_t i = 0; i < pArgumentos.size(); ++i) {
         std::string nome = pArgumentos[i], valor;
         bool temValor = false;
@@ -353,10 +355,7 @@ std::string LerSenhaDoArquivo(const std::string& pArquivo)
     return fim == std::string::npos ? texto : texto.substr(0, fim);
 }
 
-std::string NumeroDeSerieDoSimulador(int pCaixa)
-{
-    return "9000" + FormatFloat("00000", pCaixa);
-}
+std::string NumeroDeSerieDoSimulador(int pCaixa) { return "9000" + FormatFloat("00000", pCaixa); }
 
 void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOperador)
 {
@@ -404,8 +403,8 @@ void ConfigurarTerminal(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& p
     int ultimaVenda = 0;
     const auto semVendasAnteriores = [&](const std::string& pOnde, const std::exception& e) {
         return Exception("Não foi possível ler as vendas já enviadas pelo caixa " + std::to_string(pOpcoes.Caixa) +
-                         " (" + pOnde + "), que dizem a partir de que número este caixa numera as suas:\r" +
-                         e.what() + "\rNada foi alterado: confira a conta do servidor e a retaguarda e rode o"
+                         " (" + pOnde + "), que dizem a partir de que número este caixa numera as suas:\r" + e.what() +
+                         "\rNada foi alterado: confira a conta do servidor e a retaguarda e rode o"
                          " kivo-terminal-setup de novo.");
     };
     {
@@ -520,9 +519,9 @@ bool VerificarTerminal(const std::string& pPasta, IConfiguracaoOperador& pOperad
     if (ConcluirNumeroDoCaixa(local.Db.get()))
         pOperador.Informar("A configuração anterior tinha sido interrompida e foi concluída agora.");
     const int caixa = Inteiro(*local.Db, "select NRCAIXA from CONFIGURACAO where CONF_ID = 1");
-    const int pendentes = Inteiro(*local.Db,
-                                  "select count(*) from VEND where coalesce(STATUS_ENVIADO, 0) <> 1 and STCOD >= 40"
-                                  " and STCOD < 95 and (C2_NFCE_AMBIENTE is null or C2_NFCE_AMBIENTE = 1)");
+    const int pendentes =
+        Inteiro(*local.Db, "select count(*) from VEND where coalesce(STATUS_ENVIADO, 0) <> 1 and STCOD >= 40"
+                           " and STCOD < 95 and (C2_NFCE_AMBIENTE is null or C2_NFCE_AMBIENTE = 1)");
 
     std::shared_ptr<TDBConnectionParameter> parRetaguarda = TDMConexao::ReadParameters("ZIRADODU");
     TConexao retaguarda(*parRetaguarda, "à retaguarda");
@@ -634,9 +633,9 @@ void CriarInstalacao(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOpe
     // does not answer stops everything before a file is made.
     std::string identidade;
     {
-        TConexao retaguarda(*Parametros(Servidor(pOpcoes.Servidor, pOpcoes.Porta), pOpcoes.Banco, pOpcoes.Usuario,
-                                        pOpcoes.Senha),
-                            "à retaguarda");
+        TConexao retaguarda(
+            *Parametros(Servidor(pOpcoes.Servidor, pOpcoes.Porta), pOpcoes.Banco, pOpcoes.Usuario, pOpcoes.Senha),
+            "à retaguarda");
         ICommandPtr cmd = retaguarda.Db->CreateCommand();
         cmd->SetCommandText("select first 1 EMPNOME, EMPCGC from CADEMP order by EMPCOD");
         const TDataPacket empresa = cmd->ExecuteReader();
@@ -670,8 +669,7 @@ void CriarInstalacao(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOpe
             }
         }
     }
-    std::string obra =
-        (destino.parent_path() / (prefixoObra + std::to_string(getpid()) + "-XXXXXX")).string();
+    std::string obra = (destino.parent_path() / (prefixoObra + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(obra.data())) {
         const int e = errno;
         if (e == EACCES || e == EPERM || e == EROFS)

@@ -1,62 +1,68 @@
 #include "tools/crashdrive/uRoteiroDeParadas.h"
+
+#include "platform/db/uSqlConnection.h"
+#include "platform/uClasses.h"
+#include "platform/uFiles.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uInstalacao.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "sale/uBLLCadEmp.h"
+#include "sale/uBLLCaixaControle.h"
+#include "sale/uBLLCaixaPDV.h"
+#include "sale/uBLLConfiguracao.h"
+#include "sale/uBLLProduto.h"
+#include "sale/uBLLUsuario.h"
+#include "sale/uBLLVenda.h"
+#include "sale/uBLLVendaArquivo.h"
+#include "sale/uCaixaDaInstalacao.h"
+#include "sale/uConclusaoVenda.h"
+#include "sale/uDMTBs.h"
+#include "sale/uIImpressoraProxy.h"
+#include "sale/uLiquidacaoVendas.h"
+#include "sale/uModelCadEmp.h"
+#include "sale/uModelCaixaPDV.h"
+#include "sale/uModelConfiguracao.h"
+#include "sale/uModelUsuario.h"
+#include "sale/uModelVenda.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFe.h"
+#include "sat/uCFeCanc.h"
+#include "sat/uEstradaFiscalSat.h"
+#include "sat/uSatEmuladorOffLine.h"
+#include "sat/uSatProxy.h"
+
+#include "devices/printer/uImpressoraNula.h"
+#include "devices/printing/uDMFastReport.h"
+#include "devices/printing/uIDMFastReport.h"
+#include "devices/tef/uTEFClientSiTefDiscado.h"
+#include "devices/tef/uTEFProxy.h"
+#include "devices/tef/uTEF_Helpers.h"
+#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
+
+#include "tools/configuracao/uConfiguracaoTerminal.h"
 #include "tools/crashdrive/uTelaRoteiro.h"
+#include "tools/demo/uInstalacaoDemo.h"
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include "platform/db/uSqlConnection.h"
-#include "sale/uBLLCadEmp.h"
-#include "sale/uBLLCaixaControle.h"
-#include "sale/uBLLCaixaPDV.h"
-#include "sale/uBLLConfiguracao.h"
-#include "sale/uBLLProduto.h"
-#include "sat/uBLLSatLog.h"
-#include "sale/uBLLUsuario.h"
-#include "sale/uBLLVenda.h"
-#include "sale/uBLLVendaArquivo.h"
-#include "sale/uCaixaDaInstalacao.h"
-#include "tools/configuracao/uConfiguracaoTerminal.h"
-#include "shell/uInstalacao.h"
-#include "sat/uCFe.h"
-#include "sat/uCFeCanc.h"
-#include "platform/uClasses.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDMConexao.h"
-#include "sale/uDMTBs.h"
-#include "platform/uFiles.h"
-#include "sale/uIImpressoraProxy.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "sat/uEstradaFiscalSat.h"
-#include "sale/uLiquidacaoVendas.h"
-#include "sale/uConclusaoVenda.h"
-#include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
-#include "devices/printing/uIDMFastReport.h"
-#include "devices/printing/uDMFastReport.h"
-#include "sale/uModelCadEmp.h"
-#include "sale/uModelCaixaPDV.h"
-#include "sale/uModelConfiguracao.h"
-#include "sale/uModelUsuario.h"
-#include "sale/uModelVenda.h"
-#include "shell/uParametro.h"
-#include "platform/uPontosDeParada.h"
-#include "sat/uSatEmuladorOffLine.h"
-#include "sat/uSatProxy.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
-#include "devices/printer/uImpressoraNula.h"
-#include "devices/tef/uTEFClientSiTefDiscado.h"
-#include "devices/tef/uTEFProxy.h"
-#include "devices/tef/uTEF_Helpers.h"
-#include "devices/tef/uTEF_NTK_PayGo_Discado.h"
 
 namespace Roteiro {
 namespace {
@@ -286,7 +292,8 @@ struct TSessaoCartao {
         impressora = std::make_shared<TImpressoraNula>();
         UsarRelogioDoCartao(req, resp);
         if (pCliente == 3) TEF = std::make_shared<TTEF_NTK_PayGo_Discado>();
-        else TEF = std::make_shared<TTEFClientSiTefDiscado>();
+        else
+            TEF = std::make_shared<TTEFClientSiTefDiscado>();
     }
     ~TSessaoCartao()
     {
@@ -319,9 +326,8 @@ void LiquidarComoOPrograma()
     servicos.Impressora = impressoraProxy.get();
     servicos.Relatorios = DMFastReport.get();
     if (caixaPDV && caixaPDV->H4_V9_ID > 0) servicos.Cartoes = TEFProxy.get();
-    TLiquidacaoVendas liquidacao(Local(), Retaguarda(), servicos, [](TBLLVenda& bll, TSatProxy* proxy) {
-        return EstradaFiscalDoTerminal(bll, proxy);
-    });
+    TLiquidacaoVendas liquidacao(Local(), Retaguarda(), servicos,
+                                 [](TBLLVenda& bll, TSatProxy* proxy) { return EstradaFiscalDoTerminal(bll, proxy); });
     liquidacao.Executar();
     for (const std::string& a : liquidacao.Avisos()) std::printf("AVISO %s\n", a.c_str());
     std::fflush(stdout);
@@ -347,7 +353,8 @@ void PercorrerCartao(const std::string& pPasta, int pCliente)
     tef.DocumentoFiscalEmitido(v.get());
     if (pCliente == 3) {
         if (tef.ImprimirComprovantes(v.get(), impressoraProxy.get())) tef.ConfirmaPagamentos(v.get());
-        else tef.NaoConfirmaPagamentos(v.get(), impressoraProxy.get());
+        else
+            tef.NaoConfirmaPagamentos(v.get(), impressoraProxy.get());
     } else {
         tef.ConfirmaPagamentos(v.get());
         tef.ImprimirComprovantes(v.get(), impressoraProxy.get());
@@ -466,8 +473,7 @@ void Configurar(const std::vector<std::string>& pArgumentos)
     opcoes.Senha = LerSenhaDoArquivo(opcoes.ArquivoSenha);
     if (!opcoes.UsuarioArquivos.empty()) opcoes.SenhaArquivos = LerSenhaDoArquivo(opcoes.ArquivoSenhaArquivos);
     SetObservadorPontosDeParada(Anunciar);
-    if (opcoes.Criar)
-        CriarInstalacao(opcoes, operador);
+    if (opcoes.Criar) CriarInstalacao(opcoes, operador);
     else
         ConfigurarTerminal(opcoes, operador);
     SetObservadorPontosDeParada(nullptr);

@@ -6,57 +6,65 @@
 
 #include "tools/crashdrive/uRoteiroNFCe.h"
 
-#include <cstdio>
-#include <functional>
-#include <iostream>
-#include <memory>
-#include <string>
-#include <vector>
+#include "platform/db/uSqlConnection.h"
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSleep.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uDMPesquisas.h"
+#include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
 
 #include "sale/uBLLCadEmp.h"
 #include "sale/uBLLCaixaControle.h"
 #include "sale/uBLLCaixaPDV.h"
 #include "sale/uBLLConfiguracao.h"
-#include "nfce/uBLLNFCe.h"
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLUsuario.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "sat/uBLLVendaArquivoCFe.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDMConexao.h"
-#include "shell/uDMPesquisas.h"
 #include "sale/uDMTBs.h"
-#include "platform/uDialogs.h"
-#include "nfce/uEstradaFiscalNFCe.h"
-#include "tools/crashdrive/uRoteiroDeParadas.h"
-#include "tools/crashdrive/uTelaRoteiro.h"
-#include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
-#include "sat/uIContingenciaNFCe.h"
-#include "tools/demo/uInstalacaoDemo.h"
-#include "nfce/report/uInstalarZUZuNFeDANFCEFR.h"
 #include "sale/uModelCaixaFechamento.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
 #include "sale/uModelProduto.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
-#include "shell/uParametro.h"
-#include "platform/uPontosDeParada.h"
-#include "nfce/uSatNFCe.h"
-#include "sat/uSatProxy.h"
-#include "tools/crashdrive/uSefazDoRoteiro.h"
-#include "platform/uSleep.h"
-#include "platform/uSysUtils.h"
 #include "sale/uTipoSat.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include "sat/uBLLVendaArquivoCFe.h"
+#include "sat/uIContingenciaNFCe.h"
+#include "sat/uSatProxy.h"
 #include "sat/uZUZuNFeAdaptador.h"
-#include "platform/db/uSqlConnection.h"
+
+#include "nfce/report/uInstalarZUZuNFeDANFCEFR.h"
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uEstradaFiscalNFCe.h"
+#include "nfce/uSatNFCe.h"
+
 #include "devices/printer/uImpressoraNula.h"
 #include "devices/printing/uDMFastReport.h"
 #include "devices/printing/uImpressoraProxy.h"
+
+#include "screens/sale/uControllerPagamento.h"
+
+#include "tools/crashdrive/uRoteiroDeParadas.h"
+#include "tools/crashdrive/uSefazDoRoteiro.h"
+#include "tools/crashdrive/uTelaRoteiro.h"
+#include "tools/demo/uInstalacaoDemo.h"
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Roteiro {
 namespace {
@@ -177,7 +185,9 @@ void PagarNaTela(TBLLVenda& bll, TSatProxy& proxy, TVenda& venda,
     };
     TControllerPagamento c(
         &venda, &proxy, &bll.BLLVendaArquivos(), &bll, 'D',
-        [&](IControllerPagamento& ctl, TVenda*, TDBConnection*) { return std::make_unique<TTelaRoteiro>(roteiro, ctl); },
+        [&](IControllerPagamento& ctl, TVenda*, TDBConnection*) {
+            return std::make_unique<TTelaRoteiro>(roteiro, ctl);
+        },
         supervisor);
 }
 

@@ -3,46 +3,39 @@
 // screen scripted), and what the next start makes of a road stopped on the
 // way.
 
-#include "tools/crashdrive/uRoteiroDeParadas.h"
-#include "tools/crashdrive/uTelaRoteiro.h"
-
-#include <cstdio>
-#include <functional>
-#include <iostream>
-#include <memory>
-#include <string>
-
-#include "sale/uBLLCadEmp.h"
-#include "sale/uBLLCaixaPDV.h"
-#include "sale/uBLLProduto.h"
-#include "shell/uFuncoesUteis.h"
-#include "sale/uModelProduto.h"
 #include "platform/uBase64Codec.h"
 #include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uPontosDeParada.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+#include "persistence/uDMConexao.h"
+
+#include "shell/uFuncoesUteis.h"
+#include "shell/uParametro.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/ZUZAVAZO.CreditoCliente.BLL.Cli_Credito_Movim.h"
+#include "sale/uBLLCadEmp.h"
+#include "sale/uBLLCaixaPDV.h"
 #include "sale/uBLLConfiguracao.h"
-#include "sat/uBLLSatLog.h"
+#include "sale/uBLLProduto.h"
 #include "sale/uBLLUsuario.h"
 #include "sale/uBLLVenda.h"
 #include "sale/uBLLVendaArquivo.h"
-#include "sat/uCFe.h"
-#include "screens/sale/uControllerPagamento.h"
-#include "screens/sales/uControllerCancelarVenda.h"
-#include "persistence/uDBCommand.h"
-#include "persistence/uDMConexao.h"
 #include "sale/uDMTBs.h"
-#include "platform/uFiles.h"
-#include "tools/demo/uInstalacaoDemo.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelConfiguracao.h"
+#include "sale/uModelProduto.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
-#include "shell/uParametro.h"
-#include "platform/uPontosDeParada.h"
+
+#include "sat/uBLLSatLog.h"
+#include "sat/uCFe.h"
 #include "sat/uSatEmuladorOffLine.h"
 #include "sat/uSatProxy.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
 #include "devices/printer/uImpressoraNula.h"
 #include "devices/printing/uDMFastReport.h"
 #include "devices/printing/uImpressoraProxy.h"
@@ -51,6 +44,19 @@
 #include "devices/tef/uTEFProxy.h"
 #include "devices/tef/uTEF_Helpers.h"
 #include "devices/tef/uTEF_NTK_PayGo_Discado.h"
+
+#include "screens/sale/uControllerPagamento.h"
+#include "screens/sales/uControllerCancelarVenda.h"
+
+#include "tools/crashdrive/uRoteiroDeParadas.h"
+#include "tools/crashdrive/uTelaRoteiro.h"
+#include "tools/demo/uInstalacaoDemo.h"
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
 
 namespace Roteiro {
 namespace {
@@ -86,7 +92,8 @@ struct TTerminal {
         if (pCliente > 0) {
             // The credit card calls the card program on this terminal.
             ICommandPtr cmd = Retaguarda()->CreateCommand();
-            cmd->SetCommandText("UPDATE CADCAR SET D6_ACIONA_TEF = 'S' WHERE CARCOD = " + std::to_string(kCarteiraCartao));
+            cmd->SetCommandText("UPDATE CADCAR SET D6_ACIONA_TEF = 'S' WHERE CARCOD = " +
+                                std::to_string(kCarteiraCartao));
             cmd->ExecuteCommand();
         }
         DMTBs = new TDMTBs(Retaguarda());
@@ -111,7 +118,8 @@ struct TTerminal {
             caixaPDV->H4_TEF_CONFIRMA_IMPRESSAO = false;
             UsarRelogioDoCartao(req, resp);
             if (pCliente == 3) TEF = std::make_shared<TTEF_NTK_PayGo_Discado>();
-            else TEF = std::make_shared<TTEFClientSiTefDiscado>();
+            else
+                TEF = std::make_shared<TTEFClientSiTefDiscado>();
         }
         SetPausaPagamento([](int) {});
     }
@@ -143,7 +151,9 @@ void PagarNaTela(TBLLVenda& bll, TSatProxy& proxy, TVenda& venda,
     };
     TControllerPagamento c(
         &venda, &proxy, &bll.BLLVendaArquivos(), &bll, 'D',
-        [&](IControllerPagamento& ctl, TVenda*, TDBConnection*) { return std::make_unique<TTelaRoteiro>(roteiro, ctl); },
+        [&](IControllerPagamento& ctl, TVenda*, TDBConnection*) {
+            return std::make_unique<TTelaRoteiro>(roteiro, ctl);
+        },
         supervisor);
 }
 
@@ -223,7 +233,8 @@ void PercorrerCancelamento(const std::string& pPasta, int pCliente)
     // The cancellation screen's card-payment proxy, on a terminal without a
     // card program.
     if (pCliente == 0) TEF = std::make_shared<TTEFNulo>();
-    else TEFProxy = std::make_shared<TTEFProxy>(Local(), Retaguarda());
+    else
+        TEFProxy = std::make_shared<TTEFProxy>(Local(), Retaguarda());
     TBLLVenda bll(Local(), Retaguarda());
     TOperadorAusente operador;
     std::unique_ptr<TVenda> v;

@@ -1,12 +1,15 @@
 #include "tools/crashdrive/uSefazDoRoteiro.h"
 
-#include "nfe/webservices/ZUZuNFe.h"
-#include "nfce/uBLLNFCe.h"
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
-#include "nfce/uSatNFCe.h"
 #include "platform/uSysUtils.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "nfce/uBLLNFCe.h"
+#include "nfce/uSatNFCe.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
 
 namespace Roteiro {
 namespace {

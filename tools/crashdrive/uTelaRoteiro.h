@@ -2,11 +2,12 @@
 // What every road of the crash-point driver shares: the announcement of
 // its points and the stand-ins for the operator and the payment screen.
 
+#include "sat/uSatProxy.h"
+
+#include "screens/sale/uIViewPagamento.h"
+
 #include <functional>
 #include <string>
-
-#include "sat/uSatProxy.h"
-#include "screens/sale/uIViewPagamento.h"
 
 namespace Roteiro {
 

@@ -1,9 +1,9 @@
+#include "tools/demo/uInstalacaoDemo.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
-
-#include "tools/demo/uInstalacaoDemo.h"
 
 // kivo-demo-setup [--nfce [--schemas <pasta>] [--certificado <arquivo.pfx>
 //                  --senha <senha>] | --cartao] [--descartavel] <pasta>
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("Instalação de demonstração criada em %s (modo %s)\n", pasta.c_str(), NomeModoDemo(modo));
-    std::printf("Operador: %s (código 01, senha 1234); supervisor: %s (código 02, senha 9999)\n",
-                LoginOperadorDemo, LoginSupervisorDemo);
+    std::printf("Operador: %s (código 01, senha 1234); supervisor: %s (código 02, senha 9999)\n", LoginOperadorDemo,
+                LoginSupervisorDemo);
     return 0;
 }

@@ -1,5 +1,13 @@
 #include "tools/demo/uCertificadoDemo.h"
 
+#include "platform/uCertificadoX509.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuDFeSSL.h"
+
+#include <memory>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -8,14 +16,6 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <memory>
-
-#include "nfe/webservices/ZUZuDFeSSL.h"
-#include "platform/uCertificadoX509.h"
-#include "platform/uEncoding.h"
-#include "platform/uFiles.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -48,8 +48,10 @@ TCert Emitir(const std::string& cn, EVP_PKEY* chave, X509* ca, EVP_PKEY* chaveCA
     X509_gmtime_adj(X509_getm_notBefore(c.get()), -86400L);
     X509_gmtime_adj(X509_getm_notAfter(c.get()), 3650L * 86400L);
     X509_NAME* nome = X509_get_subject_name(c.get());
-    for (const auto& [campo, valor] : {std::pair<const char*, std::string>{"C", "BR"}, {"O", "ICP-Brasil"},
-                                       {"OU", ca ? "Certificado PJ A1" : "Demonstracao KIVOSat"}, {"CN", cn}})
+    for (const auto& [campo, valor] : {std::pair<const char*, std::string>{"C", "BR"},
+                                       {"O", "ICP-Brasil"},
+                                       {"OU", ca ? "Certificado PJ A1" : "Demonstracao KIVOSat"},
+                                       {"CN", cn}})
         X509_NAME_add_entry_by_txt(nome, campo, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(valor.c_str()),
                                    -1, -1, 0);
     X509_set_issuer_name(c.get(), ca ? X509_get_subject_name(ca) : nome);
@@ -132,7 +134,8 @@ TCertificadoDemo LerCertificadoEmpresa(const std::string& arquivo, const std::st
     TChave chaveLida(chave);
     TCert certLido(cert);
     if (lido && certLido) r.ConfiancaPem = PemDoCertificado(certLido.get());
-    for (int i = 0; cadeia && i < sk_X509_num(cadeia); ++i) r.ConfiancaPem += PemDoCertificado(sk_X509_value(cadeia, i));
+    for (int i = 0; cadeia && i < sk_X509_num(cadeia); ++i)
+        r.ConfiancaPem += PemDoCertificado(sk_X509_value(cadeia, i));
     sk_X509_pop_free(cadeia, X509_free);
     if (!lido || !certLido || !chaveLida)
         throw Exception("O certificado " + arquivo + " não traz o certificado e a chave privada da empresa");
@@ -148,7 +151,6 @@ TCertificadoDemo LerCertificadoEmpresa(const std::string& arquivo, const std::st
     } catch (const std::exception& e) {
         throw Exception("Certificado " + arquivo + ": " + e.what());
     }
-    if (r.CNPJ.size() != 14)
-        throw Exception("O certificado " + arquivo + " não é de uma empresa (não traz um CNPJ)");
+    if (r.CNPJ.size() != 14) throw Exception("O certificado " + arquivo + " não é de uma empresa (não traz um CNPJ)");
     return r;
 }

@@ -7,9 +7,9 @@
 #include <string>
 
 struct TCertificadoDemo {
-    std::string Pfx;     // PKCS#12 bytes
-    std::string Senha;   // the PFX's password
-    std::string CNPJ;    // the company the certificate names
+    std::string Pfx;    // PKCS#12 bytes
+    std::string Senha;  // the PFX's password
+    std::string CNPJ;   // the company the certificate names
     // The certificates the simulator must trust to accept this one (PEM):
     // the test authority, or those a given PFX carries and its own.
     std::string ConfiancaPem;

@@ -1,19 +1,22 @@
 #include "tools/demo/uInstalacaoDemo.h"
 
+#include "platform/db/uSqlConnection.h"
+#include "platform/db/uSqlScript.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "persistence/uCipherSettings.h"
+#include "persistence/uDMConexao.h"
+
+#include "sale/uBLLUsuario.h"
+
+#include "tools/demo/uCertificadoDemo.h"
+#include "tools/sefazsim/uSimuladorSefaz.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-
-#include "platform/db/uSqlConnection.h"
-#include "platform/db/uSqlScript.h"
-#include "sale/uBLLUsuario.h"
-#include "persistence/uCipherSettings.h"
-#include "persistence/uDMConexao.h"
-#include "tools/demo/uCertificadoDemo.h"
-#include "platform/uFiles.h"
-#include "tools/sefazsim/uSimuladorSefaz.h"
-#include "platform/uSysUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -66,11 +69,10 @@ void SemearRetaguarda(const std::string& caminho)
 
     Executar(c, "INSERT INTO CADCID (CIDCOD, CIDNOME, CIDIBGE, UF) VALUES (1, 'SAO PAULO', 3550308, 'SP')");
     Executar(c, "INSERT INTO CADUF (P4_UF, P4_ALIQUOTA_ICMS_INTERNA) VALUES ('SP', 18)");
-    Executar(c,
-             "INSERT INTO CADEMP (EMPCOD, EMPNOME, NOMEABREVIADO, EMPCGC, EMPIE, EMPFONE, EMPUF, EMPCEP, EMPEND,"
-             " EMPENDNR, EMPBAIRRO, CIDCOD, EMPENDCOMPL, EMPIM, E4_CRT, CONTR_LOTE, POPIS, POCOFINS, DEFAULT_CLICOD)"
-             " VALUES (1, 'MERCADINHO DEMONSTRACAO LTDA', 'MERCADINHO DEMO', '11111111111111', '111111111111',"
-             " '1133334444', 'SP', '01001000', 'RUA DAS FLORES', 100, 'CENTRO', 1, '', '', 1, 'N', 0.65, 3, 1)");
+    Executar(c, "INSERT INTO CADEMP (EMPCOD, EMPNOME, NOMEABREVIADO, EMPCGC, EMPIE, EMPFONE, EMPUF, EMPCEP, EMPEND,"
+                " EMPENDNR, EMPBAIRRO, CIDCOD, EMPENDCOMPL, EMPIM, E4_CRT, CONTR_LOTE, POPIS, POCOFINS, DEFAULT_CLICOD)"
+                " VALUES (1, 'MERCADINHO DEMONSTRACAO LTDA', 'MERCADINHO DEMO', '11111111111111', '111111111111',"
+                " '1133334444', 'SP', '01001000', 'RUA DAS FLORES', 100, 'CENTRO', 1, '', '', 1, 'N', 0.65, 3, 1)");
     // The customer a sale starts with when the operator names none.
     Executar(c, "INSERT INTO CADCLI (CLICOD, CLINOME, CLICGC, CLIUF) VALUES (1, 'CONSUMIDOR FINAL', '', 'SP')");
     // A customer of the shop with a CPF, whose order the back office typed.
@@ -81,12 +83,10 @@ void SemearRetaguarda(const std::string& caminho)
 
     // The tax codes the products use: the company is in the Simples
     // Nacional (CSOSN 102, no ICMS of its own), PIS and COFINS taxed (01).
-    Executar(c,
-             "INSERT INTO TB005 (I5_COD_CST, I5_DESCRICAO, I5_TRIBUTADO, I5_CST_ATIVO, I5_GRAVA_CEST_NFE)"
-             " VALUES ('102', 'TRIBUTADA PELO SIMPLES NACIONAL SEM PERMISSAO DE CREDITO', 'N', 'S', 'N')");
-    Executar(c,
-             "INSERT INTO TB003 (I3_COD_CST, I3_DESCRICAO, I3_CST_ATIVO, I3_TIPO_CFOP, I3_TRIBUTADO)"
-             " VALUES ('01', 'OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA', 'S', 'S', 'S')");
+    Executar(c, "INSERT INTO TB005 (I5_COD_CST, I5_DESCRICAO, I5_TRIBUTADO, I5_CST_ATIVO, I5_GRAVA_CEST_NFE)"
+                " VALUES ('102', 'TRIBUTADA PELO SIMPLES NACIONAL SEM PERMISSAO DE CREDITO', 'N', 'S', 'N')");
+    Executar(c, "INSERT INTO TB003 (I3_COD_CST, I3_DESCRICAO, I3_CST_ATIVO, I3_TIPO_CFOP, I3_TRIBUTADO)"
+                " VALUES ('01', 'OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA', 'S', 'S', 'S')");
     Executar(c, "INSERT INTO CADUND (UNDCOD, UNDNOME, CASADEC) VALUES ('UN', 'UNIDADE', 0)");
     Executar(c, "INSERT INTO CADUND (UNDCOD, UNDNOME, CASADEC) VALUES ('KG', 'QUILOGRAMA', 3)");
 
@@ -115,14 +115,14 @@ void SemearRetaguarda(const std::string& caminho)
         {5, "BANANA PRATA KG", "2000005000004", 6.99, "KG", "08039000"},
     };
     for (const auto& p : produtos)
-        Executar(c,
-                 "INSERT INTO CADPRO (PROCOD, PRONOME, PROREF, PROABREV, PROORI, PROUNI, PROTAB1, PROCUSTO, PROCLASS,"
-                 " CST_PISCOFINS, B8_J3_COD_ORIGEM, B8_I5_COD_CST_ICMS, TP_REG, INATIVO, BLOQVEN, PROCONTRESTOQUE)"
-                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '01', '0', '102', 0, 'N', 'N', 'N')",
-                 {Variant(p.cod), Variant(std::string(p.nome)), Variant(std::to_string(p.cod)),
-                  Variant(std::string(p.nome).substr(0, 20)), Variant(std::string(p.barras)),
-                  Variant(std::string(p.unidade)), Variant(p.preco), Variant(p.preco * 0.7),
-                  Variant(std::string(p.ncm))});
+        Executar(
+            c,
+            "INSERT INTO CADPRO (PROCOD, PRONOME, PROREF, PROABREV, PROORI, PROUNI, PROTAB1, PROCUSTO, PROCLASS,"
+            " CST_PISCOFINS, B8_J3_COD_ORIGEM, B8_I5_COD_CST_ICMS, TP_REG, INATIVO, BLOQVEN, PROCONTRESTOQUE)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '01', '0', '102', 0, 'N', 'N', 'N')",
+            {Variant(p.cod), Variant(std::string(p.nome)), Variant(std::to_string(p.cod)),
+             Variant(std::string(p.nome).substr(0, 20)), Variant(std::string(p.barras)),
+             Variant(std::string(p.unidade)), Variant(p.preco), Variant(p.preco * 0.7), Variant(std::string(p.ncm))});
 
     // An open order of that customer, to bring into a sale with F4.
     Executar(c, "INSERT INTO PEDRES (PEDNUM, CLICOD, VENCOD, PEDDATA, PEDHORA, SITUACAO, BAIXAEST, PEDTOT)"
@@ -142,14 +142,12 @@ void SemearRetaguarda(const std::string& caminho)
              "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
              " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (1, 'DINHEIRO', 'C', 'S', 'AV', '01', '01', 'N',"
              " 'S', 'D')");
-    Executar(c,
-             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
-             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (2, 'CARTAO DE DEBITO', 'C', 'N', 'AV', '04', '04',"
-             " 'N', 'S')");
-    Executar(c,
-             "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
-             " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', 'AP', '03',"
-             " '03', 'N', 'S', 'C')");
+    Executar(c, "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
+                " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST) VALUES (2, 'CARTAO DE DEBITO', 'C', 'N', 'AV', '04', '04',"
+                " 'N', 'S')");
+    Executar(c, "INSERT INTO CADCAR (CARCOD, CARTIPO, CARDEBCRE, ACEITATROCO, TPVENDA, D6_S9_CMP, D6_S9_CMP_NFE,"
+                " D6_ACIONA_TEF, D6_DISPONIVEL_PDVSIST, TECLAPDV) VALUES (3, 'CARTAO DE CREDITO', 'C', 'N', 'AP', '03',"
+                " '03', 'N', 'S', 'C')");
 
     // The reasons a supervisor picks when deleting a pending sale.
     Executar(c, "INSERT INTO MOTIVO_DESISTENCIA (V2_ID, V2_MOTIVO) VALUES (1, 'CLIENTE DESISTIU DA COMPRA')");
@@ -215,12 +213,10 @@ void SemearRetaguarda(const std::string& caminho)
                  {Variant(p.id), Variant(std::string(p.descricao)), Variant(p.tipo), Variant(std::string(p.valor)),
                   Variant(std::string(p.descricao))});
 
-    Executar(c,
-             "INSERT INTO MENSSIS (CODIGO, INSTRUCAO1, INSTRUCAO2, INSTRUCAO3, DTVIGENCIA, MSGFISCAL) VALUES"
-             " (1, 'OBRIGADO PELA PREFERENCIA', 'VOLTE SEMPRE', '', DATEADD(10 YEAR TO CURRENT_DATE), 'N')");
-    Executar(c,
-             "INSERT INTO MENSSIS (CODIGO, INSTRUCAO1, INSTRUCAO2, INSTRUCAO3, DTVIGENCIA, MSGFISCAL) VALUES"
-             " (2, 'TROCAS SOMENTE COM O CUPOM', '', '', DATEADD(10 YEAR TO CURRENT_DATE), 'S')");
+    Executar(c, "INSERT INTO MENSSIS (CODIGO, INSTRUCAO1, INSTRUCAO2, INSTRUCAO3, DTVIGENCIA, MSGFISCAL) VALUES"
+                " (1, 'OBRIGADO PELA PREFERENCIA', 'VOLTE SEMPRE', '', DATEADD(10 YEAR TO CURRENT_DATE), 'N')");
+    Executar(c, "INSERT INTO MENSSIS (CODIGO, INSTRUCAO1, INSTRUCAO2, INSTRUCAO3, DTVIGENCIA, MSGFISCAL) VALUES"
+                " (2, 'TROCAS SOMENTE COM O CUPOM', '', '', DATEADD(10 YEAR TO CURRENT_DATE), 'S')");
     c.Close();
 }
 
@@ -242,9 +238,8 @@ void SemearNFCe(const std::string& caminho, const std::string& cnpj, const std::
              " H4_NFCE_TPEMIS = 1, H4_NFCE_CERTIFICADO_PATH = ?, H4_NFCE_CERTIFICADO_SENHA = ?,"
              " H4_NFCE_CERTIFICADO_SERIE = '', H4_IMPRIME_NO_FIM = 'S' WHERE NRCAIXA = 1",
              {Variant(certificado), Variant(senha)});
-    Executar(c,
-             "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID, M6_DECIMAIS,"
-             " M6_OBRIGATORIO) VALUES (500, 'Início do IBS/CBS', 1, '', 'Início do IBS/CBS', 1, 0, 'N')");
+    Executar(c, "INSERT INTO PARAMETRO (M6_ID, M6_DESCRICAO, M6_TIPO, M6_VALOR, M6_EXPLICACAO, M6_M5_ID, M6_DECIMAIS,"
+                " M6_OBRIGATORIO) VALUES (500, 'Início do IBS/CBS', 1, '', 'Início do IBS/CBS', 1, 0, 'N')");
     c.Close();
 }
 
@@ -295,8 +290,7 @@ void ConferirDestino(const fs::path& destino)
     if (!fs::is_directory(st))
         throw Exception("A pasta da demonstração " + destino.string() + " é um arquivo, não uma pasta");
     if (fs::exists(destino / "KIVOSat.ini")) throw Exception("Já existe uma instalação em " + destino.string());
-    if (!fs::is_empty(destino, erro))
-        throw Exception("A pasta " + destino.string() + " já existe e não está vazia");
+    if (!fs::is_empty(destino, erro)) throw Exception("A pasta " + destino.string() + " já existe e não está vazia");
 }
 
 // The folder the installation is built in, beside its final place.
@@ -362,8 +356,8 @@ std::string Procurar(const fs::path& relativo)
 void GravarIni(const fs::path& onde, const fs::path& pasta, TModoDemo modo)
 {
     const uint16_t chave = CipherSettings().IniStartKey;
-    const std::string credenciais = "USUARIO=" + EncryptIni(kUsuarioBanco, chave) + "\n" + "SENHA=" +
-                                    EncryptIni(kSenhaBanco, chave) + "\n" + "SERVIDOR=\n";
+    const std::string credenciais = "USUARIO=" + EncryptIni(kUsuarioBanco, chave) + "\n" +
+                                    "SENHA=" + EncryptIni(kSenhaBanco, chave) + "\n" + "SERVIDOR=\n";
     std::string texto = "[LOCALDB]\n" + credenciais + "DATABASE=" + (pasta / "LOCAL.FDB").string() +
                         "\n\n[ZIRADODU]\n" + credenciais + "DATABASE=" + (pasta / "ZIRADODU.FDB").string() +
                         "\n\n[ZIRADODU_DESTINO]\n" + credenciais + "DATABASE=\n";

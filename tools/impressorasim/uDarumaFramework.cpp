@@ -7,39 +7,37 @@
 // Answers: 1 done, -1 the printer did not take it, -2 the configuration
 // names no DUAL printer. See README.md.
 
-#include <unistd.h>
-
-#include <cstring>
-#include <string>
-
-#include <libxml/tree.h>
-
-#include "tools/impressorasim/uEscPos.h"
 #include "platform/uFiles.h"
-#include "tools/impressorasim/uImpressoraSim.h"
 #include "platform/uSysUtils.h"
 #include "platform/uXmlParse.h"
+
+#include "tools/impressorasim/uEscPos.h"
+#include "tools/impressorasim/uImpressoraSim.h"
+
+#include <cstring>
+#include <libxml/tree.h>
+#include <string>
+#include <unistd.h>
 
 using namespace impressorasim;
 
 namespace {
 
-const char* const kConfiguracaoInicial =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<DARUMAFRAMEWORK>\n"
-    "  <START>\n"
-    "    <Produto>MFD</Produto>\n"
-    "    <LocalArquivos>.</LocalArquivos>\n"
-    "  </START>\n"
-    "  <DUAL>\n"
-    "    <PortaComunicacao>USB</PortaComunicacao>\n"
-    "    <Velocidade>9600</Velocidade>\n"
-    "    <ControleAutomatico>0</ControleAutomatico>\n"
-    "    <EncontrarDUAL>0</EncontrarDUAL>\n"
-    "    <Termica>0</Termica>\n"
-    "    <EnterFinal>1</EnterFinal>\n"
-    "  </DUAL>\n"
-    "</DARUMAFRAMEWORK>\n";
+const char* const kConfiguracaoInicial = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<DARUMAFRAMEWORK>\n"
+                                         "  <START>\n"
+                                         "    <Produto>MFD</Produto>\n"
+                                         "    <LocalArquivos>.</LocalArquivos>\n"
+                                         "  </START>\n"
+                                         "  <DUAL>\n"
+                                         "    <PortaComunicacao>USB</PortaComunicacao>\n"
+                                         "    <Velocidade>9600</Velocidade>\n"
+                                         "    <ControleAutomatico>0</ControleAutomatico>\n"
+                                         "    <EncontrarDUAL>0</EncontrarDUAL>\n"
+                                         "    <Termica>0</Termica>\n"
+                                         "    <EnterFinal>1</EnterFinal>\n"
+                                         "  </DUAL>\n"
+                                         "</DARUMAFRAMEWORK>\n";
 
 struct TConfiguracao {
     std::string Produto;
@@ -103,10 +101,7 @@ const struct TCarga {
     TCarga() { Carregar(); }
 } gCarga;
 
-bool Comeca(const std::string& s, size_t i, const char* marca)
-{
-    return s.compare(i, std::strlen(marca), marca) == 0;
-}
+bool Comeca(const std::string& s, size_t i, const char* marca) { return s.compare(i, std::strlen(marca), marca) == 0; }
 
 // The ESC/POS of a tagged text. Tags the library does not know print as
 // they are.
@@ -117,10 +112,14 @@ std::string Traduzir(const std::string& texto)
         std::string comando;
     };
     const TMarca simples[] = {
-        {"<b>", escpos::Negrito(true)},    {"</b>", escpos::Negrito(false)},
-        {"<c>", escpos::FonteB(true)},     {"</c>", escpos::FonteB(false)},
-        {"<e>", escpos::FonteB(false)},    {"</e>", ""},
-        {"<ce>", escpos::Alinhamento(1)},  {"</ce>", escpos::Alinhamento(0)},
+        {"<b>", escpos::Negrito(true)},
+        {"</b>", escpos::Negrito(false)},
+        {"<c>", escpos::FonteB(true)},
+        {"</c>", escpos::FonteB(false)},
+        {"<e>", escpos::FonteB(false)},
+        {"</e>", ""},
+        {"<ce>", escpos::Alinhamento(1)},
+        {"</ce>", escpos::Alinhamento(0)},
         {"<gui></gui>", escpos::Avancar(3) + escpos::Cortar(false)},
     };
     const escpos::TConfiguracaoCodigo codigo{50, 2, 0, 0, 0};
@@ -191,8 +190,7 @@ IMPRESSORA_API int iImprimirTexto_DUAL_DarumaFramework(const char* texto, int ta
 
 IMPRESSORA_API int regEnterFinal_DUAL_DarumaFramework(const char* valor)
 {
-    return Chamar("regEnterFinal_DUAL_DarumaFramework", {Texto(valor)}, -1,
-                  [](const TMemIniFile&) { return 1; });
+    return Chamar("regEnterFinal_DUAL_DarumaFramework", {Texto(valor)}, -1, [](const TMemIniFile&) { return 1; });
 }
 
 IMPRESSORA_API int regTermica_DUAL_DarumaFramework(const char* valor)

@@ -68,18 +68,16 @@ IMPRESSORA_API int InicializaImpressora()
 
 IMPRESSORA_API int ImpressaoTexto(const char* dados, int posicao, int stilo, int tamanho)
 {
-    return Chamar("ImpressaoTexto", {Texto(dados), Numero(posicao), Numero(stilo), Numero(tamanho)}, 0,
-                  [&](const TMemIniFile&) {
-                      if (!dados || posicao < 0 || posicao > 2 || stilo < 0 || stilo > 15 || tamanho < 0)
-                          return 0;
-                      // Style: 1 font B, 2 underline, 8 bold; size: double width from 16 on.
-                      const std::string bytes =
-                          escpos::Alinhamento(posicao) + escpos::FonteB(stilo & 1) + escpos::Sublinhado(stilo & 2) +
-                          escpos::Negrito(stilo & 8) + escpos::Expandido(tamanho >= 16) + dados +
-                          escpos::Expandido(false) + escpos::Negrito(false) + escpos::Sublinhado(false) +
-                          escpos::FonteB(false);
-                      return Enviar(bytes) == 0 ? 1 : 0;
-                  });
+    return Chamar(
+        "ImpressaoTexto", {Texto(dados), Numero(posicao), Numero(stilo), Numero(tamanho)}, 0, [&](const TMemIniFile&) {
+            if (!dados || posicao < 0 || posicao > 2 || stilo < 0 || stilo > 15 || tamanho < 0) return 0;
+            // Style: 1 font B, 2 underline, 8 bold; size: double width from 16 on.
+            const std::string bytes = escpos::Alinhamento(posicao) + escpos::FonteB(stilo & 1) +
+                                      escpos::Sublinhado(stilo & 2) + escpos::Negrito(stilo & 8) +
+                                      escpos::Expandido(tamanho >= 16) + dados + escpos::Expandido(false) +
+                                      escpos::Negrito(false) + escpos::Sublinhado(false) + escpos::FonteB(false);
+            return Enviar(bytes) == 0 ? 1 : 0;
+        });
 }
 
 IMPRESSORA_API int AvancaPapel(int linhas)
@@ -98,9 +96,8 @@ IMPRESSORA_API int Corte(int avanco)
 
 IMPRESSORA_API int AbreGaveta(int pino, int ti, int tf)
 {
-    return Chamar("AbreGaveta", {Numero(pino), Numero(ti), Numero(tf)}, -1, [&](const TMemIniFile&) {
-        return pino < 0 || pino > 1 ? -2 : Enviar(escpos::Gaveta(pino, ti, tf));
-    });
+    return Chamar("AbreGaveta", {Numero(pino), Numero(ti), Numero(tf)}, -1,
+                  [&](const TMemIniFile&) { return pino < 0 || pino > 1 ? -2 : Enviar(escpos::Gaveta(pino, ti, tf)); });
 }
 
 IMPRESSORA_API int StatusImpressora(int param)
@@ -114,15 +111,15 @@ IMPRESSORA_API int StatusImpressora(int param)
 
 IMPRESSORA_API int ImpressaoCodigoBarras(int tipo, const char* dados, int altura, int largura, int HRI)
 {
-    return Chamar("ImpressaoCodigoBarras",
-                  {Numero(tipo), Texto(dados), Numero(altura), Numero(largura), Numero(HRI)}, -1,
-                  [&](const TMemIniFile&) {
+    return Chamar("ImpressaoCodigoBarras", {Numero(tipo), Texto(dados), Numero(altura), Numero(largura), Numero(HRI)},
+                  -1, [&](const TMemIniFile&) {
                       // Types 4 Code 39 and 8 Code 128; text 1 none, 2 above, 3 below, 4 both.
                       if (HRI < 1 || HRI > 4 || altura < 1 || altura > 255 || largura < 1 || largura > 6) return -2;
                       const escpos::TConfiguracaoCodigo c{altura, largura < 2 ? 2 : largura, HRI - 1, 0, 0};
                       const std::string d = dados ? dados : "";
-                      const std::string simbolo =
-                          tipo == 8 ? escpos::Code128(d, c) : tipo == 4 ? escpos::Code39(d, c) : std::string();
+                      const std::string simbolo = tipo == 8   ? escpos::Code128(d, c)
+                                                  : tipo == 4 ? escpos::Code39(d, c)
+                                                              : std::string();
                       if (simbolo.empty()) return -2;
                       return Enviar(escpos::Alinhamento(1) + simbolo + escpos::Alinhamento(0));
                   });

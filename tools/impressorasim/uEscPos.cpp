@@ -77,8 +77,7 @@ std::string Code128(const std::string& dados, const TConfiguracaoCodigo& config)
     std::string corpo;
     if (dados.size() >= 2 && dados[0] == '{' && (dados[1] == 'A' || dados[1] == 'B' || dados[1] == 'C')) {
         corpo = dados;
-    } else if (!dados.empty() && dados.size() % 2 == 0 &&
-               dados.find_first_not_of("0123456789") == std::string::npos) {
+    } else if (!dados.empty() && dados.size() % 2 == 0 && dados.find_first_not_of("0123456789") == std::string::npos) {
         corpo = "{C";
         for (size_t i = 0; i < dados.size(); i += 2) corpo += char((dados[i] - '0') * 10 + (dados[i + 1] - '0'));
     } else {
@@ -106,8 +105,7 @@ std::string QRCode(const std::string& dados, int modulo, char correcao)
     const size_t n = dados.size() + 3;
     return Cmd({GS, '(', 'k', 4, 0, 49, 65, 50, 0}) + Cmd({GS, '(', 'k', 3, 0, 49, 67, modulo}) +
            Cmd({GS, '(', 'k', 3, 0, 49, 69, int(48 + nivel)}) +
-           Cmd({GS, '(', 'k', int(n & 0xFF), int(n >> 8), 49, 80, 48}) + dados +
-           Cmd({GS, '(', 'k', 3, 0, 49, 81, 48});
+           Cmd({GS, '(', 'k', int(n & 0xFF), int(n >> 8), 49, 80, 48}) + dados + Cmd({GS, '(', 'k', 3, 0, 49, 81, 48});
 }
 
 std::string RasterDeBmp(const std::string& bmp)

@@ -5,10 +5,10 @@
 // an invalid argument, -3 the port does not open, -6 no printer object);
 // the print calls answer the count of bytes sent. See README.md.
 
-#include <string>
-
 #include "tools/impressorasim/uEscPos.h"
 #include "tools/impressorasim/uImpressoraSim.h"
+
+#include <string>
 
 using namespace impressorasim;
 
@@ -44,16 +44,15 @@ std::string P(const void* printer) { return Ponteiro(printer, &gImpressora); }
 
 IMPRESSORA_API int PrtPrinterCreatorW(void** printer, const wchar_t* model)
 {
-    return Chamar("PrtPrinterCreatorW", {printer ? "&printer" : "nil", TextoLargo(model)}, -2,
-                  [&](const TMemIniFile&) {
-                      if (!printer || Estreito(model).empty()) return -2;
-                      // The library serves one printer: a new object starts it afresh.
-                      gImpressora.Porta.Fechar();
-                      gImpressora.Tabela = 0;
-                      gCriada = true;
-                      *printer = &gImpressora;
-                      return 0;
-                  });
+    return Chamar("PrtPrinterCreatorW", {printer ? "&printer" : "nil", TextoLargo(model)}, -2, [&](const TMemIniFile&) {
+        if (!printer || Estreito(model).empty()) return -2;
+        // The library serves one printer: a new object starts it afresh.
+        gImpressora.Porta.Fechar();
+        gImpressora.Tabela = 0;
+        gCriada = true;
+        *printer = &gImpressora;
+        return 0;
+    });
 }
 
 IMPRESSORA_API int PrtPortOpenW(void* printer, const wchar_t* portSetting)

@@ -1,19 +1,18 @@
 #include "tools/impressorasim/uImpressoraSim.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/uFiles.h"
+#include "platform/uSerialPort.h"
+#include "platform/uSysUtils.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <mutex>
-
-#include "platform/uFiles.h"
-#include "platform/uSerialPort.h"
-#include "platform/uSysUtils.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace impressorasim {
 
@@ -80,7 +79,8 @@ std::string TextoLargo(const wchar_t* s)
     std::string saida = "L\"";
     for (const wchar_t* p = s; *p; ++p) {
         if (*p < 0x80) Escapar(saida, (unsigned char)*p);
-        else saida += "?";
+        else
+            saida += "?";
     }
     return saida + "\"";
 }
@@ -164,7 +164,7 @@ bool TDispositivo::Abrir(const TMemIniFile& ini, const std::string& porta, int v
     int fd = ::open(caminho.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) lseek(fd, 0, SEEK_END);
     if (isatty(fd)) {
         termios tio{};

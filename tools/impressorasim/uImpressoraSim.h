@@ -3,11 +3,11 @@
 // log, answers set per function, and the printer's device file that the
 // ESC/POS bytes go to (see README.md).
 
+#include "platform/uIniFiles.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
-
-#include "platform/uIniFiles.h"
 
 #define IMPRESSORA_API extern "C" __attribute__((visibility("default")))
 
@@ -18,10 +18,10 @@ namespace impressorasim {
 std::string ArquivoConfiguracao();
 
 // One argument as the call log writes it.
-std::string Texto(const char* s);         // "..." with \n, \r, \t, \", \\ and \xHH escapes; nil
-std::string TextoLargo(const wchar_t* s); // L"..." likewise
+std::string Texto(const char* s);          // "..." with \n, \r, \t, \", \\ and \xHH escapes; nil
+std::string TextoLargo(const wchar_t* s);  // L"..." likewise
 std::string Numero(long long n);
-std::string Bytes(const unsigned char* p, size_t n);  // [1B 70 00]
+std::string Bytes(const unsigned char* p, size_t n);        // [1B 70 00]
 std::string Ponteiro(const void* p, const void* esperado);  // "impressora", nil or "?"
 
 // Runs one call of a library function: the answer set for it in

@@ -25,17 +25,17 @@ int TImpressoraTX::FechaPorta()
 int TImpressoraTX::FormataTX(const char* texto, int tipoLetra, int italico, int sublinhado, int expandido,
                              int enfatizado)
 {
-    return Chamada("FormataTX",
-                   {Texto(texto), Numero(tipoLetra), Numero(italico), Numero(sublinhado), Numero(expandido),
-                    Numero(enfatizado)},
-                   Falhou, [&](const TMemIniFile&) {
-                       if (!texto || tipoLetra < 1 || tipoLetra > 3) return Invalido;
-                       // The modes hold for this text alone.
-                       return Enviar(escpos::FonteB(tipoLetra == 1) + escpos::Sublinhado(sublinhado == 1) +
-                                     escpos::Negrito(enfatizado == 1) + escpos::Expandido(expandido == 1) + texto +
-                                     escpos::Expandido(false) + escpos::Negrito(false) +
-                                     escpos::Sublinhado(false) + escpos::FonteB(false));
-                   });
+    return Chamada(
+        "FormataTX",
+        {Texto(texto), Numero(tipoLetra), Numero(italico), Numero(sublinhado), Numero(expandido), Numero(enfatizado)},
+        Falhou, [&](const TMemIniFile&) {
+            if (!texto || tipoLetra < 1 || tipoLetra > 3) return Invalido;
+            // The modes hold for this text alone.
+            return Enviar(escpos::FonteB(tipoLetra == 1) + escpos::Sublinhado(sublinhado == 1) +
+                          escpos::Negrito(enfatizado == 1) + escpos::Expandido(expandido == 1) + texto +
+                          escpos::Expandido(false) + escpos::Negrito(false) + escpos::Sublinhado(false) +
+                          escpos::FonteB(false));
+        });
 }
 
 int TImpressoraTX::Enviar(const std::string& bytes) { return FPorta.Escrever(bytes) ? Feito : Falhou; }
@@ -43,8 +43,8 @@ int TImpressoraTX::Enviar(const std::string& bytes) { return FPorta.Escrever(byt
 int TImpressoraTX::ConfiguraCodigoBarras(int altura, int largura, int posicaoCaracteres, int fonte, int margem)
 {
     return Chamada("ConfiguraCodigoBarras",
-                   {Numero(altura), Numero(largura), Numero(posicaoCaracteres), Numero(fonte), Numero(margem)},
-                   Falhou, [&](const TMemIniFile&) {
+                   {Numero(altura), Numero(largura), Numero(posicaoCaracteres), Numero(fonte), Numero(margem)}, Falhou,
+                   [&](const TMemIniFile&) {
                        if (altura < 1 || altura > 255 || largura < 0 || largura > 2 || posicaoCaracteres < 0 ||
                            posicaoCaracteres > 3 || fonte < 0 || fonte > 1 || margem < 0 || margem > 575)
                            return Invalido;
@@ -62,35 +62,32 @@ int TImpressoraTX::Simbolo(const std::string& simbolo)
 
 int TImpressoraTX::ImprimeCodigoBarrasCODE128(const char* codigo)
 {
-    return Chamada("ImprimeCodigoBarrasCODE128", {Texto(codigo)}, -1, [&](const TMemIniFile&) {
-        return Simbolo(escpos::Code128(codigo ? codigo : "", FCodigo));
-    });
+    return Chamada("ImprimeCodigoBarrasCODE128", {Texto(codigo)}, -1,
+                   [&](const TMemIniFile&) { return Simbolo(escpos::Code128(codigo ? codigo : "", FCodigo)); });
 }
 
 int TImpressoraTX::ImprimeCodigoBarrasCODE39(const char* codigo)
 {
-    return Chamada("ImprimeCodigoBarrasCODE39", {Texto(codigo)}, -1, [&](const TMemIniFile&) {
-        return Simbolo(escpos::Code39(codigo ? codigo : "", FCodigo));
-    });
+    return Chamada("ImprimeCodigoBarrasCODE39", {Texto(codigo)}, -1,
+                   [&](const TMemIniFile&) { return Simbolo(escpos::Code39(codigo ? codigo : "", FCodigo)); });
 }
 
 int TImpressoraTX::ImprimeCodigoQRCODE(int errorCorrectionLevel, int moduleSize, int codeType, int QRCodeVersion,
                                        int encodingModes, const char* codeQr)
 {
-    return Chamada("ImprimeCodigoQRCODE",
-                   {Numero(errorCorrectionLevel), Numero(moduleSize), Numero(codeType), Numero(QRCodeVersion),
-                    Numero(encodingModes), Texto(codeQr)},
-                   -1, [&](const TMemIniFile&) {
-                       // The version is the smallest one; the symbol grows with the data.
-                       if (errorCorrectionLevel < 0 || errorCorrectionLevel > 3 || QRCodeVersion < 0 ||
-                           QRCodeVersion > 40)
-                           return Invalido;
-                       const std::string qr =
-                           escpos::QRCode(codeQr ? codeQr : "", moduleSize, "LMQH"[errorCorrectionLevel]);
-                       if (qr.empty()) return Invalido;
-                       // Centred on its own line.
-                       return Enviar(escpos::Alinhamento(1) + qr + escpos::Alinhamento(0));
-                   });
+    return Chamada(
+        "ImprimeCodigoQRCODE",
+        {Numero(errorCorrectionLevel), Numero(moduleSize), Numero(codeType), Numero(QRCodeVersion),
+         Numero(encodingModes), Texto(codeQr)},
+        -1, [&](const TMemIniFile&) {
+            // The version is the smallest one; the symbol grows with the data.
+            if (errorCorrectionLevel < 0 || errorCorrectionLevel > 3 || QRCodeVersion < 0 || QRCodeVersion > 40)
+                return Invalido;
+            const std::string qr = escpos::QRCode(codeQr ? codeQr : "", moduleSize, "LMQH"[errorCorrectionLevel]);
+            if (qr.empty()) return Invalido;
+            // Centred on its own line.
+            return Enviar(escpos::Alinhamento(1) + qr + escpos::Alinhamento(0));
+        });
 }
 
 int TImpressoraTX::AcionaGuilhotina(int modo)

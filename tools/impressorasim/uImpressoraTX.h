@@ -10,10 +10,10 @@
 // -2 an invalid argument and -1 an execution error; a library that knows
 // only done and failed answers 0 for every failure.
 
-#include <string>
-
 #include "tools/impressorasim/uEscPos.h"
 #include "tools/impressorasim/uImpressoraSim.h"
+
+#include <string>
 
 namespace impressorasim {
 
@@ -72,31 +72,30 @@ private:
 
 // Exports the functions both libraries have, on their printer object and
 // the speed expression of IniciaPorta.
-#define IMPRESSORA_TX_FUNCOES(impressora, velocidade)                                                          \
-    IMPRESSORA_API int IniciaPorta(const char* porta) { return impressora.IniciaPorta(porta, velocidade); }     \
-    IMPRESSORA_API int FormataTX(const char* texto, int tipoLetra, int italico, int sublinhado, int expandido, \
-                                 int enfatizado)                                                               \
-    {                                                                                                          \
-        return impressora.FormataTX(texto, tipoLetra, italico, sublinhado, expandido, enfatizado);             \
-    }                                                                                                          \
-    IMPRESSORA_API int AcionaGuilhotina(int modo) { return impressora.AcionaGuilhotina(modo); }                \
-    IMPRESSORA_API int ConfiguraCodigoBarras(int altura, int largura, int posicaoCaracteres, int fonte,        \
-                                             int margem)                                                       \
-    {                                                                                                          \
-        return impressora.ConfiguraCodigoBarras(altura, largura, posicaoCaracteres, fonte, margem);            \
-    }                                                                                                          \
-    IMPRESSORA_API int ImprimeCodigoBarrasCODE128(const char* codigo)                                          \
-    {                                                                                                          \
-        return impressora.ImprimeCodigoBarrasCODE128(codigo);                                                  \
-    }                                                                                                          \
-    IMPRESSORA_API int ImprimeCodigoBarrasCODE39(const char* codigo)                                           \
-    {                                                                                                          \
-        return impressora.ImprimeCodigoBarrasCODE39(codigo);                                                   \
-    }                                                                                                          \
-    IMPRESSORA_API int ImprimeCodigoQRCODE(int errorCorrectionLevel, int moduleSize, int codeType,             \
-                                           int QRCodeVersion, int encodingModes, const char* codeQr)           \
-    {                                                                                                          \
-        return impressora.ImprimeCodigoQRCODE(errorCorrectionLevel, moduleSize, codeType, QRCodeVersion,       \
-                                              encodingModes, codeQr);                                          \
-    }                                                                                                          \
+#define IMPRESSORA_TX_FUNCOES(impressora, velocidade)                                                                 \
+    IMPRESSORA_API int IniciaPorta(const char* porta) { return impressora.IniciaPorta(porta, velocidade); }           \
+    IMPRESSORA_API int FormataTX(const char* texto, int tipoLetra, int italico, int sublinhado, int expandido,        \
+                                 int enfatizado)                                                                      \
+    {                                                                                                                 \
+        return impressora.FormataTX(texto, tipoLetra, italico, sublinhado, expandido, enfatizado);                    \
+    }                                                                                                                 \
+    IMPRESSORA_API int AcionaGuilhotina(int modo) { return impressora.AcionaGuilhotina(modo); }                       \
+    IMPRESSORA_API int ConfiguraCodigoBarras(int altura, int largura, int posicaoCaracteres, int fonte, int margem)   \
+    {                                                                                                                 \
+        return impressora.ConfiguraCodigoBarras(altura, largura, posicaoCaracteres, fonte, margem);                   \
+    }                                                                                                                 \
+    IMPRESSORA_API int ImprimeCodigoBarrasCODE128(const char* codigo)                                                 \
+    {                                                                                                                 \
+        return impressora.ImprimeCodigoBarrasCODE128(codigo);                                                         \
+    }                                                                                                                 \
+    IMPRESSORA_API int ImprimeCodigoBarrasCODE39(const char* codigo)                                                  \
+    {                                                                                                                 \
+        return impressora.ImprimeCodigoBarrasCODE39(codigo);                                                          \
+    }                                                                                                                 \
+    IMPRESSORA_API int ImprimeCodigoQRCODE(int errorCorrectionLevel, int moduleSize, int codeType, int QRCodeVersion, \
+                                           int encodingModes, const char* codeQr)                                     \
+    {                                                                                                                 \
+        return impressora.ImprimeCodigoQRCODE(errorCorrectionLevel, moduleSize, codeType, QRCodeVersion,              \
+                                              encodingModes, codeQr);                                                 \
+    }                                                                                                                 \
     IMPRESSORA_API int Le_Status_Gaveta() { return impressora.Le_Status_Gaveta(); }

@@ -32,8 +32,7 @@ IMPRESSORA_API int ConfiguraTaxaSerial(int taxa)
 
 IMPRESSORA_API int AcionaGaveta()
 {
-    return Chamar("AcionaGaveta", {}, 0,
-                  [](const TMemIniFile&) { return gImpressora.Resposta(gImpressora.Gaveta()); });
+    return Chamar("AcionaGaveta", {}, 0, [](const TMemIniFile&) { return gImpressora.Resposta(gImpressora.Gaveta()); });
 }
 
 IMPRESSORA_API int Le_Status()

@@ -36,12 +36,11 @@ IMPRESSORA_API int BematechTX(const char* texto)
 
 IMPRESSORA_API int ComandoTX(const char* comando, int tamanho)
 {
-    return Chamar("ComandoTX",
-                  {Bytes(reinterpret_cast<const unsigned char*>(comando), tamanho > 0 ? size_t(tamanho) : 0),
-                   Numero(tamanho)},
-                  0, [&](const TMemIniFile&) {
-                      if (!comando || tamanho <= 0) return -2;
-                      return gImpressora.Enviar(std::string(comando, size_t(tamanho)));
-                  });
+    return Chamar(
+        "ComandoTX",
+        {Bytes(reinterpret_cast<const unsigned char*>(comando), tamanho > 0 ? size_t(tamanho) : 0), Numero(tamanho)}, 0,
+        [&](const TMemIniFile&) {
+            if (!comando || tamanho <= 0) return -2;
+            return gImpressora.Enviar(std::string(comando, size_t(tamanho)));
+        });
 }
-

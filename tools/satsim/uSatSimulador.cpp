@@ -9,20 +9,6 @@
 // key; the last sale is kept for cancellation. Failure modes that the fiscal
 // layer must survive are switched on in the configuration file (README.md).
 
-#include <libxml/c14n.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlsave.h>
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rand.h>
-#include <openssl/x509.h>
-
-#include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -31,16 +17,28 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #define SATSIM_EXPORT extern "C" __attribute__((visibility("default")))
@@ -49,38 +47,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFuncoes[] = {"EnviarDadosVenda",    "CancelarUltimaVenda",        "ConsultarSAT",
-                                "TesteFimAFim",        "ConsultarStatusOperacional", "ConsultarNumeroSessao",
-                                "ExtrairLogs",         "AtualizarSoftwareSAT"};
+const char* const kFuncoes[] = {"EnviarDadosVenda", "CancelarUltimaVenda",        "ConsultarSAT",
+                                "TesteFimAFim",     "ConsultarStatusOperacional", "ConsultarNumeroSessao",
+                                "ExtrairLogs",      "AtualizarSoftwareSAT"};
 
 // ---------------------------------------------------------------- text
 
-std::string Trim(const std::string& s) {
+std::string Trim(const std::string& s)
+{
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return s.substr(b, e - b);
 }
 
-std::string Lower(std::string s) {
+std::string Lower(std::string s)
+{
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 std::string Str(const char* p) { return p ? std::string(p) : std::string(); }
 
-bool AllDigits(const std::string& s) {
+bool AllDigits(const std::string& s)
+{
     return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-std::string ZeroPad(long long v, int width) {
+std::string ZeroPad(long long v, int width)
+{
     std::string s = std::to_string(v < 0 ? -v : v);
     if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
     if (static_cast<int>(s.size()) > width) s = s.substr(s.size() - width);
     return s;
 }
 
-std::vector<std::string> SplitFields(const std::string& line) {
+std::vector<std::string> SplitFields(const std::string& line)
+{
     std::vector<std::string> out;
     std::string cur;
     for (char c : line) {
@@ -95,7 +98,8 @@ std::vector<std::string> SplitFields(const std::string& line) {
     return out;
 }
 
-std::string JoinFields(const std::vector<std::string>& f) {
+std::string JoinFields(const std::vector<std::string>& f)
+{
     std::string s;
     for (size_t i = 0; i < f.size(); ++i) {
         if (i) s += '|';
@@ -107,7 +111,8 @@ std::string JoinFields(const std::vector<std::string>& f) {
 // Decimal text with "." to an integer scaled by 10^decimals, rounding half
 // up on the extra digits. Kept apart from the C library so that the process
 // locale (which a Qt program sets) never changes what a number reads as.
-bool ParseScaled(const std::string& text, int decimals, long long& out) {
+bool ParseScaled(const std::string& text, int decimals, long long& out)
+{
     std::string s = Trim(text);
     if (s.empty()) return false;
     bool neg = false;
@@ -149,7 +154,8 @@ bool ParseScaled(const std::string& text, int decimals, long long& out) {
 }
 
 // a * b / divisor, rounded half away from zero.
-long long MulDivRound(long long a, long long b, long long divisor) {
+long long MulDivRound(long long a, long long b, long long divisor)
+{
     __int128 p = static_cast<__int128>(a) * b;
     bool neg = p < 0;
     if (neg) p = -p;
@@ -157,20 +163,22 @@ long long MulDivRound(long long a, long long b, long long divisor) {
     return static_cast<long long>(neg ? -q : q);
 }
 
-std::string FormatCents(long long cents) {
+std::string FormatCents(long long cents)
+{
     std::string s = cents < 0 ? "-" : "";
     long long a = cents < 0 ? -cents : cents;
     return s + std::to_string(a / 100) + "." + ZeroPad(a % 100, 2);
 }
 
 struct TMomento {
-    std::string data;      // YYYYMMDD
-    std::string hora;      // hhmmss
-    std::string aamm;      // YYMM of the access key
+    std::string data;  // YYYYMMDD
+    std::string hora;  // hhmmss
+    std::string aamm;  // YYMM of the access key
     std::string Carimbo() const { return data + hora; }
 };
 
-TMomento Agora() {
+TMomento Agora()
+{
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -183,7 +191,8 @@ TMomento Agora() {
 
 // ---------------------------------------------------------------- base64, files
 
-std::string EncodeBase64(const std::string& data) {
+std::string EncodeBase64(const std::string& data)
+{
     if (data.empty()) return {};
     std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
@@ -192,7 +201,8 @@ std::string EncodeBase64(const std::string& data) {
     return out;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
+bool ReadFile(const std::string& path, std::string& out)
+{
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
     std::ostringstream ss;
@@ -203,7 +213,8 @@ bool ReadFile(const std::string& path, std::string& out) {
 
 // Written beside the target and renamed over it, so that a crash in the
 // middle never leaves a half-written counter or coupon behind.
-bool WriteFileAtomic(const std::string& path, const std::string& data, mode_t mode = 0644) {
+bool WriteFileAtomic(const std::string& path, const std::string& data, mode_t mode = 0644)
+{
     std::string tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (fd < 0) return false;
@@ -226,7 +237,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, mode_t mo
     return true;
 }
 
-std::map<std::string, std::string> ReadKeyValues(const std::string& text) {
+std::map<std::string, std::string> ReadKeyValues(const std::string& text)
+{
     std::map<std::string, std::string> kv;
     std::istringstream in(text);
     std::string line;
@@ -261,13 +273,14 @@ struct TConfig {
     std::string emitMunicipio = "SAO PAULO";
     std::string emitCEP = "01001000";
     std::string cRegTrib = "3";
-    std::map<std::string, std::string> codigoForcado;   // function (lower case) -> result code
+    std::map<std::string, std::string> codigoForcado;  // function (lower case) -> result code
     std::set<std::string> respostaVazia, poucosCampos, base64Invalido, xmlInvalido;
     int atraso = 0;
     std::map<std::string, int> atrasoFuncao;
 };
 
-std::set<std::string> ReadFunctionList(const std::string& value) {
+std::set<std::string> ReadFunctionList(const std::string& value)
+{
     std::set<std::string> out;
     std::string cur;
     auto flush = [&] {
@@ -281,19 +294,22 @@ std::set<std::string> ReadFunctionList(const std::string& value) {
     };
     for (char c : value) {
         if (c == ',' || c == ';' || c == ' ') flush();
-        else cur += c;
+        else
+            cur += c;
     }
     flush();
     return out;
 }
 
-int ReadInt(const std::string& s, int def) {
+int ReadInt(const std::string& s, int def)
+{
     long long v;
     if (!ParseScaled(s, 0, v) || s.find('.') != std::string::npos) return def;
     return static_cast<int>(std::clamp<long long>(v, -1000000000LL, 1000000000LL));
 }
 
-std::string ResolveIn(const std::string& folder, const std::string& path) {
+std::string ResolveIn(const std::string& folder, const std::string& path)
+{
     if (path.empty()) return path;
     fs::path p(path);
     if (p.is_absolute()) return p.string();
@@ -302,7 +318,8 @@ std::string ResolveIn(const std::string& folder, const std::string& path) {
 
 // Read on every call: a test or an operator may change the file between two
 // calls without reloading the program.
-TConfig LoadConfig() {
+TConfig LoadConfig()
+{
     TConfig c;
     std::string file = Str(std::getenv("SATSIM_CONFIG"));
     if (file.empty() && fs::exists("satsim.ini")) file = "satsim.ini";
@@ -368,11 +385,11 @@ TConfig LoadConfig() {
 // ---------------------------------------------------------------- state
 
 struct TEstado {
-    long long numeroCFe = 0;      // last number given (sales and cancellations share the sequence)
-    std::string primeiraChave;    // first coupon held in the working memory
-    std::string ultimaChave;      // last coupon issued (sale or cancellation)
-    std::string ultimaEmissao;    // YYYYMMDDhhmmss of the last coupon
-    std::string chaveVenda;       // the last sale, the one that can still be cancelled
+    long long numeroCFe = 0;    // last number given (sales and cancellations share the sequence)
+    std::string primeiraChave;  // first coupon held in the working memory
+    std::string ultimaChave;    // last coupon issued (sale or cancellation)
+    std::string ultimaEmissao;  // YYYYMMDDhhmmss of the last coupon
+    std::string chaveVenda;     // the last sale, the one that can still be cancelled
     bool vendaCancelada = false;
     // The session of the last sale or cancellation and its reply, kept in
     // the same write as the counter: a device answers for that session
@@ -388,7 +405,8 @@ std::string StateFile(const TConfig& c) { return (fs::path(c.pastaEstado) / "sat
 std::string LastSaleFile(const TConfig& c) { return (fs::path(c.pastaEstado) / "satsim-ultima-venda.xml").string(); }
 std::string LogFile(const TConfig& c) { return (fs::path(c.pastaEstado) / "satsim.log").string(); }
 
-TEstado LoadState(const TConfig& c) {
+TEstado LoadState(const TConfig& c)
+{
     TEstado e;
     std::string text;
     if (!ReadFile(StateFile(c), text)) return e;
@@ -405,7 +423,8 @@ TEstado LoadState(const TConfig& c) {
     return e;
 }
 
-bool SaveState(const TConfig& c, const TEstado& e) {
+bool SaveState(const TConfig& c, const TEstado& e)
+{
     std::error_code ec;
     fs::create_directories(c.pastaEstado, ec);
     std::string text = "NumeroCFe=" + std::to_string(e.numeroCFe) + "\nPrimeiraChave=" + e.primeiraChave +
@@ -425,7 +444,8 @@ struct ERecusa {
     std::string cccc = "0000";
 };
 
-std::string MensagemPadrao(const std::string& codigo) {
+std::string MensagemPadrao(const std::string& codigo)
+{
     static const std::map<std::string, std::string> m = {
         {"06000", "Emitido com sucesso + conteúdo notas."},
         {"06001", "Código de ativação inválido."},
@@ -478,7 +498,8 @@ std::string MensagemPadrao(const std::string& codigo) {
     return it == m.end() ? "Erro simulado." : it->second;
 }
 
-ERecusa Validacao(const std::string& prefixo, const std::string& detalhe) {
+ERecusa Validacao(const std::string& prefixo, const std::string& detalhe)
+{
     std::string codigo = prefixo + (prefixo == "06" ? "010" : "007");
     return {codigo, MensagemPadrao(codigo) + " " + detalhe, "1999"};
 }
@@ -492,18 +513,21 @@ using TDoc = std::unique_ptr<xmlDoc, TDocFree>;
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
-bool Named(xmlNodePtr n, const char* name) {
+bool Named(xmlNodePtr n, const char* name)
+{
     return n && n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, X(name)) == 0;
 }
 
-xmlNodePtr Child(xmlNodePtr parent, const char* name) {
+xmlNodePtr Child(xmlNodePtr parent, const char* name)
+{
     if (!parent) return nullptr;
     for (xmlNodePtr n = parent->children; n; n = n->next)
         if (Named(n, name)) return n;
     return nullptr;
 }
 
-std::vector<xmlNodePtr> Children(xmlNodePtr parent, const char* name) {
+std::vector<xmlNodePtr> Children(xmlNodePtr parent, const char* name)
+{
     std::vector<xmlNodePtr> out;
     if (!parent) return out;
     for (xmlNodePtr n = parent->children; n; n = n->next)
@@ -511,7 +535,8 @@ std::vector<xmlNodePtr> Children(xmlNodePtr parent, const char* name) {
     return out;
 }
 
-std::string Text(xmlNodePtr n) {
+std::string Text(xmlNodePtr n)
+{
     if (!n) return {};
     xmlChar* c = xmlNodeGetContent(n);
     std::string s = c ? reinterpret_cast<const char*>(c) : "";
@@ -521,14 +546,16 @@ std::string Text(xmlNodePtr n) {
 
 std::string ChildText(xmlNodePtr parent, const char* name) { return Text(Child(parent, name)); }
 
-std::string Attr(xmlNodePtr n, const char* name) {
+std::string Attr(xmlNodePtr n, const char* name)
+{
     xmlChar* c = xmlGetProp(n, X(name));
     std::string s = c ? reinterpret_cast<const char*>(c) : "";
     xmlFree(c);
     return s;
 }
 
-void RemoveChildren(xmlNodePtr parent, const char* name) {
+void RemoveChildren(xmlNodePtr parent, const char* name)
+{
     for (xmlNodePtr n : Children(parent, name)) {
         xmlUnlinkNode(n);
         xmlFreeNode(n);
@@ -536,7 +563,8 @@ void RemoveChildren(xmlNodePtr parent, const char* name) {
 }
 
 // Replaces (or adds) the child element with that text.
-xmlNodePtr SetChild(xmlNodePtr parent, const char* name, const std::string& value) {
+xmlNodePtr SetChild(xmlNodePtr parent, const char* name, const std::string& value)
+{
     RemoveChildren(parent, name);
     return xmlNewTextChild(parent, nullptr, X(name), X(value.c_str()));
 }
@@ -545,15 +573,18 @@ xmlNodePtr SetChild(xmlNodePtr parent, const char* name, const std::string& valu
 // not name keep their relative order at the end. Text between elements (the
 // indentation of a pretty-printed input) is dropped, since it would no longer
 // sit where it was.
-void Reorder(xmlNodePtr parent, const std::vector<const char*>& order) {
+void Reorder(xmlNodePtr parent, const std::vector<const char*>& order)
+{
     std::vector<xmlNodePtr> elems;
     for (xmlNodePtr n = parent->children; n;) {
         xmlNodePtr next = n->next;
         xmlUnlinkNode(n);
         if (n->type == XML_ELEMENT_NODE) elems.push_back(n);
-        else if (n->type == XML_TEXT_NODE && Trim(reinterpret_cast<const char*>(n->content ? n->content : X(""))).empty())
+        else if (n->type == XML_TEXT_NODE &&
+                 Trim(reinterpret_cast<const char*>(n->content ? n->content : X(""))).empty())
             xmlFreeNode(n);
-        else elems.push_back(n);
+        else
+            elems.push_back(n);
         n = next;
     }
     std::vector<bool> used(elems.size(), false);
@@ -570,7 +601,8 @@ void Reorder(xmlNodePtr parent, const std::vector<const char*>& order) {
 // Input from the program: no network, no entity substitution, no external
 // subset. A document that declares a DTD is refused outright: a device has
 // no use for one and it is the door to entity tricks.
-TDoc ParseInput(const std::string& xml, const std::string& prefixo) {
+TDoc ParseInput(const std::string& xml, const std::string& prefixo)
+{
     if (xml.empty()) throw Validacao(prefixo, "XML vazio.");
     xmlDocPtr d = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -580,7 +612,8 @@ TDoc ParseInput(const std::string& xml, const std::string& prefixo) {
     return doc;
 }
 
-std::string Serialize(xmlDocPtr doc) {
+std::string Serialize(xmlDocPtr doc)
+{
     xmlChar* buf = nullptr;
     int len = 0;
     xmlDocDumpMemoryEnc(doc, &buf, &len, "UTF-8");
@@ -589,7 +622,8 @@ std::string Serialize(xmlDocPtr doc) {
     return s;
 }
 
-int VisibleInSubtree(void* root, xmlNodePtr node, xmlNodePtr parent) {
+int VisibleInSubtree(void* root, xmlNodePtr node, xmlNodePtr parent)
+{
     xmlNodePtr n = (node && node->type != XML_NAMESPACE_DECL) ? node : parent;
     for (; n; n = n->parent)
         if (n == static_cast<xmlNodePtr>(root)) return 1;
@@ -597,7 +631,8 @@ int VisibleInSubtree(void* root, xmlNodePtr node, xmlNodePtr parent) {
 }
 
 // Inclusive canonical XML 1.0 of one element and everything below it.
-std::string Canonical(xmlDocPtr doc, xmlNodePtr root) {
+std::string Canonical(xmlDocPtr doc, xmlNodePtr root)
+{
     xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
     if (!out) throw ERecusa{"", "Sem memória."};
     int rc = xmlC14NExecute(doc, VisibleInSubtree, root, XML_C14N_1_0, nullptr, 0, out);
@@ -622,7 +657,8 @@ struct TChaves {
     std::unique_ptr<X509, TX509Free> certificado;
 };
 
-std::string PemOf(EVP_PKEY* key, X509* cert) {
+std::string PemOf(EVP_PKEY* key, X509* cert)
+{
     BIO* b = BIO_new(BIO_s_mem());
     if (key) PEM_write_bio_PrivateKey(b, key, nullptr, nullptr, 0, nullptr, nullptr);
     if (cert) PEM_write_bio_X509(b, cert);
@@ -636,7 +672,8 @@ std::string PemOf(EVP_PKEY* key, X509* cert) {
 // The device's test key pair, made at first use: a 2048-bit RSA key and a
 // self-signed certificate naming the serial. The private key file is
 // readable by its owner only.
-void CreateKeys(const TConfig& c) {
+void CreateKeys(const TConfig& c)
+{
     std::unique_ptr<EVP_PKEY, TKeyFree> key(EVP_RSA_gen(2048));
     std::unique_ptr<X509, TX509Free> cert(X509_new());
     if (!key || !cert) throw ERecusa{"", "Falha ao gerar a chave de teste."};
@@ -656,7 +693,8 @@ void CreateKeys(const TConfig& c) {
     std::string cn = "SAT SIMULADO " + c.numeroSerie;
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, X(cn.c_str()), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
-    if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0) throw ERecusa{"", "Falha ao gerar o certificado de teste."};
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
+        throw ERecusa{"", "Falha ao gerar o certificado de teste."};
     std::error_code ec;
     fs::create_directories(fs::path(c.chavePrivada).parent_path(), ec);
     fs::create_directories(fs::path(c.certificado).parent_path(), ec);
@@ -665,7 +703,8 @@ void CreateKeys(const TConfig& c) {
         throw ERecusa{"", "Falha ao gravar a chave de teste."};
 }
 
-TChaves LoadKeys(const TConfig& c) {
+TChaves LoadKeys(const TConfig& c)
+{
     if (!fs::exists(c.chavePrivada) || !fs::exists(c.certificado)) CreateKeys(c);
     TChaves k;
     std::string kp, cp;
@@ -681,14 +720,16 @@ TChaves LoadKeys(const TConfig& c) {
     return k;
 }
 
-std::string Sha256Base64(const std::string& data) {
+std::string Sha256Base64(const std::string& data)
+{
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     EVP_Digest(data.data(), data.size(), md, &n, EVP_sha256(), nullptr);
     return EncodeBase64(std::string(reinterpret_cast<char*>(md), n));
 }
 
-std::string SignBase64(EVP_PKEY* key, const std::string& data) {
+std::string SignBase64(EVP_PKEY* key, const std::string& data)
+{
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     size_t len = 0;
     std::string sig;
@@ -705,7 +746,8 @@ std::string SignBase64(EVP_PKEY* key, const std::string& data) {
     return EncodeBase64(sig);
 }
 
-std::string CertificateBase64(X509* cert) {
+std::string CertificateBase64(X509* cert)
+{
     unsigned char* der = nullptr;
     int n = i2d_X509(cert, &der);
     std::string s = n > 0 ? EncodeBase64(std::string(reinterpret_cast<char*>(der), static_cast<size_t>(n))) : "";
@@ -715,7 +757,8 @@ std::string CertificateBase64(X509* cert) {
 
 // Enveloped XML signature (RSA-SHA256, inclusive C14N) of the root's
 // "infCFe", added as the root's last child.
-void SignDocument(xmlDocPtr doc, const TChaves& k) {
+void SignDocument(xmlDocPtr doc, const TChaves& k)
+{
     static const char* dsig = "http://www.w3.org/2000/09/xmldsig#";
     xmlNodePtr root = xmlDocGetRootElement(doc);
     xmlNodePtr inf = Child(root, "infCFe");
@@ -749,7 +792,8 @@ void SignDocument(xmlDocPtr doc, const TChaves& k) {
 
 // ---------------------------------------------------------------- access key
 
-int Modulo11(const std::string& digits) {
+int Modulo11(const std::string& digits)
+{
     int weight = 2, sum = 0;
     for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
         sum += (*it - '0') * weight;
@@ -759,19 +803,22 @@ int Modulo11(const std::string& digits) {
     return dv >= 10 ? 0 : dv;
 }
 
-int RandomCode() {
+int RandomCode()
+{
     unsigned int r = 0;
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(&r), sizeof r) != 1) r = static_cast<unsigned int>(std::time(nullptr));
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&r), sizeof r) != 1)
+        r = static_cast<unsigned int>(std::time(nullptr));
     return static_cast<int>(r % 1000000);
 }
 
 struct TChave {
-    std::string chave;   // the 44 digits
+    std::string chave;  // the 44 digits
     std::string cNF;
     int cDV = 0;
 };
 
-TChave MakeKey(const TConfig& c, const TMomento& m, const std::string& cnpjEmitente, long long numero) {
+TChave MakeKey(const TConfig& c, const TMomento& m, const std::string& cnpjEmitente, long long numero)
+{
     TChave k;
     k.cNF = ZeroPad(RandomCode(), 6);
     std::string base = ZeroPad(c.cUF, 2) + m.aamm + cnpjEmitente + "59" + c.numeroSerie + ZeroPad(numero, 6) + k.cNF;
@@ -784,15 +831,16 @@ TChave MakeKey(const TConfig& c, const TMomento& m, const std::string& cnpjEmite
 
 struct TEmissao {
     std::string xml;
-    std::string chave;      // 44 digits
-    std::string total;      // "0.00"
+    std::string chave;  // 44 digits
+    std::string total;  // "0.00"
     std::string cpfcnpj;
     std::string qrcode;
-    std::string carimbo;    // YYYYMMDDhhmmss
+    std::string carimbo;  // YYYYMMDDhhmmss
     long long numero = 0;
 };
 
-long long Money(xmlNodePtr parent, const char* name, bool required, const std::string& onde) {
+long long Money(xmlNodePtr parent, const char* name, bool required, const std::string& onde)
+{
     xmlNodePtr n = Child(parent, name);
     if (!n || Text(n).empty()) {
         if (required) throw Validacao("06", "Campo " + onde + "/" + name + " ausente.");
@@ -803,7 +851,8 @@ long long Money(xmlNodePtr parent, const char* name, bool required, const std::s
     return v;
 }
 
-std::string DigitsOnly(const std::string& s, size_t len, const std::string& campo) {
+std::string DigitsOnly(const std::string& s, size_t len, const std::string& campo)
+{
     if (s.size() != len || !AllDigits(s)) throw Validacao("06", "Campo " + campo + " inválido.");
     return s;
 }
@@ -811,7 +860,8 @@ std::string DigitsOnly(const std::string& s, size_t len, const std::string& camp
 // Rate applied to a base in cents: the rate text has `decimals` decimals
 // and the result is base * rate / divisor, rounded.
 void AddTaxValue(xmlNodePtr group, const char* baseName, long long baseCents, const char* rateName, int decimals,
-                 long long divisor, const char* valueName, const char* after, long long& total) {
+                 long long divisor, const char* valueName, const char* after, long long& total)
+{
     if (!group) return;
     long long rate;
     if (!ParseScaled(ChildText(group, rateName), decimals, rate)) return;
@@ -838,20 +888,23 @@ void AddTaxValue(xmlNodePtr group, const char* baseName, long long baseCents, co
 // and the input's layout version must be the one the device reports. A
 // refusal names the element, as the device's rejection does.
 
-size_t Utf8Length(const std::string& s) {
+size_t Utf8Length(const std::string& s)
+{
     size_t n = 0;
     for (unsigned char ch : s)
         if ((ch & 0xC0) != 0x80) ++n;
     return n;
 }
 
-[[noreturn]] void Recusa(const std::string& campo, const std::string& motivo) {
+[[noreturn]] void Recusa(const std::string& campo, const std::string& motivo)
+{
     throw Validacao("06", "Campo " + campo + " " + motivo + ".");
 }
 
 // A decimal "digits.digits" with the given number of decimals (a range
 // when minDec < maxDec) and at most intDigits before the point.
-bool DecimalForm(const std::string& s, int intDigits, int minDec, int maxDec) {
+bool DecimalForm(const std::string& s, int intDigits, int minDec, int maxDec)
+{
     size_t dot = s.find('.');
     std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
     std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
@@ -862,47 +915,56 @@ bool DecimalForm(const std::string& s, int intDigits, int minDec, int maxDec) {
 }
 
 // The element when it is there (empty text refused), nullptr when absent.
-xmlNodePtr Opcional(xmlNodePtr pai, const std::string& onde, const char* nome) {
+xmlNodePtr Opcional(xmlNodePtr pai, const std::string& onde, const char* nome)
+{
     xmlNodePtr n = Child(pai, nome);
     if (n && Text(n).empty()) Recusa(onde + "/" + nome, "vazio");
     return n;
 }
 
-xmlNodePtr Obrigatorio(xmlNodePtr pai, const std::string& onde, const char* nome) {
+xmlNodePtr Obrigatorio(xmlNodePtr pai, const std::string& onde, const char* nome)
+{
     xmlNodePtr n = Child(pai, nome);
     if (!n) Recusa(onde + "/" + nome, "ausente");
     return n;
 }
 
-std::string TextoObrigatorio(xmlNodePtr pai, const std::string& onde, const char* nome) {
+std::string TextoObrigatorio(xmlNodePtr pai, const std::string& onde, const char* nome)
+{
     std::string t = Text(Obrigatorio(pai, onde, nome));
     if (t.empty()) Recusa(onde + "/" + nome, "vazio");
     return t;
 }
 
-void Digitos(const std::string& valor, const std::string& campo, std::initializer_list<size_t> tamanhos) {
+void Digitos(const std::string& valor, const std::string& campo, std::initializer_list<size_t> tamanhos)
+{
     bool ok = AllDigits(valor) && std::find(tamanhos.begin(), tamanhos.end(), valor.size()) != tamanhos.end();
     if (!ok) Recusa(campo, "inválido");
 }
 
-void Tamanho(const std::string& valor, const std::string& campo, size_t minimo, size_t maximo) {
+void Tamanho(const std::string& valor, const std::string& campo, size_t minimo, size_t maximo)
+{
     size_t n = Utf8Length(valor);
     if (n < minimo || n > maximo) Recusa(campo, "com tamanho inválido");
 }
 
-void Decimal(const std::string& valor, const std::string& campo, int inteiros, int minDec, int maxDec) {
+void Decimal(const std::string& valor, const std::string& campo, int inteiros, int minDec, int maxDec)
+{
     if (!DecimalForm(valor, inteiros, minDec, maxDec)) Recusa(campo, "inválido");
 }
 
-void DigitosOpcionais(xmlNodePtr pai, const std::string& onde, const char* nome, std::initializer_list<size_t> tamanhos) {
+void DigitosOpcionais(xmlNodePtr pai, const std::string& onde, const char* nome, std::initializer_list<size_t> tamanhos)
+{
     if (xmlNodePtr n = Opcional(pai, onde, nome)) Digitos(Text(n), onde + "/" + nome, tamanhos);
 }
 
-void ValorOpcional(xmlNodePtr pai, const std::string& onde, const char* nome) {
+void ValorOpcional(xmlNodePtr pai, const std::string& onde, const char* nome)
+{
     if (xmlNodePtr n = Opcional(pai, onde, nome)) Decimal(Text(n), onde + "/" + nome, 13, 2, 2);
 }
 
-void Um(const std::string& valor, const std::string& campo, std::initializer_list<const char*> aceitos) {
+void Um(const std::string& valor, const std::string& campo, std::initializer_list<const char*> aceitos)
+{
     for (const char* a : aceitos)
         if (valor == a) return;
     Recusa(campo, "inválido");
@@ -910,7 +972,8 @@ void Um(const std::string& valor, const std::string& campo, std::initializer_lis
 
 // The one group of a tax that the input carries, among the names given.
 xmlNodePtr GrupoUnico(xmlNodePtr pai, const std::string& onde, std::initializer_list<const char*> grupos,
-                      std::string& nome) {
+                      std::string& nome)
+{
     xmlNodePtr achado = nullptr;
     for (const char* g : grupos)
         if (xmlNodePtr n = Child(pai, g)) {
@@ -922,7 +985,8 @@ xmlNodePtr GrupoUnico(xmlNodePtr pai, const std::string& onde, std::initializer_
     return achado;
 }
 
-void ValidaICMS(xmlNodePtr icms, const std::string& onde) {
+void ValidaICMS(xmlNodePtr icms, const std::string& onde)
+{
     std::string g;
     xmlNodePtr grupo = GrupoUnico(icms, onde, {"ICMS00", "ICMS40", "ICMSSN102", "ICMSSN900"}, g);
     std::string w = onde + "/" + g;
@@ -935,7 +999,8 @@ void ValidaICMS(xmlNodePtr icms, const std::string& onde) {
 }
 
 // PIS or COFINS: prefix "PIS" or "COFINS", the rate element pPIS/pCOFINS.
-void ValidaContribuicao(xmlNodePtr imposto, const std::string& onde, const std::string& tributo) {
+void ValidaContribuicao(xmlNodePtr imposto, const std::string& onde, const std::string& tributo)
+{
     std::string w = onde + "/" + tributo;
     xmlNodePtr grupoTributo = Obrigatorio(imposto, onde, tributo.c_str());
     const std::string aliq = tributo + "Aliq", qtde = tributo + "Qtde", nt = tributo + "NT", sn = tributo + "SN",
@@ -966,11 +1031,13 @@ void ValidaContribuicao(xmlNodePtr imposto, const std::string& onde, const std::
     } else {
         Um(cst, wg + "/CST", {"99"});
         if (Child(grupo, "qBCProd") || Child(grupo, "vAliqProd")) porQuantidade();
-        else porAliquota();
+        else
+            porAliquota();
     }
 }
 
-void ValidaItem(xmlNodePtr det, int nItem) {
+void ValidaItem(xmlNodePtr det, int nItem)
+{
     const std::string onde = "det[" + std::to_string(nItem) + "]";
     xmlNodePtr prod = Obrigatorio(det, onde, "prod");
     const std::string p = onde + "/prod";
@@ -997,7 +1064,8 @@ void ValidaItem(xmlNodePtr det, int nItem) {
     ValidaContribuicao(imposto, i, "COFINS");
 }
 
-void ValidaEntradaVenda(xmlNodePtr inf, const TConfig& c) {
+void ValidaEntradaVenda(xmlNodePtr inf, const TConfig& c)
+{
     const std::string versao = Attr(inf, "versaoDadosEnt");
     if (versao != c.versaoLayout)
         throw Validacao("06", "Versão do leiaute de entrada [" + versao + "] difere da versão do equipamento [" +
@@ -1068,8 +1136,9 @@ void ValidaEntradaVenda(xmlNodePtr inf, const TConfig& c) {
 
 // The coupon's record: key, stamp, number, the buyer's CNPJ or else CPF, and
 // the QR-code signature over "key|stamp|total|CPF or CNPJ".
-TEmissao NovaEmissao(const TChave& key, const TMomento& m, long long numero, const std::string& total,
-                     xmlNodePtr dest, const TChaves& k) {
+TEmissao NovaEmissao(const TChave& key, const TMomento& m, long long numero, const std::string& total, xmlNodePtr dest,
+                     const TChaves& k)
+{
     TEmissao r;
     r.chave = key.chave;
     r.total = total;
@@ -1083,9 +1152,10 @@ TEmissao NovaEmissao(const TChave& key, const TMomento& m, long long numero, con
 
 // The device's part of the identification group, in the layout's order; the
 // cancellation carries no environment.
-void PreencheIdeDoEquipamento(xmlNodePtr ide, const TConfig& c, const TChave& key, const TMomento& m,
-                              long long numero, const std::string& swCNPJ, const std::string& signAC,
-                              const std::string& qrcode, const std::string& caixa, bool comAmbiente) {
+void PreencheIdeDoEquipamento(xmlNodePtr ide, const TConfig& c, const TChave& key, const TMomento& m, long long numero,
+                              const std::string& swCNPJ, const std::string& signAC, const std::string& qrcode,
+                              const std::string& caixa, bool comAmbiente)
+{
     SetChild(ide, "cUF", ZeroPad(c.cUF, 2));
     SetChild(ide, "cNF", key.cNF);
     SetChild(ide, "mod", "59");
@@ -1103,7 +1173,8 @@ void PreencheIdeDoEquipamento(xmlNodePtr ide, const TConfig& c, const TChave& ke
 
 // The basic software's version as the CF-e carries it: six digits
 // ("010000"), where the status reply shows it with dots ("01.00.00").
-std::string VersaoSBDoCFe(const std::string& versao) {
+std::string VersaoSBDoCFe(const std::string& versao)
+{
     std::string digitos;
     for (char ch : versao)
         if (std::isdigit(static_cast<unsigned char>(ch))) digitos += ch;
@@ -1111,7 +1182,8 @@ std::string VersaoSBDoCFe(const std::string& versao) {
     return digitos.substr(0, 6);
 }
 
-TEmissao BuildSale(xmlDocPtr doc, const TConfig& c, long long numero, const TChaves& k) {
+TEmissao BuildSale(xmlDocPtr doc, const TConfig& c, long long numero, const TChaves& k)
+{
     xmlNodePtr root = xmlDocGetRootElement(doc);
     if (!Named(root, "CFe")) throw Validacao("06", "Elemento CFe ausente.");
     xmlNodePtr inf = Child(root, "infCFe");
@@ -1153,13 +1225,16 @@ TEmissao BuildSale(xmlDocPtr doc, const TConfig& c, long long numero, const TCha
         xmlNodePtr prod = Child(det, "prod");
         if (!prod) throw Validacao("06", "Grupo " + onde + " ausente.");
         long long q, v;
-        if (!ParseScaled(ChildText(prod, "qCom"), 4, q) || q <= 0) throw Validacao("06", "Campo " + onde + "/qCom inválido.");
-        if (!ParseScaled(ChildText(prod, "vUnCom"), 2, v) || v < 0) throw Validacao("06", "Campo " + onde + "/vUnCom inválido.");
-        __int128 p = static_cast<__int128>(q) * v;   // in 10^-6
-        long long vProd = ChildText(prod, "indRegra") == "T" ? static_cast<long long>(p / 10000)
-                                                              : MulDivRound(q, v, 10000);
+        if (!ParseScaled(ChildText(prod, "qCom"), 4, q) || q <= 0)
+            throw Validacao("06", "Campo " + onde + "/qCom inválido.");
+        if (!ParseScaled(ChildText(prod, "vUnCom"), 2, v) || v < 0)
+            throw Validacao("06", "Campo " + onde + "/vUnCom inválido.");
+        __int128 p = static_cast<__int128>(q) * v;  // in 10^-6
+        long long vProd =
+            ChildText(prod, "indRegra") == "T" ? static_cast<long long>(p / 10000) : MulDivRound(q, v, 10000);
         long long vDesc = Money(prod, "vDesc", false, onde), vOutro = Money(prod, "vOutro", false, onde);
-        if (vDesc > vProd + vOutro) throw Validacao("06", "Desconto maior que o valor do item " + std::to_string(nItem) + ".");
+        if (vDesc > vProd + vOutro)
+            throw Validacao("06", "Desconto maior que o valor do item " + std::to_string(nItem) + ".");
         itens.push_back({prod, Child(det, "imposto"), vProd, vDesc, vOutro, vProd - vDesc + vOutro});
         xmlSetProp(det, X("nItem"), X(std::to_string(nItem).c_str()));
         somaBase += vProd - vDesc + vOutro;
@@ -1264,7 +1339,8 @@ TEmissao BuildSale(xmlDocPtr doc, const TConfig& c, long long numero, const TCha
     return r;
 }
 
-TEmissao BuildCancellation(xmlDocPtr venda, xmlNodePtr pedido, const TConfig& c, long long numero, const TChaves& k) {
+TEmissao BuildCancellation(xmlDocPtr venda, xmlNodePtr pedido, const TConfig& c, long long numero, const TChaves& k)
+{
     xmlNodePtr vinf = Child(xmlDocGetRootElement(venda), "infCFe");
     xmlNodePtr vide = Child(vinf, "ide"), vemit = Child(vinf, "emit"), vdest = Child(vinf, "dest"),
                vtotal = Child(vinf, "total");
@@ -1315,7 +1391,7 @@ TEmissao BuildCancellation(xmlDocPtr venda, xmlNodePtr pedido, const TConfig& c,
 // ---------------------------------------------------------------- calls
 
 std::mutex gLock;
-std::string gReply;                                   // the buffer handed to the caller
+std::string gReply;  // the buffer handed to the caller
 
 // ---------------------------------------------------------------- sessions
 
@@ -1327,12 +1403,14 @@ std::string gReply;                                   // the buffer handed to th
 constexpr size_t kSessoesGuardadas = 1000;
 
 std::string PastaSessoes(const TConfig& c) { return (fs::path(c.pastaEstado) / "sessoes").string(); }
-std::string ArquivoSessao(const TConfig& c, long long sessao) {
+std::string ArquivoSessao(const TConfig& c, long long sessao)
+{
     return (fs::path(PastaSessoes(c)) / (std::to_string(sessao) + ".txt")).string();
 }
 
 // Only the oldest files beyond the kept number go, now and then.
-void PodarSessoes(const TConfig& c) {
+void PodarSessoes(const TConfig& c)
+{
     static int gravacoes = 0;
     if (++gravacoes % 100 != 0) return;
     std::error_code ec;
@@ -1346,7 +1424,8 @@ void PodarSessoes(const TConfig& c) {
 
 // A reply that changes no state: losing it in a crash costs nothing, so it
 // is renamed into place without waiting for the disk.
-void GuardarSessao(const TConfig& c, long long sessao, const std::string& reply) {
+void GuardarSessao(const TConfig& c, long long sessao, const std::string& reply)
+{
     std::error_code ec;
     fs::create_directories(PastaSessoes(c), ec);
     const std::string destino = ArquivoSessao(c, sessao);
@@ -1362,12 +1441,14 @@ void GuardarSessao(const TConfig& c, long long sessao, const std::string& reply)
 
 // Before the state takes a new last session, the previous one keeps its
 // reply in its own file.
-void ArquivarUltimaSessao(const TConfig& c, const TEstado& e) {
+void ArquivarUltimaSessao(const TConfig& c, const TEstado& e)
+{
     if (e.ultimaSessao >= 0 && !e.ultimaResposta.empty()) GuardarSessao(c, e.ultimaSessao, e.ultimaResposta);
 }
 
 // Empty when the device never had that session.
-std::string RespostaDaSessao(const TConfig& c, long long sessao) {
+std::string RespostaDaSessao(const TConfig& c, long long sessao)
+{
     TEstado e = LoadState(c);
     if (e.ultimaSessao == sessao && !e.ultimaResposta.empty()) return e.ultimaResposta;
     std::string reply;
@@ -1378,7 +1459,8 @@ std::string RespostaDaSessao(const TConfig& c, long long sessao) {
 void RememberSession(const TConfig& c, int sessao, const std::string& reply) { GuardarSessao(c, sessao, reply); }
 
 // One line per call for ExtrairLogs; never the activation code.
-void AppendLog(const TConfig& c, const char* funcao, int sessao, const std::string& codigo) {
+void AppendLog(const TConfig& c, const char* funcao, int sessao, const std::string& codigo)
+{
     std::error_code ec;
     fs::create_directories(c.pastaEstado, ec);
     std::ofstream f(LogFile(c), std::ios::app | std::ios::binary);
@@ -1388,26 +1470,29 @@ void AppendLog(const TConfig& c, const char* funcao, int sessao, const std::stri
 std::string Sessao(int s) { return std::to_string(s); }
 
 // session|EEEEE|CCCC|mensagem|cod|mensagemSEFAZ — the sale and cancellation form.
-std::string ErrorReply6(int sessao, const ERecusa& e) {
+std::string ErrorReply6(int sessao, const ERecusa& e)
+{
     return JoinFields({Sessao(sessao), e.codigo, e.cccc, e.mensagem, "", ""});
 }
 // session|EEEEE|mensagem|cod|mensagemSEFAZ — every other function.
-std::string ErrorReply5(int sessao, const ERecusa& e) {
+std::string ErrorReply5(int sessao, const ERecusa& e)
+{
     return JoinFields({Sessao(sessao), e.codigo, e.mensagem, "", ""});
 }
 
 struct TChamada {
     const char* funcao;
-    const char* prefixo;   // the function's result-code prefix ("06" for the sale)
-    bool seisCampos;       // error replies with the warning field (sale, cancellation)
-    int campoBase64;       // 1-based field holding Base64 content, 0 = none
+    const char* prefixo;  // the function's result-code prefix ("06" for the sale)
+    bool seisCampos;      // error replies with the warning field (sale, cancellation)
+    int campoBase64;      // 1-based field holding Base64 content, 0 = none
 };
 
 // Runs one call: the configured delay and forced code first, then the work,
 // then the configured damage to the reply. Nothing escapes as an exception:
 // the caller is C code.
 template <class F>
-const char* Answer(const TChamada& ch, int sessao, F&& work) {
+const char* Answer(const TChamada& ch, int sessao, F&& work)
+{
     std::lock_guard<std::mutex> guard(gLock);
     std::string reply;
     std::string fn = Lower(ch.funcao);
@@ -1451,8 +1536,9 @@ const char* Answer(const TChamada& ch, int sessao, F&& work) {
             std::string& b64 = f[ch.campoBase64 - 1];
             if (c.xmlInvalido.count(fn)) {
                 std::string raw(b64.size(), '\0');
-                int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(raw.data()),
-                                        reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
+                int n =
+                    EVP_DecodeBlock(reinterpret_cast<unsigned char*>(raw.data()),
+                                    reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
                 raw.resize(n > 0 ? static_cast<size_t>(n) / 2 : 0);
                 b64 = EncodeBase64(raw + "<<");
             }
@@ -1473,14 +1559,16 @@ const char* Answer(const TChamada& ch, int sessao, F&& work) {
 
 bool CodeMatches(const TConfig& c, const char* code) { return Str(code) == c.codigoAtivacao; }
 
-void RequireCode(const TConfig& c, const char* code, const char* prefixo) {
+void RequireCode(const TConfig& c, const char* code, const char* prefixo)
+{
     if (!CodeMatches(c, code)) {
         std::string cod = std::string(prefixo) + "001";
         throw ERecusa{cod, MensagemPadrao(cod)};
     }
 }
 
-std::string StatusReply(int sessao, const TConfig& c) {
+std::string StatusReply(int sessao, const TConfig& c)
+{
     TEstado e = LoadState(c);
     TChaves k = LoadKeys(c);
     auto asn1Date = [](const ASN1_TIME* t) {
@@ -1524,7 +1612,8 @@ std::string StatusReply(int sessao, const TConfig& c) {
     return JoinFields(f);
 }
 
-std::string SaleReply(int sessao, const char* codigo, const char* dados, const TConfig& c) {
+std::string SaleReply(int sessao, const char* codigo, const char* dados, const TConfig& c)
+{
     RequireCode(c, codigo, "06");
     std::string xml = Str(dados);
     if (xml.size() > 1500 * 1024) throw ERecusa{"06005", MensagemPadrao("06005")};
@@ -1552,7 +1641,8 @@ std::string SaleReply(int sessao, const char* codigo, const char* dados, const T
     return reply;
 }
 
-std::string CancelReply(int sessao, const char* codigo, const char* chave, const char* dados, const TConfig& c) {
+std::string CancelReply(int sessao, const char* codigo, const char* chave, const char* dados, const TConfig& c)
+{
     RequireCode(c, codigo, "07");
     TEstado e = LoadState(c);
     std::string pedida = Str(chave);
@@ -1584,7 +1674,8 @@ std::string CancelReply(int sessao, const char* codigo, const char* chave, const
     return reply;
 }
 
-std::string EndToEndReply(int sessao, const char* codigo, const char* dados, const TConfig& c) {
+std::string EndToEndReply(int sessao, const char* codigo, const char* dados, const TConfig& c)
+{
     RequireCode(c, codigo, "09");
     TDoc doc;
     try {
@@ -1610,37 +1701,43 @@ std::string EndToEndReply(int sessao, const char* codigo, const char* dados, con
 
 // ---------------------------------------------------------------- exported functions
 
-SATSIM_EXPORT const char* EnviarDadosVenda(int numeroSessao, const char* codigoDeAtivacao, const char* dadosVenda) {
+SATSIM_EXPORT const char* EnviarDadosVenda(int numeroSessao, const char* codigoDeAtivacao, const char* dadosVenda)
+{
     return Answer({"EnviarDadosVenda", "06", true, 7}, numeroSessao,
                   [&](const TConfig& c) { return SaleReply(numeroSessao, codigoDeAtivacao, dadosVenda, c); });
 }
 
 SATSIM_EXPORT const char* CancelarUltimaVenda(int numeroSessao, const char* codigoDeAtivacao, const char* chave,
-                                              const char* dadosCancelamento) {
+                                              const char* dadosCancelamento)
+{
     return Answer({"CancelarUltimaVenda", "07", true, 7}, numeroSessao, [&](const TConfig& c) {
         return CancelReply(numeroSessao, codigoDeAtivacao, chave, dadosCancelamento, c);
     });
 }
 
-SATSIM_EXPORT const char* ConsultarSAT(int numeroSessao) {
+SATSIM_EXPORT const char* ConsultarSAT(int numeroSessao)
+{
     return Answer({"ConsultarSAT", "08", false, 0}, numeroSessao, [&](const TConfig&) {
         return JoinFields({Sessao(numeroSessao), "08000", MensagemPadrao("08000"), "", ""});
     });
 }
 
-SATSIM_EXPORT const char* TesteFimAFim(int numeroSessao, const char* codigoDeAtivacao, const char* dadosVenda) {
+SATSIM_EXPORT const char* TesteFimAFim(int numeroSessao, const char* codigoDeAtivacao, const char* dadosVenda)
+{
     return Answer({"TesteFimAFim", "09", false, 6}, numeroSessao,
                   [&](const TConfig& c) { return EndToEndReply(numeroSessao, codigoDeAtivacao, dadosVenda, c); });
 }
 
-SATSIM_EXPORT const char* ConsultarStatusOperacional(int numeroSessao, const char* codigoDeAtivacao) {
+SATSIM_EXPORT const char* ConsultarStatusOperacional(int numeroSessao, const char* codigoDeAtivacao)
+{
     return Answer({"ConsultarStatusOperacional", "10", false, 0}, numeroSessao, [&](const TConfig& c) {
         RequireCode(c, codigoDeAtivacao, "10");
         return StatusReply(numeroSessao, c);
     });
 }
 
-SATSIM_EXPORT const char* ConsultarNumeroSessao(int numeroSessao, const char* codigoDeAtivacao, int cNumeroDeSessao) {
+SATSIM_EXPORT const char* ConsultarNumeroSessao(int numeroSessao, const char* codigoDeAtivacao, int cNumeroDeSessao)
+{
     return Answer({"ConsultarNumeroSessao", "11", false, 0}, numeroSessao, [&](const TConfig& c) {
         RequireCode(c, codigoDeAtivacao, "11");
         std::string reply = RespostaDaSessao(c, cNumeroDeSessao);
@@ -1649,7 +1746,8 @@ SATSIM_EXPORT const char* ConsultarNumeroSessao(int numeroSessao, const char* co
     });
 }
 
-SATSIM_EXPORT const char* ExtrairLogs(int numeroSessao, const char* codigoDeAtivacao) {
+SATSIM_EXPORT const char* ExtrairLogs(int numeroSessao, const char* codigoDeAtivacao)
+{
     return Answer({"ExtrairLogs", "15", false, 6}, numeroSessao, [&](const TConfig& c) {
         RequireCode(c, codigoDeAtivacao, "15");
         std::string log;
@@ -1659,7 +1757,8 @@ SATSIM_EXPORT const char* ExtrairLogs(int numeroSessao, const char* codigoDeAtiv
     });
 }
 
-SATSIM_EXPORT const char* AtualizarSoftwareSAT(int numeroSessao, const char* codigoDeAtivacao) {
+SATSIM_EXPORT const char* AtualizarSoftwareSAT(int numeroSessao, const char* codigoDeAtivacao)
+{
     return Answer({"AtualizarSoftwareSAT", "14", false, 0}, numeroSessao, [&](const TConfig& c) {
         RequireCode(c, codigoDeAtivacao, "14");
         return JoinFields({Sessao(numeroSessao), "14000", MensagemPadrao("14000"), "", ""});

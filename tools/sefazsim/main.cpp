@@ -4,14 +4,14 @@
 //                  [--porta N] [--tabela <ZUZuNFeServicos.ini>]
 //                  [--falha nenhuma|segurar|recusar|http500|vazio|digval|outrachave] [--espera ms]
 
+#include "tools/sefazsim/uSimuladorSefaz.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
-
-#include "tools/sefazsim/uSimuladorSefaz.h"
 
 namespace {
 volatile std::sig_atomic_t fim = 0;
@@ -26,12 +26,18 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
         if (a == "--dados") o.PastaDados = v;
-        else if (a == "--schemas") o.PastaSchemas = v;
-        else if (a == "--ca-clientes") o.ArquivoCAClientes = v;
-        else if (a == "--porta") o.Porta = std::atoi(v.c_str());
-        else if (a == "--tabela") tabela = v;
-        else if (a == "--falha") falha = v;
-        else if (a == "--espera") espera = std::atoi(v.c_str());
+        else if (a == "--schemas")
+            o.PastaSchemas = v;
+        else if (a == "--ca-clientes")
+            o.ArquivoCAClientes = v;
+        else if (a == "--porta")
+            o.Porta = std::atoi(v.c_str());
+        else if (a == "--tabela")
+            tabela = v;
+        else if (a == "--falha")
+            falha = v;
+        else if (a == "--espera")
+            espera = std::atoi(v.c_str());
         else {
             std::cerr << "opção desconhecida: " << a << "\n";
             return 2;
@@ -45,16 +51,17 @@ int main(int argc, char** argv)
     try {
         TSimuladorSefaz sim(o);
         sim.Iniciar();
-        const TFalhaSefaz modo = falha == "segurar" ? TFalhaSefaz::SegurarResposta
-                                 : falha == "recusar" ? TFalhaSefaz::RecusarConexao
-                                 : falha == "http500" ? TFalhaSefaz::Http500
-                                 : falha == "vazio"   ? TFalhaSefaz::ResultadoVazio
-                                 : falha == "digval"  ? TFalhaSefaz::DigValErrado
+        const TFalhaSefaz modo = falha == "segurar"      ? TFalhaSefaz::SegurarResposta
+                                 : falha == "recusar"    ? TFalhaSefaz::RecusarConexao
+                                 : falha == "http500"    ? TFalhaSefaz::Http500
+                                 : falha == "vazio"      ? TFalhaSefaz::ResultadoVazio
+                                 : falha == "digval"     ? TFalhaSefaz::DigValErrado
                                  : falha == "outrachave" ? TFalhaSefaz::OutraChave
-                                                      : TFalhaSefaz::Nenhuma;
+                                                         : TFalhaSefaz::Nenhuma;
         sim.DefinirFalha(modo, espera);
         if (!tabela.empty()) sim.GravarTabelaServicos(tabela);
-        std::cout << sim.URLBase() << "\n" << "CA: " << sim.ArquivoCA() << "\n"
+        std::cout << sim.URLBase() << "\n"
+                  << "CA: " << sim.ArquivoCA() << "\n"
                   << (sim.ValidaSchemas() ? "Mensagens validadas pelos esquemas de " + o.PastaSchemas
                                           : std::string("Esquemas oficiais não encontrados: mensagens conferidas só "
                                                         "quanto à forma do XML"))

@@ -1,36 +1,35 @@
 #include "tools/sefazsim/uSimuladorSefaz.h"
+
 #include "tools/sefazsim/uTabelaCStat.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pthread.h>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <zlib.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include <poll.h>
+#include <pthread.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -41,11 +40,11 @@ const char* const NS_WSDL = "http://www.portalfiscal.inf.br/nfe/wsdl/";
 const char* const NS_SOAP12 = "http://www.w3.org/2003/05/soap-envelope";
 const char* const NS_DS = "http://www.w3.org/2000/09/xmldsig#";
 
-const char* const UFS[][2] = {
-    {"AC", "12"}, {"AL", "27"}, {"AP", "16"}, {"AM", "13"}, {"BA", "29"}, {"CE", "23"}, {"DF", "53"},
-    {"ES", "32"}, {"GO", "52"}, {"MA", "21"}, {"MT", "51"}, {"MS", "50"}, {"MG", "31"}, {"PA", "15"},
-    {"PB", "25"}, {"PR", "41"}, {"PE", "26"}, {"PI", "22"}, {"RJ", "33"}, {"RN", "24"}, {"RS", "43"},
-    {"RO", "11"}, {"RR", "14"}, {"SC", "42"}, {"SP", "35"}, {"SE", "28"}, {"TO", "17"}};
+const char* const UFS[][2] = {{"AC", "12"}, {"AL", "27"}, {"AP", "16"}, {"AM", "13"}, {"BA", "29"}, {"CE", "23"},
+                              {"DF", "53"}, {"ES", "32"}, {"GO", "52"}, {"MA", "21"}, {"MT", "51"}, {"MS", "50"},
+                              {"MG", "31"}, {"PA", "15"}, {"PB", "25"}, {"PR", "41"}, {"PE", "26"}, {"PI", "22"},
+                              {"RJ", "33"}, {"RN", "24"}, {"RS", "43"}, {"RO", "11"}, {"RR", "14"}, {"SC", "42"},
+                              {"SP", "35"}, {"SE", "28"}, {"TO", "17"}};
 
 std::string LerArquivo(const std::string& arquivo)
 {
@@ -290,9 +289,8 @@ bool AssinaturaConfere(xmlDocPtr doc, xmlNodePtr nfe, std::string& digVal, const
     const std::string canon = C14N(doc, si);
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     const bool ok = chave && EVP_DigestVerifyInit(ctx, nullptr, mdSig, nullptr, chave) == 1 &&
-                    EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(assinatura.data()),
-                                     assinatura.size(), reinterpret_cast<const unsigned char*>(canon.data()),
-                                     canon.size()) == 1;
+                    EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(assinatura.data()), assinatura.size(),
+                                     reinterpret_cast<const unsigned char*>(canon.data()), canon.size()) == 1;
     EVP_MD_CTX_free(ctx);
     X509_free(cert);
     ERR_clear_error();
@@ -304,8 +302,7 @@ long long Instante(const std::string& s)
 {
     int a, m, d, h, mi, se, oh = 0, om = 0;
     char sinal = '+';
-    if (sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &a, &m, &d, &h, &mi, &se, &sinal, &oh, &om) < 6)
-        return 0;
+    if (sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &a, &m, &d, &h, &mi, &se, &sinal, &oh, &om) < 6) return 0;
     std::tm t{};
     t.tm_year = a - 1900;
     t.tm_mon = m - 1;
@@ -336,8 +333,8 @@ std::string Envelope(const std::string& servico, const std::string& resultado)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" + std::string(NS_SOAP12) +
            "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body><nfeResultMsg xmlns=\"" + NS_WSDL + servico +
-           "\">" + resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body><nfeResultMsg xmlns=\"" +
+           NS_WSDL + servico + "\">" + resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
 }
 
 // The distribution answers in the element of its operation.
@@ -419,8 +416,7 @@ TSimuladorSefaz::TSimuladorSefaz(TOpcoesSimuladorSefaz AOpcoes) : FOpcoes(std::m
     for (std::size_t i = 0; i < kTamanhoTabelaCStat; ++i) FMotivos[kTabelaCStat[i].CStat] = kTabelaCStat[i].Motivo;
     // Without the official schemas (a clone with nothing beside it) the
     // messages are only checked for being well formed.
-    FValidaSchemas = !FOpcoes.PastaSchemas.empty() &&
-                     fs::exists(fs::path(FOpcoes.PastaSchemas) / "enviNFe_v4.00.xsd");
+    FValidaSchemas = !FOpcoes.PastaSchemas.empty() && fs::exists(fs::path(FOpcoes.PastaSchemas) / "enviNFe_v4.00.xsd");
     CarregarEstado();
     PrepararCertificados();
 }
@@ -516,7 +512,7 @@ TSimuladorSefaz::TNota TSimuladorSefaz::NotaDe(const nlohmann::json& n)
 
 nlohmann::json TSimuladorSefaz::JsonDe(const TNota& n)
 {
-    return {{"nProt", n.nProt}, {"dhRecbto", n.dhRecbto}, {"digVal", n.digVal}, {"tpAmb", n.tpAmb},
+    return {{"nProt", n.nProt}, {"dhRecbto", n.dhRecbto}, {"digVal", n.digVal},   {"tpAmb", n.tpAmb},
             {"cStat", n.cStat}, {"xMotivo", n.xMotivo},   {"eventos", n.eventos}, {"xml", n.xml}};
 }
 
@@ -533,7 +529,10 @@ TSimuladorSefaz::TLote TSimuladorSefaz::LoteDe(const nlohmann::json& l)
 
 nlohmann::json TSimuladorSefaz::JsonDe(const TLote& l)
 {
-    return {{"tpAmb", l.tpAmb}, {"cUF", l.cUF}, {"consultas", l.consultas}, {"cStat", l.cStat},
+    return {{"tpAmb", l.tpAmb},
+            {"cUF", l.cUF},
+            {"consultas", l.consultas},
+            {"cStat", l.cStat},
             {"protocolos", l.protocolos}};
 }
 
@@ -570,8 +569,8 @@ void TSimuladorSefaz::CarregarEstado()
         // stopped: its reply never went out.
         if (fim == std::string::npos) break;
         ++linha;
-        const auto a = nlohmann::json::parse(diario.begin() + std::ptrdiff_t(pos),
-                                             diario.begin() + std::ptrdiff_t(fim), nullptr, false);
+        const auto a = nlohmann::json::parse(diario.begin() + std::ptrdiff_t(pos), diario.begin() + std::ptrdiff_t(fim),
+                                             nullptr, false);
         pos = fim + 1;
         if (a.is_discarded() || !a.is_object() || !a.contains("n") || !a["n"].is_number_integer())
             throw std::runtime_error("diário do simulador danificado na linha " + std::to_string(linha) + ": " +
@@ -583,8 +582,7 @@ void TSimuladorSefaz::CarregarEstado()
     }
 
     if (!diario.empty()) GravarInstantaneo();
-    FDiario = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (diario.empty() ? 0 : O_TRUNC),
-                     0644);
+    FDiario = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (diario.empty() ? 0 : O_TRUNC), 0644);
     if (FDiario < 0) throw std::runtime_error("diário do simulador: não foi possível abrir " + arquivo);
 }
 
@@ -701,8 +699,7 @@ void TSimuladorSefaz::DefinirFalha(TFalhaSefaz AFalha, int AEsperaMs)
     }
     // The listening socket follows the mode at once, so that the next
     // connection already meets it.
-    if (AFalha == TFalhaSefaz::RecusarConexao)
-        FecharEscuta();
+    if (AFalha == TFalhaSefaz::RecusarConexao) FecharEscuta();
     else if (FEscuta.load() < 0 && FAceitar.joinable())
         Escutar();
 }
@@ -801,14 +798,15 @@ std::string TSimuladorSefaz::RegistrarCancelamento(const std::string& AChave, co
         "</cOrgao><tpAmb>" + nota.tpAmb + "</tpAmb><CNPJ>" + cnpj + "</CNPJ><chNFe>" + AChave + "</chNFe><dhEvento>" +
         agora +
         "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
-        "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" + nota.nProt +
+        "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" +
+        nota.nProt +
         "</nProt><xJust>Cancelamento de teste do simulador</xJust></detEvento></infEvento></evento>"
-        "<retEvento versao=\"1.00\"><infEvento Id=\"ID" + protEvento + "\"><tpAmb>" + nota.tpAmb +
-        "</tpAmb><verAplic>" + FOpcoes.VerAplic + "</verAplic><cOrgao>" + cUF + "</cOrgao><cStat>135</cStat><xMotivo>" +
-        Escapar(Motivo(135)) + "</xMotivo><chNFe>" + AChave +
+        "<retEvento versao=\"1.00\"><infEvento Id=\"ID" +
+        protEvento + "\"><tpAmb>" + nota.tpAmb + "</tpAmb><verAplic>" + FOpcoes.VerAplic + "</verAplic><cOrgao>" + cUF +
+        "</cOrgao><cStat>135</cStat><xMotivo>" + Escapar(Motivo(135)) + "</xMotivo><chNFe>" + AChave +
         "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento><nSeqEvento>1</nSeqEvento>"
-        "<dhRegEvento>" + agora + "</dhRegEvento><nProt>" + protEvento +
-        "</nProt></infEvento></retEvento></procEventoNFe>";
+        "<dhRegEvento>" +
+        agora + "</dhRegEvento><nProt>" + protEvento + "</nProt></infEvento></retEvento></procEventoNFe>";
     RegistrarEvento(AChave, proc);
     return protEvento;
 }
@@ -1067,9 +1065,10 @@ void TSimuladorSefaz::Atender(int fd)
         FCvParar.wait_for(t, std::chrono::milliseconds(espera), [this] { return FParar.load(); });
     }
     const char* texto = r.status == 200 ? "OK" : r.status == 415 ? "Unsupported Media Type" : "Internal Server Error";
-    const std::string resposta = "HTTP/1.1 " + std::to_string(r.status) + " " + texto +
-                                 "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                                 std::to_string(r.corpo.size()) + "\r\nConnection: close\r\n\r\n" + r.corpo;
+    const std::string resposta =
+        "HTTP/1.1 " + std::to_string(r.status) + " " + texto +
+        "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(r.corpo.size()) +
+        "\r\nConnection: close\r\n\r\n" + r.corpo;
     SSL_write(ssl, resposta.data(), int(resposta.size()));
     SSL_shutdown(ssl);
     fim();
@@ -1091,17 +1090,16 @@ TSimuladorSefaz::TResposta TSimuladorSefaz::Processar(const std::string& caminho
     }
     // /<ambiente>/ws/<servico>.asmx
     std::string amb, servico;
-    if (caminho.rfind("/homologacao/ws/", 0) == 0)
-        amb = "2";
+    if (caminho.rfind("/homologacao/ws/", 0) == 0) amb = "2";
     else if (caminho.rfind("/producao/ws/", 0) == 0)
         amb = "1";
     const size_t barra = caminho.rfind('/');
     const size_t ponto = caminho.rfind(".asmx");
     if (barra != std::string::npos && ponto != std::string::npos && ponto > barra)
         servico = caminho.substr(barra + 1, ponto - barra - 1);
-    if (amb.empty() || (servico != "NFeAutorizacao4" && servico != "NFeRetAutorizacao4" &&
-                        servico != "NFeConsultaProtocolo4" && servico != "NFeRecepcaoEvento4" &&
-                        servico != "NFeInutilizacao4" && servico != "NFeDistribuicaoDFe")) {
+    if (amb.empty() ||
+        (servico != "NFeAutorizacao4" && servico != "NFeRetAutorizacao4" && servico != "NFeConsultaProtocolo4" &&
+         servico != "NFeRecepcaoEvento4" && servico != "NFeInutilizacao4" && servico != "NFeDistribuicaoDFe")) {
         r.status = 500;
         r.corpo = Falha("Sender", "Serviço desconhecido: " + caminho);
         return r;
@@ -1144,8 +1142,7 @@ TSimuladorSefaz::TResposta TSimuladorSefaz::Processar(const std::string& caminho
     }
     const std::string texto = Serializar(env.d, msg);
     std::string resultado;
-    if (servico == "NFeAutorizacao4")
-        resultado = Autorizacao(texto, amb, cnpjCliente);
+    if (servico == "NFeAutorizacao4") resultado = Autorizacao(texto, amb, cnpjCliente);
     else if (servico == "NFeRetAutorizacao4")
         resultado = RetAutorizacao(texto, amb);
     else if (servico == "NFeRecepcaoEvento4")
@@ -1192,8 +1189,7 @@ std::string TSimuladorSefaz::ProtNFe(const std::string& chave, const TNota& n) c
            "</cStat><xMotivo>" + Escapar(n.xMotivo) + "</xMotivo></infProt></protNFe>";
 }
 
-std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::string& amb,
-                                         const std::string& cnpjCliente)
+std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::string& amb, const std::string& cnpjCliente)
 {
     const std::string agora = Agora();
     auto retorno = [&](int cStat, const std::string& cUF, const std::string& resto) {
@@ -1223,8 +1219,7 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
         std::string digVal, chaveDuplicada;
         int cStat = 100;
         const bool assinaturaOk = AssinaturaConfere(doc.d, nfe, digVal);
-        if (TextoDe(inf, {"ide", "tpAmb"}) != amb)
-            cStat = 252;
+        if (TextoDe(inf, {"ide", "tpAmb"}) != amb) cStat = 252;
         else if (!ChaveValida(chave))
             cStat = 236;
         else if (!assinaturaOk)
@@ -1264,8 +1259,7 @@ std::string TSimuladorSefaz::Autorizacao(const std::string& msg, const std::stri
         if (cStat == 539) {
             const size_t p = n.xMotivo.find("[chNFe:");
             const size_t f = p == std::string::npos ? p : n.xMotivo.find(']', p);
-            if (f != std::string::npos)
-                n.xMotivo.replace(p, f + 1 - p, "[chNFe: " + chaveDuplicada + "]");
+            if (f != std::string::npos) n.xMotivo.replace(p, f + 1 - p, "[chNFe: " + chaveDuplicada + "]");
             else
                 n.xMotivo += " [chNFe: " + chaveDuplicada + "]";
         }
@@ -1425,10 +1419,10 @@ std::string TSimuladorSefaz::RecepcaoEvento(const std::string& msg, const std::s
             return "<retEvento versao=\"1.00\"><infEvento" +
                    (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + "><tpAmb>" + amb +
                    "</tpAmb><verAplic>" + FOpcoes.VerAplic + "</verAplic><cOrgao>" + cUF + "</cOrgao><cStat>" +
-                   std::to_string(cStat) + "</cStat><xMotivo>" + Escapar(Motivo(cStat)) + "</xMotivo><chNFe>" +
-                   chave + "</chNFe><tpEvento>" + tipo + "</tpEvento><xEvento>" +
-                   (tipo == "110112" ? "Cancelamento por substituicao" : "Cancelamento") +
-                   "</xEvento><nSeqEvento>" + seq + "</nSeqEvento><dhRegEvento>" + agora + "</dhRegEvento>" +
+                   std::to_string(cStat) + "</cStat><xMotivo>" + Escapar(Motivo(cStat)) + "</xMotivo><chNFe>" + chave +
+                   "</chNFe><tpEvento>" + tipo + "</tpEvento><xEvento>" +
+                   (tipo == "110112" ? "Cancelamento por substituicao" : "Cancelamento") + "</xEvento><nSeqEvento>" +
+                   seq + "</nSeqEvento><dhRegEvento>" + agora + "</dhRegEvento>" +
                    (nProt.empty() ? std::string() : "<nProt>" + nProt + "</nProt>") + "</infEvento></retEvento>";
         };
         std::string digVal;
@@ -1463,8 +1457,8 @@ std::string TSimuladorSefaz::RecepcaoEvento(const std::string& msg, const std::s
             {
                 std::lock_guard<std::mutex> t(FTrava);
                 auto it = FNotas.find(ref);
-                refOk = it != FNotas.end() && !it->second.nProt.empty() && ref != chave &&
-                        ref.size() == 44 && ref.substr(6, 14) == chave.substr(6, 14);
+                refOk = it != FNotas.end() && !it->second.nProt.empty() && ref != chave && ref.size() == 44 &&
+                        ref.substr(6, 14) == chave.substr(6, 14);
             }
             if (!refOk) {
                 registros += registro(494, "");
@@ -1507,9 +1501,10 @@ std::string TSimuladorSefaz::Inutilizacao(const std::string& msg, const std::str
                FOpcoes.VerAplic + "</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
                Escapar(Motivo(cStat)) + "</xMotivo><cUF>" + cUF + "</cUF>" +
                (cStat == 215 ? std::string()
-                             : "<ano>" + ano + "</ano>" + (cpf.empty() ? "<CNPJ>" + cnpj + "</CNPJ>" : "<CPF>" + cpf + "</CPF>") +
-                                   "<mod>" + mod + "</mod><serie>" + serie + "</serie><nNFIni>" + ini +
-                                   "</nNFIni><nNFFin>" + fim + "</nNFFin>") +
+                             : "<ano>" + ano + "</ano>" +
+                                   (cpf.empty() ? "<CNPJ>" + cnpj + "</CNPJ>" : "<CPF>" + cpf + "</CPF>") + "<mod>" +
+                                   mod + "</mod><serie>" + serie + "</serie><nNFIni>" + ini + "</nNFIni><nNFFin>" +
+                                   fim + "</nNFFin>") +
                "<dhRecbto>" + agora + "</dhRecbto>" + (nProt.empty() ? std::string() : "<nProt>" + nProt + "</nProt>") +
                "</infInut></retInutNFe>";
     };
@@ -1526,7 +1521,8 @@ std::string TSimuladorSefaz::Inutilizacao(const std::string& msg, const std::str
         for (const std::string& f : FInutilizacoes) {
             if (f.rfind(faixa, 0) != 0) continue;
             const std::string resto = f.substr(faixa.size());
-            const long long x = std::stoll(resto.substr(0, resto.find('|'))), y = std::stoll(resto.substr(resto.find('|') + 1));
+            const long long x = std::stoll(resto.substr(0, resto.find('|'))),
+                            y = std::stoll(resto.substr(resto.find('|') + 1));
             if (x == a && y == b) return retorno(563, "");
             if (a <= y && x <= b) return retorno(256, "");
         }
@@ -1557,8 +1553,7 @@ std::string TSimuladorSefaz::Distribuicao(const std::string& msg, const std::str
                "</tpAmb><verAplic>" + FOpcoes.VerAplic + "</verAplic><cStat>" + std::to_string(cStat) +
                "</cStat><xMotivo>" + Escapar(Motivo(cStat)) + "</xMotivo><dhResp>" + agora + "</dhResp><ultNSU>" +
                NSU15(ult) + "</ultNSU><maxNSU>" + NSU15(max) + "</maxNSU>" +
-               (docs.empty() ? std::string() : "<loteDistDFeInt>" + docs + "</loteDistDFeInt>") +
-               "</retDistDFeInt>";
+               (docs.empty() ? std::string() : "<loteDistDFeInt>" + docs + "</loteDistDFeInt>") + "</retDistDFeInt>";
     };
     std::string erro;
     if (!ValidarSchema(msg, "distDFeInt_v1.01.xsd", erro)) return retorno(215, 0, 0, "");

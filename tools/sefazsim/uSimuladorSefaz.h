@@ -35,11 +35,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 enum class TFalhaSefaz {
     Nenhuma,
@@ -52,11 +51,11 @@ enum class TFalhaSefaz {
 };
 
 struct TOpcoesSimuladorSefaz {
-    std::string PastaDados;         // state and the simulator's own authority
-    std::string PastaSchemas;       // the schemas of the layout (PL_010_V1.30); empty or
-                                    // without them: messages are only checked for being well formed
-    std::string ArquivoCAClientes;  // PEM: authorities whose client certificates are accepted
-    int Porta = 0;                  // 0: any free port
+    std::string PastaDados;            // state and the simulator's own authority
+    std::string PastaSchemas;          // the schemas of the layout (PL_010_V1.30); empty or
+                                       // without them: messages are only checked for being well formed
+    std::string ArquivoCAClientes;     // PEM: authorities whose client certificates are accepted
+    int Porta = 0;                     // 0: any free port
     int ConsultasEmProcessamento = 2;  // batch queries answered 105 before the 104
     std::string VerAplic = "SP_NFE_SIM_1.00";
 };
@@ -165,7 +164,7 @@ private:
     mutable std::mutex FTrava;
     std::map<std::string, TNota> FNotas;
     std::map<std::string, TLote> FLotes;
-    std::vector<std::string> FInutilizacoes;  // "cUF|ano|doc|mod|serie|ini|fin" of the voided ranges
+    std::vector<std::string> FInutilizacoes;                     // "cUF|ano|doc|mod|serie|ini|fin" of the voided ranges
     std::map<std::string, std::vector<TDocDist>> FDistribuicao;  // by CNPJ/CPF; NSU = position + 1
     long long FSequencia = 0;
     long long FAlteracoes = 0;  // number of the last change applied

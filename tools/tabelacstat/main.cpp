@@ -2,10 +2,11 @@
 // Writes the C++ unit of the tax-authority simulator's status codes
 // (tools/sefazsim/uTabelaCStat.cpp) to the output file or to standard output.
 
-#include <iostream>
-
 #include "platform/uFiles.h"
+
 #include "tools/tabelacstat/uGeradorTabelaCStat.h"
+
+#include <iostream>
 
 int main(int argc, char** argv)
 {
@@ -15,8 +16,7 @@ int main(int argc, char** argv)
     }
     try {
         const std::string fonte = TabelaCStatComoFonte(LerTabelaCStat(ReadFileBytes(argv[1])));
-        if (argc == 3)
-            WriteFileBytes(argv[2], fonte);
+        if (argc == 3) WriteFileBytes(argv[2], fonte);
         else
             std::cout << fonte;
     } catch (const std::exception& e) {

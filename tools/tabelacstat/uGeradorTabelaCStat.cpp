@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 std::map<int, std::string> LerTabelaCStat(const std::string& AJson)
 {
@@ -18,7 +17,8 @@ std::map<int, std::string> LerTabelaCStat(const std::string& AJson)
         const auto msg = item.find("msg");
         if (cod == item.end() || msg == item.end() || !msg->is_string()) continue;
         const std::string c = cod->is_string() ? cod->get<std::string>() : cod->is_number() ? cod->dump() : "";
-        if (c.empty() || c.size() > 4 || !std::all_of(c.begin(), c.end(), [](unsigned char x) { return std::isdigit(x); }))
+        if (c.empty() || c.size() > 4 ||
+            !std::all_of(c.begin(), c.end(), [](unsigned char x) { return std::isdigit(x); }))
             continue;
         r[std::stoi(c)] = msg->get<std::string>();
     }
@@ -28,12 +28,11 @@ std::map<int, std::string> LerTabelaCStat(const std::string& AJson)
 
 std::string TabelaCStatComoFonte(const std::map<int, std::string>& ATabela)
 {
-    std::string r =
-        "// The status codes of the tax authorities' web services and their texts,\n"
-        "// made by tools/tabelacstat from the authorities' public table. Do not\n"
-        "// edit: run the tool again.\n\n"
-        "#include \"tools/sefazsim/uTabelaCStat.h\"\n\n"
-        "const TMotivoCStat kTabelaCStat[] = {\n";
+    std::string r = "// The status codes of the tax authorities' web services and their texts,\n"
+                    "// made by tools/tabelacstat from the authorities' public table. Do not\n"
+                    "// edit: run the tool again.\n\n"
+                    "#include \"tools/sefazsim/uTabelaCStat.h\"\n\n"
+                    "const TMotivoCStat kTabelaCStat[] = {\n";
     for (const auto& [cod, msg] : ATabela) {
         std::string escapada;
         for (char c : msg) {

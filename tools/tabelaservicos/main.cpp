@@ -2,10 +2,11 @@
 // Writes the endpoint table (or, with --fonte, the C++ unit embedding it)
 // to the output file or to standard output.
 
-#include <iostream>
-
 #include "platform/uFiles.h"
+
 #include "tools/tabelaservicos/uTabelaServicos.h"
+
+#include <iostream>
 
 int main(int argc, char** argv)
 {
@@ -17,16 +18,14 @@ int main(int argc, char** argv)
     std::string saida;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--fonte")
-            fonte = true;
+        if (a == "--fonte") fonte = true;
         else
             saida = a;
     }
     try {
         std::string texto = GerarTabelaServicos(argv[1], argv[2]);
         if (fonte) texto = TabelaComoFonte(texto);
-        if (saida.empty())
-            std::cout << texto;
+        if (saida.empty()) std::cout << texto;
         else
             WriteFileBytes(saida, texto);
     } catch (const std::exception& e) {

@@ -1,15 +1,15 @@
 #include "tools/tabelaservicos/uTabelaServicos.h"
 
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuDFe.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-
 #include <map>
 #include <nlohmann/json.hpp>
 #include <vector>
-
-#include "nfe/webservices/ZUZuDFe.h"
-#include "platform/uFiles.h"
-#include "platform/uSysUtils.h"
 
 namespace {
 
@@ -164,8 +164,7 @@ void Conferir(const std::string& tabela)
                              {"NFCe", "NfeInutilizacao", 4.00},      {"NFCe", "URL-QRCode", 2.00},
                              {"NFCe", "URL-ConsultaNFCe", 2.00}};
     auto exigir = [&](const TExigido& e, const std::string& uf, TZUZuTipoAmbiente amb) {
-        const std::string secao =
-            std::string(e.modelo) + "_" + uf + "_" + (amb == taHomologacao ? "H" : "P");
+        const std::string secao = std::string(e.modelo) + "_" + uf + "_" + (amb == taHomologacao ? "H" : "P");
         const std::string chave = std::string(e.servico) + "_" + dfe.VersaoSchemaDoubleToString(e.versao);
         std::string url;
         try {
@@ -220,8 +219,7 @@ std::string GerarTabelaServicos(const std::string& APastaDados, const std::strin
                 secoes.push_back(s);  // no state uses it for NFC-e
                 continue;
             }
-            const std::string aut =
-                autorizadores["65"].contains(uf) ? autorizadores["65"][uf].get<std::string>() : uf;
+            const std::string aut = autorizadores["65"].contains(uf) ? autorizadores["65"][uf].get<std::string>() : uf;
             if (aut != uf) s.Por("Usar", "NFCe_" + aut + "_" + e);
             const auto it = nfce.find({uf, e});
             if (it != nfce.end() && aut == uf) PorServicos(s, it->second);
@@ -265,12 +263,11 @@ std::string GerarTabelaServicos(const std::string& APastaDados, const std::strin
 
 std::string TabelaComoFonte(const std::string& ATabela)
 {
-    std::string r =
-        "// The built-in endpoint table of the NF-e services, made by\n"
-        "// tools/tabelaservicos from the tax authorities' public tables and the\n"
-        "// supplement beside the tool. Do not edit: run the tool again.\n\n"
-        "extern const char* const kTabelaZUZuNFeServicos;\n"
-        "const char* const kTabelaZUZuNFeServicos =\n";
+    std::string r = "// The built-in endpoint table of the NF-e services, made by\n"
+                    "// tools/tabelaservicos from the tax authorities' public tables and the\n"
+                    "// supplement beside the tool. Do not edit: run the tool again.\n\n"
+                    "extern const char* const kTabelaZUZuNFeServicos;\n"
+                    "const char* const kTabelaZUZuNFeServicos =\n";
     // One literal per line, with the CR LF of the table written out.
     for (const std::string& linha : Linhas(ATabela)) {
         std::string escapada;

@@ -5,6 +5,9 @@
 //
 //   kivo-tef-sim --requisicao <pasta> --resposta <pasta>
 
+#include "tools/tefsim/uRoteiroPorValor.h"
+#include "tools/tefsim/uSimuladorTEF.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -12,9 +15,6 @@
 #include <iostream>
 #include <string>
 #include <thread>
-
-#include "tools/tefsim/uRoteiroPorValor.h"
-#include "tools/tefsim/uSimuladorTEF.h"
 
 namespace {
 volatile std::sig_atomic_t fim = 0;

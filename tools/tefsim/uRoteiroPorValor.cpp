@@ -42,13 +42,9 @@ TRoteiroTEF RoteiroPorValor(const TRequisicaoTEF& req)
     const std::string valor = req.Campo("003-000");
     if (EhVenda(req.Operacao)) {
         switch (DesfechoPeloValor(valor)) {
-        case TDesfechoTEF::Recusada:
-            return RoteiroSiTef::Recusada("TRANSACAO NEGADA");
-        case TDesfechoTEF::SemResposta:
-            r.SemStatus = true;
-            return r;
-        case TDesfechoTEF::Aprovada:
-            break;
+        case TDesfechoTEF::Recusada: return RoteiroSiTef::Recusada("TRANSACAO NEGADA");
+        case TDesfechoTEF::SemResposta: r.SemStatus = true; return r;
+        case TDesfechoTEF::Aprovada: break;
         }
     }
     const char* titulo = req.Operacao == "CNC"   ? "COMPROVANTE DE CANCELAMENTO"
@@ -60,8 +56,7 @@ TRoteiroTEF RoteiroPorValor(const TRequisicaoTEF& req)
     return r;
 }
 
-std::vector<std::string> TRelatoTEF::Novidades(const std::vector<TRequisicaoTEF>& requisicoes,
-                                               const TLivroTEF& livro)
+std::vector<std::string> TRelatoTEF::Novidades(const std::vector<TRequisicaoTEF>& requisicoes, const TLivroTEF& livro)
 {
     std::vector<std::string> linhas;
     for (; FRequisicoes < requisicoes.size(); ++FRequisicoes) {

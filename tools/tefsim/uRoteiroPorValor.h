@@ -11,10 +11,10 @@
 // Confirmations, undos, cancellations and the administrative functions are
 // always answered.
 
+#include "tools/tefsim/uSimuladorTEF.h"
+
 #include <string>
 #include <vector>
-
-#include "tools/tefsim/uSimuladorTEF.h"
 
 enum class TDesfechoTEF { Aprovada, Recusada, SemResposta };
 

@@ -1,14 +1,14 @@
 #include "tools/tefsim/uSimuladorTEF.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-
 #include "platform/uClasses.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -83,7 +83,8 @@ TRoteiroTEF Aprovada(const TVias& vias, bool pedeConfirmacao)
         if (linhas.empty()) return;
         r.Campos.emplace_back(quantidade, IntToStr(int64_t(linhas.size())));
         for (size_t i = 0; i < linhas.size(); ++i)
-            r.Campos.emplace_back(std::string(prefixo) + "-" + FormatFloat("000", double(i + 1)), "\"" + linhas[i] + "\"");
+            r.Campos.emplace_back(std::string(prefixo) + "-" + FormatFloat("000", double(i + 1)),
+                                  "\"" + linhas[i] + "\"");
     };
     via("712-000", "713", vias.Cliente);
     via("714-000", "715", vias.Lojista);

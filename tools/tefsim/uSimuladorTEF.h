@@ -178,14 +178,14 @@ public:
 private:
     struct TSaida {
         int64_t Quando = 0;
-        bool Resposta = false;       // else an acknowledgement
+        bool Resposta = false;  // else an acknowledgement
         std::string Nome;
-        std::string Texto;           // UTF-8 lines with CR LF
-        bool EsperaSumir = false;    // written once the reply folder holds no reply
-        bool Aprovada = false;       // approved transaction written to the ledger
-        bool Recusada = false;       // a refusal of the request's own identification
+        std::string Texto;         // UTF-8 lines with CR LF
+        bool EsperaSumir = false;  // written once the reply folder holds no reply
+        bool Aprovada = false;     // approved transaction written to the ledger
+        bool Recusada = false;     // a refusal of the request's own identification
         TTransacaoSimulada Transacao;
-        std::string NSUCancelado;    // of the transaction a cancellation cancels
+        std::string NSUCancelado;  // of the transaction a cancellation cancels
     };
 
     void Passo();

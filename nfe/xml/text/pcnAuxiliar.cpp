@@ -1,19 +1,18 @@
 #include "nfe/xml/text/pcnAuxiliar.h"
 
-#include <cctype>
-
 #include "platform/uEncoding.h"
+
+#include <cctype>
 
 namespace pcnAuxiliar {
 
 namespace {
 
 // Windows-1252 C0-FF without their diacritics.
-constexpr char kSemAcento[64 + 1] =
-    "AAAAAAACEEEEIIII"   // C0-CF
-    "DNOOOOOx0UUUUYbB"   // D0-DF
-    "aaaaaaaceeeeiiii"   // E0-EF
-    "onooooo/0uuuuyby";  // F0-FF
+constexpr char kSemAcento[64 + 1] = "AAAAAAACEEEEIIII"   // C0-CF
+                                    "DNOOOOOx0UUUUYbB"   // D0-DF
+                                    "aaaaaaaceeeeiiii"   // E0-EF
+                                    "onooooo/0uuuuyby";  // F0-FF
 
 bool Controle(unsigned char c) { return c < 32 || c == 127; }
 
@@ -51,8 +50,10 @@ std::string FiltrarTextoXML(bool RetirarEspacos, const std::string& aTexto, bool
         s.clear();
         for (unsigned char c : ansi) {
             if (c >= 0xC0) s += kSemAcento[c - 0xC0];
-            else if ((c >= 32 && c <= 126) || c == 8 || c == 10 || c == 13) s += char(c);
-            else s += ' ';
+            else if ((c >= 32 && c <= 126) || c == 8 || c == 10 || c == 13)
+                s += char(c);
+            else
+                s += ' ';
         }
     }
     s = PelaPaginaAnsi(s);
@@ -95,7 +96,8 @@ std::string FiltrarTextoXML(bool RetirarEspacos, const std::string& aTexto, bool
             std::string out;
             for (char c : lf) {
                 if (c == '\n') out += QuebraLinha;
-                else out += c;
+                else
+                    out += c;
             }
             lf = std::move(out);
         }

@@ -1,12 +1,13 @@
 #include "nfe/xml/text/pcnGerador.h"
 
-#include <cmath>
-
-#include "nfe/xml/text/pcnAuxiliar.h"
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/xml/text/pcnAuxiliar.h"
+
+#include <cmath>
 
 namespace {
 
@@ -118,7 +119,8 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identa
     if (fecha && Identar) --nivel;
     const int escrita = ComecaComItem(TAG, TagsIgnoradasIdentacao) ? nivel - 1 : nivel;
     if (Opcoes.IdentarXML) ArquivoFormatoXML += Identacao(escrita) + "<" + tag + ">\r\n";
-    else ArquivoFormatoXML += "<" + tag + ">";
+    else
+        ArquivoFormatoXML += "<" + tag + ">";
     if (!fecha && Identar) ++nivel;
 }
 
@@ -168,7 +170,14 @@ void TGerador::wCampo(TZUZuTipoCampo Tipo, const std::string& ID, const std::str
         conteudo = Preencher(conteudo, minimo);
         break;
     }
-    case tcDe1: case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe8: case tcDe10: {
+    case tcDe1:
+    case tcDe2:
+    case tcDe3:
+    case tcDe4:
+    case tcDe5:
+    case tcDe6:
+    case tcDe8:
+    case tcDe10: {
         double v = 0;
         bool lido = true;
         try {
@@ -214,10 +223,11 @@ void TGerador::wCampo(TZUZuTipoCampo Tipo, const std::string& ID, const std::str
         vazio = FormatDateTime("hhnnss", d) == "000000";
         break;
     }
-    case tcBoolStr:
-        conteudo = valor.AsBoolean() ? "true" : "false";
-        break;
-    case tcDe7: case tcBool: case tcDatUSA: case tcDatBol:
+    case tcBoolStr: conteudo = valor.AsBoolean() ? "true" : "false"; break;
+    case tcDe7:
+    case tcBool:
+    case tcDatUSA:
+    case tcDatBol:
         // No caller writes these kinds here: they stay empty.
         break;
     }
@@ -225,7 +235,8 @@ void TGerador::wCampo(TZUZuTipoCampo Tipo, const std::string& ID, const std::str
     std::string alerta;
     const int tamanho = Tamanho(conteudo);
     if (ocorrencias == 1 && vazio && minimo > 0) alerta = ERR_MSG_GERADOR_VAZIO;
-    else if (tamanho > 0 && tamanho < minimo) alerta = ERR_MSG_GERADOR_MENOR;
+    else if (tamanho > 0 && tamanho < minimo)
+        alerta = ERR_MSG_GERADOR_MENOR;
     if (tamanho > maximo) alerta = ERR_MSG_GERADOR_MAIOR;
     if (!alerta.empty() && alerta != ERR_MSG_GERADOR_VAZIO && !vazio) alerta += " [" + ValorTexto(valor) + "]";
     wAlerta(id, tag, Descricao, alerta);
@@ -244,10 +255,10 @@ void TGerador::wCampo(TZUZuTipoCampo Tipo, const std::string& ID, const std::str
             ArquivoFormatoXML += Opcoes.TagVaziaNoFormatoResumido ? "<" + tag + atributo + "/>"
                                                                   : "<" + tag + atributo + "></" + tag + ">";
     } else if (ocorrencias == 1 || !vazio) {
-        const std::string texto = ParseTextoXML ? pcnAuxiliar::FiltrarTextoXML(Opcoes.RetirarEspacos, conteudo,
-                                                                               Opcoes.RetirarAcentos, true,
-                                                                               Opcoes.QuebraLinha)
-                                                : conteudo;
+        const std::string texto = ParseTextoXML
+                                      ? pcnAuxiliar::FiltrarTextoXML(Opcoes.RetirarEspacos, conteudo,
+                                                                     Opcoes.RetirarAcentos, true, Opcoes.QuebraLinha)
+                                      : conteudo;
         const std::string linha = "<" + tag + atributo + ">" + texto + "</" + tag + ">";
         ArquivoFormatoXML += Opcoes.IdentarXML ? Identacao(nivel) + linha + "\r\n" : linha;
     }
@@ -268,7 +279,8 @@ void TGerador::wCampoCNPJCPF(const std::string& ID1, const std::string& ID2, con
         if (PreencheZeros && (obrigatorio || !numero.empty()) && numero.size() != 14)
             numero = numero.size() > 14 ? numero.substr(0, 14) : Preencher(numero, 14);
         wCampo(tcStr, ID1, "CNPJ", 0, 14, ocorrencia, numero);
-        if (!numero.empty() && !pcnAuxiliar::ValidarCNPJ(numero)) wAlerta(ID1, "CNPJ", "CNPJ", ERR_MSG_GERADOR_INVALIDO);
+        if (!numero.empty() && !pcnAuxiliar::ValidarCNPJ(numero))
+            wAlerta(ID1, "CNPJ", "CNPJ", ERR_MSG_GERADOR_INVALIDO);
     }
     if (numero.size() != 0 && numero.size() != 11 && numero.size() != 14)
         wAlerta(ID1 + "-" + ID2, "CNPJ-CPF", "CNPJ/CPF", ERR_MSG_GERADOR_INVALIDO);

@@ -10,11 +10,12 @@
 // The generator never empties ArquivoFormatoXML or ListaDeAlertas itself:
 // its owner does before building a new document.
 
-#include <string>
-
-#include "nfe/model/ZUZuDFe.Conversao.h"
 #include "platform/uClasses.h"
 #include "platform/uVariant.h"
+
+#include "nfe/model/ZUZuDFe.Conversao.h"
+
+#include <string>
 
 class TGeradorOpcoes {
 public:
@@ -62,7 +63,8 @@ public:
                 short ocorrencias, const Variant& valor, const std::string& Descricao = {}, bool ParseTextoXML = true,
                 const std::string& Atributo = {});
     void wTexto(const std::string& Texto) { ArquivoFormatoXML += Texto; }
-    void wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao, const std::string& Alerta);
+    void wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
+                 const std::string& Alerta);
 
     void wCampoCNPJCPF(const std::string& ID1, const std::string& ID2, const std::string& CNPJCPF,
                        bool obrigatorio = true, bool PreencheZeros = true);

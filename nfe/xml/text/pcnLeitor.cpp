@@ -1,15 +1,16 @@
 #include "nfe/xml/text/pcnLeitor.h"
 
-#include <cmath>
-
-#include "nfe/model/ZUZuObjectList.h"
 #include "platform/uClasses.h"
-#include <cctype>
-#include <tuple>
 #include "platform/uDateUtils.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/model/ZUZuObjectList.h"
+
+#include <cctype>
+#include <cmath>
+#include <tuple>
 
 TLeitorLerValorCampo OnLeitorLerValorCampo;
 
@@ -20,15 +21,15 @@ const struct {
     const char* nome;
     const char* texto;
 } kEntidades[] = {
-    {"&nbsp;", "\xC2\xA0"}, {"&amp;", "&"},   {"&lt;", "<"},   {"&gt;", ">"},    {"&quot;", "\""},
-    {"&cent;", "¢"},        {"&pound;", "£"}, {"&yen;", "¥"},  {"&euro;", "€"},  {"&copy;", "©"},
-    {"&reg;", "®"},         {"&agrave;", "à"}, {"&aacute;", "á"}, {"&acirc;", "â"}, {"&atilde;", "ã"},
-    {"&auml;", "ä"},        {"&egrave;", "è"}, {"&eacute;", "é"}, {"&ecirc;", "ê"}, {"&euml;", "ë"},
-    {"&igrave;", "ì"},      {"&iacute;", "í"}, {"&icirc;", "î"}, {"&iuml;", "ï"},  {"&ograve;", "ò"},
-    {"&oacute;", "ó"},      {"&ocirc;", "ô"},  {"&otilde;", "õ"}, {"&ouml;", "ö"},  {"&ugrave;", "ù"},
-    {"&uacute;", "ú"},      {"&ucirc;", "û"},  {"&uuml;", "ü"},  {"&ccedil;", "ç"}, {"&Agrave;", "À"},
-    {"&Aacute;", "Á"},      {"&Acirc;", "Â"},  {"&Atilde;", "Ã"}, {"&Auml;", "Ä"},  {"&Egrave;", "È"},
-    {"&Eacute;", "É"},      {"&Ecirc;", "Ê"},  {"&Euml;", "Ë"},  {"&Igrave;", "Ì"}, {"&Iacute;", "Í"},
+    {"&nbsp;", "\xC2\xA0"}, {"&amp;", "&"},    {"&lt;", "<"},     {"&gt;", ">"},     {"&quot;", "\""},
+    {"&cent;", "¢"},        {"&pound;", "£"},  {"&yen;", "¥"},    {"&euro;", "€"},   {"&copy;", "©"},
+    {"&reg;", "®"},         {"&agrave;", "à"}, {"&aacute;", "á"}, {"&acirc;", "â"},  {"&atilde;", "ã"},
+    {"&auml;", "ä"},        {"&egrave;", "è"}, {"&eacute;", "é"}, {"&ecirc;", "ê"},  {"&euml;", "ë"},
+    {"&igrave;", "ì"},      {"&iacute;", "í"}, {"&icirc;", "î"},  {"&iuml;", "ï"},   {"&ograve;", "ò"},
+    {"&oacute;", "ó"},      {"&ocirc;", "ô"},  {"&otilde;", "õ"}, {"&ouml;", "ö"},   {"&ugrave;", "ù"},
+    {"&uacute;", "ú"},      {"&ucirc;", "û"},  {"&uuml;", "ü"},   {"&ccedil;", "ç"}, {"&Agrave;", "À"},
+    {"&Aacute;", "Á"},      {"&Acirc;", "Â"},  {"&Atilde;", "Ã"}, {"&Auml;", "Ä"},   {"&Egrave;", "È"},
+    {"&Eacute;", "É"},      {"&Ecirc;", "Ê"},  {"&Euml;", "Ë"},   {"&Igrave;", "Ì"}, {"&Iacute;", "Í"},
     {"&Icirc;", "Î"},       {"&Iuml;", "Ï"},   {"&Ograve;", "Ò"}, {"&Oacute;", "Ó"}, {"&Ocirc;", "Ô"},
     {"&Otilde;", "Õ"},      {"&Ouml;", "Ö"},   {"&Ugrave;", "Ù"}, {"&Uacute;", "Ú"}, {"&Ucirc;", "Û"},
     {"&Uuml;", "Ü"},        {"&Ccedil;", "Ç"},
@@ -38,7 +39,8 @@ std::string Utf8(unsigned long cp)
 {
     std::string s;
     if (cp < 0x80) s += char(cp);
-    else if (cp < 0x800) s += char(0xC0 | (cp >> 6)), s += char(0x80 | (cp & 0x3F));
+    else if (cp < 0x800)
+        s += char(0xC0 | (cp >> 6)), s += char(0x80 | (cp & 0x3F));
     else if (cp < 0x10000)
         s += char(0xE0 | (cp >> 12)), s += char(0x80 | ((cp >> 6) & 0x3F)), s += char(0x80 | (cp & 0x3F));
     else
@@ -54,7 +56,8 @@ bool Referencia(const std::string& s, size_t i, std::string& texto, size_t& tama
     const bool hexa = i + 2 < s.size() && (s[i + 2] == 'x' || s[i + 2] == 'X');
     size_t j = i + (hexa ? 3 : 2);
     const size_t ini = j;
-    while (j < s.size() && (hexa ? std::isxdigit(static_cast<unsigned char>(s[j])) : std::isdigit(static_cast<unsigned char>(s[j]))))
+    while (j < s.size() &&
+           (hexa ? std::isxdigit(static_cast<unsigned char>(s[j])) : std::isdigit(static_cast<unsigned char>(s[j]))))
         ++j;
     if (j == ini || j >= s.size() || s[j] != ';' || j - ini > 8) return false;
     texto = Utf8(std::stoul(s.substr(ini, j - ini), nullptr, hexa ? 16 : 10));
@@ -105,7 +108,8 @@ TDateTime Hora(const std::string& s, size_t pos, bool segundosOpcionais)
     const int n = Numero(s, pos + 3, 2);
     int seg = 0;
     if (!segundosOpcionais) seg = Numero(s, pos + 6, 2);
-    else seg = StrToIntDef(pos + 6 < s.size() ? s.substr(pos + 6, 2) : std::string(), 0);
+    else
+        seg = StrToIntDef(pos + 6 < s.size() ? s.substr(pos + 6, 2) : std::string(), 0);
     return EncodeTime(h, n, seg, 0);
 }
 
@@ -151,7 +155,8 @@ bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo)
     std::string texto;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         texto = bytes.substr(3);
-    } else if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    } else if (bytes.size() >= 2 &&
+               ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
         const bool le = bytes[0] == '\xFF';
         for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
             unsigned long u = le ? (unsigned char)bytes[i] | ((unsigned char)bytes[i + 1] << 8)
@@ -243,7 +248,8 @@ Variant TLeitor::rCampo(TZUZuTipoCampo Tipo, const std::string& TAG, const std::
             de = gt == std::string::npos ? 0 : gt + 1;
         }
         const size_t ate = grupo.find("</" + tag + ">");
-        if (ate != std::string::npos && ate >= de && (inicio > 0 || parada > 0)) conteudo = Trim(Grupo.substr(de, ate - de));
+        if (ate != std::string::npos && ate >= de && (inicio > 0 || parada > 0))
+            conteudo = Trim(Grupo.substr(de, ate - de));
     }
 
     if (OnLeitorLerValorCampo) {
@@ -296,7 +302,8 @@ Variant TLeitor::rCampo(TZUZuTipoCampo Tipo, const std::string& TAG, const std::
         return Variant::FromDateTime(Data(Numero(conteudo, 0, 4), Numero(conteudo, 4, 2), Numero(conteudo, 6, 2)));
     case tcHorCFe:
         if (conteudo.empty()) return Variant(0);
-        return Variant::FromDateTime(EncodeTime(Numero(conteudo, 0, 2), Numero(conteudo, 2, 2), Numero(conteudo, 4, 2), 0));
+        return Variant::FromDateTime(
+            EncodeTime(Numero(conteudo, 0, 2), Numero(conteudo, 2, 2), Numero(conteudo, 4, 2), 0));
     case tcDatVcto:
         if (conteudo.empty()) return Variant(0);
         return Variant::FromDateTime(Data(Numero(conteudo, 6, 4), Numero(conteudo, 3, 2), Numero(conteudo, 0, 2)));
@@ -307,7 +314,11 @@ Variant TLeitor::rCampo(TZUZuTipoCampo Tipo, const std::string& TAG, const std::
     case tcDatBol:
         if (conteudo.empty()) return Variant(0);
         return Variant::FromDateTime(Data(Numero(conteudo, 4, 4), Numero(conteudo, 2, 2), Numero(conteudo, 0, 2)));
-    case tcBool: case tcStrOrig: case tcNumStr: case tcDatUSA: case tcBoolStr: break;
+    case tcBool:
+    case tcStrOrig:
+    case tcNumStr:
+    case tcDatUSA:
+    case tcBoolStr: break;
     }
     throw EConvertError("Tag <" + original + "> com conteúdo inválido. " + conteudo);
 }
@@ -326,7 +337,8 @@ Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag)
     const size_t posTag = tag.empty() ? 0 : Pos(tag, Grupo);
 
     auto achar = [&](size_t de) {
-        if (!Atributo.empty() && Atributo.back() == '=') return std::make_pair(Pos(Atributo, Grupo, de), Atributo.size());
+        if (!Atributo.empty() && Atributo.back() == '=')
+            return std::make_pair(Pos(Atributo, Grupo, de), Atributo.size());
         size_t p = Pos(Atributo + "=", Grupo, de);
         if (p == 0) p = Pos(Atributo + " ", Grupo, de);
         return std::make_pair(p, Atributo.size());

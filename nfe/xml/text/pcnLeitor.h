@@ -6,12 +6,13 @@
 // text and needs a few values of it (the signature values after signing,
 // the protocol of a receipt reply).
 
+#include "platform/uVariant.h"
+
+#include "nfe/model/ZUZuDFe.Conversao.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "nfe/model/ZUZuDFe.Conversao.h"
-#include "platform/uVariant.h"
 
 // A hook rCampo calls first; the system installs none.
 using TLeitorLerValorCampo = std::function<void(TZUZuTipoCampo Tipo, const std::string& Tag,

@@ -1,11 +1,12 @@
 #include "nfe/xml/text/pcnSignatureGerador.h"
 
-#include "nfe/model/pcnConversao.h"
-#include "nfe/xml/text/pcnLeitor.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
 #include "platform/uTimeZones.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/xml/text/pcnLeitor.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ bool GerarXML(const TSignature& Signature, TGerador& Gerador)
     Gerador.ArquivoFormatoXML.clear();
     Gerador.Opcoes.TagVaziaNoFormatoResumido = false;
     // Only the indented form depends on these.
-    Gerador.TagsIgnoradasIdentacao = std::string("|Reference URI|SignatureMethod|Transform Algorithm=\"http://www.w3.org/TR") +
-                                     "|/Transforms|/Reference|";
+    Gerador.TagsIgnoradasIdentacao =
+        std::string("|Reference URI|SignatureMethod|Transform Algorithm=\"http://www.w3.org/TR") +
+        "|/Transforms|/Reference|";
 
     Gerador.wGrupo("Signature xmlns=" + Q(NAME_SPACE_DSIG), "XS01");
     Gerador.wGrupo("SignedInfo", "XS02");
@@ -104,7 +106,8 @@ bool GerarXML(TProcNFe& p, TGerador& Gerador)
     if (p.XML_NFe.empty() && p.XML_prot.empty()) {
         std::string nota;
         if (FileExists(p.PathNFe)) nota = LerArquivo(p.PathNFe);
-        else Gerador.wAlerta("XR04", "NFE", "NFE", "Arquivo não encontrado");
+        else
+            Gerador.wAlerta("XR04", "NFE", "NFE", "Arquivo não encontrado");
         p.chNFe = Entre(nota, "Id=\"NFe", "\"");
         if (Trim(p.chNFe).empty()) Gerador.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", ERR_MSG_GERADOR_VAZIO);
 
@@ -114,7 +117,8 @@ bool GerarXML(TProcNFe& p, TGerador& Gerador)
         std::string protocolo;
         if (!temReci && !temSit) {
             if (!p.chNFe.empty() || !p.nProt.empty()) pelasPropriedades = true;
-            else Gerador.wAlerta("XR06", "RECIBO/SITUAÇÃO", "RECIBO/SITUAÇÃO", "Arquivo não encontrado");
+            else
+                Gerador.wAlerta("XR06", "RECIBO/SITUAÇÃO", "RECIBO/SITUAÇÃO", "Arquivo não encontrado");
         }
         if (temReci && !temSit && !pelasPropriedades) {
             if (!FileExists(p.PathRetConsReciNFe)) {
@@ -123,7 +127,8 @@ bool GerarXML(TProcNFe& p, TGerador& Gerador)
                 TLeitor leitor;
                 leitor.CarregarArquivo(p.PathRetConsReciNFe);
                 for (int i = 1; !leitor.rExtrai(1, "protNFe", "", i).empty(); ++i) {
-                    if (leitor.rCampo(tcStr, "chNFe").AsString() == p.chNFe) p.nProt = leitor.rCampo(tcStr, "nProt").AsString();
+                    if (leitor.rCampo(tcStr, "chNFe").AsString() == p.chNFe)
+                        p.nProt = leitor.rCampo(tcStr, "nProt").AsString();
                     if (!Trim(p.nProt).empty()) {
                         protocolo = leitor.Grupo;
                         if (protocolo.find("infProt Id") == std::string::npos)
@@ -145,11 +150,11 @@ bool GerarXML(TProcNFe& p, TGerador& Gerador)
                 const bool cancelada = cStat == "101" || cStat == "151" || cStat == "155";
                 const std::string fonte =
                     cancelada ? Entre(sit, "<infCanc", "</infCanc>") : Entre(sit, "<infProt", "</infProt>");
-                protocolo = "<protNFe versao=" + Q(p.Versao) + "><infProt Id=" +
-                            Q("ID" + Entre(fonte, "<nProt>", "</nProt>")) + ">" + Copiar(sit, "tpAmb") +
-                            Copiar(sit, "verAplic") + Copiar(sit, "chNFe") + Copiar(fonte, "dhRecbto") +
-                            Copiar(fonte, "nProt") + Copiar(sit, "digVal") + Copiar(sit, "cStat") +
-                            Copiar(sit, "xMotivo") + Copiar(sit, "cMsg") + Copiar(sit, "xMsg") + "</infProt></protNFe>";
+                protocolo =
+                    "<protNFe versao=" + Q(p.Versao) + "><infProt Id=" + Q("ID" + Entre(fonte, "<nProt>", "</nProt>")) +
+                    ">" + Copiar(sit, "tpAmb") + Copiar(sit, "verAplic") + Copiar(sit, "chNFe") +
+                    Copiar(fonte, "dhRecbto") + Copiar(fonte, "nProt") + Copiar(sit, "digVal") + Copiar(sit, "cStat") +
+                    Copiar(sit, "xMotivo") + Copiar(sit, "cMsg") + Copiar(sit, "xMsg") + "</infProt></protNFe>";
             }
         }
         if (pelasPropriedades) protocolo = ProtocoloDasPropriedades(p);
@@ -163,7 +168,7 @@ bool GerarXML(TProcNFe& p, TGerador& Gerador)
         Gerador.wGrupo("nfeProc versao=" + Q(p.Versao) + " xmlns=" + Q(kNamespaceNFe), "");
         const size_t ini = p.XML_NFe.find("<NFe xmlns");
         const size_t fim = ini == std::string::npos ? std::string::npos : p.XML_NFe.find("</NFe>", ini);
-        const std::string miolo = ini == std::string::npos ? std::string()
+        const std::string miolo = ini == std::string::npos   ? std::string()
                                   : fim == std::string::npos ? p.XML_NFe.substr(ini + 10)
                                                              : p.XML_NFe.substr(ini + 10, fim - ini - 10);
         Gerador.wTexto("<NFe xmlns" + miolo + "</NFe>");

@@ -5,9 +5,9 @@
 // a TProcNFe. Both write through the caller's generator, whose options the
 // owner may set first, and answer True when the generator holds no alert.
 
-#include "nfe/xml/text/pcnGerador.h"
 #include "nfe/model/pcnProcNFe.h"
 #include "nfe/model/pcnSignature.h"
+#include "nfe/xml/text/pcnGerador.h"
 
 // Writes the block into Gerador.ArquivoFormatoXML (emptied first; the
 // alert list is not, so earlier alerts still count).

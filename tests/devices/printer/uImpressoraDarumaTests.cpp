@@ -4,13 +4,15 @@
 // tags, a failing send that drops its printout, and the configuration file
 // set up on the run that creates it only.
 
-#include "tests/devices/uCFeExemplo.h"
 #include "platform/uFiles.h"
-#include "devices/printer/uImpressoraDarumaDR700.h"
-#include "devices/printer/uImpressoraDarumaDR800.h"
-#include "tests/devices/printer/uImpressoraSimFixture.h"
 #include "platform/uSysUtils.h"
 #include "platform/uXmlParse.h"
+
+#include "devices/printer/uImpressoraDarumaDR700.h"
+#include "devices/printer/uImpressoraDarumaDR800.h"
+
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "tests/devices/uCFeExemplo.h"
 
 #include <libxml/xpath.h>
 
@@ -26,7 +28,7 @@ protected:
     {
         xmlDocPtr doc = ParseXmlFile(pasta.File("DarumaFramework.xml"));
         xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
-        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST ("string(" + caminho + ")").c_str(), ctx);
+        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST("string(" + caminho + ")").c_str(), ctx);
         const std::string v = r && r->stringval ? reinterpret_cast<const char*>(r->stringval) : "";
         xmlXPathFreeObject(r);
         xmlXPathFreeContext(ctx);
@@ -48,54 +50,56 @@ const std::vector<std::string> kCriacao = {
 TEST_F(Daruma, EachOperationAddsItsTagsAndTheCutSendsThemInOneCall)
 {
     const std::string chave = kChaveVenda;
-    VerificarChamadas(DR700, {
-        {"nothing reaches the library before the cut",
-         [](IImpressora& i) {
-             i.Imprimir("Total", tfNormal, true, false, false);
-             i.ImprimirLn("12,00", tfNormal, false, true, true);
-         },
-         {}},
-        {"bold compressed line: bold inside, the line feed inside both",
-         [](IImpressora& i) {
-             i.ImprimirLn("Açúcar", tfComprimida, true, false, false);
-             i.CortaPapel();
-         },
-         {Envio("<c><b>A\\xE7\\xFAcar\\n</b></c><gui></gui>\\n")}},
-        {"elite piece and empty line",
-         [](IImpressora& i) {
-             i.Imprimir("e", tfElite, false, false, false);
-             i.ImprimirLn("", tfNormal, false, false, false);
-             i.CortaPapel();
-         },
-         {Envio("<e>e</e>\\n<gui></gui>\\n")}},
-        {"a list between two lines",
-         [](IImpressora& i) {
-             i.ImprimirLn("antes", tfNormal, false, false, false);
-             i.ImprimirTexto(Lista({"um", "dois"}));
-             i.ImprimirLn("depois", tfNormal, false, false, false);
-             i.CortaPapel();
-         },
-         {Envio("antes\\num\\ndois\\ndepois\\n<gui></gui>\\n")}},
-        {"codes",
-         [chave](IImpressora& i) {
-             i.ImprimirCodigoBarras(chave, tc128C);
-             i.ImprimirCodigoBarras("ABC", tcCode39);
-             i.ImprimirQRCode("q|1");
-             i.CortaPapel();
-         },
-         {Envio("<ce><code128>" + chave + "</code128></ce>\\n<ce><code39>ABC</code39></ce>\\n \\n<ce><qrcode>q|1"
-                "<correcao>M</correcao></qrcode></ce> \\n<gui></gui>\\n")}},
-        {"drawer", [](IImpressora& i) { i.AbrirGaveta(); }, {"iAcionarGaveta_DUAL_DarumaFramework() = 1"}},
-        {"nothing for the job, the drawer state and the logo",
-         [](IImpressora& i) {
-             i.Preparar();
-             EXPECT_FALSE(i.StatusDaGaveta());
-             EXPECT_EQ(i.Status(), siOnline);
-             i.ImprimirImagem("logo.bmp");
-             i.Liberar();
-         },
-         {}},
-    });
+    VerificarChamadas(
+        DR700, {
+                   {"nothing reaches the library before the cut",
+                    [](IImpressora& i) {
+                        i.Imprimir("Total", tfNormal, true, false, false);
+                        i.ImprimirLn("12,00", tfNormal, false, true, true);
+                    },
+                    {}},
+                   {"bold compressed line: bold inside, the line feed inside both",
+                    [](IImpressora& i) {
+                        i.ImprimirLn("Açúcar", tfComprimida, true, false, false);
+                        i.CortaPapel();
+                    },
+                    {Envio("<c><b>A\\xE7\\xFAcar\\n</b></c><gui></gui>\\n")}},
+                   {"elite piece and empty line",
+                    [](IImpressora& i) {
+                        i.Imprimir("e", tfElite, false, false, false);
+                        i.ImprimirLn("", tfNormal, false, false, false);
+                        i.CortaPapel();
+                    },
+                    {Envio("<e>e</e>\\n<gui></gui>\\n")}},
+                   {"a list between two lines",
+                    [](IImpressora& i) {
+                        i.ImprimirLn("antes", tfNormal, false, false, false);
+                        i.ImprimirTexto(Lista({"um", "dois"}));
+                        i.ImprimirLn("depois", tfNormal, false, false, false);
+                        i.CortaPapel();
+                    },
+                    {Envio("antes\\num\\ndois\\ndepois\\n<gui></gui>\\n")}},
+                   {"codes",
+                    [chave](IImpressora& i) {
+                        i.ImprimirCodigoBarras(chave, tc128C);
+                        i.ImprimirCodigoBarras("ABC", tcCode39);
+                        i.ImprimirQRCode("q|1");
+                        i.CortaPapel();
+                    },
+                    {Envio("<ce><code128>" + chave +
+                           "</code128></ce>\\n<ce><code39>ABC</code39></ce>\\n \\n<ce><qrcode>q|1"
+                           "<correcao>M</correcao></qrcode></ce> \\n<gui></gui>\\n")}},
+                   {"drawer", [](IImpressora& i) { i.AbrirGaveta(); }, {"iAcionarGaveta_DUAL_DarumaFramework() = 1"}},
+                   {"nothing for the job, the drawer state and the logo",
+                    [](IImpressora& i) {
+                        i.Preparar();
+                        EXPECT_FALSE(i.StatusDaGaveta());
+                        EXPECT_EQ(i.Status(), siOnline);
+                        i.ImprimirImagem("logo.bmp");
+                        i.Liberar();
+                    },
+                    {}},
+               });
 }
 
 TEST_F(Daruma, PrintedTextsCannotActAsTags)
@@ -103,8 +107,7 @@ TEST_F(Daruma, PrintedTextsCannotActAsTags)
     auto imp = std::make_shared<TImpressoraDarumaDR700>();
     imp->ImprimirLn("TV <gui></gui> CABO <b>1M</b> <sl>9</sl> 3<5 e 7 > 2 <>", tfNormal, false, false, false);
     imp->ImprimirTexto(Lista({"<qrcode>x</qrcode>"}));
-    EXPECT_EQ(imp->Pendente(),
-              "TV < gui>< /gui> CABO < b>1M< /b> < sl>9< /sl> 3<5 e 7 > 2 <>\n< qrcode>x< /qrcode>\n");
+    EXPECT_EQ(imp->Pendente(), "TV < gui>< /gui> CABO < b>1M< /b> < sl>9< /sl> 3<5 e 7 > 2 <>\n< qrcode>x< /qrcode>\n");
     Chamadas();
     imp->CortaPapel();
     // The paper was cut once, at the end: the description's "<gui>" printed.
@@ -112,17 +115,17 @@ TEST_F(Daruma, PrintedTextsCannotActAsTags)
     EXPECT_TRUE(impresso.Erros.empty()) << impresso.Resumo();
     EXPECT_EQ(impresso.DoTipo(TItemEscPos::tiCorte).size(), 1u);
     EXPECT_TRUE(impresso.DoTipo(TItemEscPos::tiQRCode).empty());
-    EXPECT_EQ(impresso.LinhasComTexto(), (std::vector<std::string>{
-                                             "TV < gui>< /gui> CABO < b>1M< /b> < sl>9< /sl> 3<5 e 7 > 2 <>",
-                                             "< qrcode>x< /qrcode>"}));
+    EXPECT_EQ(impresso.LinhasComTexto(),
+              (std::vector<std::string>{"TV < gui>< /gui> CABO < b>1M< /b> < sl>9< /sl> 3<5 e 7 > 2 <>",
+                                        "< qrcode>x< /qrcode>"}));
 }
 
 TEST_F(Daruma, TheCutterFoundAtStartUpChoosesCutOrFiveBlankLines)
 {
     struct TCaso {
         const char* nome;
-        int guilhotina;       // [DARUMA] Guilhotina of the stand-in
-        int respostaStatus;   // answer set for rStatusGuilhotina, -9 none
+        int guilhotina;      // [DARUMA] Guilhotina of the stand-in
+        int respostaStatus;  // answer set for rStatusGuilhotina, -9 none
         bool dr800;
         std::vector<std::string> criacao;
         bool corta, temGuilhotina;
@@ -133,8 +136,13 @@ TEST_F(Daruma, TheCutterFoundAtStartUpChoosesCutOrFiveBlankLines)
         {"working cutter", 1, -9, false, {status + "1"}, true, true},
         {"switched off, then configured", 0, -9, false, {status + "0", configura, status + "1"}, true, true},
         {"cutter that never answers", 1, 0, false, {status + "0", configura, status + "0"}, false, false},
-        {"DR800 without answer: five lines, though it says it cuts", 1, 0, true,
-         {status + "0", configura, status + "0"}, false, true},
+        {"DR800 without answer: five lines, though it says it cuts",
+         1,
+         0,
+         true,
+         {status + "0", configura, status + "0"},
+         false,
+         true},
         {"any other answer", 1, 2, false, {status + "2"}, false, false},
     };
     for (const TCaso& c : casos) {
@@ -142,8 +150,7 @@ TEST_F(Daruma, TheCutterFoundAtStartUpChoosesCutOrFiveBlankLines)
         Definir("DARUMA", "Guilhotina", std::to_string(c.guilhotina));
         if (c.respostaStatus != -9) Responder("rStatusGuilhotina_DUAL_DarumaFramework", c.respostaStatus);
         std::shared_ptr<IImpressora> imp;
-        if (c.dr800)
-            imp = std::make_shared<TImpressoraDarumaDR800>();
+        if (c.dr800) imp = std::make_shared<TImpressoraDarumaDR800>();
         else
             imp = std::make_shared<TImpressoraDarumaDR700>();
         std::vector<std::string> criacao = Chamadas();
@@ -155,8 +162,8 @@ TEST_F(Daruma, TheCutterFoundAtStartUpChoosesCutOrFiveBlankLines)
         WriteFileBytes(CaminhoDispositivo("USB"), "");
         imp->ImprimirLn("fim", tfNormal, false, false, false);
         imp->CortaPapel();
-        EXPECT_EQ(Chamadas(), (std::vector<std::string>{
-                                  Envio(c.corta ? "fim\\n<gui></gui>\\n" : "fim\\n \\n \\n \\n \\n \\n")}));
+        EXPECT_EQ(Chamadas(),
+                  (std::vector<std::string>{Envio(c.corta ? "fim\\n<gui></gui>\\n" : "fim\\n \\n \\n \\n \\n \\n")}));
         const TImpressoEscPos impresso = Impressao("USB");
         EXPECT_EQ(impresso.DoTipo(TItemEscPos::tiCorte).size(), c.corta ? 1u : 0u) << impresso.Resumo();
         if (!c.corta) {
@@ -210,7 +217,9 @@ TEST_F(Daruma, TheConfigurationFileIsSetUpOnlyOnTheRunThatCreatesIt)
     std::string editado = Configuracao();
     editado.replace(editado.find("<ControleAutomatico>1<"), 22, "<ControleAutomatico>0<");
     WriteFileBytes(pasta.File("DarumaFramework.xml"), editado);
-    { TImpressoraDarumaDR700 imp; }
+    {
+        TImpressoraDarumaDR700 imp;
+    }
     EXPECT_EQ(Configuracao(), editado);
 
     // Produto other than "DUAL": the library refuses to print.

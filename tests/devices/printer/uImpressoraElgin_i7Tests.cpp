@@ -5,12 +5,15 @@
 // calls whose failure is examined, and both twins failing without the
 // library.
 
-#include "tests/devices/uCFeExemplo.h"
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
 #include "devices/printer/uImpressoraElgin_i7.h"
 #include "devices/printer/uImpressoraElgin_i7_Estatica.h"
+
 #include "tests/devices/printer/uImpressoraSimFixture.h"
-#include "sale/uModelCaixaPDV.h"
-#include "shell/uVariaveisGlobais.h"
+#include "tests/devices/uCFeExemplo.h"
 
 namespace {
 
@@ -52,19 +55,25 @@ TEST_F(Elgin_i7, EachOperationCallsTheLibraryInCodePage860)
          [](IImpressora& i) { i.Imprimir("Pão Ä", tfComprimida, true, false, false); },
          {"PrtSetTextBold(impressora, 1) = 0", "PrtSetTextFont(impressora, 1) = 0",
           "PrtPrintTextSA(impressora, \"P\\x84o A\") = 5"}},
-        {"elite line in font A", [](IImpressora& i) { i.ImprimirLn("é", tfElite, false, true, true); },
+        {"elite line in font A",
+         [](IImpressora& i) { i.ImprimirLn("é", tfElite, false, true, true); },
          {"PrtSetTextBold(impressora, 0) = 0", "PrtSetTextFont(impressora, 0) = 0",
           "PrtPrintTextSA(impressora, \"\\x82\\n\") = 2"}},
-        {"list as one text, lines ended by CR LF", [](IImpressora& i) { i.ImprimirTexto(Lista({"um", "Dó"})); },
+        {"list as one text, lines ended by CR LF",
+         [](IImpressora& i) {
+             i.ImprimirTexto(Lista({"um", "Dó"}));
+         },
          {"PrtPrintTextSA(impressora, \"um\\r\\nD\\xA2\\r\\n\") = 8"}},
         {"four blank lines, no cut", [](IImpressora& i) { i.CortaPapel(); },
          Juntar({kBranca, kBranca, kBranca, kBranca})},
-        {"drawer: ESC p 0 20 200", [](IImpressora& i) { i.AbrirGaveta(); },
+        {"drawer: ESC p 0 20 200",
+         [](IImpressora& i) { i.AbrirGaveta(); },
          {"PrtDirectIO(impressora, [1B 70 00 14 C8], 5, nil, 0, nil) = 5"}},
         {"QR code between two blank lines each side", [](IImpressora& i) { i.ImprimirQRCode("q|1"); },
-         Juntar({kBranca, kBranca, {"PrtPrintSymbolW(impressora, 104, L\"q|1\", 48, 6, 0, 1) = 50"}, kBranca,
-                 kBranca})},
-        {"access key: 28-byte command", [chave](IImpressora& i) { i.ImprimirCodigoBarras(chave, tc128C); },
+         Juntar(
+             {kBranca, kBranca, {"PrtPrintSymbolW(impressora, 104, L\"q|1\", 48, 6, 0, 1) = 50"}, kBranca, kBranca})},
+        {"access key: 28-byte command",
+         [chave](IImpressora& i) { i.ImprimirCodigoBarras(chave, tc128C); },
          {"PrtDirectIO(impressora, [1D 68 3C], 3, nil, 0, nil) = 3",
           "PrtDirectIO(impressora, [1D 77 02], 3, nil, 0, nil) = 3",
           "PrtDirectIO(impressora, " + Comando44() + ", 28, nil, 0, nil) = 28"}},
@@ -116,22 +125,24 @@ TEST_F(Elgin_i7, EveryJobMakesThePrinterAndOpensUSBWhateverThePort)
 TEST_F(Elgin_i7, FailuresOfThePortAndOfThePrintCalls)
 {
     for (auto criar : {Dinamica, Estatica}) {
-        VerificarFalhas(criar, {
-            {"PrtPrinterCreatorW", -1, [](IImpressora& i) { i.Preparar(); }, "Erro ao preparar a impressora"},
-            {"PrtPrinterCreatorW", 3, [](IImpressora& i) { i.Preparar(); }, "Erro ao preparar a impressora"},
-            {"PrtPortOpenW", -3, [](IImpressora& i) { i.Preparar(); }, "Erro ao preparar a impressora"},
-            {"PrtPortOpenW", 1, [](IImpressora& i) { i.Preparar(); }, "Erro ao preparar a impressora"},
-            {"PrtPrintTextSA", -1, [](IImpressora& i) { i.ImprimirLn("a", tfNormal, false, false, false); },
-             "Erro de comunicação com a impressora"},
-            {"PrtPrintTextSA", -1, [](IImpressora& i) { i.ImprimirTexto(Lista({"a"})); },
-             "Erro de comunicação com a impressora"},
-            {"PrtPrintTextSA", -1, [](IImpressora& i) { i.CortaPapel(); }, "Erro de comunicação com a impressora"},
-            {"PrtPrintSymbolW", -2, [](IImpressora& i) { i.ImprimirQRCode("q"); },
-             "Erro de comunicação com a impressora"},
-            {"PrtDirectIO", -1, [](IImpressora& i) { i.AbrirGaveta(); }, "Erro de comunicação com a impressora"},
-            {"PrtDirectIO", -1, [](IImpressora& i) { i.ImprimirCodigoBarras(kChaveVenda, tc128C); },
-             "Erro de comunicação com a impressora"},
-        });
+        VerificarFalhas(
+            criar,
+            {
+                {"PrtPrinterCreatorW", -1, [](IImpressora& i) { i.Preparar(); }, "Erro ao preparar a impressora"},
+                {"PrtPrinterCreatorW", 3, [](IImpressora& i) { i.Preparar(); }, "Erro ao preparar a impressora"},
+                {"PrtPortOpenW", -3, [](IImpressora& i) { i.Preparar(); }, "Erro ao preparar a impressora"},
+                {"PrtPortOpenW", 1, [](IImpressora& i) { i.Preparar(); }, "Erro ao preparar a impressora"},
+                {"PrtPrintTextSA", -1, [](IImpressora& i) { i.ImprimirLn("a", tfNormal, false, false, false); },
+                 "Erro de comunicação com a impressora"},
+                {"PrtPrintTextSA", -1, [](IImpressora& i) { i.ImprimirTexto(Lista({"a"})); },
+                 "Erro de comunicação com a impressora"},
+                {"PrtPrintTextSA", -1, [](IImpressora& i) { i.CortaPapel(); }, "Erro de comunicação com a impressora"},
+                {"PrtPrintSymbolW", -2, [](IImpressora& i) { i.ImprimirQRCode("q"); },
+                 "Erro de comunicação com a impressora"},
+                {"PrtDirectIO", -1, [](IImpressora& i) { i.AbrirGaveta(); }, "Erro de comunicação com a impressora"},
+                {"PrtDirectIO", -1, [](IImpressora& i) { i.ImprimirCodigoBarras(kChaveVenda, tc128C); },
+                 "Erro de comunicação com a impressora"},
+            });
     }
     // Answers of 0 or more are done; the ones the driver does not look at
     // never fail it.

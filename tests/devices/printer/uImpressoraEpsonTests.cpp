@@ -3,13 +3,17 @@
 // printer states and drawer answers, each failing answer with its message,
 // and the logo printed as a raster picture.
 
-#include "devices/printing/uImpressoraProxy.h"
-#include "tests/devices/uCFeExemplo.h"
 #include "platform/uFiles.h"
-#include "devices/printer/uImpressoraEpsonTM_T20.h"
-#include "tests/devices/printer/uImpressoraSimFixture.h"
-#include "sale/uModelCaixaPDV.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "devices/printer/uImpressoraEpsonTM_T20.h"
+#include "devices/printing/uImpressoraProxy.h"
+
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "tests/devices/uCFeExemplo.h"
 
 namespace {
 
@@ -32,7 +36,10 @@ TEST_F(Epson, TheCreationSetsUpThePortForTheWholeRun)
     EXPECT_EQ(Chamadas(), (std::vector<std::string>{"FormataTX(\"ok\\n\", 2, 0, 0, 0, 0) = 1"}));
     EXPECT_EQ(Impressao("COM2").Linhas(), (std::vector<std::string>{"ok"}));
 
-    struct TCaso { const char* funcao; const char* mensagem; };
+    struct TCaso {
+        const char* funcao;
+        const char* mensagem;
+    };
     for (const TCaso& c : {TCaso{"ConfiguraTaxaSerial", "Erro ao configurar a velociade da porta da impressora"},
                            TCaso{"IniciaPorta", "Erro ao iniciar a porta da impressora COM2"},
                            TCaso{"ConfiguraCodigoBarras", "Erro ao configurar o código de barras"}}) {
@@ -45,37 +52,52 @@ TEST_F(Epson, TheCreationSetsUpThePortForTheWholeRun)
 TEST_F(Epson, EachOperationCallsTheLibraryAsTheMakerDocuments)
 {
     const std::string chave = kChaveVenda;
-    VerificarChamadas(Criar, {
-        {"bold piece", [](IImpressora& i) { i.Imprimir("Total", tfNormal, true, false, false); },
-         {"FormataTX(\"Total\", 2, 0, 0, 0, 1) = 1"}},
-        {"compressed underlined expanded line",
-         [](IImpressora& i) { i.ImprimirLn("Ação", tfComprimida, false, true, true); },
-         {"FormataTX(\"A\\xE7\\xE3o\\n\", 1, 0, 1, 1, 0) = 1"}},
-        {"elite in the normal letter type", [](IImpressora& i) { i.ImprimirLn("e", tfElite, false, false, false); },
-         {"FormataTX(\"e\\n\", 2, 0, 0, 0, 0) = 1"}},
-        {"list", [](IImpressora& i) { i.ImprimirTexto(Lista({"a", "b"})); },
-         {"FormataTX(\"a\\n\", 2, 0, 0, 0, 0) = 1", "FormataTX(\"b\\n\", 2, 0, 0, 0, 0) = 1"}},
-        {"cut", [](IImpressora& i) { i.CortaPapel(); }, {"AcionaGuilhotina(1) = 1"}},
-        {"drawer", [](IImpressora& i) { i.AbrirGaveta(); }, {"AcionaGaveta() = 1"}},
-        {"state", [](IImpressora& i) { EXPECT_EQ(i.Status(), siOnline); }, {"Le_Status() = 24"}},
-        {"Code 128", [chave](IImpressora& i) { i.ImprimirCodigoBarras(chave, tc128C); },
-         {"ImprimeCodigoBarrasCODE128(\"" + chave + "\") = 1"}},
-        {"Code 39", [](IImpressora& i) { i.ImprimirCodigoBarras("AB", tcCode39); },
-         {"ImprimeCodigoBarrasCODE39(\"AB\") = 1"}},
-        {"QR code", [](IImpressora& i) { i.ImprimirQRCode("q"); }, {"ImprimeCodigoQRCODE(0, 5, 0, 1, 1, \"q\") = 1"}},
-        {"no image", [](IImpressora& i) { EXPECT_THROW(i.ImprimirImagem("/nao/existe.bmp"), Exception); },
-         {"ImprimeBmpEspecial(\"/nao/existe.bmp\", 0, 0, 0) = 0"}},
-    });
+    VerificarChamadas(Criar,
+                      {
+                          {"bold piece",
+                           [](IImpressora& i) { i.Imprimir("Total", tfNormal, true, false, false); },
+                           {"FormataTX(\"Total\", 2, 0, 0, 0, 1) = 1"}},
+                          {"compressed underlined expanded line",
+                           [](IImpressora& i) { i.ImprimirLn("Ação", tfComprimida, false, true, true); },
+                           {"FormataTX(\"A\\xE7\\xE3o\\n\", 1, 0, 1, 1, 0) = 1"}},
+                          {"elite in the normal letter type",
+                           [](IImpressora& i) { i.ImprimirLn("e", tfElite, false, false, false); },
+                           {"FormataTX(\"e\\n\", 2, 0, 0, 0, 0) = 1"}},
+                          {"list",
+                           [](IImpressora& i) {
+                               i.ImprimirTexto(Lista({"a", "b"}));
+                           },
+                           {"FormataTX(\"a\\n\", 2, 0, 0, 0, 0) = 1", "FormataTX(\"b\\n\", 2, 0, 0, 0, 0) = 1"}},
+                          {"cut", [](IImpressora& i) { i.CortaPapel(); }, {"AcionaGuilhotina(1) = 1"}},
+                          {"drawer", [](IImpressora& i) { i.AbrirGaveta(); }, {"AcionaGaveta() = 1"}},
+                          {"state", [](IImpressora& i) { EXPECT_EQ(i.Status(), siOnline); }, {"Le_Status() = 24"}},
+                          {"Code 128",
+                           [chave](IImpressora& i) { i.ImprimirCodigoBarras(chave, tc128C); },
+                           {"ImprimeCodigoBarrasCODE128(\"" + chave + "\") = 1"}},
+                          {"Code 39",
+                           [](IImpressora& i) { i.ImprimirCodigoBarras("AB", tcCode39); },
+                           {"ImprimeCodigoBarrasCODE39(\"AB\") = 1"}},
+                          {"QR code",
+                           [](IImpressora& i) { i.ImprimirQRCode("q"); },
+                           {"ImprimeCodigoQRCODE(0, 5, 0, 1, 1, \"q\") = 1"}},
+                          {"no image",
+                           [](IImpressora& i) { EXPECT_THROW(i.ImprimirImagem("/nao/existe.bmp"), Exception); },
+                           {"ImprimeBmpEspecial(\"/nao/existe.bmp\", 0, 0, 0) = 0"}},
+                      });
 }
 
 TEST_F(Epson, PrinterStatesAndDrawerAnswers)
 {
     auto imp = Criar();
-    struct TEstado { int resposta; TStatusImpressora status; const char* texto; };
-    for (const TEstado& e : {TEstado{24, siOnline, "On-line"}, TEstado{5, siPoucoPapel, "Pouco Papel"},
-                             TEstado{32, siSemPapel, "Sem Papel"}, TEstado{9, siTampaAberta, "Tampa Aberta"},
-                             TEstado{0, siOffLine, "Off-line"}, TEstado{1, siOffLine, "Off-line"},
-                             TEstado{25, siOffLine, "Off-line"}}) {
+    struct TEstado {
+        int resposta;
+        TStatusImpressora status;
+        const char* texto;
+    };
+    for (const TEstado& e :
+         {TEstado{24, siOnline, "On-line"}, TEstado{5, siPoucoPapel, "Pouco Papel"},
+          TEstado{32, siSemPapel, "Sem Papel"}, TEstado{9, siTampaAberta, "Tampa Aberta"},
+          TEstado{0, siOffLine, "Off-line"}, TEstado{1, siOffLine, "Off-line"}, TEstado{25, siOffLine, "Off-line"}}) {
         Responder("Le_Status", e.resposta);
         EXPECT_EQ(imp->Status(), e.status) << e.resposta;
         // As the status bars show it.
@@ -95,18 +117,22 @@ TEST_F(Epson, PrinterStatesAndDrawerAnswers)
 
 TEST_F(Epson, EachFailingAnswerRaisesItsMessage)
 {
-    VerificarFalhas(Criar, {
-        {"FormataTX", 0, [](IImpressora& i) { i.Imprimir("a", tfNormal, false, false, false); }, "Erro ao imprimir"},
-        {"FormataTX", 0, [](IImpressora& i) { i.ImprimirTexto(Lista({"a"})); }, "Erro ao imprimir"},
-        {"AcionaGuilhotina", 0, [](IImpressora& i) { i.CortaPapel(); }, "Error ao acionar a guilhotina da impressora"},
-        {"AcionaGaveta", 0, [](IImpressora& i) { i.AbrirGaveta(); }, "Erro ao acionar gaveta"},
-        {"ImprimeCodigoBarrasCODE128", 0, [](IImpressora& i) { i.ImprimirCodigoBarras("12", tc128C); },
-         "Erro ao imprimir código de barras"},
-        {"ImprimeCodigoBarrasCODE39", 0, [](IImpressora& i) { i.ImprimirCodigoBarras("A", tcCode39); },
-         "Erro ao imprimir código de barras"},
-        {"ImprimeCodigoQRCODE", 0, [](IImpressora& i) { i.ImprimirQRCode("q"); }, "Erro ao imprimir o qrCode"},
-        {"ImprimeBmpEspecial", 0, [](IImpressora& i) { i.ImprimirImagem("logo.bmp"); }, "Erro ao imprimir imagem"},
-    });
+    VerificarFalhas(
+        Criar,
+        {
+            {"FormataTX", 0, [](IImpressora& i) { i.Imprimir("a", tfNormal, false, false, false); },
+             "Erro ao imprimir"},
+            {"FormataTX", 0, [](IImpressora& i) { i.ImprimirTexto(Lista({"a"})); }, "Erro ao imprimir"},
+            {"AcionaGuilhotina", 0, [](IImpressora& i) { i.CortaPapel(); },
+             "Error ao acionar a guilhotina da impressora"},
+            {"AcionaGaveta", 0, [](IImpressora& i) { i.AbrirGaveta(); }, "Erro ao acionar gaveta"},
+            {"ImprimeCodigoBarrasCODE128", 0, [](IImpressora& i) { i.ImprimirCodigoBarras("12", tc128C); },
+             "Erro ao imprimir código de barras"},
+            {"ImprimeCodigoBarrasCODE39", 0, [](IImpressora& i) { i.ImprimirCodigoBarras("A", tcCode39); },
+             "Erro ao imprimir código de barras"},
+            {"ImprimeCodigoQRCODE", 0, [](IImpressora& i) { i.ImprimirQRCode("q"); }, "Erro ao imprimir o qrCode"},
+            {"ImprimeBmpEspecial", 0, [](IImpressora& i) { i.ImprimirImagem("logo.bmp"); }, "Erro ao imprimir imagem"},
+        });
     // A failing write is a failing answer too.
     auto imp = Criar();
     Porta("COM1", "/dev/full");

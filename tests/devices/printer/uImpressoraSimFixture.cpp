@@ -1,15 +1,18 @@
 #include "tests/devices/printer/uImpressoraSimFixture.h"
-#include "tests/support/uTestSupport.h"
-
-#include <cstdint>
-#include <cstdlib>
 
 #include "platform/uClasses.h"
 #include "platform/uFiles.h"
 #include "platform/uIniFiles.h"
-#include "sale/uModelCaixaPDV.h"
 #include "platform/uSysUtils.h"
+
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "tests/support/uTestSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
 
 std::string Standin(const std::string& arquivo) { return TestPath("IMPRESSORASIM_DIR") + "/" + arquivo; }
 

@@ -8,19 +8,20 @@
 //   auto imp = std::make_shared<TImpressoraBematechMP4200TH>();
 //   EXPECT_EQ(Chamadas(), (std::vector<std::string>{"ConfiguraModeloImpressora(7) = 1"}));
 
-#include <gtest/gtest.h>
+#include "platform/uClasses.h"
+
+#include "sale/uIDispositivos.h"
+
+#include "tests/devices/printer/uLeitorEscPos.h"
+#include "tests/support/core/uDMConexaoFixture.h"
+#include "tests/support/core/uGlobaisFixture.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uClasses.h"
-#include "tests/support/core/uDMConexaoFixture.h"
-#include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uIDispositivos.h"
-#include "tests/devices/printer/uLeitorEscPos.h"
 
 // The stand-in library of a make, and its variant lacking one function.
 std::string Standin(const std::string& arquivo);

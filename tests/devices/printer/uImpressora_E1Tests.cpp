@@ -2,11 +2,14 @@
 // terminal's port, text in plain capitals with the style sums, the feeds,
 // cut, drawer and codes, and each failing answer with its message.
 
-#include "tests/devices/uCFeExemplo.h"
-#include "tests/devices/printer/uImpressoraSimFixture.h"
-#include "devices/printer/uImpressora_E1.h"
-#include "sale/uModelCaixaPDV.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "devices/printer/uImpressora_E1.h"
+
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "tests/devices/uCFeExemplo.h"
 
 namespace {
 
@@ -18,37 +21,45 @@ protected:
 TEST_F(E1, EachOperationCallsTheLibraryWithPlainCapitalsAndStyleSums)
 {
     const std::string chave = kChaveVenda;
-    VerificarChamadas(Criar, {
-        {"accents, cedilla and apostrophe as plain capitals, blanks kept",
-         [](IImpressora& i) { i.Imprimir("  Açúcar d'água | pão  ", tfNormal, false, false, false); },
-         {"ImpressaoTexto(\"  ACUCAR D AGUA   PAO  \", 0, 0, 0) = 1"}},
-        {"compressed underlined bold line, then one line fed",
-         [](IImpressora& i) { i.ImprimirLn("x", tfComprimida, true, true, true); },
-         {"ImpressaoTexto(\"X\", 0, 11, 0) = 1", "AvancaPapel(1) = 0"}},
-        {"bold elite prints in the normal font",
-         [](IImpressora& i) { i.ImprimirLn("e", tfElite, true, false, false); },
-         {"ImpressaoTexto(\"E\", 0, 8, 0) = 1", "AvancaPapel(1) = 0"}},
-        {"an empty line feeds one line", [](IImpressora& i) { i.ImprimirLn("", tfNormal, false, false, false); },
-         {"ImpressaoTexto(\"\", 0, 0, 0) = 1", "AvancaPapel(1) = 0"}},
-        {"list", [](IImpressora& i) { i.ImprimirTexto(Lista({"um", "dois"})); },
-         {"ImpressaoTexto(\"UM\", 0, 0, 0) = 1", "AvancaPapel(1) = 0", "ImpressaoTexto(\"DOIS\", 0, 0, 0) = 1",
-          "AvancaPapel(1) = 0"}},
-        {"cut", [](IImpressora& i) { i.CortaPapel(); }, {"Corte(2) = 0"}},
-        {"drawer", [](IImpressora& i) { i.AbrirGaveta(); }, {"AbreGaveta(0, 10, 10) = 0"}},
-        {"drawer state", [](IImpressora& i) { EXPECT_FALSE(i.StatusDaGaveta()); }, {"StatusImpressora(1) = 1"}},
-        {"Code 128", [chave](IImpressora& i) { i.ImprimirCodigoBarras(chave, tc128C); },
-         {"ImpressaoCodigoBarras(8, \"" + chave + "\", 100, 2, 4) = 0"}},
-        {"Code 39", [](IImpressora& i) { i.ImprimirCodigoBarras("AB1", tcCode39); },
-         {"ImpressaoCodigoBarras(4, \"AB1\", 100, 2, 4) = 0"}},
-        {"QR code", [](IImpressora& i) { i.ImprimirQRCode("q"); }, {"ImpressaoQRCode(\"q\", 3, 3) = 0"}},
-        {"empty codes print nothing",
-         [](IImpressora& i) {
-             i.ImprimirCodigoBarras("", tc128C);
-             i.ImprimirQRCode("");
-             i.ImprimirImagem("logo.bmp");
-         },
-         {}},
-    });
+    VerificarChamadas(
+        Criar,
+        {
+            {"accents, cedilla and apostrophe as plain capitals, blanks kept",
+             [](IImpressora& i) { i.Imprimir("  Açúcar d'água | pão  ", tfNormal, false, false, false); },
+             {"ImpressaoTexto(\"  ACUCAR D AGUA   PAO  \", 0, 0, 0) = 1"}},
+            {"compressed underlined bold line, then one line fed",
+             [](IImpressora& i) { i.ImprimirLn("x", tfComprimida, true, true, true); },
+             {"ImpressaoTexto(\"X\", 0, 11, 0) = 1", "AvancaPapel(1) = 0"}},
+            {"bold elite prints in the normal font",
+             [](IImpressora& i) { i.ImprimirLn("e", tfElite, true, false, false); },
+             {"ImpressaoTexto(\"E\", 0, 8, 0) = 1", "AvancaPapel(1) = 0"}},
+            {"an empty line feeds one line",
+             [](IImpressora& i) { i.ImprimirLn("", tfNormal, false, false, false); },
+             {"ImpressaoTexto(\"\", 0, 0, 0) = 1", "AvancaPapel(1) = 0"}},
+            {"list",
+             [](IImpressora& i) {
+                 i.ImprimirTexto(Lista({"um", "dois"}));
+             },
+             {"ImpressaoTexto(\"UM\", 0, 0, 0) = 1", "AvancaPapel(1) = 0", "ImpressaoTexto(\"DOIS\", 0, 0, 0) = 1",
+              "AvancaPapel(1) = 0"}},
+            {"cut", [](IImpressora& i) { i.CortaPapel(); }, {"Corte(2) = 0"}},
+            {"drawer", [](IImpressora& i) { i.AbrirGaveta(); }, {"AbreGaveta(0, 10, 10) = 0"}},
+            {"drawer state", [](IImpressora& i) { EXPECT_FALSE(i.StatusDaGaveta()); }, {"StatusImpressora(1) = 1"}},
+            {"Code 128",
+             [chave](IImpressora& i) { i.ImprimirCodigoBarras(chave, tc128C); },
+             {"ImpressaoCodigoBarras(8, \"" + chave + "\", 100, 2, 4) = 0"}},
+            {"Code 39",
+             [](IImpressora& i) { i.ImprimirCodigoBarras("AB1", tcCode39); },
+             {"ImpressaoCodigoBarras(4, \"AB1\", 100, 2, 4) = 0"}},
+            {"QR code", [](IImpressora& i) { i.ImprimirQRCode("q"); }, {"ImpressaoQRCode(\"q\", 3, 3) = 0"}},
+            {"empty codes print nothing",
+             [](IImpressora& i) {
+                 i.ImprimirCodigoBarras("", tc128C);
+                 i.ImprimirQRCode("");
+                 i.ImprimirImagem("logo.bmp");
+             },
+             {}},
+        });
 }
 
 TEST_F(E1, ThePortOfTheTerminalChoosesTheConnection)
@@ -63,12 +74,14 @@ TEST_F(E1, ThePortOfTheTerminalChoosesTheConnection)
          {"AbreConexaoImpressora(1, \"MP-4200\", \"USB\", 9600) = 0", "ModoPagina() = 0", "InicializaImpressora() = 0"},
          nullptr},
         {"COM2",
-         {"AbreConexaoImpressora(2, \"MP-4200\", \"COM2\", 9600) = 0", "ModoPagina() = 0", "InicializaImpressora() = 0"},
+         {"AbreConexaoImpressora(2, \"MP-4200\", \"COM2\", 9600) = 0", "ModoPagina() = 0",
+          "InicializaImpressora() = 0"},
          nullptr},
         {"usb", {}, "Porta indisponível"},
         {"LPT1", {}, "Porta indisponível"},
         {"", {}, "Porta indisponível"},
-        {"COM9", {"AbreConexaoImpressora(2, \"MP-4200\", \"COM9\", 9600) = -3"},
+        {"COM9",
+         {"AbreConexaoImpressora(2, \"MP-4200\", \"COM9\", 9600) = -3"},
          "Erro ao iniciar a porta da impressora [COM9] - Erro: -3"},
     };
     auto imp = Criar();
@@ -77,8 +90,7 @@ TEST_F(E1, ThePortOfTheTerminalChoosesTheConnection)
         caixaPDV->SetPORTACOM(c.porta);
         Porta("COM9", pasta.File("nao-existe/com9.prn"));
         Chamadas();
-        if (c.erro)
-            EsperaErro([&] { imp->Preparar(); }, c.erro);
+        if (c.erro) EsperaErro([&] { imp->Preparar(); }, c.erro);
         else
             imp->Preparar();
         EXPECT_EQ(Chamadas(), c.chamadas);
@@ -97,19 +109,20 @@ TEST_F(E1, ThePortOfTheTerminalChoosesTheConnection)
 TEST_F(E1, EachFailingAnswerRaisesItsMessage)
 {
     const std::string chave = kChaveVenda;
-    VerificarFalhas(Criar, {
-        {"AbreConexaoImpressora", -5, [](IImpressora& i) { i.Preparar(); },
-         "Erro ao iniciar a porta da impressora [COM1] - Erro: -5"},
-        {"ModoPagina", -1, [](IImpressora& i) { i.Preparar(); }, "Erro ao iniciar a impressora"},
-        {"InicializaImpressora", 1, [](IImpressora& i) { i.Preparar(); }, "Erro ao iniciar a impressora"},
-        {"ImpressaoTexto", 0, [](IImpressora& i) { i.ImprimirLn("a", tfNormal, false, false, false); },
-         "Erro de Comunicação"},
-        {"ImpressaoCodigoBarras", -2, [chave](IImpressora& i) { i.ImprimirCodigoBarras(chave, tc128C); },
-         "Erro de Comunicação"},
-        {"ImpressaoCodigoBarras", 1, [](IImpressora& i) { i.ImprimirCodigoBarras("A", tcCode39); },
-         "Erro de Comunicação"},
-        {"ImpressaoQRCode", -1, [](IImpressora& i) { i.ImprimirQRCode("q"); }, "Erro de Comunicação"},
-    });
+    VerificarFalhas(
+        Criar, {
+                   {"AbreConexaoImpressora", -5, [](IImpressora& i) { i.Preparar(); },
+                    "Erro ao iniciar a porta da impressora [COM1] - Erro: -5"},
+                   {"ModoPagina", -1, [](IImpressora& i) { i.Preparar(); }, "Erro ao iniciar a impressora"},
+                   {"InicializaImpressora", 1, [](IImpressora& i) { i.Preparar(); }, "Erro ao iniciar a impressora"},
+                   {"ImpressaoTexto", 0, [](IImpressora& i) { i.ImprimirLn("a", tfNormal, false, false, false); },
+                    "Erro de Comunicação"},
+                   {"ImpressaoCodigoBarras", -2, [chave](IImpressora& i) { i.ImprimirCodigoBarras(chave, tc128C); },
+                    "Erro de Comunicação"},
+                   {"ImpressaoCodigoBarras", 1, [](IImpressora& i) { i.ImprimirCodigoBarras("A", tcCode39); },
+                    "Erro de Comunicação"},
+                   {"ImpressaoQRCode", -1, [](IImpressora& i) { i.ImprimirQRCode("q"); }, "Erro de Comunicação"},
+               });
     // A printer that does not start is let go again, so that the next job
     // can open it.
     auto imp = Criar();

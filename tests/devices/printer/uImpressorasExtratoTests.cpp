@@ -5,17 +5,21 @@
 // the cut, or with the blank lines to tear it off where there is no cutter.
 // Also: a Daruma send that fails and is retried prints the extract once.
 
-#include "tests/devices/uCFeExemplo.h"
 #include "platform/uDialogs.h"
 #include "platform/uEncoding.h"
 #include "platform/uFiles.h"
-#include "shell/uFuncoesUteis.h"
-#include "devices/uGerenciadorDeHardware.h"
-#include "tests/devices/uImpressoraProxyTestFixture.h"
-#include "tests/devices/printer/uImpressoraSimFixture.h"
-#include "sale/uModelCaixaPDV.h"
 #include "platform/uSysUtils.h"
+
+#include "shell/uFuncoesUteis.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
+#include "devices/uGerenciadorDeHardware.h"
+
+#include "tests/devices/printer/uImpressoraSimFixture.h"
+#include "tests/devices/uCFeExemplo.h"
+#include "tests/devices/uImpressoraProxyTestFixture.h"
 
 namespace {
 
@@ -24,8 +28,8 @@ struct TEsperado {
     std::vector<std::string> linhas;  // with more than blanks
     std::vector<std::string> codigos, qrcodes;
     int cortes = 0, imagens = 0;
-    std::string total;                // the bold total line
-    std::string cabecalhoItens;       // the compressed item header
+    std::string total;           // the bold total line
+    std::string cabecalhoItens;  // the compressed item header
 };
 
 TEsperado DoRegistro(const std::vector<std::string>& chamadas)
@@ -43,14 +47,19 @@ TEsperado DoRegistro(const std::vector<std::string>& chamadas)
     };
     for (const std::string& c : chamadas) {
         if (c.rfind("128C:", 0) == 0) e.codigos.push_back(c.substr(5));
-        else if (c.rfind("QR:", 0) == 0) e.qrcodes.push_back(c.substr(3));
-        else if (c.rfind("Imagem:", 0) == 0) ++e.imagens;
-        else if (c == "Corta") ++e.cortes;
+        else if (c.rfind("QR:", 0) == 0)
+            e.qrcodes.push_back(c.substr(3));
+        else if (c.rfind("Imagem:", 0) == 0)
+            ++e.imagens;
+        else if (c == "Corta")
+            ++e.cortes;
         else if (const size_t p = c.rfind('|'); p != std::string::npos) {
             const std::string estilo = c.substr(p + 1);
             if (estilo == "T") fechar(c.substr(0, p), "N");
-            else if (!estilo.empty() && estilo.back() == '+') linha += c.substr(0, p);
-            else fechar(c.substr(0, p), estilo);
+            else if (!estilo.empty() && estilo.back() == '+')
+                linha += c.substr(0, p);
+            else
+                fechar(c.substr(0, p), estilo);
         }
     }
     return e;
@@ -59,11 +68,11 @@ TEsperado DoRegistro(const std::vector<std::string>& chamadas)
 struct TMakeExtrato {
     const char* nome;
     int modelo;
-    const char* porta;        // the terminal's port
-    const char* dispositivo;  // the device the text reaches
+    const char* porta;                         // the terminal's port
+    const char* dispositivo;                   // the device the text reaches
     std::string (*texto)(const std::string&);  // a layout line as the make prints it
     bool corta;
-    bool duasMetades;         // the key as two codes of 22
+    bool duasMetades;  // the key as two codes of 22
     bool logo;
 };
 

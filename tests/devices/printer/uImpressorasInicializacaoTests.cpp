@@ -4,20 +4,25 @@
 // library or function refusing the driver with its message, and a failing
 // creation reaching the operator's question.
 
-#include "persistence/uAppTerminate.h"
 #include "platform/uDialogs.h"
 #include "platform/uFiles.h"
-#include "devices/uGerenciadorDeHardware.h"
+
+#include "persistence/uAppTerminate.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaPDV.h"
+
 #include "devices/printer/uImpressoraBematechMP4200TH.h"
 #include "devices/printer/uImpressoraDarumaDR700.h"
 #include "devices/printer/uImpressoraElgin_i7.h"
 #include "devices/printer/uImpressoraElgin_i7_Estatica.h"
 #include "devices/printer/uImpressoraEpsonTM_T20.h"
 #include "devices/printer/uImpressoraNula.h"
-#include "tests/devices/printer/uImpressoraSimFixture.h"
 #include "devices/printer/uImpressora_E1.h"
-#include "sale/uModelCaixaPDV.h"
-#include "shell/uVariaveisGlobais.h"
+#include "devices/uGerenciadorDeHardware.h"
+
+#include "tests/devices/printer/uImpressoraSimFixture.h"
 
 #include <filesystem>
 
@@ -57,9 +62,9 @@ protected:
 
 struct TMake {
     const char* classe;
-    const char* arquivo;                 // the default file in the program folder
+    const char* arquivo;  // the default file in the program folder
     const char* naoLocalizada;
-    const char* variante;                // the stand-in lacking one function
+    const char* variante;  // the stand-in lacking one function
     const char* semFuncao;
     std::function<std::shared_ptr<IImpressora>()> criar;
 };
@@ -89,13 +94,25 @@ const TMake kMarcasNaInicializacao[] = {
 
 TEST_F(ImpressorasInicializacao, EveryModelNumberGivesItsMakesDriver)
 {
-    struct TCaso { int modelo; const char* texto; };
+    struct TCaso {
+        int modelo;
+        const char* texto;
+    };
     const TCaso casos[] = {
-        {1, "Bematech MP-4200 TH"}, {2, "Bematech MP-4000 TH"}, {3, "Daruma DR700"},
-        {4, "Windows"},             {11, "Windows Bobina"},
-        {5, "Bematech MP-100S TH"}, {6, "Bematech MP-2000 TH"}, {7, "Bematech MP-2500 TH"},
-        {8, "DR800"},               {9, "Elgin i7"},            {10, "Elgin i7 DLL Estática"},
-        {12, "Epson TM-T20"},       {13, "Generica"},           {0, "Sem impressora"},
+        {1, "Bematech MP-4200 TH"},
+        {2, "Bematech MP-4000 TH"},
+        {3, "Daruma DR700"},
+        {4, "Windows"},
+        {11, "Windows Bobina"},
+        {5, "Bematech MP-100S TH"},
+        {6, "Bematech MP-2000 TH"},
+        {7, "Bematech MP-2500 TH"},
+        {8, "DR800"},
+        {9, "Elgin i7"},
+        {10, "Elgin i7 DLL Estática"},
+        {12, "Epson TM-T20"},
+        {13, "Generica"},
+        {0, "Sem impressora"},
         {14, "Sem impressora"},
     };
     for (const TCaso& c : casos) {
@@ -145,7 +162,11 @@ TEST_F(ImpressorasInicializacao, ALibraryLackingAFunctionRefusesItsDriver)
 // whose library refuses the empty code says so in its own words.
 TEST_F(ImpressorasInicializacao, EmptyTextsAndCodesNeverCrash)
 {
-    struct TCaso { int modelo; const char* porta; std::vector<std::string> mensagens; };
+    struct TCaso {
+        int modelo;
+        const char* porta;
+        std::vector<std::string> mensagens;
+    };
     const TCaso casos[] = {
         {1, "COM1", {}},
         {7, "COM1", {}},
@@ -195,10 +216,10 @@ TEST_F(ImpressorasInicializacao, AFailingCreationAsksAndYesGoesOnWithoutThePrint
         TGerenciadorDeHardware::InicializarImpressora();
         ASSERT_EQ(perguntas->Textos.size(), 1u) << modelo;
         EXPECT_EQ(perguntas->Titulos[0], "Impressora com erro");
-        EXPECT_EQ(perguntas->Textos[0], std::string("Erro ao inicializar a impressora!\r") +
-                                            (modelo == 1 ? "DLL MP2032.DLL não localizada"
-                                                         : "DLL HprtPrinter.dll não localizada") +
-                                            "\r\rDeseja entrar no sistema sem a impressora?");
+        EXPECT_EQ(perguntas->Textos[0],
+                  std::string("Erro ao inicializar a impressora!\r") +
+                      (modelo == 1 ? "DLL MP2032.DLL não localizada" : "DLL HprtPrinter.dll não localizada") +
+                      "\r\rDeseja entrar no sistema sem a impressora?");
         ASSERT_TRUE(impressora);
         EXPECT_EQ(impressora->GetModelo(), "Sem impressora");
     }

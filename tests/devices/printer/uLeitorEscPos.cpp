@@ -1,8 +1,7 @@
 #include "tests/devices/printer/uLeitorEscPos.h"
 
-#include <iconv.h>
-
 #include <cstdio>
+#include <iconv.h>
 #include <map>
 #include <memory>
 
@@ -214,10 +213,20 @@ private:
         if (!Tem(3)) return Erro("GS cut short"), void(FPos = FB.size());
         const unsigned char c = At(1);
         switch (c) {
-        case '!': FModos.Expandido = (At(2) & 0xF0) != 0; FPos += 3; return;
-        case 'h': FAlturaCodigo = At(2); FPos += 3; return;
-        case 'w': FLarguraCodigo = At(2); FPos += 3; return;
-        case 'H': case 'f': FPos += 3; return;
+        case '!':
+            FModos.Expandido = (At(2) & 0xF0) != 0;
+            FPos += 3;
+            return;
+        case 'h':
+            FAlturaCodigo = At(2);
+            FPos += 3;
+            return;
+        case 'w':
+            FLarguraCodigo = At(2);
+            FPos += 3;
+            return;
+        case 'H':
+        case 'f': FPos += 3; return;
         case 'L':
             if (!Tem(4)) break;
             FMargem = At(2) | At(3) << 8;

@@ -4,12 +4,15 @@
 // operator's question with the driver's message, Yes going on with the null
 // scale.
 
-#include "persistence/uAppTerminate.h"
-#include "tests/support/uTestSupport.h"
-#include "devices/uBalancaNula.h"
-#include "tests/devices/scale/uBalancaTestFixture.h"
 #include "platform/uDialogs.h"
+
+#include "persistence/uAppTerminate.h"
+
+#include "devices/uBalancaNula.h"
 #include "devices/uGerenciadorDeHardware.h"
+
+#include "tests/devices/scale/uBalancaTestFixture.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 
@@ -47,13 +50,14 @@ protected:
 TEST_F(BalancaInicializacao, ModelsOneAndTwoAreTheScalesAndAnyOtherNone)
 {
     UsaP05();
-    struct TCaso { int modelo; const char* porta; const char* texto; };
+    struct TCaso {
+        int modelo;
+        const char* porta;
+        const char* texto;
+    };
     const TCaso casos[] = {
-        {1, "COM3", "Toledo Prix"},
-        {2, "", "Magna"},   // the simulator's port
-        {0, "", "Sem balança"},
-        {3, "COM3", "Sem balança"},
-        {-1, "", "Sem balança"},
+        {1, "COM3", "Toledo Prix"}, {2, "", "Magna"},  // the simulator's port
+        {0, "", "Sem balança"},     {3, "COM3", "Sem balança"}, {-1, "", "Sem balança"},
     };
     for (const TCaso& c : casos) {
         caixaPDV->H4_V4_ID = c.modelo;
@@ -80,7 +84,13 @@ TEST_F(BalancaInicializacao, ModelsOneAndTwoAreTheScalesAndAnyOtherNone)
 
 TEST_F(BalancaInicializacao, EachCreationFailureAsksAndYesLeavesNoScale)
 {
-    struct TCaso { const char* nome; int modelo; std::string biblioteca; const char* porta; const char* erro; };
+    struct TCaso {
+        const char* nome;
+        int modelo;
+        std::string biblioteca;
+        const char* porta;
+        const char* erro;
+    };
     const std::string semPegaPeso = TestPath("P05_VARIANTES") + "/P05-sem-PegaPeso.so";
     const TCaso casos[] = {
         {"library missing", 1, "", "COM3", "Não foi possivel localizar a dll P05.dll"},
@@ -92,7 +102,8 @@ TEST_F(BalancaInicializacao, EachCreationFailureAsksAndYesLeavesNoScale)
     for (const TCaso& c : casos) {
         respostas->Perguntas.clear();
         if (c.biblioteca.empty()) pasta.WriteIni("");
-        else UsaP05(c.biblioteca);
+        else
+            UsaP05(c.biblioteca);
         caixaPDV->H4_V4_ID = c.modelo;
         caixaPDV->H4_PORTA_BALANCA = c.porta;
         balanca.reset();

@@ -6,6 +6,7 @@
 
 #include "devices/scale/ZUZuBAL.h"
 #include "devices/scale/uBalancaMagna.h"
+
 #include "tests/devices/scale/uBalancaTestFixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ protected:
 
 struct TCasoResposta {
     const char* nome;
-    const char* roteiro;   // the reply to "P", in the simulator's script form
+    const char* roteiro;  // the reply to "P", in the simulator's script form
     double peso;
 };
 

@@ -4,25 +4,27 @@
 // a scale simulator on a pseudo-terminal. The Toledo tests point the P05
 // stand-in library's port setting at the simulator.
 
-#include <gtest/gtest.h>
-#include "tests/support/uTestSupport.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
-#include <dirent.h>
-#include <unistd.h>
+#include "shell/uVariaveisGlobais.h"
 
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
+#include "sale/uModelCaixaPDV.h"
+
+#include "tools/balancasim/uSimuladorBalanca.h"
 
 #include "tests/support/core/uDMConexaoFixture.h"
-#include "platform/uFiles.h"
 #include "tests/support/core/uGlobaisFixture.h"
-#include "sale/uModelCaixaPDV.h"
 #include "tests/support/uPausasGravadas.h"
-#include "tools/balancasim/uSimuladorBalanca.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+#include "tests/support/uTestSupport.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 class TBalancaTeste : public ::testing::Test {
 protected:
@@ -56,8 +58,8 @@ protected:
     void UsaP05(const std::string& biblioteca = TestPath("P05_LIBRARY"), const std::string& maisPortas = "")
     {
         pasta.WriteIni("[BIBLIOTECAS_BALANCA]\nTBalancaToledoPrix=" + biblioteca + "\n");
-        WriteFileBytes(pasta.File("P05.ini"), "[P05]\nTempoLimite=1000\n[PORTAS_SERIAIS]\nCOM3=" + sim.Porta() +
-                                                   "\n" + maisPortas);
+        WriteFileBytes(pasta.File("P05.ini"),
+                       "[P05]\nTempoLimite=1000\n[PORTAS_SERIAIS]\nCOM3=" + sim.Porta() + "\n" + maisPortas);
         setenv("P05_CONFIG", pasta.File("P05.ini").c_str(), 1);
     }
 

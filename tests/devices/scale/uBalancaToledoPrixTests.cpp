@@ -5,8 +5,9 @@
 // the terminal row and the library's loading errors.
 
 #include "devices/scale/uBalancaToledoPrix.h"
-#include "tests/support/uTestSupport.h"
+
 #include "tests/devices/scale/uBalancaTestFixture.h"
+#include "tests/support/uTestSupport.h"
 
 namespace {
 
@@ -65,10 +66,9 @@ TEST_F(BalancaToledoPrix, ReadingsWithoutWeightCountAsFailedTriesUntilOneGivesIt
 {
     // A reading that is not a number, a scale that did not answer and a
     // frame cut short are each a failed try, half a second apart.
-    sim.Roteiro(
-        "ENQ \"\\x0200A234\\x03\"\n"
-        "ENQ -\n"
-        "ENQ \"\\x02001\"\n");
+    sim.Roteiro("ENQ \"\\x0200A234\\x03\"\n"
+                "ENQ -\n"
+                "ENQ \"\\x02001\"\n");
     TBalancaToledoPrix balanca;
     EXPECT_DOUBLE_EQ(balanca.GetPeso(), 0);
     EXPECT_EQ(pausas.Pausas, (std::vector<int>{500, 500, 500}));
@@ -84,9 +84,8 @@ TEST_F(BalancaToledoPrix, ReadingsWithoutWeightCountAsFailedTriesUntilOneGivesIt
                              }));
 
     sim.Limpar();
-    sim.Roteiro(
-        "ENQ \"\\x02 12345\\x03\"\n"   // blanks before the digits still read
-        "ENQ \"\\x02000000\\x03\"\n");
+    sim.Roteiro("ENQ \"\\x02 12345\\x03\"\n"  // blanks before the digits still read
+                "ENQ \"\\x02000000\\x03\"\n");
     WriteFileBytes(pasta.File("Debug.txt"), "");
     pausas.Pausas.clear();
     EXPECT_DOUBLE_EQ(balanca.GetPeso(), 12.345);
@@ -94,9 +93,8 @@ TEST_F(BalancaToledoPrix, ReadingsWithoutWeightCountAsFailedTriesUntilOneGivesIt
     EXPECT_EQ(pausas.Beeps.size(), 1u);
 
     sim.Limpar();
-    sim.Roteiro(
-        "ENQ \"\\x02000000\\x03\"\n"
-        "ENQ \"\\x02000750\\x03\"\n");
+    sim.Roteiro("ENQ \"\\x02000000\\x03\"\n"
+                "ENQ \"\\x02000750\\x03\"\n");
     EXPECT_DOUBLE_EQ(balanca.GetPeso(), 0.75);
     EXPECT_EQ(sim.Recebidos(), kEnq + kEnq);
     EXPECT_EQ(pausas.Pausas, (std::vector<int>{500}));
@@ -121,7 +119,11 @@ TEST_F(BalancaToledoPrix, APortThatDoesNotOpenRaisesWithoutClosing)
 
 TEST_F(BalancaToledoPrix, ThePortNumberIsTheDigitsOfTheTerminalsScalePort)
 {
-    struct TCaso { const char* porta; int numero; const char* erro; };
+    struct TCaso {
+        const char* porta;
+        int numero;
+        const char* erro;
+    };
     const TCaso casos[] = {
         {"COM3", 3, nullptr},
         {"", 0, nullptr},

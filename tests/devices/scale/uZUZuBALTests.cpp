@@ -4,12 +4,14 @@
 // monitoring timer's state and event, the generic reply reading by position
 // with its codes, waiting for a stable weight, and the log entries.
 
+#include "platform/uDateUtils.h"
+
 #include "devices/scale/ZUZuBAL.h"
 #include "devices/scale/ZUZuBALClass.h"
 #include "devices/scale/ZUZuBALMagna.h"
 #include "devices/scale/ZUZuDevice.h"
+
 #include "tests/devices/scale/uBalancaTestFixture.h"
-#include "platform/uDateUtils.h"
 
 namespace {
 
@@ -154,17 +156,39 @@ TEST_F(ZUZuBAL, TheMonitoringTimerRunsOnlyWhenAskedActiveAndWithAnInterval)
 
 TEST_F(ZUZuBAL, TheGenericModelReadsTheWeightAtItsPositions)
 {
-    struct TCaso { const char* resposta; int ini, fim; double peso; };
+    struct TCaso {
+        const char* resposta;
+        int ini, fim;
+        double peso;
+    };
     const TCaso casos[] = {
-        {"\x02" "01234\x03", 2, 5, 1.234},
-        {"\x02" " 1.5 \x03", 2, 5, 1.5},
-        {"\x02" "0,75\x03", 2, 4, 0.75},
-        {"\x02" "IIIII\x03", 2, 5, -1},
-        {"\x02" "NNNNN\x03", 2, 5, -2},
-        {"\x02" "SSSSS\x03", 2, 5, -10},
-        {"\x02" "xxxxx\x03", 2, 5, 0},
-        {"\x02" "     \x03", 2, 5, 0},
-        {"\x02" "01234\x03", 0, 0, 0},
+        {"\x02"
+         "01234\x03",
+         2, 5, 1.234},
+        {"\x02"
+         " 1.5 \x03",
+         2, 5, 1.5},
+        {"\x02"
+         "0,75\x03",
+         2, 4, 0.75},
+        {"\x02"
+         "IIIII\x03",
+         2, 5, -1},
+        {"\x02"
+         "NNNNN\x03",
+         2, 5, -2},
+        {"\x02"
+         "SSSSS\x03",
+         2, 5, -10},
+        {"\x02"
+         "xxxxx\x03",
+         2, 5, 0},
+        {"\x02"
+         "     \x03",
+         2, 5, 0},
+        {"\x02"
+         "01234\x03",
+         0, 0, 0},
         {"", 2, 5, 0},
         {"01234", 0, 3, 0.012},
     };
@@ -179,10 +203,9 @@ TEST_F(ZUZuBAL, TheGenericModelAsksAgainWhileTheWeightIsUnstable)
 {
     bal.SetPosIni(2);
     bal.SetPosFim(5);
-    sim.Roteiro(
-        "ENQ \"\\x02IIIII\\x03\"\n"
-        "ENQ \"\\x02IIIII\\x03\"\n"
-        "ENQ \"\\x0202500\\x03\"\n");
+    sim.Roteiro("ENQ \"\\x02IIIII\\x03\"\n"
+                "ENQ \"\\x02IIIII\\x03\"\n"
+                "ENQ \"\\x0202500\\x03\"\n");
     EXPECT_DOUBLE_EQ(bal.LePeso(3000), 2.5);
     EXPECT_EQ(sim.Recebidos(), "\x05\x05\x05");
     EXPECT_EQ(pausas.Pausas, (std::vector<int>{200, 200, 200}));

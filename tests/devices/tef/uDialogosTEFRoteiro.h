@@ -3,11 +3,11 @@
 // notice is written down in order; boxes are answered from a script (the
 // default button once it runs out).
 
+#include "platform/uDialogs.h"
+
 #include <deque>
 #include <string>
 #include <vector>
-
-#include "platform/uDialogs.h"
 
 class TDialogosTEFRoteiro : public IOperatorDialogs, public IOperatorTimedNotice {
 public:

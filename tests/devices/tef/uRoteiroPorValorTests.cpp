@@ -2,15 +2,16 @@
 // card payment asks for approval, a decline (cents ,51) or no answer at all
 // (cents ,52), and what became of each transaction is told line by line.
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/uFiles.h"
+
 #include "tools/tefsim/uRoteiroPorValor.h"
 #include "tools/tefsim/uSimuladorTEF.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(RoteiroPorValor, TheCentsOfTheAmountAskForTheOutcome)
         TDesfechoTEF desfecho;
     } casos[] = {
         {"42,88", TDesfechoTEF::Aprovada},   {"10,51", TDesfechoTEF::Recusada},
-        {"1051", TDesfechoTEF::Recusada},    // PayGo writes whole cents
+        {"1051", TDesfechoTEF::Recusada},  // PayGo writes whole cents
         {"0,52", TDesfechoTEF::SemResposta}, {"151,00", TDesfechoTEF::Aprovada},
         {"5,15", TDesfechoTEF::Aprovada},    {"", TDesfechoTEF::Aprovada},
     };
@@ -84,17 +85,16 @@ TEST_F(TSimuladorPorValor, ApprovesDeclinesOrStaysSilentByTheAmountAndTellsWhatH
     // The approved one is confirmed, then a cancellation of 0,51 is still
     // answered: the rule is for sales only.
     EXPECT_EQ(Pedir({"000-000 = CNF", "001-000 = 7", "027-000 = " + Campo(aprovada, "027-000")}), "");
-    const std::string cancelada = Pedir({"000-000 = CNC", "001-000 = 300", "003-000 = 0,51",
-                                         "012-000 = " + Campo(aprovada, "012-000")});
+    const std::string cancelada =
+        Pedir({"000-000 = CNC", "001-000 = 300", "003-000 = 0,51", "012-000 = " + Campo(aprovada, "012-000")});
     EXPECT_EQ(Campo(cancelada, "009-000"), "0");
     EXPECT_EQ(Campo(cancelada, "029-002"), "\"COMPROVANTE DE CANCELAMENTO\"");
 
     const std::string nsu = Campo(aprovada, "012-000");
     EXPECT_EQ(relato.Novidades(sim.Requisicoes(), sim.Livro()),
               (std::vector<std::string>{"CRT 7 R$ 42,88: aprovada", "CRT 8 R$ 10,51: recusada",
-                                        "CRT 9 R$ 10,52: sem resposta", "CNF 7: recebida",
-                                        "CNC 300 R$ 0,51: recebida", "CRT 7 NSU " + nsu + ": confirmada",
-                                        "CRT 7 NSU " + nsu + ": cancelada"}));
+                                        "CRT 9 R$ 10,52: sem resposta", "CNF 7: recebida", "CNC 300 R$ 0,51: recebida",
+                                        "CRT 7 NSU " + nsu + ": confirmada", "CRT 7 NSU " + nsu + ": cancelada"}));
     // Told once.
     EXPECT_TRUE(relato.Novidades(sim.Requisicoes(), sim.Livro()).empty());
 

@@ -4,9 +4,9 @@
 // the receipt through the proxy, receipts with their cut line, cancellation
 // with its reprint question and the administrative functions.
 
-#include <gtest/gtest.h>
-
 #include "tests/devices/tef/uTEFSiTefFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -41,7 +41,9 @@ TEST_P(TEFSiTefRequisicao, SaleRequestCarriesTheFieldsOfItsWallet)
     EXPECT_EQ(r.Identificacao, IntToStr(p->VenTP_ID));
     EXPECT_EQ(r.Campo("003-000"), "51,80") << "the system's decimal comma";
     EXPECT_EQ(r.Campo("004-000"), "0");
-    if (c.cupom > 0) { EXPECT_EQ(r.Campo("002-000"), IntToStr(c.cupom)); }
+    if (c.cupom > 0) {
+        EXPECT_EQ(r.Campo("002-000"), IntToStr(c.cupom));
+    }
     if (std::string(c.operacao) == "CRT") {
         EXPECT_EQ(r.Campo("210-084"), "VEX-ON I10");
         EXPECT_EQ(r.Campo("701-034"), "4");
@@ -94,9 +96,9 @@ TEST(TEFSiTefRegistro, ApprovedReplyBecomesTheRecord)
         int tipo, parcelas;
         bool data, hora;
     };
-    const TArquivoIntPos base{{"001-000", "7"}, {"009-000", "0"}, {"010-000", "VISA"}, {"010-001", "00125"},
-                              {"010-003", "00001"}, {"010-004", "411111"}, {"012-000", "000123"},
-                              {"013-000", "AUT1"}, {"027-000", "CTRL"}};
+    const TArquivoIntPos base{{"001-000", "7"},      {"009-000", "0"},     {"010-000", "VISA"},
+                              {"010-001", "00125"},  {"010-003", "00001"}, {"010-004", "411111"},
+                              {"012-000", "000123"}, {"013-000", "AUT1"},  {"027-000", "CTRL"}};
     auto com = [&](std::initializer_list<std::pair<const std::string, std::string>> campos) {
         TArquivoIntPos r = base;
         for (const auto& c : campos) r[c.first] = c.second;
@@ -105,13 +107,16 @@ TEST(TEFSiTefRegistro, ApprovedReplyBecomesTheRecord)
     const TCaso casos[] = {
         {"DescontoETroco", com({{"003-000", "100,00"}, {"210-081", "90,00"}, {"200-000", "20,00"}}), 100, 10, 20, 110,
          0, 0, false, false},
-        {"SoValor", com({{"003-000", "51,80"}, {"017-000", "2"}, {"018-000", "3"}, {"022-000", "31122026"},
-                         {"023-000", "235959"}}),
+        {"SoValor",
+         com({{"003-000", "51,80"},
+              {"017-000", "2"},
+              {"018-000", "3"},
+              {"022-000", "31122026"},
+              {"023-000", "235959"}}),
          51.80, 0, 0, 51.80, 2, 3, true, true},
-        {"CobradoZeroNaoEDesconto", com({{"003-000", "40,00"}, {"210-081", "0,00"}}), 40, 0, 0, 40, 0, 0, false,
-         false},
-        {"CamposIlegiveis", com({{"003-000", "abc"}, {"017-000", "x"}, {"018-000", ""}, {"022-000", "31132026"},
-                                  {"023-000", "256161"}}),
+        {"CobradoZeroNaoEDesconto", com({{"003-000", "40,00"}, {"210-081", "0,00"}}), 40, 0, 0, 40, 0, 0, false, false},
+        {"CamposIlegiveis",
+         com({{"003-000", "abc"}, {"017-000", "x"}, {"018-000", ""}, {"022-000", "31132026"}, {"023-000", "256161"}}),
          0, 0, 0, 0, 0, 0, false, false},
         {"SemValor", base, 0, 0, 0, 0, 0, 0, false, false},
     };
@@ -127,8 +132,12 @@ TEST(TEFSiTefRegistro, ApprovedReplyBecomesTheRecord)
         EXPECT_EQ(t->W1_QTD_PARCELAS, c.parcelas);
         EXPECT_EQ(t->W1_DATA_TRANSACAO != 0, c.data);
         EXPECT_EQ(t->W1_HORA_TRANSACAO != 0, c.hora);
-        if (c.data) { EXPECT_EQ(FormatDateTime("DD/MM/YYYY", t->W1_DATA_TRANSACAO), "31/12/2026"); }
-        if (c.hora) { EXPECT_EQ(FormatDateTime("hh:nn:ss", t->W1_HORA_TRANSACAO), "23:59:59"); }
+        if (c.data) {
+            EXPECT_EQ(FormatDateTime("DD/MM/YYYY", t->W1_DATA_TRANSACAO), "31/12/2026");
+        }
+        if (c.hora) {
+            EXPECT_EQ(FormatDateTime("hh:nn:ss", t->W1_HORA_TRANSACAO), "23:59:59");
+        }
         EXPECT_EQ(t->W1_PRODUTO, "VISA");
         EXPECT_EQ(t->W1_CODIGO_REDE, "00125");
         EXPECT_EQ(t->W1_CODIGO_BANDEIRA, "00001");
@@ -186,7 +195,8 @@ TEST_F(TEFSiTef, ApprovalThatCannotBeReadOrSavedIsUndoneBeforeTheError)
         if (c.semTabela) TTestDatabases::Exec(db.Local(), "ALTER TABLE VENTEF ADD W1_OBRIGATORIO INTEGER NOT NULL");
         const std::string erro = MessageOf([&] { sitef->AdicionarPagamento(v.get(), p); });
         if (*c.erro) EXPECT_EQ(erro, c.erro);
-        else EXPECT_FALSE(erro.empty());
+        else
+            EXPECT_FALSE(erro.empty());
         if (c.semTabela) TTestDatabases::Exec(db.Local(), "ALTER TABLE VENTEF DROP W1_OBRIGATORIO");
         EXPECT_FALSE(Registro(p));
         EXPECT_FALSE(Guardada(p->VenTP_ID));
@@ -323,12 +333,12 @@ const char* const kReimprimir = "Transação TEF foi efetuada. Favor reimprimir 
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, TEFSiTefCancelamento,
-    ::testing::Values(TCasoCancelamento{"Aprovado", true, 0, {}, true, {"TRANSACAO APROVADA"}, 1},
-                      TCasoCancelamento{"Recusado", false, 0, {}, false, {"NAO CANCELADA"}, 0},
-                      TCasoCancelamento{"ImpressoraVoltaNaSegunda", true, 1, {mrYes}, true,
-                                        {kNaoResponde, "TRANSACAO APROVADA"}, 2},
-                      TCasoCancelamento{"OperadorDesiste", true, -1, {mrNo}, true,
-                                        {kNaoResponde, kReimprimir, "TRANSACAO APROVADA"}, 1}),
+    ::testing::Values(
+        TCasoCancelamento{"Aprovado", true, 0, {}, true, {"TRANSACAO APROVADA"}, 1},
+        TCasoCancelamento{"Recusado", false, 0, {}, false, {"NAO CANCELADA"}, 0},
+        TCasoCancelamento{"ImpressoraVoltaNaSegunda", true, 1, {mrYes}, true, {kNaoResponde, "TRANSACAO APROVADA"}, 2},
+        TCasoCancelamento{
+            "OperadorDesiste", true, -1, {mrNo}, true, {kNaoResponde, kReimprimir, "TRANSACAO APROVADA"}, 1}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(TEFSiTef, AdministrativeFunctionsPrintAndAskAboutTheReceipt)

@@ -6,17 +6,20 @@
 // and administrative functions under a random identification. Every call is
 // written down with the status the record had when it came.
 
-#include <memory>
-#include <string>
-#include <vector>
+#include "platform/uSysUtils.h"
 
-#include "devices/tef/uTEF_Helpers.h"
+#include "shell/uFuncoesUteis.h"
+
 #include "sale/uIDispositivos.h"
 #include "sale/uModelPagamento.h"
 #include "sale/uModelVenTef.h"
 #include "sale/uModelVenda.h"
-#include "shell/uFuncoesUteis.h"
-#include "platform/uSysUtils.h"
+
+#include "devices/tef/uTEF_Helpers.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class TTEFClienteTeste : public ITEF {
 public:
@@ -32,9 +35,9 @@ public:
     {
         Chamadas.push_back("AdicionarPagamento");
         const std::string id = IntToStr(pPagamento->VenTP_ID);
-        const TArquivoIntPos r = Trocar({L("000-000", "CRT"), L("001-000", id),
-                                         L("003-000", FormatFloat("0.00", pPagamento->VALOR))},
-                                        pPagamento->VenTP_ID);
+        const TArquivoIntPos r =
+            Trocar({L("000-000", "CRT"), L("001-000", id), L("003-000", FormatFloat("0.00", pPagamento->VALOR))},
+                   pPagamento->VenTP_ID);
         if (Campo(r, "009-000") != "0") {
             TTEF_Helpers::ApagaArquivo(FResp, TTEF_Helpers::NomeRespostaGuardada(id));
             return nullptr;

@@ -5,15 +5,14 @@
 // first run on a terminal with no history, where the connection prepares
 // and keeps them, and then again, still kept, after 3 000 old sales arrived.
 
-#include <gtest/gtest.h>
+#include "tests/devices/tef/uTEFProxyFixture.h"
+#include "tests/support/core/uVendasAntigas.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tests/devices/tef/uTEFProxyFixture.h"
-#include "tests/support/core/uVendasAntigas.h"
 
 namespace {
 
@@ -68,8 +67,9 @@ protected:
         pLidas = Leituras([&] { proxy->AdicionaPagamento(v.get(), p); });
         pMedir = v->Pagamentos.Count() == 1 && bllTef->PagamentosPendentes().Count() == 1;
         proxy->ConfirmaPagamentos(v.get());
-        TTestDatabases::Exec(db.Local(), "UPDATE VEND SET STCOD = 90, SITREG = 'V', STATUS_ENVIADO = 1 WHERE NVENDA = " +
-                                             std::to_string(v->NVENDA) + ";");
+        TTestDatabases::Exec(db.Local(),
+                             "UPDATE VEND SET STCOD = 90, SITREG = 'V', STATUS_ENVIADO = 1 WHERE NVENDA = " +
+                                 std::to_string(v->NVENDA) + ";");
     }
 };
 

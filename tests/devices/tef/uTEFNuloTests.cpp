@@ -2,13 +2,13 @@
 // card payment is refused and removed, nothing is confirmed, undone or
 // printed, and a cancellation is never taken as done.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "devices/tef/uTEFClientSiTefDedicado.h"
 #include "devices/tef/uTEFNulo.h"
+
 #include "tests/devices/tef/uTEFProxyFixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -17,8 +17,7 @@ protected:
     void SetUp() override
     {
         TTEFProxyTest::SetUp();
-        if (GetParam())
-            TEF = std::make_shared<TTEFClientSiTefDedicado>();
+        if (GetParam()) TEF = std::make_shared<TTEFClientSiTefDedicado>();
         else
             TEF = std::make_shared<TTEFNulo>();
     }

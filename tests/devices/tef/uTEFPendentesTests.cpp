@@ -5,12 +5,11 @@
 // message, the statuses written, the receipts, the payment and the
 // simulator's ledger.
 
-#include <gtest/gtest.h>
+#include "tests/devices/tef/uTEFSiTefFixture.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <tuple>
-
-#include "tests/devices/tef/uTEFSiTefFixture.h"
 
 namespace {
 
@@ -21,19 +20,19 @@ enum class TJornal { Nada, Sucesso, Vazia, SemResposta };
 
 struct TCasoPendente {
     const char* nome;
-    int status;        // of the record when the run stopped
+    int status;  // of the record when the run stopped
     bool impresso;
-    int stcod;         // of the sale
+    int stcod;  // of the sale
     TJornal jornal;
     TSumico sumico;
     // What the next proxy does.
-    const char* mensagem;  // "" for none
-    const char* historico; // statuses written by the settlement
-    bool papel;            // the receipt printed
+    const char* mensagem;   // "" for none
+    const char* historico;  // statuses written by the settlement
+    bool papel;             // the receipt printed
     bool pagamentoFica;
     bool registroFica;
     TEstado livro;
-    bool guardadaFica;     // the kept reply
+    bool guardadaFica;  // the kept reply
 };
 
 const char* const kEfetuada = "Transação TEF efetuada.\rNSU -> 000001";
@@ -90,11 +89,15 @@ TEST_P(TEFPendentes, SettledByWhatBecameOfTheSale)
         ASSERT_TRUE(lida);
         EXPECT_EQ(lida->Pagamentos.Count(), c.pagamentoFica ? 1 : 0);
         // A payment row deleted behind the sale's back leaves its total.
-        if (c.sumico == TSumico::Nada) { EXPECT_NEAR(lida->TOTRECEBIDO, c.pagamentoFica ? 51.80 : 0, 1e-9); }
+        if (c.sumico == TSumico::Nada) {
+            EXPECT_NEAR(lida->TOTRECEBIDO, c.pagamentoFica ? 51.80 : 0, 1e-9);
+        }
     }
     auto t = Registro(ventp);
     EXPECT_EQ(t != nullptr, c.registroFica);
-    if (t) { EXPECT_EQ(t->W1_CONFIRMADO, c.livro != P); }
+    if (t) {
+        EXPECT_EQ(t->W1_CONFIRMADO, c.livro != P);
+    }
     EXPECT_EQ(Guardada(ventp), c.guardadaFica);
     const TLivroTEF livro = sim->Livro();
     ASSERT_EQ(livro.Transacoes.size(), 1u);
@@ -111,34 +114,36 @@ TEST_P(TEFPendentes, SettledByWhatBecameOfTheSale)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, TEFPendentes,
-    ::testing::Combine(::testing::Values(1, 3), ::testing::Values(
-        // status impresso stcod jornal sumico | mensagem historico papel pagamento registro livro guardada
-        TCasoPendente{"AbertaEm10", 10, false, 20, TJornal::Nada, TSumico::Nada, kNaoEfetuada, "50 70", false, false,
-                      false, D, false},
-        TCasoPendente{"EmitidaEm10", 10, false, 50, TJornal::Sucesso, TSumico::Nada, kEfetuada, "40 60", true, true,
-                      true, C, false},
-        TCasoPendente{"RetidaEm10", 10, false, 30, TJornal::Sucesso, TSumico::Nada, kEfetuada, "40 60", true, true,
-                      true, C, false},
-        TCasoPendente{"NFCeAssinadaEm10", 10, false, 35, TJornal::Nada, TSumico::Nada, "", "", false, true, true, P,
-                      true},
-        TCasoPendente{"NFCeInutilizadaEm10", 10, false, 55, TJornal::Nada, TSumico::Nada, kNaoEfetuada, "50 70",
-                      false, false, false, D, false},
-        TCasoPendente{"EnvioSemRespostaEm10", 10, false, 30, TJornal::SemResposta, TSumico::Nada, "", "", false, true,
-                      true, P, true},
-        TCasoPendente{"EnvioComRespostaVaziaEm10", 10, false, 25, TJornal::Vazia, TSumico::Nada, "", "", false, true,
-                      true, P, true},
-        TCasoPendente{"EmitidaEm20", 20, false, 40, TJornal::Sucesso, TSumico::Nada, kEfeturada, "40 60", true, true,
-                      true, C, false},
-        TCasoPendente{"EmitidaEm30JaImpressa", 30, true, 50, TJornal::Sucesso, TSumico::Nada, kEfeturada, "40 60",
-                      false, true, true, C, false},
-        TCasoPendente{"EmitidaEm50", 50, false, 50, TJornal::Sucesso, TSumico::Nada, kEfeturada, "40 60", true, true,
-                      true, C, false},
-        TCasoPendente{"NaoEmitidaEm50", 50, false, 30, TJornal::Nada, TSumico::Nada, kReter, "70", false, true, true,
-                      D, false},
-        TCasoPendente{"PagamentoSumiuEm10", 10, false, 20, TJornal::Nada, TSumico::Pagamento, kNaoEfetuada, "50 70",
-                      false, false, false, D, false},
-        TCasoPendente{"VendaSumiuEm20", 20, false, 40, TJornal::Nada, TSumico::Venda, kReter, "50 70", false, false,
-                      true, D, false})),
+    ::testing::Combine(
+        ::testing::Values(1, 3),
+        ::testing::Values(
+            // status impresso stcod jornal sumico | mensagem historico papel pagamento registro livro guardada
+            TCasoPendente{"AbertaEm10", 10, false, 20, TJornal::Nada, TSumico::Nada, kNaoEfetuada, "50 70", false,
+                          false, false, D, false},
+            TCasoPendente{"EmitidaEm10", 10, false, 50, TJornal::Sucesso, TSumico::Nada, kEfetuada, "40 60", true, true,
+                          true, C, false},
+            TCasoPendente{"RetidaEm10", 10, false, 30, TJornal::Sucesso, TSumico::Nada, kEfetuada, "40 60", true, true,
+                          true, C, false},
+            TCasoPendente{"NFCeAssinadaEm10", 10, false, 35, TJornal::Nada, TSumico::Nada, "", "", false, true, true, P,
+                          true},
+            TCasoPendente{"NFCeInutilizadaEm10", 10, false, 55, TJornal::Nada, TSumico::Nada, kNaoEfetuada, "50 70",
+                          false, false, false, D, false},
+            TCasoPendente{"EnvioSemRespostaEm10", 10, false, 30, TJornal::SemResposta, TSumico::Nada, "", "", false,
+                          true, true, P, true},
+            TCasoPendente{"EnvioComRespostaVaziaEm10", 10, false, 25, TJornal::Vazia, TSumico::Nada, "", "", false,
+                          true, true, P, true},
+            TCasoPendente{"EmitidaEm20", 20, false, 40, TJornal::Sucesso, TSumico::Nada, kEfeturada, "40 60", true,
+                          true, true, C, false},
+            TCasoPendente{"EmitidaEm30JaImpressa", 30, true, 50, TJornal::Sucesso, TSumico::Nada, kEfeturada, "40 60",
+                          false, true, true, C, false},
+            TCasoPendente{"EmitidaEm50", 50, false, 50, TJornal::Sucesso, TSumico::Nada, kEfeturada, "40 60", true,
+                          true, true, C, false},
+            TCasoPendente{"NaoEmitidaEm50", 50, false, 30, TJornal::Nada, TSumico::Nada, kReter, "70", false, true,
+                          true, D, false},
+            TCasoPendente{"PagamentoSumiuEm10", 10, false, 20, TJornal::Nada, TSumico::Pagamento, kNaoEfetuada, "50 70",
+                          false, false, false, D, false},
+            TCasoPendente{"VendaSumiuEm20", 20, false, 40, TJornal::Nada, TSumico::Venda, kReter, "50 70", false, false,
+                          true, D, false})),
     [](const auto& i) {
         return std::string(std::get<0>(i.param) == 3 ? "PayGo_" : "SiTef_") + std::get<1>(i.param).nome;
     });
@@ -221,7 +226,7 @@ TEST_F(TEFPendentesSiTef, PaymentWithoutRecordHasItsReplyUndoneBeforeItIsRemoved
 {
     struct TCaso {
         const char* nome;
-        bool lida;          // the reply was read and kept ("IntPos." + id)
+        bool lida;  // the reply was read and kept ("IntPos." + id)
         bool programaParado;
         bool pagamentoFica;
         TEstado livro;
@@ -260,7 +265,9 @@ TEST_F(TEFPendentesSiTef, PaymentWithoutRecordHasItsReplyUndoneBeforeItIsRemoved
         auto lida = bll->LoadVenda(v->NVENDA);
         EXPECT_EQ(lida->Pagamentos.Count(), c.pagamentoFica ? 1 : 0);
         EXPECT_EQ(sim->Livro().Procura("CRT", IntToStr(id))->Estado, c.livro);
-        if (!c.pagamentoFica) { EXPECT_TRUE(ListFolder(Resp(), "IntPos.*").empty()); }
+        if (!c.pagamentoFica) {
+            EXPECT_TRUE(ListFolder(Resp(), "IntPos.*").empty());
+        }
     }
     // With the program back the kept payment is settled too.
     NovoProxy();

@@ -2,14 +2,15 @@
 // those left named, a later call finishing them), the operator's question,
 // and who may run the card program's administrative functions.
 
-#include <gtest/gtest.h>
+#include "shell/ui/uViewSplash.h"
+
+#include "sale/uModelUsuario.h"
+
+#include "tests/devices/tef/uTEFProxyFixture.h"
+#include "tests/support/core/uImpressoraProxyFake.h"
 
 #include <algorithm>
-
-#include "tests/support/core/uImpressoraProxyFake.h"
-#include "sale/uModelUsuario.h"
-#include "tests/devices/tef/uTEFProxyFixture.h"
-#include "shell/ui/uViewSplash.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -143,15 +144,16 @@ TEST_P(TEFProxyAdm, SupervisorOrTheLoggedOperatorOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, TEFProxyAdm,
-    ::testing::Values(
-        TCasoAdm{"Desistiu", false, false, "", "ANA", false, "<no exception>"},
-        TCasoAdm{"Supervisor", true, true, "BETO", "ANA", true, "<no exception>"},
-        TCasoAdm{"OperadorLogado", true, false, "ANA", "ANA", true, "<no exception>"},
-        TCasoAdm{"OutroOperador", true, false, "CARLA", "ANA", false, "Operações, somente para usuários supervisor"},
-        TCasoAdm{"IdentificadorEmBranco", true, false, "", "", false, "Operações, somente para usuários supervisor"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, TEFProxyAdm,
+                         ::testing::Values(TCasoAdm{"Desistiu", false, false, "", "ANA", false, "<no exception>"},
+                                           TCasoAdm{"Supervisor", true, true, "BETO", "ANA", true, "<no exception>"},
+                                           TCasoAdm{"OperadorLogado", true, false, "ANA", "ANA", true,
+                                                    "<no exception>"},
+                                           TCasoAdm{"OutroOperador", true, false, "CARLA", "ANA", false,
+                                                    "Operações, somente para usuários supervisor"},
+                                           TCasoAdm{"IdentificadorEmBranco", true, false, "", "", false,
+                                                    "Operações, somente para usuários supervisor"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(TEFProxyCancelamento, WithoutAnAuthorisationNothingRuns)
 {

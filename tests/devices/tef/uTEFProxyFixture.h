@@ -6,27 +6,32 @@
 // `TEF`, scripted operator dialogs, and every status written to VENTEF kept
 // in order by a trigger of the test database.
 
-#include <memory>
-#include <string>
-#include <vector>
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
 
-#include "tests/sale/uBLLVendaTestTerminal.h"
-#include "devices/tef/uTEFProxy.h"
-#include "devices/tef/uTEF_Helpers.h"
+#include "shell/uVariaveisGlobais.h"
+
 #include "sale/uBLLProduto.h"
 #include "sale/uBLLVenTef.h"
 #include "sale/uBLLVenda.h"
-#include "platform/uDateUtils.h"
-#include "tests/devices/tef/uDialogosTEFRoteiro.h"
-#include "platform/uFiles.h"
-#include "tests/support/core/uGlobaisFixture.h"
 #include "sale/uModelVenTef.h"
-#include "tests/support/ui/uQtTestSupport.h"
+
+#include "devices/tef/uTEFProxy.h"
+#include "devices/tef/uTEF_Helpers.h"
+
 #include "tools/tefsim/uSimuladorTEF.h"
+
+#include "tests/devices/tef/uDialogosTEFRoteiro.h"
 #include "tests/devices/tef/uTEFClienteTeste.h"
+#include "tests/sale/uBLLVendaTestTerminal.h"
+#include "tests/support/core/uGlobaisFixture.h"
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
-#include "shell/uVariaveisGlobais.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 inline const char* const kHistoricoVenTef = R"(
 CREATE TABLE VENTEF_HISTORICO (SEQ INTEGER NOT NULL, W1_VENTP_ID INTEGER, W1_AI_ID INTEGER);
@@ -112,7 +117,8 @@ protected:
     std::string Historico(int ventp)
     {
         std::string linhas = TTestDatabases::Linhas(
-            db.Local(), "SELECT W1_AI_ID FROM VENTEF_HISTORICO WHERE W1_VENTP_ID = " + IntToStr(ventp) + " ORDER BY SEQ");
+            db.Local(),
+            "SELECT W1_AI_ID FROM VENTEF_HISTORICO WHERE W1_VENTP_ID = " + IntToStr(ventp) + " ORDER BY SEQ");
         std::string s;
         for (char c : linhas) {
             if (c == ';') continue;

@@ -1,9 +1,9 @@
 // What a card-payment proxy settles when it is created, and an undo that
 // failed half-way completed by the next one.
 
-#include <gtest/gtest.h>
-
 #include "tests/devices/tef/uTEFProxyFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -5,11 +5,13 @@
 // fail half-way, the pending recovery at creation and the authorisation of
 // the administrative functions.
 
-#include <gtest/gtest.h>
+#include "shell/ui/uViewSplash.h"
 
 #include "sale/uModelUsuario.h"
+
 #include "tests/devices/tef/uTEFProxyFixture.h"
-#include "shell/ui/uViewSplash.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -88,8 +90,7 @@ TEST_P(TEFProxyPayGo, ReceiptsFirstThenConfirmedOrUndone)
     dialogos->Respostas.assign(c.respostas.begin(), c.respostas.end());
     const bool aceitos = proxy->ImprimirComprovantes(v.get(), nullptr);
     EXPECT_EQ(aceitos, c.aceitos);
-    if (aceitos)
-        proxy->ConfirmaPagamentos(v.get());
+    if (aceitos) proxy->ConfirmaPagamentos(v.get());
     else
         proxy->NaoConfirmaPagamentos(v.get(), nullptr);
 
@@ -117,14 +118,13 @@ TEST_P(TEFProxyPayGo, ReceiptsFirstThenConfirmedOrUndone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, TEFProxyPayGo,
-    ::testing::Values(TCasoPayGo{"SemPergunta", {}, true, "10 20 30 50 60", 2},
-                      TCasoPayGo{"Sim", {mrYes}, true, "10 20 30 50 60", 2},
-                      TCasoPayGo{"ReimprimirESim", {mrRetry, mrYes}, true, "10 20 30 50 60", 4},
-                      TCasoPayGo{"Nao", {mrNo}, false, "10 20 50 70", 2},
-                      TCasoPayGo{"ReimprimirENao", {mrRetry, mrNo}, false, "10 20 50 70", 4}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, TEFProxyPayGo,
+                         ::testing::Values(TCasoPayGo{"SemPergunta", {}, true, "10 20 30 50 60", 2},
+                                           TCasoPayGo{"Sim", {mrYes}, true, "10 20 30 50 60", 2},
+                                           TCasoPayGo{"ReimprimirESim", {mrRetry, mrYes}, true, "10 20 30 50 60", 4},
+                                           TCasoPayGo{"Nao", {mrNo}, false, "10 20 50 70", 2},
+                                           TCasoPayGo{"ReimprimirENao", {mrRetry, mrNo}, false, "10 20 50 70", 4}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(TEFProxy, AcceptedReceiptsAreMarkedAllOrNone)
 {
@@ -138,9 +138,10 @@ TEST_F(TEFProxy, AcceptedReceiptsAreMarkedAllOrNone)
     TTestDatabases::Exec(db.Local(), "CREATE EXCEPTION E_VENTEF_IMPRESSO 'marca recusada pelo teste';\n"
                                      "SET TERM ^ ;\n"
                                      "CREATE TRIGGER VENTEF_IMPRESSO FOR VENTEF BEFORE UPDATE AS BEGIN"
-                                     " IF (NEW.W1_AI_ID = 30 AND NEW.W1_VENTP_ID = " + IntToStr(id2) +
-                                     ") THEN EXCEPTION E_VENTEF_IMPRESSO; END^\n"
-                                     "SET TERM ; ^\n");
+                                     " IF (NEW.W1_AI_ID = 30 AND NEW.W1_VENTP_ID = " +
+                                         IntToStr(id2) +
+                                         ") THEN EXCEPTION E_VENTEF_IMPRESSO; END^\n"
+                                         "SET TERM ; ^\n");
     EXPECT_NE(MessageOf([&] { proxy->ImprimirComprovantes(v.get(), nullptr); }).find("marca recusada pelo teste"),
               std::string::npos);
     for (int id : {id1, id2}) {

@@ -6,16 +6,19 @@
 // the recording printer behind a printer proxy as the program's, and helpers
 // that put a sale where an interrupted run may leave it.
 
-#include <memory>
-#include <string>
+#include "platform/uBase64Codec.h"
+
+#include "sat/uBLLSatLog.h"
 
 #include "devices/printing/uImpressoraProxy.h"
 #include "devices/tef/uTEFClientSiTefDiscado.h"
 #include "devices/tef/uTEF_NTK_PayGo_Discado.h"
-#include "sat/uBLLSatLog.h"
-#include "platform/uBase64Codec.h"
-#include "tests/support/core/uImpressoraGravadora.h"
+
 #include "tests/devices/tef/uTEFProxyFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
+
+#include <memory>
+#include <string>
 
 class TTEFSiTefTest : public TTEFProxyTest {
 protected:
@@ -112,7 +115,9 @@ INSERT INTO CADCAR (D6_DISPONIVEL_PDVSIST, CARCOD, CARTIPO, CARDEBCRE, ACEITATRO
     {
         TBLLSatLog log(&db.Local(), &db.BackOffice());
         auto req = log.Requisita_EnviarDadosVenda(v, "123456789", 77, "<CFe/>");
-        if (envio == TEnvio::Sucesso) log.Responde_EnviarDadosVenda(*req, "77|06000|0000|Emitido com sucesso|||" + EncodeBase64("<CFe><infCFe/></CFe>") + "|");
+        if (envio == TEnvio::Sucesso)
+            log.Responde_EnviarDadosVenda(
+                *req, "77|06000|0000|Emitido com sucesso|||" + EncodeBase64("<CFe><infCFe/></CFe>") + "|");
         if (envio == TEnvio::Vazia) log.Responde_EnviarDadosVenda(*req, "");
     }
     void Status(TVenda& v, int stcod) { bll->MudarStatus(&v, stcod); }

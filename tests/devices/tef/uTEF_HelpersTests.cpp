@@ -5,21 +5,23 @@
 // The simulator runs on the exchange's pause clock, so nothing sleeps;
 // one check runs it on real time, as a terminal in another process sees it.
 
-#include <gtest/gtest.h>
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "devices/tef/uTEF_Helpers.h"
+
+#include "tools/tefsim/uSimuladorTEF.h"
+
+#include "tests/devices/tef/uDialogosTEFRoteiro.h"
+#include "tests/support/uTestSupport.h"
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "devices/tef/uTEF_Helpers.h"
-#include "tests/devices/tef/uDialogosTEFRoteiro.h"
-#include "platform/uEncoding.h"
-#include "platform/uFiles.h"
-#include "tools/tefsim/uSimuladorTEF.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
 
 namespace {
 
@@ -72,8 +74,8 @@ TEST_F(IntPosTest, RequestIsWrittenWholeInAnsiWithItsEndLine)
 {
     sim->Parar(true);
     Envia("CRT", "15", {TTEF_Helpers::Linha("003-000", "12,50"), TTEF_Helpers::Linha("010-000", "CRÉDITO")});
-    EXPECT_EQ(ReadFileBytes(req + "IntPos.001"),
-              "000-000 = CRT\r\n001-000 = 15\r\n003-000 = 12,50\r\n010-000 = CR\xC9" "DITO\r\n999-999 = 0\r\n");
+    EXPECT_EQ(ReadFileBytes(req + "IntPos.001"), "000-000 = CRT\r\n001-000 = 15\r\n003-000 = 12,50\r\n010-000 = CR\xC9"
+                                                 "DITO\r\n999-999 = 0\r\n");
     EXPECT_FALSE(FileExists(req + "IntPos.tmp"));
 }
 
@@ -268,7 +270,8 @@ TEST(IntPosParsing, LinesAreReadByPosition)
 TEST(IntPosParsing, FilesAreReadFromTheAnsiCodePage)
 {
     TTempFolder pasta;
-    WriteFileBytes(pasta.File("IntPos.001"), "010-000 = CR\xC9" "DITO\r\n030-000 = Cart\xE3o\n");
+    WriteFileBytes(pasta.File("IntPos.001"), "010-000 = CR\xC9"
+                                             "DITO\r\n030-000 = Cart\xE3o\n");
     const TArquivoIntPos a = TTEF_Helpers::CarregaArquivo(pasta.File("IntPos.001"));
     EXPECT_EQ(TTEF_Helpers::LeCampo("010-000", a), "CRÉDITO");
     EXPECT_EQ(TTEF_Helpers::LeCampo("030-000", a), "Cartão");
@@ -331,14 +334,15 @@ TEST_F(IntPosTest, LedgerFlagsSettlementsThatMatchNoApprovedTransaction)
         TTEF_Helpers::AguardaIntPosSTS(id, resp, req);
     };
     liquida("CNF", "50", controle.substr(0, 30));  // cut short
-    liquida("CNF", "51", controle);                 // another identification
+    liquida("CNF", "51", controle);                // another identification
     liquida("CNF", "50", controle);
-    liquida("NCN", "50", controle);                 // the other way after a confirmation
+    liquida("NCN", "50", controle);  // the other way after a confirmation
     const TLivroTEF livro = sim->Livro();
     ASSERT_EQ(livro.Transacoes.size(), 1u);
     EXPECT_EQ(livro.Transacoes[0].Estado, TTransacaoSimulada::tsConfirmada);
     ASSERT_EQ(livro.Falhas.size(), 3u);
-    EXPECT_EQ(livro.Falhas[0], "CNF 001-000 = 50, 027-000 = " + controle.substr(0, 30) + ": nenhuma transação aprovada");
+    EXPECT_EQ(livro.Falhas[0],
+              "CNF 001-000 = 50, 027-000 = " + controle.substr(0, 30) + ": nenhuma transação aprovada");
     EXPECT_EQ(livro.Falhas[1], "CNF 001-000 = 51, 027-000 = " + controle + ": nenhuma transação aprovada");
     EXPECT_EQ(livro.Falhas[2], "NCN 001-000 = 50, 027-000 = " + controle + ": transação já confirmada");
 }

@@ -1,5 +1,5 @@
-// This source is compiled on its own, not in a batch of its test program: its one-letter names of the card transaction's states are its neighbours' too.
-// The PayGo client against the card-program simulator on real embedded
+// This source is compiled on its own, not in a batch of its test program: its one-letter names of the card
+// transaction's states are its neighbours' too. The PayGo client against the card-program simulator on real embedded
 // databases: amounts in cents and the automation's identity in the
 // requests, the record an approved reply gives, approvals that cannot be
 // kept, the sale's earlier transactions confirmed before a new one, the
@@ -7,13 +7,14 @@
 // cancellation and the administrative functions with and without a
 // confirmation asked for, and the replies left behind at start-up.
 
-#include <gtest/gtest.h>
+#include "platform/uIniFiles.h"
+
+#include "sale/uConclusaoVenda.h"
+
+#include "tests/devices/tef/uTEFSiTefFixture.h"
 
 #include <algorithm>
-
-#include "platform/uIniFiles.h"
-#include "sale/uConclusaoVenda.h"
-#include "tests/devices/tef/uTEFSiTefFixture.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -75,7 +76,9 @@ TEST_F(TEFPayGo, SaleRequestCarriesCentsCapabilitiesAndTheAutomationIdentity)
         EXPECT_EQ(r.Campo("735-000"), "KIVO PDV");
         EXPECT_EQ(r.Campo("736-000"), "3.16");
         EXPECT_EQ(r.Campo("738-000"), "CERT-0042");
-        if (c.cupom) { EXPECT_EQ(r.Campo("002-000"), "4321"); }
+        if (c.cupom) {
+            EXPECT_EQ(r.Campo("002-000"), "4321");
+        }
         EXPECT_TRUE(Guardada(p->VenTP_ID)) << "kept until confirmed or undone";
         EXPECT_FALSE(Registro(p)) << "the proxy saves the record";
     }
@@ -86,9 +89,9 @@ TEST_F(TEFPayGo, SaleRequestCarriesCentsCapabilitiesAndTheAutomationIdentity)
 
 TEST(TEFPayGoRegistro, ApprovedReplyBecomesTheRecord)
 {
-    const TArquivoIntPos base{{"001-000", "7"},      {"002-000", "55"},       {"009-000", "0"},
-                              {"010-000", "REDECARD"}, {"012-000", "000123"},   {"013-000", "AUT1"},
-                              {"027-000", "CTRL"},   {"739-000", "REDE01"},   {"740-000", "411111"}};
+    const TArquivoIntPos base{{"001-000", "7"},        {"002-000", "55"},     {"009-000", "0"},
+                              {"010-000", "REDECARD"}, {"012-000", "000123"}, {"013-000", "AUT1"},
+                              {"027-000", "CTRL"},     {"739-000", "REDE01"}, {"740-000", "411111"}};
     struct TCaso {
         const char* nome;
         std::vector<std::pair<std::string, std::string>> campos;
@@ -97,16 +100,44 @@ TEST(TEFPayGoRegistro, ApprovedReplyBecomesTheRecord)
         bool data, hora, preDatado;
     };
     const TCaso casos[] = {
-        {"TrocoEDesconto", {{"003-000", "11000"}, {"708-000", "2000"}, {"709-000", "1000"}}, 110, 20, 10, 100, 0, 0,
-         false, false, false},
+        {"TrocoEDesconto",
+         {{"003-000", "11000"}, {"708-000", "2000"}, {"709-000", "1000"}},
+         110,
+         20,
+         10,
+         100,
+         0,
+         0,
+         false,
+         false,
+         false},
         {"ParceladoEDatado",
-         {{"003-000", "5180"}, {"017-000", "2"}, {"018-000", "3"}, {"022-000", "31122026"}, {"023-000", "235959"},
+         {{"003-000", "5180"},
+          {"017-000", "2"},
+          {"018-000", "3"},
+          {"022-000", "31122026"},
+          {"023-000", "235959"},
           {"024-000", "15012027"}},
-         51.80, 0, 0, 51.80, 2, 3, true, true, true},
+         51.80,
+         0,
+         0,
+         51.80,
+         2,
+         3,
+         true,
+         true,
+         true},
         {"CamposIlegiveis",
-         {{"003-000", "51,80"}, {"017-000", "x"}, {"022-000", "31132026"}, {"023-000", "256161"},
-          {"024-000", "nunca"}},
-         0, 0, 0, 0, 0, 0, false, false, false},
+         {{"003-000", "51,80"}, {"017-000", "x"}, {"022-000", "31132026"}, {"023-000", "256161"}, {"024-000", "nunca"}},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         false,
+         false,
+         false},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -123,7 +154,9 @@ TEST(TEFPayGoRegistro, ApprovedReplyBecomesTheRecord)
         EXPECT_EQ(t->W1_DATA_TRANSACAO != 0, c.data);
         EXPECT_EQ(t->W1_HORA_TRANSACAO != 0, c.hora);
         EXPECT_EQ(t->W1_PRE_DATADO != 0, c.preDatado);
-        if (c.preDatado) { EXPECT_EQ(FormatDateTime("DD/MM/YYYY", t->W1_PRE_DATADO), "15/01/2027"); }
+        if (c.preDatado) {
+            EXPECT_EQ(FormatDateTime("DD/MM/YYYY", t->W1_PRE_DATADO), "15/01/2027");
+        }
         EXPECT_EQ(t->W1_PRODUTO, "REDECARD");
         EXPECT_EQ(t->W1_CODIGO_REDE, "REDE01");
         EXPECT_EQ(t->W1_BIN_CARTAO, "411111");
@@ -195,7 +228,8 @@ TEST_F(TEFPayGo, SecondCardPaymentConfirmsTheFirstBeforeItsRequest)
 
     std::vector<std::string> ordem;
     for (const auto& r : sim->Requisicoes()) ordem.push_back(r.Operacao + " " + r.Identificacao);
-    EXPECT_EQ(ordem, (std::vector<std::string>{"CRT " + IntToStr(idA), "CNF " + IntToStr(idA), "CRT " + IntToStr(idB)}));
+    EXPECT_EQ(ordem,
+              (std::vector<std::string>{"CRT " + IntToStr(idA), "CNF " + IntToStr(idA), "CRT " + IntToStr(idB)}));
     EXPECT_EQ(Historico(idA), "10 50 60");
     EXPECT_TRUE(Registro(idA)->W1_CONFIRMADO);
     EXPECT_FALSE(EtapaDevida(&db.Local(), v->NVENDA, EtapaConclusao::CartaoAnterior)) << "done once confirmed";
@@ -223,9 +257,9 @@ TEST_F(TEFPayGo, AnEarlierCardStoppedWhileBeingConfirmedIsConfirmedAtTheNextStar
     struct TCaso {
         const char* nome;
         int status;
-        bool devida;          // the sale owes the earlier card's confirmation
-        bool enviada;         // the confirmation reached the card program
-        bool confirmada;      // what the next start makes of it
+        bool devida;      // the sale owes the earlier card's confirmation
+        bool enviada;     // the confirmation reached the card program
+        bool confirmada;  // what the next start makes of it
     };
     const TCaso casos[] = {
         {"Em50DevidaAntesDoEnvio", 50, true, false, true},
@@ -307,10 +341,13 @@ TEST_F(TEFPayGo, ReceiptCopiesArePrintedBeforeTheConfirmation)
         venda.venda->NRCUPFISCAL = 77;
         proxy->DocumentoFiscalEmitido(venda.venda.get());
         imp->Chamadas.clear();
-        EXPECT_EQ(OutcomeOf([&] { EXPECT_TRUE(proxy->ImprimirComprovantes(venda.venda.get(), impressoraProxy.get())); }),
-                  "<no exception>");
+        EXPECT_EQ(
+            OutcomeOf([&] { EXPECT_TRUE(proxy->ImprimirComprovantes(venda.venda.get(), impressoraProxy.get())); }),
+            "<no exception>");
         EXPECT_EQ(Papel(), c.papel);
-        if (!*c.papel) { EXPECT_EQ(std::count(imp->Chamadas.begin(), imp->Chamadas.end(), "Preparar"), 0); }
+        if (!*c.papel) {
+            EXPECT_EQ(std::count(imp->Chamadas.begin(), imp->Chamadas.end(), "Preparar"), 0);
+        }
         EXPECT_EQ(imp->Texto().find('"'), std::string::npos);
         EXPECT_TRUE(Guardada(venda.ventp)) << "printed before it is confirmed";
         EXPECT_TRUE(proxy->ConfirmaPagamentos(venda.venda.get()));
@@ -336,7 +373,8 @@ TEST_F(TEFPayGo, ReceiptsRefusedByTheOperatorUndoTheTransaction)
         const bool r = proxy->ImprimirComprovantes(venda.venda.get(), impressoraProxy.get());
         EXPECT_EQ(r, aceitos);
         if (r) proxy->ConfirmaPagamentos(venda.venda.get());
-        else proxy->NaoConfirmaPagamentos(venda.venda.get(), impressoraProxy.get());
+        else
+            proxy->NaoConfirmaPagamentos(venda.venda.get(), impressoraProxy.get());
         EXPECT_EQ(Historico(venda.ventp), aceitos ? "10 30 50 60" : "10 50 70");
         EXPECT_EQ(sim->Livro().Procura("CRT", IntToStr(venda.ventp))->Estado, aceitos ? C : D);
         EXPECT_FALSE(Guardada(venda.ventp));
@@ -353,8 +391,8 @@ TEST_F(TEFPayGo, CancellationIsConfirmedOnlyWhenTheReplyAsksAndUndoneAfterNao)
         TRoteiroTEF roteiro;
         int falhasDaImpressora;
         std::vector<TModalResult> respostas;
-        const char* erro;          // "" when it answers true
-        const char* liquidacao;    // "CNF", "NCN" or "" for the cancellation
+        const char* erro;        // "" when it answers true
+        const char* liquidacao;  // "CNF", "NCN" or "" for the cancellation
         int perguntas;
     };
     const TCaso casos[] = {
@@ -380,7 +418,8 @@ TEST_F(TEFPayGo, CancellationIsConfirmedOnlyWhenTheReplyAsksAndUndoneAfterNao)
         dialogos->Caixas.clear();
         dialogos->Respostas.assign(c.respostas.begin(), c.respostas.end());
         const size_t cnf = Pedidos("CNF").size(), ncn = Pedidos("NCN").size();
-        const std::string erro = OutcomeOf([&] { EXPECT_TRUE(paygo->CancelarPagamento(t.get(), impressoraProxy.get())); });
+        const std::string erro =
+            OutcomeOf([&] { EXPECT_TRUE(paygo->CancelarPagamento(t.get(), impressoraProxy.get())); });
         EXPECT_EQ(erro, *c.erro ? c.erro : "<no exception>");
 
         const TRequisicaoTEF cnc = Pedidos("CNC").back();

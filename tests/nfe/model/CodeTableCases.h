@@ -3,17 +3,16 @@
 // as the tax layout lists it (codes and members in list order) together
 // with the functions under test; the checks walk every member and every code.
 
+#include "nfe/model/ZUZuException.h"
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "nfe/model/ZUZuException.h"
 
 // The ordinal that means "no value set" for modBCST, motDesICMS and tBand.
 constexpr int NO_VALUE = 255;
@@ -51,26 +50,22 @@ inline void PrintTo(const TOpenCase& c, std::ostream* os) { *os << c.name; }
 inline void PrintTo(const TStrictCase& c, std::ostream* os) { *os << c.name; }
 
 template <typename E>
-TOpenCase OpenCase(std::string name, E last, std::string (*toStr)(E),
-                   E (*strTo)(bool&, std::string_view), std::vector<TCodePair> pairs,
-                   std::vector<TCodePair> readPairs = {})
+TOpenCase OpenCase(std::string name, E last, std::string (*toStr)(E), E (*strTo)(bool&, std::string_view),
+                   std::vector<TCodePair> pairs, std::vector<TCodePair> readPairs = {})
 {
     TOpenCase c;
     c.name = std::move(name);
     c.memberCount = static_cast<int>(last) + 1;
     c.pairs = std::move(pairs);
     c.readPairs = std::move(readPairs);
-    if (toStr)
-        c.toStr = [toStr](int k) { return toStr(static_cast<E>(k)); };
-    if (strTo)
-        c.strTo = [strTo](bool& ok, std::string_view s) { return static_cast<int>(strTo(ok, s)); };
+    if (toStr) c.toStr = [toStr](int k) { return toStr(static_cast<E>(k)); };
+    if (strTo) c.strTo = [strTo](bool& ok, std::string_view s) { return static_cast<int>(strTo(ok, s)); };
     return c;
 }
 
 template <typename E>
-TStrictCase StrictCase(std::string name, E last, std::string (*toStr)(E),
-                       bool (*tryStrTo)(std::string_view, E&), E (*strTo)(std::string_view),
-                       std::string typeName, std::vector<std::string> codes,
+TStrictCase StrictCase(std::string name, E last, std::string (*toStr)(E), bool (*tryStrTo)(std::string_view, E&),
+                       E (*strTo)(std::string_view), std::string typeName, std::vector<std::string> codes,
                        std::vector<std::string> inCodes = {})
 {
     TStrictCase c;
@@ -84,12 +79,10 @@ TStrictCase StrictCase(std::string name, E last, std::string (*toStr)(E),
         c.tryStrTo = [tryStrTo](std::string_view s, int& v) {
             E e{};
             const bool r = tryStrTo(s, e);
-            if (r)
-                v = static_cast<int>(e);
+            if (r) v = static_cast<int>(e);
             return r;
         };
-    if (strTo)
-        c.strTo = [strTo](std::string_view s) { return static_cast<int>(strTo(s)); };
+    if (strTo) c.strTo = [strTo](std::string_view s) { return static_cast<int>(strTo(s)); };
     return c;
 }
 
@@ -105,8 +98,8 @@ inline std::string SwapCase(std::string s)
 inline bool SameAscii(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 // A text that is no code of any table.
@@ -126,15 +119,12 @@ inline void CheckOpenCase(const TOpenCase& c)
     if (c.toStr) {
         // Writing: the code of the last pair naming the member; none, empty.
         std::vector<int> members;
-        for (int m = 0; m < c.memberCount; ++m)
-            members.push_back(m);
-        if (hasNoValue)
-            members.push_back(NO_VALUE);
+        for (int m = 0; m < c.memberCount; ++m) members.push_back(m);
+        if (hasNoValue) members.push_back(NO_VALUE);
         for (int m : members) {
             std::string expected;
             for (const auto& p : c.pairs)
-                if (p.member == m)
-                    expected = p.code;
+                if (p.member == m) expected = p.code;
             EXPECT_EQ(c.toStr(m), expected) << "member " << m;
         }
     }
@@ -178,8 +168,7 @@ inline void CheckStrictCase(const TStrictCase& c)
     for (std::size_t k = 0; k < c.codes.size(); ++k)
         EXPECT_EQ(c.toStr(static_cast<int>(k)), c.codes[k]) << "member " << k;
 
-    if (!c.tryStrTo && !c.strTo)
-        return;
+    if (!c.tryStrTo && !c.strTo) return;
     const auto& in = c.inCodes.empty() ? c.codes : c.inCodes;
     ASSERT_EQ(in.size(), c.codes.size());
     const std::string prefix = "Valor string inválido para " + c.typeName + ": ";
@@ -187,8 +176,7 @@ inline void CheckStrictCase(const TStrictCase& c)
     // Exact search from the first member: the first member with the code wins.
     auto firstWith = [&](std::string_view s) {
         for (std::size_t k = 0; k < in.size(); ++k)
-            if (in[k] == s)
-                return static_cast<int>(k);
+            if (in[k] == s) return static_cast<int>(k);
         return -1;
     };
     std::vector<std::string> probes = {kUnknownCode, ""};

@@ -5,10 +5,11 @@
 // members. They go through VisitFields, so a field added to a class is
 // covered without touching the tests.
 
-#include <gtest/gtest.h>
+#include "nfe/model/pcnNFe.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
@@ -17,18 +18,25 @@
 #include <utility>
 #include <vector>
 
-#include "nfe/model/pcnNFe.h"
-
 namespace nfetest {
 
 template <class T>
-concept Group = requires { T::FieldCount; };
+concept Group = requires
+{
+    T::FieldCount;
+};
 
 template <class T>
-concept List = requires { typename T::ItemType; };
+concept List = requires
+{
+    typename T::ItemType;
+};
 
 template <class T>
-concept HasTroco = requires(T& t) { t.vTroco; };
+concept HasTroco = requires(T& t)
+{
+    t.vTroco;
+};
 
 // ---- member count of an aggregate, to check the field lists are complete
 
@@ -46,8 +54,7 @@ constexpr bool BracesWith(std::index_sequence<I...>)
 template <class T, std::size_t N = 0>
 constexpr std::size_t MemberCount()
 {
-    if constexpr (BracesWith<T>(std::make_index_sequence<N + 1>{}))
-        return MemberCount<T, N + 1>();
+    if constexpr (BracesWith<T>(std::make_index_sequence<N + 1>{})) return MemberCount<T, N + 1>();
     else
         return N;
 }
@@ -61,7 +68,10 @@ public:
     explicit Filler(int seed, int itemsPerList = 2) : FNext(seed), FItems(itemsPerList) {}
 
     template <class T>
-    void operator()(const char*, T& field) { Fill(field); }
+    void operator()(const char*, T& field)
+    {
+        Fill(field);
+    }
 
     template <class T>
     void Fill(T& field)
@@ -98,7 +108,10 @@ private:
 // can be read through the flattened tree.
 struct OneItemEverywhere {
     template <class T>
-    void operator()(const char*, T& field) { Walk(field); }
+    void operator()(const char*, T& field)
+    {
+        Walk(field);
+    }
 
     template <class T>
     void Walk(T& field)
@@ -176,7 +189,10 @@ struct ObjectCollector {
     std::set<const void*>& Out;
 
     template <class T>
-    void operator()(const char*, const T& field) { Walk(field); }
+    void operator()(const char*, const T& field)
+    {
+        Walk(field);
+    }
 
     template <class T>
     void Walk(const T& field)
@@ -209,7 +225,10 @@ struct FieldListChecker {
     std::set<std::string> Seen;
 
     template <class T>
-    void operator()(const char*, const T& field) { Walk(field); }
+    void operator()(const char*, const T& field)
+    {
+        Walk(field);
+    }
 
     template <class T>
     void Walk(const T& field)
@@ -221,8 +240,7 @@ struct FieldListChecker {
         } else if constexpr (Group<T>) {
             if (!Seen.insert(typeid(T).name()).second) return;
             if constexpr (std::is_aggregate_v<T>) {
-                EXPECT_EQ(MemberCount<T>(), std::size_t(T::FieldCount))
-                    << "field list of " << typeid(T).name();
+                EXPECT_EQ(MemberCount<T>(), std::size_t(T::FieldCount)) << "field list of " << typeid(T).name();
             }
             field.VisitFields(*this);
         }

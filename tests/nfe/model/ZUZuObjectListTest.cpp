@@ -1,13 +1,13 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// The owning list: every item it holds is freed exactly once, by the list.
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. The owning list: every item it holds is freed exactly once, by the
+// list.
 
 #include "nfe/model/ZUZuObjectList.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -71,8 +71,7 @@ TEST_F(ZUZuObjectListTest, AnIndexOutsideTheListRaisesAndChangesNothing)
                 operations[op](list, index);
                 ADD_FAILURE() << "no error";
             } catch (const EListError& e) {
-                EXPECT_EQ(std::string(e.what()),
-                          "List index out of bounds (" + std::to_string(index) + ")");
+                EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(index) + ")");
             }
             ASSERT_EQ(list.Count(), 2);
             EXPECT_EQ(list[0], first);

@@ -1,18 +1,18 @@
 // The note tree: construction defaults, deep copies, list-valued fields and
 // the value kinds of its fields.
 
-#include <gtest/gtest.h>
+#include "nfe/model/pcnConversaoNFe.h"
+#include "nfe/model/pcnNFe.h"
+
+#include "tests/nfe/model/NFeTreeWalk.h"
 
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
-
-#include "tests/nfe/model/NFeTreeWalk.h"
-#include "nfe/model/pcnConversaoNFe.h"
-#include "nfe/model/pcnNFe.h"
 
 using namespace nfetest;
 
@@ -41,8 +41,7 @@ void ExpectSameTree(const Flat& want, const Flat& got)
         if (++reported == 20) return;
     }
     for (const auto& [path, value] : got)
-        if (!want.count(path) && ++reported <= 20)
-            ADD_FAILURE() << path << " unexpected, " << value;
+        if (!want.count(path) && ++reported <= 20) ADD_FAILURE() << path << " unexpected, " << value;
 }
 
 }  // namespace
@@ -120,15 +119,19 @@ TEST(TNFeTree, AnItemCountsInTheNotesTotalUnlessToldOtherwise)
     };
     const TCaso casos[] = {
         {"new product", [] { return TProd().IndTot; }, "1"},
-        {"new item of a note", [] {
+        {"new item of a note",
+         [] {
              TNFe nfe;
              return nfe.Det.New()->Prod.IndTot;
-         }, "1"},
-        {"told to stay out", [] {
+         },
+         "1"},
+        {"told to stay out",
+         [] {
              TProd p;
              p.IndTot = itNaoSomaTotalNFe;
              return p.IndTot;
-         }, "0"},
+         },
+         "0"},
     };
     for (const TCaso& c : casos) EXPECT_EQ(indTotToStr(c.indTot()), c.codigo) << c.como;
 }
@@ -150,8 +153,7 @@ TEST(TNFeTree, AssignMakesAnIndependentDeepCopy)
     const auto mine = Objects(target);
     const auto theirs = Objects(*source);
     std::vector<const void*> shared;
-    std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
-                          std::back_inserter(shared));
+    std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(shared));
     EXPECT_TRUE(shared.empty()) << shared.size() << " objects shared with the source";
 
     // Changing the copy leaves the source alone, and the other way round.

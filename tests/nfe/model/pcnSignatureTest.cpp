@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "nfe/model/pcnSignature.h"
+
+#include <gtest/gtest.h>
 
 TEST(TSignature, ClearEmptiesTheFourValuesAndAssignCopiesThem)
 {

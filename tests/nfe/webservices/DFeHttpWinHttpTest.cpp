@@ -1,18 +1,18 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// The HTTPS transport against the tax-authority simulator: what goes on the
-// wire, and the WinHTTP numbers and message of every kind of failure.
-
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. The HTTPS transport against the tax-authority simulator: what goes
+// on the wire, and the WinHTTP numbers and message of every kind of failure.
 
 #include "nfe/webservices/ZUZuDFeHttpWinHttp.h"
 #include "nfe/webservices/ZUZuDFeSSL.h"
+
 #include "tests/support/nfe/uPKITeste.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,8 +86,8 @@ TEST_F(DFeHttpWinHttpTest, EachTransportFailureCarriesItsWinHttpNumber)
     const std::vector<Caso> casos = {
         {"name not resolved", [] { return std::string("https://sefaz.kivo.invalid/ws/NFeConsultaProtocolo4.asmx"); },
          12007, 0},
-        {"closed port",
-         [] { return "https://127.0.0.1:" + std::to_string(PortaFechada()) + "/homologacao/ws/x.asmx"; }, 12029, 0},
+        {"closed port", [] { return "https://127.0.0.1:" + std::to_string(PortaFechada()) + "/homologacao/ws/x.asmx"; },
+         12029, 0},
         {"refused by the simulator",
          [&] {
              sefaz.Sim().DefinirFalha(TFalhaSefaz::RecusarConexao);
@@ -115,9 +115,9 @@ TEST_F(DFeHttpWinHttpTest, EachTransportFailureCarriesItsWinHttpNumber)
         sefaz.Configurar(ssl, 3000);
         const std::string url = c.url();
         const std::string m = Falha(ssl, url);
-        const std::string inicio = "Erro Interno: " + std::to_string(c.interno) + "\r\nErro HTTP: " +
-                                   std::to_string(c.http) + "\r\nURL: " + url + "\r\nErro: " +
-                                   std::to_string(c.interno) + " - ";
+        const std::string inicio = "Erro Interno: " + std::to_string(c.interno) +
+                                   "\r\nErro HTTP: " + std::to_string(c.http) + "\r\nURL: " + url +
+                                   "\r\nErro: " + std::to_string(c.interno) + " - ";
         EXPECT_EQ(m.substr(0, inicio.size()), inicio) << m;
         EXPECT_EQ(ssl.InternalErrorCode(), c.interno);
     }

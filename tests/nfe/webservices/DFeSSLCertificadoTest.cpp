@@ -3,14 +3,16 @@
 // certificate folder by serial number, the fields read, hashes and RSA, the
 // CNPJ check and the refused selectors.
 
-#include <gtest/gtest.h>
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
 
 #include "nfe/webservices/ZUZuDFeSSL.h"
 #include "nfe/webservices/ZUZuDFeWinCrypt.h"
-#include "platform/uBase64Codec.h"
-#include "platform/uFiles.h"
+
 #include "tests/support/nfe/uPKITeste.h"
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -289,7 +291,8 @@ TEST_F(DFeSSLCertificado, SendAcceptsCodes200To202Only)
         SCOPED_TRACE(c.codigo);
         t.Codigo = c.codigo;
         std::string r;
-        const std::string erro = OutcomeOf([&] { r = t.Enviar("<env/>", "https://ws.teste/x", "acao", "", "", c.valida); });
+        const std::string erro =
+            OutcomeOf([&] { r = t.Enviar("<env/>", "https://ws.teste/x", "acao", "", "", c.valida); });
         EXPECT_EQ(erro == "<no exception>" ? r : erro, c.resultado);
     }
     EXPECT_EQ(t.Method, "POST");

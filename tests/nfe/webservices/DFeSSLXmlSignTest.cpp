@@ -2,18 +2,19 @@
 // checked by xmlsec1 against the test CA and by VerificarAssinatura; schema
 // validation of a signed NFC-e of the writer.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-
-#include "nfe/webservices/ZUZuDFeSSL.h"
 #include "platform/uFiles.h"
-#include "tests/support/nfe/uNFeCorpus.h"
-#include "tests/support/nfe/uPKITeste.h"
 #include "platform/uProcess.h"
 #include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
 #include "platform/uXmlSchemaCache.h"
+
+#include "nfe/webservices/ZUZuDFeSSL.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,9 +38,9 @@ protected:
     {
         const std::string arquivo = pasta.File("assinado.xml");
         WriteFileBytes(arquivo, xml);
-        const TProcessResult r = RunProcess({"xmlsec1", "--verify", "--id-attr:Id", infElement, "--trusted-pem",
-                                             pasta.File("ca.pem"), arquivo},
-                                            "", std::chrono::seconds(30));
+        const TProcessResult r = RunProcess(
+            {"xmlsec1", "--verify", "--id-attr:Id", infElement, "--trusted-pem", pasta.File("ca.pem"), arquivo}, "",
+            std::chrono::seconds(30));
         if (r.exitCode != 0) ultimaSaida = r.output;
         return r.exitCode == 0;
     }
@@ -69,7 +70,8 @@ std::string Evento()
 
 std::string Inutilizacao()
 {
-    return "<inutNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><infInut Id=\"ID35251122233300018165001000000010000000010\">"
+    return "<inutNFe xmlns=\"" + kNsNFe +
+           "\" versao=\"4.00\"><infInut Id=\"ID35251122233300018165001000000010000000010\">"
            "<tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>25</ano><CNPJ>11222333000181</CNPJ>"
            "<mod>65</mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>10</nNFFin>"
            "<xJust>Falha de sistema na emissao</xJust></infInut></inutNFe>";
@@ -159,8 +161,7 @@ TEST_F(DFeSSLXmlSign, DocumentsTheSignerRefusesOrSignsWhole)
     EXPECT_EQ(MessageOf([&] { ssl.Assinar(NFe("", false), "NFeX", "infNFe"); }), "Nenhum elemento encontrado");
     EXPECT_EQ(MessageOf([&] { ssl.Assinar("<NFe><infNFe Id=\"NFe123></infNFe></NFe>", "NFe", "infNFe"); }),
               "Não encontrei inicio do URI: aspas final");
-    EXPECT_EQ(MessageOf([&] { ssl.Assinar("<NFe><infNFe>", "NFe", "infNFe"); })
-                  .substr(0, 43),
+    EXPECT_EQ(MessageOf([&] { ssl.Assinar("<NFe><infNFe>", "NFe", "infNFe"); }).substr(0, 43),
               "Erro: Falha ao interpretar o XML \"xmlParseD");
 
     // Without an Id the whole document is signed (empty reference).

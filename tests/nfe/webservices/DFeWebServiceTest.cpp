@@ -1,17 +1,18 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// The web-service frame with the exchange replaced by the component's
-// transmit event: envelope, declaration, result extraction, files.
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. The web-service frame with the exchange replaced by the
+// component's transmit event: envelope, declaration, result extraction, files.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
+#include "platform/uFiles.h"
 
 #include "nfe/webservices/ZUZuDFeComum.Proc.h"
 #include "nfe/webservices/ZUZuDFeWebService.h"
 #include "nfe/webservices/ZUZuNFe.h"
-#include "platform/uFiles.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -71,7 +72,8 @@ TEST_F(DFeWebServiceTest, AnUnsignedMessageGoesWithTheDeclarationAndNoHeaderForL
               "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
               "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\"><consSitNFe "
               "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ>"
-              "<chNFe>" + kChave + "</chNFe></consSitNFe></nfeDadosMsg></soap12:Body></soap12:Envelope>");
+              "<chNFe>" +
+                  kChave + "</chNFe></consSitNFe></nfeDadosMsg></soap12:Body></soap12:Envelope>");
     EXPECT_EQ(soapAction, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4/nfeConsultaNF");
     EXPECT_EQ(nfe.Status(), stIdle);
     EXPECT_EQ(Arquivos(pasta.Path()), (std::vector<std::string>{kChave + "-ped-sit.xml", kChave + "-sit.xml"}));
@@ -88,8 +90,8 @@ TEST_F(DFeWebServiceTest, AReplyWithoutResultStillWritesTheReplyFileAndFails)
 
     // A failed send writes no reply.
     std::filesystem::remove_all(pasta.Path());
-    nfe.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&,
-                        std::string&, int&, int& interno) { interno = 12029; };
+    nfe.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&, std::string&,
+                        int&, int& interno) { interno = 12029; };
     EXPECT_EQ(MessageOf([&] { c.Executar(); }), "Erro ao Transmitir");
     EXPECT_EQ(Arquivos(pasta.Path()), (std::vector<std::string>{kChave + "-ped-sit.xml"}));
 }
@@ -115,14 +117,15 @@ TEST(DFeWebServiceResultado, TheResultElementIsFoundByItsWholeNameWithOrWithoutP
 TEST(ProcDFe, JoinsADocumentAndItsProtocolOnlyWithBoth)
 {
     const std::string doc = "<?xml version=\"1.0\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe "
-                            "Id=\"NFe" + kChave + "\"/></NFe>";
+                            "Id=\"NFe" +
+                            kChave + "\"/></NFe>";
     const std::string prot = "<protNFe versao=\"4.00\"><infProt><nProt>1</nProt></infProt></protNFe>";
     TProcDFe p("4.00", "NFe", "nfeProc", "xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
     p.XML_DFe = doc;
     p.XML_prot = prot;
     EXPECT_EQ(p.GerarXML(), "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe "
-                            "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + kChave +
-                                "\"/></NFe>" + prot + "</nfeProc>");
+                            "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" +
+                                kChave + "\"/></NFe>" + prot + "</nfeProc>");
     TProcDFe copia("4.00", "NFe", "nfeProc", "xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
     copia.Assign(p);
     EXPECT_EQ(copia.GerarXML(), p.GerarXML());
@@ -137,9 +140,11 @@ TEST(ProcDFe, ACancelledConsultationReplyGivesTheProtocolOfItsCancellation)
                    "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + kChave + "\"/></NFe>");
     WriteFileBytes(pasta.File("sit.xml"),
                    "<retConsSitNFe><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>101</cStat><xMotivo>Cancelamento"
-                   "</xMotivo><chNFe>" + kChave + "</chNFe><protNFe><infProt><dhRecbto>A</dhRecbto><nProt>111"
-                   "</nProt><digVal>D</digVal></infProt></protNFe><retCancNFe><infCanc><dhRecbto>B</dhRecbto>"
-                   "<nProt>222</nProt></infCanc></retCancNFe></retConsSitNFe>");
+                   "</xMotivo><chNFe>" +
+                       kChave +
+                       "</chNFe><protNFe><infProt><dhRecbto>A</dhRecbto><nProt>111"
+                       "</nProt><digVal>D</digVal></infProt></protNFe><retCancNFe><infCanc><dhRecbto>B</dhRecbto>"
+                       "<nProt>222</nProt></infCanc></retCancNFe></retConsSitNFe>");
     TProcDFe p("4.00", "NFe", "nfeProc", "xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
     p.PathDFe = pasta.File("nfe.xml");
     p.PathRetConsSitDFe = pasta.File("sit.xml");
@@ -163,7 +168,8 @@ TEST_F(DFeWebServiceTest, AnEndpointThatIsNotHttpsIsRefusedBeforeSending)
     REQUIRE_OFFICIAL_DATA();
     const std::string url = "http://homologacao.nfe.fazenda.sp.gov.br/ws/nfeconsultaprotocolo4.asmx";
     WriteFileBytes(pasta.File("ZUZuNFeServicos.ini"), "[NFe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url +
-                                                          "\r\n[NFCe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url + "\r\n");
+                                                          "\r\n[NFCe_SP_H]\r\nNfeConsultaProtocolo_4.00=" + url +
+                                                          "\r\n");
     nfe.Configuracoes().Arquivos().SetIniServicos(pasta.File("ZUZuNFeServicos.ini"));
     TNFeConsulta& c = nfe.WebServices().Consulta();
     c.SetNFeChave(kChave);

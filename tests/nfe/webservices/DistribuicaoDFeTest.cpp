@@ -3,26 +3,27 @@
 // into summaries, processed events and notes, and named and saved under
 // names that only a received access key or Id digits can form.
 
-#include <gtest/gtest.h>
-
-#include <zlib.h>
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 #include "nfe/webservices/ZUZuDFe.h"
 #include "nfe/webservices/ZUZuNFeConfiguracoes.h"
 #include "nfe/webservices/ZUZuNFeDistribuicaoDFe.h"
-#include "platform/uBase64Codec.h"
-#include "platform/uFiles.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
-#include "platform/uSysUtils.h"
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
 const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 const std::string kChave = "35251211222333000181550010000001231000001236";
 
-std::string Pedido(const std::string& doc, const std::string& nsu, const std::string& chave,
-                   const std::string& ult, int cUF = 35)
+std::string Pedido(const std::string& doc, const std::string& nsu, const std::string& chave, const std::string& ult,
+                   int cUF = 35)
 {
     TDistDFeInt d("1.01", "xmlns=\"" + kNs + "\"", "nfeDadosMsg", "consChNFe", "chNFe", true);
     d.tpAmb = taHomologacao;
@@ -106,21 +107,25 @@ std::string ProcEvento()
            "</descEvento><nProt>135250000000101</nProt><xJust>Venda cancelada pelo cliente</xJust></detEvento>"
            "</infEvento></evento><retEvento versao=\"1.00\"><infEvento Id=\"ID135250000000200\"><tpAmb>2</tpAmb>"
            "<verAplic>SIM</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado</xMotivo>"
-           "<chNFe>" + kChave + "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+           "<chNFe>" +
+           kChave +
+           "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
            "<dhRegEvento>2025-12-11T09:00:03-03:00</dhRegEvento><nProt>135250000000200</nProt></infEvento>"
            "</retEvento></procEventoNFe>";
 }
 
 std::string DocZip(int nsu, const std::string& schema, const std::string& bytes)
 {
-    return "<docZip NSU=\"" + std::string(15 - std::to_string(nsu).size(), '0') + std::to_string(nsu) +
-           "\" schema=\"" + schema + "\">" + EncodeBase64(bytes) + "</docZip>";
+    return "<docZip NSU=\"" + std::string(15 - std::to_string(nsu).size(), '0') + std::to_string(nsu) + "\" schema=\"" +
+           schema + "\">" + EncodeBase64(bytes) + "</docZip>";
 }
 
 std::string Retorno(int cStat, const std::string& docs)
 {
-    std::string r = "<retDistDFeInt xmlns=\"" + kNs + "\" versao=\"1.01\"><tpAmb>2</tpAmb><verAplic>SIM-1.0"
-                    "</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+    std::string r = "<retDistDFeInt xmlns=\"" + kNs +
+                    "\" versao=\"1.01\"><tpAmb>2</tpAmb><verAplic>SIM-1.0"
+                    "</verAplic><cStat>" +
+                    std::to_string(cStat) + "</cStat><xMotivo>" +
                     (cStat == 138 ? "Documento localizado" : "Nenhum documento localizado") +
                     "</xMotivo><dhResp>2025-12-14T16:05:12-03:00</dhResp><ultNSU>000000000000003</ultNSU>"
                     "<maxNSU>000000000000009</maxNSU>";
@@ -131,12 +136,25 @@ std::string Retorno(int cStat, const std::string& docs)
 // A one-file ZIP archive with the file stored.
 std::string ZipArmazenado(const std::string& texto)
 {
-    auto p16 = [](std::string& b, uint32_t v) { b += char(v & 0xFF); b += char((v >> 8) & 0xFF); };
-    auto p32 = [&](std::string& b, uint32_t v) { p16(b, v & 0xFFFF); p16(b, v >> 16); };
+    auto p16 = [](std::string& b, uint32_t v) {
+        b += char(v & 0xFF);
+        b += char((v >> 8) & 0xFF);
+    };
+    auto p32 = [&](std::string& b, uint32_t v) {
+        p16(b, v & 0xFFFF);
+        p16(b, v >> 16);
+    };
     const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(texto.data()), uInt(texto.size())));
     std::string z = "PK\x03\x04";
-    p16(z, 10); p16(z, 0); p16(z, 0); p32(z, 0); p32(z, crc);
-    p32(z, uint32_t(texto.size())); p32(z, uint32_t(texto.size())); p16(z, 5); p16(z, 0);
+    p16(z, 10);
+    p16(z, 0);
+    p16(z, 0);
+    p32(z, 0);
+    p32(z, crc);
+    p32(z, uint32_t(texto.size()));
+    p32(z, uint32_t(texto.size()));
+    p16(z, 5);
+    p16(z, 0);
     z += "a.xml" + texto;
     return z;
 }
@@ -240,7 +258,8 @@ TEST_F(Distribuicao, BadDocumentsFailTheReading)
 
     // Without an owner the default bound of 10 MB holds.
     TRetDistDFeInt r(nullptr);
-    r.XmlRetorno = Retorno(138, DocZip(1, "resNFe_v1.01.xsd", GzipCompress(std::string(11 << 20, ' ') + ResNFe(kChave))));
+    r.XmlRetorno =
+        Retorno(138, DocZip(1, "resNFe_v1.01.xsd", GzipCompress(std::string(11 << 20, ' ') + ResNFe(kChave))));
     EXPECT_FALSE(r.LerXml());
     EXPECT_NE(r.MsgErro().find("tamanho máximo"), std::string::npos) << r.MsgErro();
 

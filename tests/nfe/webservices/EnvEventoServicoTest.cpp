@@ -2,20 +2,21 @@
 // scripted authority: the completed batch, the registered cancellation's
 // procEventoNFe, a refused batch, and the checks made before sending.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/webservices/ZUZuNFe.h"
 #include "platform/uBase64Codec.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
-#include "tests/support/nfe/uNFeCorpus.h"
-#include "tests/support/nfe/uPKITeste.h"
 #include "platform/uProcess.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/xml/ZUZuDFeException.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
 #include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,22 +46,26 @@ protected:
             ++envios;
             soapAction = acao;
             http = 200;
-            std::string r = "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNs + "\"><idLote>5</idLote><tpAmb>2</tpAmb>"
-                            "<verAplic>SP_NFE_SIM</verAplic><cOrgao>35</cOrgao><cStat>" + std::to_string(cStatLote) +
-                            "</cStat><xMotivo>" + (cStatLote == 128 ? "Lote de evento processado" :
-                                                  "Rejeicao: CNPJ do emitente invalido") + "</xMotivo>";
+            std::string r = "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNs +
+                            "\"><idLote>5</idLote><tpAmb>2</tpAmb>"
+                            "<verAplic>SP_NFE_SIM</verAplic><cOrgao>35</cOrgao><cStat>" +
+                            std::to_string(cStatLote) + "</cStat><xMotivo>" +
+                            (cStatLote == 128 ? "Lote de evento processado" : "Rejeicao: CNPJ do emitente invalido") +
+                            "</xMotivo>";
             if (cStatLote == 128)
                 r += "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_NFE_SIM</verAplic>"
-                     "<cOrgao>35</cOrgao><cStat>" + std::to_string(cStatEvento) + "</cStat><xMotivo>" +
+                     "<cOrgao>35</cOrgao><cStat>" +
+                     std::to_string(cStatEvento) + "</cStat><xMotivo>" +
                      (cStatEvento == 135 ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Duplicidade de evento") +
-                     "</xMotivo><chNFe>" + kChave + "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                     "</xMotivo><chNFe>" + kChave +
+                     "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
                      "<dhRegEvento>2025-12-14T16:05:12-03:00</dhRegEvento>" +
                      (cStatEvento == 135 ? "<nProt>135250000000099</nProt>" : "") + "</infEvento></retEvento>";
             r += "</retEnvEvento>";
             (void)dados;
             resposta = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                       "<nfeResultMsg xmlns=\"" + kNs + "/wsdl/NFeRecepcaoEvento4\">" + r +
-                       "</nfeResultMsg></soap:Body></soap:Envelope>";
+                       "<nfeResultMsg xmlns=\"" +
+                       kNs + "/wsdl/NFeRecepcaoEvento4\">" + r + "</nfeResultMsg></soap:Body></soap:Envelope>";
         };
     }
 
@@ -202,9 +207,14 @@ TEST(DistribuicaoServico, DownloadsNamesAndListsTheDocuments)
                                 "<dhRecbto>2025-12-10T10:00:05-03:00</dhRecbto><nProt>135250000000100</nProt>"
                                 "<cSitNFe>1</cSitNFe></resNFe>";
         resposta = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                   "<nfeDistDFeInteresseResponse xmlns=\"" + kNs + "/wsdl/NFeDistribuicaoDFe\">"
-                   "<nfeDistDFeInteresseResult><retDistDFeInt xmlns=\"" + kNs + "\" versao=\"1.01\"><tpAmb>2</tpAmb>"
-                   "<verAplic>SIM</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+                   "<nfeDistDFeInteresseResponse xmlns=\"" +
+                   kNs +
+                   "/wsdl/NFeDistribuicaoDFe\">"
+                   "<nfeDistDFeInteresseResult><retDistDFeInt xmlns=\"" +
+                   kNs +
+                   "\" versao=\"1.01\"><tpAmb>2</tpAmb>"
+                   "<verAplic>SIM</verAplic><cStat>" +
+                   std::to_string(cStat) + "</cStat><xMotivo>" +
                    (cStat == 138 ? "Documento localizado" : "Rejeicao: CNPJ-Base consultado difere") +
                    "</xMotivo><dhResp>2025-12-14T16:05:12-03:00</dhResp><ultNSU>000000000000001</ultNSU>"
                    "<maxNSU>000000000000001</maxNSU>" +
@@ -216,9 +226,13 @@ TEST(DistribuicaoServico, DownloadsNamesAndListsTheDocuments)
     };
     ASSERT_TRUE(nfe.DistribuicaoDFePorChaveNFe(35, "11.222.333/0001-81", chave55));
     EXPECT_EQ(acao, kNs + "/wsdl/NFeDistribuicaoDFe/nfeDistDFeInteresse");
-    EXPECT_NE(enviado.find("<nfeDistDFeInteresse xmlns=\"" + kNs + "/wsdl/NFeDistribuicaoDFe\"><nfeDadosMsg>"
-                           "<distDFeInt xmlns=\"" + kNs + "\" versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor>"
-                           "<CNPJ>11222333000181</CNPJ><consChNFe><chNFe>" + chave55 + "</chNFe></consChNFe>"),
+    EXPECT_NE(enviado.find("<nfeDistDFeInteresse xmlns=\"" + kNs +
+                           "/wsdl/NFeDistribuicaoDFe\"><nfeDadosMsg>"
+                           "<distDFeInt xmlns=\"" +
+                           kNs +
+                           "\" versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor>"
+                           "<CNPJ>11222333000181</CNPJ><consChNFe><chNFe>" +
+                           chave55 + "</chNFe></consChNFe>"),
               std::string::npos)
         << enviado;
     TDistribuicaoDFe& s = nfe.WebServices().DistribuicaoDFe();

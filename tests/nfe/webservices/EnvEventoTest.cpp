@@ -3,21 +3,22 @@
 // the reply's outcome written back and the procEventoNFe documents joined,
 // checked against their schemas and by xmlsec1 against the test CA.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuNFeEnvEvento.h"
+#include "nfe/xml/ZUZuDFeException.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/uTestSupport.h"
 
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
-
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/webservices/ZUZuNFeEnvEvento.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
-#include "tests/support/nfe/uNFeCorpus.h"
-#include "tests/support/nfe/uPKITeste.h"
-#include "platform/uProcess.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ protected:
     {
         const std::string arquivo = pasta.File("assinado.xml");
         WriteFileBytes(arquivo, xml);
-        const TProcessResult r = RunProcess({"xmlsec1", "--verify", "--id-attr:Id", "infEvento", "--trusted-pem",
-                                             pasta.File("ca.pem"), arquivo},
-                                            "", std::chrono::seconds(30));
+        const TProcessResult r = RunProcess(
+            {"xmlsec1", "--verify", "--id-attr:Id", "infEvento", "--trusted-pem", pasta.File("ca.pem"), arquivo}, "",
+            std::chrono::seconds(30));
         if (r.exitCode != 0) saida = r.output;
         return r.exitCode == 0;
     }
@@ -79,7 +80,8 @@ protected:
     {
         std::string r = "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNs +
                         "\"><idLote>31</idLote><tpAmb>2</tpAmb><verAplic>SIM-1.0</verAplic><cOrgao>35</cOrgao>"
-                        "<cStat>" + std::to_string(cStatLote) + "</cStat><xMotivo>" +
+                        "<cStat>" +
+                        std::to_string(cStatLote) + "</cStat><xMotivo>" +
                         (cStatLote == 128 ? "Lote de Evento Processado" : "Rejeicao: Falha no Schema XML") +
                         "</xMotivo>";
         if (cStatLote == 128)
@@ -87,8 +89,8 @@ protected:
                 const int c = eventos[i].second;
                 const bool ok = c == 135 || c == 136 || c == 155;
                 r += "<retEvento versao=\"1.00\"><infEvento Id=\"ID13525000000001" + std::to_string(i) +
-                     "\"><tpAmb>2</tpAmb><verAplic>SIM-1.0</verAplic><cOrgao>35</cOrgao><cStat>" +
-                     std::to_string(c) + "</cStat><xMotivo>" +
+                     "\"><tpAmb>2</tpAmb><verAplic>SIM-1.0</verAplic><cOrgao>35</cOrgao><cStat>" + std::to_string(c) +
+                     "</cStat><xMotivo>" +
                      (ok ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Duplicidade de evento") +
                      "</xMotivo><chNFe>" + eventos[i].first + "</chNFe><tpEvento>" + tpEvento +
                      "</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>1</nSeqEvento>"

@@ -2,14 +2,16 @@
 // alerts, the cancellation and substitution details), the reading of event
 // documents back into items and the batch file names.
 
-#include <gtest/gtest.h>
-
-#include "nfe/webservices/ZUZuNFeEventoLote.h"
-#include "nfe/model/pcnConversao.h"
 #include "platform/uDateUtils.h"
-#include "tests/support/nfe/uNFeCorpus.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/webservices/ZUZuNFeEventoLote.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -85,7 +87,8 @@ TEST(EventoLote, TheSubstitutionDetailIsValidAgainstItsSchema)
               std::string::npos)
         << det;
     EXPECT_NE(det.find("<chNFeRef>" + kChaveRef + "</chNFeRef>"), std::string::npos);
-    EXPECT_TRUE(ErrosXsd(det, ArquivoXsdNFe("e110112_v1.00.xsd")).empty()) << ErrosXsd(det, ArquivoXsdNFe("e110112_v1.00.xsd"))[0];
+    EXPECT_TRUE(ErrosXsd(det, ArquivoXsdNFe("e110112_v1.00.xsd")).empty())
+        << ErrosXsd(det, ArquivoXsdNFe("e110112_v1.00.xsd"))[0];
 
     // The cancellation detail of the same writer passes its own schema.
     TEventoNFe canc;
@@ -155,7 +158,9 @@ TEST(EventoLote, ReadsEventDocumentsBackIntoItems)
         "<nProt>135250000000001</nProt><xJust>Venda cancelada pelo cliente</xJust></detEvento></infEvento>"
         "</evento><retEvento versao=\"1.00\"><infEvento Id=\"ID135250000000009\"><tpAmb>2</tpAmb><verAplic>SIM"
         "</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
-        "<chNFe>" + kChave + "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+        "<chNFe>" +
+        kChave +
+        "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
         "<dhRegEvento>2025-12-14T16:05:12-03:00</dhRegEvento><nProt>135250000000009</nProt></infEvento>"
         "</retEvento></procEventoNFe>";
     TEventoNFe lote;

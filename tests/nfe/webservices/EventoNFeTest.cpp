@@ -1,12 +1,12 @@
 // The event model's derived values and the reader of the event documents.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+
+#include "nfe/webservices/pcnRetEnvEventoNFe.h"
 
 #include <cstring>
 #include <functional>
-
-#include "nfe/webservices/pcnRetEnvEventoNFe.h"
-#include "platform/uDateUtils.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -76,10 +76,12 @@ TEST(EventModel, ConditionsOfUseAndOwnedSubObjects)
 
 std::string Assinatura(const char* digest)
 {
-    return std::string("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#ID1101113525\">"
-                       "<DigestValue>") +
-           digest + "</DigestValue></Reference></SignedInfo><SignatureValue>SV</SignatureValue><KeyInfo><X509Data>"
-                    "<X509Certificate>CERT</X509Certificate></X509Data></KeyInfo></Signature>";
+    return std::string(
+               "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#ID1101113525\">"
+               "<DigestValue>") +
+           digest +
+           "</DigestValue></Reference></SignedInfo><SignatureValue>SV</SignatureValue><KeyInfo><X509Data>"
+           "<X509Certificate>CERT</X509Certificate></X509Data></KeyInfo></Signature>";
 }
 
 std::string Evento(const std::string& tipo, const std::string& detalhe, bool assinado = true)
@@ -189,9 +191,9 @@ const TCasoEvento kCasosEvento[] = {
      }},
     {"empty_text", "", false, [](const TRetEventoNFe& r) { EXPECT_EQ(r.cStat, 0); }},
     {"unparsable_text", "<retEnvEvento><cStat>1", false, [](const TRetEventoNFe&) {}},
-    {"processed_event_without_event", std::string("<procEventoNFe xmlns=\"") + kNs + "\" versao=\"1.00\">" +
-                                          Registro(135) + "</procEventoNFe>",
-     false, [](const TRetEventoNFe& r) { EXPECT_EQ(r.versao, "1.00"); }},
+    {"processed_event_without_event",
+     std::string("<procEventoNFe xmlns=\"") + kNs + "\" versao=\"1.00\">" + Registro(135) + "</procEventoNFe>", false,
+     [](const TRetEventoNFe& r) { EXPECT_EQ(r.versao, "1.00"); }},
     {"unknown_event_code", Evento("999999", ""), true,
      [](const TRetEventoNFe& r) { EXPECT_EQ(r.InfEvento.tpEvento, teNaoMapeado); }},
     {"registration_with_CPF_and_pending_keys",
@@ -231,8 +233,9 @@ const TCasoEvento kCasosEvento[] = {
          EXPECT_EQ(g.Items(1)->gCBS.cCredPres, cp13);
          EXPECT_DOUBLE_EQ(g.Items(0)->vBC, 10);
      }},
-    {"presumed_credit_code_not_a_number", Evento("211110", "<gCredPres><gIBS><cCredPres>x</cCredPres></gIBS></gCredPres>"),
-     false, [](const TRetEventoNFe&) {}},
+    {"presumed_credit_code_not_a_number",
+     Evento("211110", "<gCredPres><gIBS><cCredPres>x</cCredPres></gIBS></gCredPres>"), false,
+     [](const TRetEventoNFe&) {}},
     {"personal_consumption_with_stock_and_reference",
      Evento("211120", "<gConsumo><vIBS>1.10</vIBS><gControleEstoque><qConsumo>2.0000</qConsumo><uConsumo>UN</uConsumo>"
                       "</gControleEstoque><DFeReferenciado><chaveAcesso>K</chaveAcesso><nItem>7</nItem>"

@@ -2,19 +2,20 @@
 // tax-authority simulator over loopback HTTPS: what it registers, refuses
 // and answers, and the documents the component keeps.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-
-#include "nfe/webservices/ZUZuNFe.h"
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfe/uPKITeste.h"
-#include "platform/uProcess.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
-#include "platform/uSysUtils.h"
 #include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,8 +30,7 @@ std::string Estado()
 {
     std::string notas;
     for (const std::string& k : {kNota123, kNota124, kNota125})
-        notas += std::string(notas.empty() ? "" : ",") + "\"" + k +
-                 "\":{\"nProt\":\"135250000000" + k.substr(31, 3) +
+        notas += std::string(notas.empty() ? "" : ",") + "\"" + k + "\":{\"nProt\":\"135250000000" + k.substr(31, 3) +
                  "\",\"dhRecbto\":\"2025-12-10T10:00:05-03:00\",\"tpAmb\":\"2\",\"cStat\":\"100\","
                  "\"xMotivo\":\"Autorizado o uso da NF-e\"}";
     return "{\"sequencia\":0,\"notas\":{" + notas + "}}";
@@ -76,9 +76,9 @@ protected:
     bool VerificadoPorXmlSec(const std::string& xml, const std::string& id)
     {
         WriteFileBytes(pasta.File("x.xml"), xml);
-        const TProcessResult r = RunProcess({"xmlsec1", "--verify", "--id-attr:Id", id, "--trusted-pem",
-                                             pasta.File("ca.pem"), pasta.File("x.xml")},
-                                            "", std::chrono::seconds(30));
+        const TProcessResult r = RunProcess(
+            {"xmlsec1", "--verify", "--id-attr:Id", id, "--trusted-pem", pasta.File("ca.pem"), pasta.File("x.xml")}, "",
+            std::chrono::seconds(30));
         return r.exitCode == 0;
     }
 
@@ -183,7 +183,14 @@ TEST_F(EventoSimulador, VoidingRanges)
     ASSERT_TRUE(nfe.Inutilizar("11222333000181", just, 2025, 1, 10, 12));
     TNFeInutilizacao& s = nfe.WebServices().Inutilizacao();
     EXPECT_EQ(s.cStat, 102);
-    EXPECT_EQ(s.ID, "ID" "35" "25" "11222333000181" "65" "001" "000000010" "000000012");
+    EXPECT_EQ(s.ID, "ID"
+                    "35"
+                    "25"
+                    "11222333000181"
+                    "65"
+                    "001"
+                    "000000010"
+                    "000000012");
     EXPECT_TRUE(ErrosXsd(Pedido(), ArquivoXsdNFe("inutNFe_v4.00.xsd")).empty()) << Pedido();
     EXPECT_EQ(s.Protocolo.size(), 15u);
     const auto erros = ErrosXsd(s.XML_ProcInutNFe, ArquivoXsdNFe("procInutNFe_v4.00.xsd"));
@@ -194,9 +201,9 @@ TEST_F(EventoSimulador, VoidingRanges)
     const struct {
         int ini, fim, cStat;
     } casos[] = {
-        {10, 12, 563},   // the same range again
-        {12, 20, 256},   // overlaps a voided range
-        {120, 130, 241}, // holds note 123, authorised
+        {10, 12, 563},    // the same range again
+        {12, 20, 256},    // overlaps a voided range
+        {120, 130, 241},  // holds note 123, authorised
     };
     for (const auto& c : casos) {
         const std::string msg = OutcomeOf([&] { nfe.Inutilizar("11222333000181", just, 2025, 1, c.ini, c.fim); });
@@ -215,7 +222,14 @@ TEST_F(EventoSimulador, VoidingByCPFAndItsJustifications)
     TNFeInutilizacao& s = nfe.WebServices().Inutilizacao();
     ASSERT_TRUE(nfe.Inutilizar("123.456.789-09", "Numero pulado 1", 2025, 1, 10, 12));  // 15 characters
     EXPECT_EQ(s.cStat, 102) << s.Msg;
-    EXPECT_EQ(s.ID, "ID" "51" "25" "00012345678909" "65" "001" "000000010" "000000012");
+    EXPECT_EQ(s.ID, "ID"
+                    "51"
+                    "25"
+                    "00012345678909"
+                    "65"
+                    "001"
+                    "000000010"
+                    "000000012");
     const std::string cpf = Pedido();
     EXPECT_NE(cpf.find("<CPF>12345678909</CPF>"), std::string::npos) << cpf;
     EXPECT_TRUE(ErrosXsd(cpf, ArquivoXsdNFe("MT_inutNFe_v4.00.xsd")).empty()) << cpf;

@@ -2,18 +2,19 @@
 // a scripted authority: the signed request it sends, the replies 102 and
 // 563, the checks made before anything is sent.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/webservices/ZUZuNFe.h"
 #include "platform/uFiles.h"
-#include "tests/support/nfe/uNFeCorpus.h"
-#include "tests/support/nfe/uPKITeste.h"
 #include "platform/uProcess.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+#include "nfe/xml/ZUZuDFeException.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
 #include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -53,8 +54,11 @@ protected:
             erros = ErrosXsd(pedido, ArquivoXsdNFe("inutNFe_v4.00.xsd"));
             http = 200;
             resposta = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                       "<nfeResultMsg xmlns=\"" + kNs + "/wsdl/NFeInutilizacao4\"><retInutNFe versao=\"4.00\" "
-                       "xmlns=\"" + kNs + "\"><infInut><tpAmb>2</tpAmb><verAplic>SP_NFE_SIM</verAplic><cStat>" +
+                       "<nfeResultMsg xmlns=\"" +
+                       kNs +
+                       "/wsdl/NFeInutilizacao4\"><retInutNFe versao=\"4.00\" "
+                       "xmlns=\"" +
+                       kNs + "\"><infInut><tpAmb>2</tpAmb><verAplic>SP_NFE_SIM</verAplic><cStat>" +
                        std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
                        "</xMotivo><cUF>35</cUF><ano>25</ano><CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1"
                        "</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin><dhRecbto>2025-12-14T16:05:12-03:00"
@@ -89,7 +93,14 @@ TEST_F(InutilizacaoServico, VoidsARangeAndKeepsTheDocument)
     EXPECT_TRUE(erros.empty()) << erros[0];
     EXPECT_EQ(soapAction, kNs + "/wsdl/NFeInutilizacao4/nfeInutilizacaoNF");
     TNFeInutilizacao& s = nfe.WebServices().Inutilizacao();
-    EXPECT_EQ(s.ID, "ID" "35" "25" "11222333000181" "65" "001" "000000010" "000000012");
+    EXPECT_EQ(s.ID, "ID"
+                    "35"
+                    "25"
+                    "11222333000181"
+                    "65"
+                    "001"
+                    "000000010"
+                    "000000012");
     EXPECT_EQ(s.Protocolo, "135250000000077");
     EXPECT_EQ(s.cStat, 102);
     EXPECT_EQ(s.Justificativa(), "Numero pulado pelo sistema");
@@ -118,8 +129,7 @@ TEST_F(InutilizacaoServico, RefusalsAndChecksBeforeSending)
          "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres"},
         {"11222333000181", " ", "Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica"},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(OutcomeOf([&] { nfe.Inutilizar(c.cnpj, c.just, 2025, 1, 10, 12); }), c.msg);
+    for (const auto& c : casos) EXPECT_EQ(OutcomeOf([&] { nfe.Inutilizar(c.cnpj, c.just, 2025, 1, 10, 12); }), c.msg);
     EXPECT_EQ(envios, 0);
 
     // A text with markup travels as text inside the signed request.

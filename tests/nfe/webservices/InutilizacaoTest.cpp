@@ -2,19 +2,20 @@
 // the escaping of texts, the signed request against its schemas and
 // xmlsec1, and the reading of replies and voided-range documents.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-
-#include "nfe/xml/ZUZuDFeException.h"
-#include "nfe/webservices/ZUZuDFeSSL.h"
-#include "nfe/webservices/ZUZuNFeInutilizacao.h"
 #include "platform/uFiles.h"
-#include "tests/support/nfe/uNFeCorpus.h"
-#include "tests/support/nfe/uPKITeste.h"
 #include "platform/uProcess.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuDFeSSL.h"
+#include "nfe/webservices/ZUZuNFeInutilizacao.h"
+#include "nfe/xml/ZUZuDFeException.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
 #include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -68,13 +69,46 @@ TEST(InutilizacaoPedido, IdentifierAndBody)
         int cUF, ano;
         std::string doc, id, documento, anoCorpo;
     } casos[] = {
-        {"CNPJ in state 35, 2025", 35, 2025, "11.222.333/0001-81", "ID" "35" "25" "11222333000181" "65" "001" "000000010" "000000012",
+        {"CNPJ in state 35, 2025", 35, 2025, "11.222.333/0001-81",
+         "ID"
+         "35"
+         "25"
+         "11222333000181"
+         "65"
+         "001"
+         "000000010"
+         "000000012",
          "<CNPJ>11222333000181</CNPJ>", "<ano>25</ano>"},
-        {"two-digit year", 35, 25, "11222333000181", "ID" "35" "25" "11222333000181" "65" "001" "000000010" "000000012",
+        {"two-digit year", 35, 25, "11222333000181",
+         "ID"
+         "35"
+         "25"
+         "11222333000181"
+         "65"
+         "001"
+         "000000010"
+         "000000012",
          "<CNPJ>11222333000181</CNPJ>", "<ano>25</ano>"},
-        {"CPF in state 51", 51, 2025, "123.456.789-09", "ID" "51" "25" "000" "12345678909" "65" "001" "000000010" "000000012",
+        {"CPF in state 51", 51, 2025, "123.456.789-09",
+         "ID"
+         "51"
+         "25"
+         "000"
+         "12345678909"
+         "65"
+         "001"
+         "000000010"
+         "000000012",
          "<CPF>12345678909</CPF>", "<ano>25</ano>"},
-        {"CPF elsewhere is no CPF", 35, 2025, "12345678909", "ID" "35" "25" "12345678909" "65" "001" "000000010" "000000012",
+        {"CPF elsewhere is no CPF", 35, 2025, "12345678909",
+         "ID"
+         "35"
+         "25"
+         "12345678909"
+         "65"
+         "001"
+         "000000010"
+         "000000012",
          "<CNPJ>12345678909</CNPJ>", "<ano>25</ano>"},
     };
     for (const Caso& c : casos) {
@@ -99,7 +133,7 @@ TEST(InutilizacaoPedido, JustificationRulesAndEscaping)
               "caracteres");
     EXPECT_THROW(JustificativaInutilizacao(""), EZUZuDFeException);
     EXPECT_EQ(JustificativaInutilizacao("  Quinze letras!!  "), "Quinze letras!!");
-    EXPECT_EQ(JustificativaInutilizacao("Numeração pulad"), "Numeração pulad");  // 15 characters, 17 bytes
+    EXPECT_EQ(JustificativaInutilizacao("Numeração pulad"), "Numeração pulad");    // 15 characters, 17 bytes
     EXPECT_THROW(JustificativaInutilizacao("Numeração pula"), EZUZuDFeException);  // 14 characters, 16 bytes
 
     TinutNFe i = Pedido(35, 2025, "11222333000181", "Falha & erro <b>grave</b>");
@@ -117,8 +151,7 @@ TEST_F(Inutilizacao, TheSignedRequestIsValidAndVerifies)
     } casos[] = {
         {"CNPJ", 35, "11222333000181", "Numero pulado pelo sistema", "inutNFe_v4.00.xsd"},
         {"CPF of state 51", 51, "12345678909", "Numero pulado pelo sistema", "MT_inutNFe_v4.00.xsd"},
-        {"markup in the justification", 35, "11222333000181", "Falha & erro <b>grave</b> no PDV",
-         "inutNFe_v4.00.xsd"},
+        {"markup in the justification", 35, "11222333000181", "Falha & erro <b>grave</b> no PDV", "inutNFe_v4.00.xsd"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -146,8 +179,10 @@ TEST_F(Inutilizacao, RepliesAndTheVoidedRangeDocument)
     const std::string assinado = ssl.Assinar(i.GerarXML(), "inutNFe", "infInut");
     for (int cStat : {102, 563}) {
         SCOPED_TRACE(cStat);
-        const std::string ret = "<retInutNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb>"
-                                "<verAplic>SIM-1.0</verAplic><cStat>" + std::to_string(cStat) +
+        const std::string ret = "<retInutNFe xmlns=\"" + kNs +
+                                "\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb>"
+                                "<verAplic>SIM-1.0</verAplic><cStat>" +
+                                std::to_string(cStat) +
                                 "</cStat><xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF>"
                                 "<ano>25</ano><CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie>"
                                 "<nNFIni>10</nNFIni><nNFFin>12</nNFFin><dhRecbto>2025-12-14T16:05:12-03:00"
@@ -163,8 +198,8 @@ TEST_F(Inutilizacao, RepliesAndTheVoidedRangeDocument)
         EXPECT_GT(r.dhRecbto, 0);
 
         const std::string proc = MontarProcInutNFe("4.00", assinado, "<?xml version=\"1.0\"?>" + ret);
-        EXPECT_EQ(proc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"4.00\" xmlns=\"" +
-                                 kNs + "\"><inutNFe",
+        EXPECT_EQ(proc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"4.00\" xmlns=\"" + kNs +
+                                 "\"><inutNFe",
                              0),
                   0u)
             << proc;

@@ -1,21 +1,22 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// Sending NFC-e for authorisation and consulting them, against the
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. Sending NFC-e for authorisation and consulting them, against the
 // tax-authority simulator over HTTPS with the company certificate.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
 
 #include "nfe/webservices/ZUZuDFeComum.RetConsReciDFe.h"
 #include "nfe/webservices/ZUZuNFe.h"
-#include "tests/support/uTestSupport.h"
-#include "platform/uFiles.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
-#include "tests/support/uPausasGravadas.h"
 #include "tests/support/nfe/uPKITeste.h"
-#include "platform/uProcess.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
+#include "tests/support/uPausasGravadas.h"
+#include "tests/support/uTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,10 +29,7 @@ protected:
     TZUZuNFe nfe;
     TTempFolder pasta;
 
-    void SetUp() override
-    {
-        sefaz.ConfigurarNFe(nfe, moNFCe, 5000, pasta.Path());
-    }
+    void SetUp() override { sefaz.ConfigurarNFe(nfe, moNFCe, 5000, pasta.Path()); }
 
     NotaFiscal& NovaNota(int nNF = 1)
     {
@@ -77,10 +75,10 @@ TEST_F(NFeAutorizacaoTest, ASynchronousSendKeepsTheAuthorisedDocumentInTheNote)
     std::filesystem::create_directories(artefatos);
     WriteFileBytes(artefatos + "nfce-autorizada-simulador.xml", proc);
     TPKITeste::Instancia().GravarCA(artefatos + "nfce-autorizada-simulador-ca.pem");
-    const TProcessResult r = RunProcess({"xmlsec1", "--verify", "--trusted-pem",
-                                         artefatos + "nfce-autorizada-simulador-ca.pem", "--id-attr:Id", "infNFe",
-                                         artefatos + "nfce-autorizada-simulador.xml"},
-                                        "", std::chrono::milliseconds(20000));
+    const TProcessResult r =
+        RunProcess({"xmlsec1", "--verify", "--trusted-pem", artefatos + "nfce-autorizada-simulador-ca.pem",
+                    "--id-attr:Id", "infNFe", artefatos + "nfce-autorizada-simulador.xml"},
+                   "", std::chrono::milliseconds(20000));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -117,11 +115,12 @@ TEST_F(NFeAutorizacaoTest, NotesThatCannotGoAreStoppedBeforeAnythingIsSent)
              for (int i = 0; i < 51; ++i) nfe.NotasFiscais().Add();
          },
          "ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: 51"},
-        {"schema-invalid note",
-         [&] { NovaNota().NFe().Emit.xNome = ""; },
-         "Falha na validação dos dados da nota: 1"},
+        {"schema-invalid note", [&] { NovaNota().NFe().Emit.xNome = ""; }, "Falha na validação dos dados da nota: 1"},
         {"environment of the note differs",
-         [&] { nfe.Configuracoes().WebServices().SetAmbiente(taProducao); NovaNota(); },
+         [&] {
+             nfe.Configuracoes().WebServices().SetAmbiente(taProducao);
+             NovaNota();
+         },
          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)"},
         {"expired certificate",
          [&] {
@@ -161,8 +160,8 @@ TEST_F(NFeAutorizacaoTest, ABatchForLaterProcessingIsPolledUntilProcessed)
     EXPECT_GT(recebido, antes - 1);
     EXPECT_LT(recebido, Now() + 1);
     const std::string recibo = "\r\nRecibo: " + nfe.WebServices().Enviar().Recibo + " \r\n";
-    const auto linha = std::find_if(log.begin(), log.end(),
-                                    [&](const std::string& l) { return l.find(recibo) != std::string::npos; });
+    const auto linha =
+        std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(recibo) != std::string::npos; });
     ASSERT_NE(linha, log.end());
     EXPECT_NE(linha->find(recibo + "Recebimento: " + FormatDateTime("dd/mm/yyyy hh:nn:ss", recebido) + " \r\n"),
               std::string::npos)
@@ -383,16 +382,20 @@ TEST(RetornoDoLote, TheReceiptTimeIsReadWhereTheReplyPutsIt)
         std::string xml;
         TDateTime dhRecbto;
     } casos[] = {
-        {"at the root", "<retEnviNFe" + ns + ">" + cabeca +
-                            "<dhRecbto>2025-03-14T10:30:17-03:00</dhRecbto><infRec><nRec>351000000012345</nRec>"
-                            "<tMed>1</tMed></infRec></retEnviNFe>",
+        {"at the root",
+         "<retEnviNFe" + ns + ">" + cabeca +
+             "<dhRecbto>2025-03-14T10:30:17-03:00</dhRecbto><infRec><nRec>351000000012345</nRec>"
+             "<tMed>1</tMed></infRec></retEnviNFe>",
          EncodeDateTime(2025, 3, 14, 10, 30, 17, 0)},
-        {"in infRec", "<retEnviNFe" + ns + ">" + cabeca +
-                          "<infRec><nRec>351000000012345</nRec><dhRecbto>2025-03-14T11:00:00-03:00</dhRecbto>"
-                          "<tMed>1</tMed></infRec></retEnviNFe>",
+        {"in infRec",
+         "<retEnviNFe" + ns + ">" + cabeca +
+             "<infRec><nRec>351000000012345</nRec><dhRecbto>2025-03-14T11:00:00-03:00</dhRecbto>"
+             "<tMed>1</tMed></infRec></retEnviNFe>",
          EncodeDateTime(2025, 3, 14, 11, 0, 0, 0)},
-        {"none", "<retEnviNFe" + ns + ">" + cabeca + "<infRec><nRec>351000000012345</nRec><tMed>1</tMed></infRec>"
-                     "</retEnviNFe>",
+        {"none",
+         "<retEnviNFe" + ns + ">" + cabeca +
+             "<infRec><nRec>351000000012345</nRec><tMed>1</tMed></infRec>"
+             "</retEnviNFe>",
          0},
     };
     for (const auto& c : casos) {

@@ -4,21 +4,22 @@
 // validated against the official schema and saved under its key; stored
 // notes load back in every form the program meets.
 
-#include <gtest/gtest.h>
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/nfe/uPKITeste.h"
+#include "tests/support/uTestSupport.h"
 
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
-
-#include "nfe/webservices/ZUZuNFe.h"
-#include "platform/uEncoding.h"
-#include "platform/uFiles.h"
-#include "tests/support/nfe/uNFeCorpus.h"
-#include "tests/support/nfe/uPKITeste.h"
-#include "platform/uProcess.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
 
 namespace {
 
@@ -58,18 +59,17 @@ protected:
 
     std::string XmlSec(const std::string& arquivo)
     {
-        const TProcessResult r = RunProcess({"xmlsec1", "--verify", "--id-attr:Id", "infNFe", "--trusted-pem",
-                                             pasta.File("ca.pem"), arquivo},
-                                            "", std::chrono::seconds(30));
+        const TProcessResult r = RunProcess(
+            {"xmlsec1", "--verify", "--id-attr:Id", "infNFe", "--trusted-pem", pasta.File("ca.pem"), arquivo}, "",
+            std::chrono::seconds(30));
         return r.exitCode == 0 ? "OK" : r.output;
     }
 
     std::string XmlLint(const std::string& arquivo, const std::string& schema)
     {
-        const TProcessResult r =
-            RunProcess({"xmllint", "--noout", "--nonet", "--schema",
-                        SharedDir() + "schemas/nfe/PL_010_V1.30/" + schema, arquivo},
-                       "", std::chrono::seconds(60));
+        const TProcessResult r = RunProcess(
+            {"xmllint", "--noout", "--nonet", "--schema", SharedDir() + "schemas/nfe/PL_010_V1.30/" + schema, arquivo},
+            "", std::chrono::seconds(60));
         return r.exitCode == 0 ? "OK" : r.output;
     }
 
@@ -85,10 +85,10 @@ protected:
         WriteFileBytes(pasta.File("modelo.xml"), std::regex_replace(xml, valores, "$1"));
         WriteFileBytes(pasta.File("empresa.pem"), c.Pem);
         WriteFileBytes(pasta.File("empresa.crt"), c.CertPem);
-        const TProcessResult r =
-            RunProcess({"xmlsec1", "--sign", "--privkey-pem", pasta.File("empresa.pem") + "," + pasta.File("empresa.crt"),
-                        "--id-attr:Id", "infNFe", "--output", pasta.File("assinado.xml"), pasta.File("modelo.xml")},
-                       "", std::chrono::seconds(30));
+        const TProcessResult r = RunProcess(
+            {"xmlsec1", "--sign", "--privkey-pem", pasta.File("empresa.pem") + "," + pasta.File("empresa.crt"),
+             "--id-attr:Id", "infNFe", "--output", pasta.File("assinado.xml"), pasta.File("modelo.xml")},
+            "", std::chrono::seconds(30));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return Trim(ReadFileBytes(pasta.File("assinado.xml")));
     }
@@ -157,7 +157,8 @@ TEST_F(NotasFiscais, SigningWritesTheNoteAsItStandsWhateverWasGeneratedBefore)
         {"nothing changed", [](NotaFiscal&) {}},
         {"an item's description", [](NotaFiscal& n) { n.NFe().Det.Items(0)->Prod.xProd = "PAO DE QUEIJO 1KG"; }},
         {"the number", [](NotaFiscal& n) { n.NFe().Ide.nNF += 7; }},
-        {"the accents kept", [this](NotaFiscal& n) {
+        {"the accents kept",
+         [this](NotaFiscal& n) {
              n.NFe().Det.Items(0)->Prod.xProd = "Pão de açúcar";
              nfe.Configuracoes().Geral().RetirarAcentos = false;
          }},
@@ -202,8 +203,7 @@ TEST_F(NotasFiscais, SigningAgainSignsWhatTheNoteNowHolds)
         bool mesmoTexto;  // signing restores what the change touched
     } casos[] = {
         {"nothing changed", [](NotaFiscal&) {}, true},
-        {"an item's description", [](NotaFiscal& n) { n.NFe().Det.Items(0)->Prod.xProd = "PAO DE QUEIJO 1KG"; },
-         false},
+        {"an item's description", [](NotaFiscal& n) { n.NFe().Det.Items(0)->Prod.xProd = "PAO DE QUEIJO 1KG"; }, false},
         {"the number, so the key", [](NotaFiscal& n) { n.NFe().Ide.nNF += 7; }, false},
         {"the digest value in the tree", [](NotaFiscal& n) { n.NFe().signature.DigestValue = "AAAA"; }, true},
         {"the QR code in the tree", [](NotaFiscal& n) { n.NFe().infNFeSupl.qrCode = "https://antigo/?p=1"; }, true},
@@ -361,8 +361,8 @@ TEST_F(NotasFiscais, RefusalsAndFailedChecks)
     ruim.NFe().Emit.xNome = "";
     ruim.Assinar();
     const std::string msg = MessageOf([&] { ruim.Validar(); });
-    const std::string curta = "Falha na validação dos dados da nota: " + IntToStr(ruim.NFe().Ide.nNF) + "\r\n" +
-                              ruim.Alertas();
+    const std::string curta =
+        "Falha na validação dos dados da nota: " + IntToStr(ruim.NFe().Ide.nNF) + "\r\n" + ruim.Alertas();
     EXPECT_FALSE(ruim.Alertas().empty());
     EXPECT_EQ(ruim.ErroValidacao(), curta);
     EXPECT_EQ(msg, ruim.ErroValidacaoCompleto());
@@ -382,9 +382,8 @@ TEST_F(NotasFiscais, RefusalsAndFailedChecks)
     mexida.Assinar();
     mexida.SetXMLAssinado(StringReplace(mexida.XMLAssinado(), "<vNF>", "<vNF>1"));
     EXPECT_FALSE(mexida.VerificarAssinatura());
-    EXPECT_EQ(mexida.ErroValidacao().rfind("Falha na validação da assinatura da nota: " +
-                                               IntToStr(mexida.NFe().Ide.nNF) + "\r\n",
-                                           0),
+    EXPECT_EQ(mexida.ErroValidacao().rfind(
+                  "Falha na validação da assinatura da nota: " + IntToStr(mexida.NFe().Ide.nNF) + "\r\n", 0),
               0u);
 
     TTempFolder vazia;
@@ -456,7 +455,8 @@ TEST_F(NotasFiscaisCarga, LoadingTable)
                     "nfe"),
          chaves, 0},
         {"notes among comments, CDATA and instructions",
-         "<!-- <NFe>não é nota</NFe> --><?pi <NFe></NFe>?>" + primeira + "<![CDATA[<NFe></NFe>]]>" + segunda, chaves, 0},
+         "<!-- <NFe>não é nota</NFe> --><?pi <NFe></NFe>?>" + primeira + "<![CDATA[<NFe></NFe>]]>" + segunda, chaves,
+         0},
         {"ANSI text", ansi, {chaves[0]}, 0},
     };
     for (const TCaso& c : casos) {
@@ -481,17 +481,18 @@ TEST_F(NotasFiscaisCarga, LoadingTable)
     EXPECT_EQ(nfe.NotasFiscais()[0].XMLOriginal(), nfe.NotasFiscais()[1].XMLOriginal());
 
     // Nothing to load.
-    for (const char* nada : {"<nfeProc/>", "<NFe/>", "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><protNFe/>"
-                                               "</nfeProc>", "<outro>NFe</outro>"}) {
+    for (const char* nada : {"<nfeProc/>", "<NFe/>",
+                             "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><protNFe/>"
+                             "</nfeProc>",
+                             "<outro>NFe</outro>"}) {
         nfe.NotasFiscais().Clear();
         EXPECT_FALSE(nfe.NotasFiscais().LoadFromString(nada, false)) << nada;
         EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
     }
 
     // A broken second note raises the reader's error; the first stays.
-    const std::string msg = MessageOf([&] {
-        nfe.NotasFiscais().LoadFromString(primeira + "<NFe><infNFe Id=\"NFe1\"><ide></NFe>", false);
-    });
+    const std::string msg =
+        MessageOf([&] { nfe.NotasFiscais().LoadFromString(primeira + "<NFe><infNFe Id=\"NFe1\"><ide></NFe>", false); });
     EXPECT_FALSE(msg.empty());
     ASSERT_EQ(nfe.NotasFiscais().Count(), 2);
     EXPECT_EQ(nfe.NotasFiscais()[0].NumID(), chaves[0]);

@@ -1,15 +1,11 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed namespace that its tests, outside it, derive from.
-// The authority stamps its receipt with its own UTC offset. Whatever that
-// offset and the terminal's zone, each reader keeps the receipt as the
-// terminal's clock shows that instant, and each writer of the protocol
-// writes a time and an offset that denote the authority's instant; the
-// protocol texts copied from a reply keep the authority's text.
+// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
+// namespace that its tests, outside it, derive from. The authority stamps its receipt with its own UTC offset. Whatever
+// that offset and the terminal's zone, each reader keeps the receipt as the terminal's clock shows that instant, and
+// each writer of the protocol writes a time and an offset that denote the authority's instant; the protocol texts
+// copied from a reply keep the authority's text.
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
+#include "platform/uFiles.h"
+#include "platform/uTimeZones.h"
 
 #include "nfe/webservices/ZUZuDFeComum.Proc.h"
 #include "nfe/webservices/ZUZuDFeComum.RetConsReciDFe.h"
@@ -17,11 +13,15 @@
 #include "nfe/webservices/ZUZuNFeInutilizacao.h"
 #include "nfe/webservices/pcnRetConsSitNFe.h"
 #include "nfe/xml/text/pcnSignatureGerador.h"
-#include "platform/uFiles.h"
-#include "platform/uTimeZones.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
 #include "tests/support/uTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -130,9 +130,10 @@ TEST_F(RecebimentoComFuso, EachReplyReaderKeepsTheInstantOnTheTerminalsClock)
 
         // The synchronous authorisation and the consultation.
         TRetConsSitNFe sit("4.00");
-        sit.XmlRetorno = "<retConsSitNFe" + std::string(kNS) + "><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic>"
-                         "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF><dhRecbto>" + r +
-                         "</dhRecbto><chNFe>" + kChave + "</chNFe>" + ProtNFe(r) + "</retConsSitNFe>";
+        sit.XmlRetorno = "<retConsSitNFe" + std::string(kNS) +
+                         "><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic>"
+                         "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF><dhRecbto>" +
+                         r + "</dhRecbto><chNFe>" + kChave + "</chNFe>" + ProtNFe(r) + "</retConsSitNFe>";
         ASSERT_TRUE(sit.LerXml());
         EXPECT_EQ(Relogio(sit.dhRecbto), esperado);
         EXPECT_EQ(Relogio(sit.protNFe.dhRecbto), esperado);
@@ -140,15 +141,18 @@ TEST_F(RecebimentoComFuso, EachReplyReaderKeepsTheInstantOnTheTerminalsClock)
 
         // The batch receipt and the batch result.
         TretEnvDFe env;
-        env.XmlRetorno = "<retEnviNFe" + std::string(kNS) + "><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>103</cStat>"
-                         "<xMotivo>Lote recebido</xMotivo><cUF>35</cUF><dhRecbto>" + r +
-                         "</dhRecbto><infRec><nRec>351000000012345</nRec><tMed>1</tMed></infRec></retEnviNFe>";
+        env.XmlRetorno = "<retEnviNFe" + std::string(kNS) +
+                         "><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>103</cStat>"
+                         "<xMotivo>Lote recebido</xMotivo><cUF>35</cUF><dhRecbto>" +
+                         r + "</dhRecbto><infRec><nRec>351000000012345</nRec><tMed>1</tMed></infRec></retEnviNFe>";
         ASSERT_TRUE(env.LerXml());
         EXPECT_EQ(Relogio(env.dhRecbto), esperado);
         TRetConsReciDFe reci("NFe");
-        reci.XmlRetorno = "<retConsReciNFe" + std::string(kNS) + "><tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>"
+        reci.XmlRetorno = "<retConsReciNFe" + std::string(kNS) +
+                          "><tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>"
                           "351000000012345</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
-                          "<dhRecbto>" + r + "</dhRecbto>" + ProtNFe(r) + "</retConsReciNFe>";
+                          "<dhRecbto>" +
+                          r + "</dhRecbto>" + ProtNFe(r) + "</retConsReciNFe>";
         ASSERT_TRUE(reci.LerXML());
         ASSERT_EQ(reci.ProtDFe.Count(), 1);
         EXPECT_EQ(Relogio(reci.ProtDFe[0]->dhRecbto), esperado);
@@ -156,9 +160,10 @@ TEST_F(RecebimentoComFuso, EachReplyReaderKeepsTheInstantOnTheTerminalsClock)
 
         // The voiding.
         TRetInutNFe inu;
-        inu.XmlRetorno = "<retInutNFe" + std::string(kNS) + "><infInut><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
-                         "<cStat>102</cStat><xMotivo>Inutilizacao homologada</xMotivo><cUF>35</cUF><dhRecbto>" + r +
-                         "</dhRecbto><nProt>135260000000002</nProt></infInut></retInutNFe>";
+        inu.XmlRetorno = "<retInutNFe" + std::string(kNS) +
+                         "><infInut><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
+                         "<cStat>102</cStat><xMotivo>Inutilizacao homologada</xMotivo><cUF>35</cUF><dhRecbto>" +
+                         r + "</dhRecbto><nProt>135260000000002</nProt></infInut></retInutNFe>";
         ASSERT_TRUE(inu.LerXml());
         EXPECT_EQ(Relogio(inu.dhRecbto), esperado);
     });
@@ -167,15 +172,17 @@ TEST_F(RecebimentoComFuso, EachReplyReaderKeepsTheInstantOnTheTerminalsClock)
 TEST_F(RecebimentoComFuso, EachProtocolWriterWritesTheAuthoritysInstant)
 {
     TTempFolder pasta;
-    const std::string nota = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + kChave +
-                             "\" versao=\"4.00\"/></NFe>";
+    const std::string nota =
+        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + kChave + "\" versao=\"4.00\"/></NFe>";
     WriteFileBytes(pasta.File("nota.xml"), nota);
     EmCadaCaso([&](const TTerminal& t, const std::string& r) {
         const long long instante = Instante(r);
         TRetConsSitNFe sit("4.00");
-        sit.XmlRetorno = "<retConsSitNFe" + std::string(kNS) + "><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4"
+        sit.XmlRetorno = "<retConsSitNFe" + std::string(kNS) +
+                         "><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4"
                          "</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>35</cUF>"
-                         "<chNFe>" + kChave + "</chNFe>" + ProtNFe(r) + "</retConsSitNFe>";
+                         "<chNFe>" +
+                         kChave + "</chNFe>" + ProtNFe(r) + "</retConsSitNFe>";
         ASSERT_TRUE(sit.LerXml());
         const TDateTime recebido = sit.protNFe.dhRecbto;
         auto conferir = [&](const char* via, const std::string& escrito) {
@@ -306,7 +313,8 @@ TEST_F(RecebimentoComFuso, AnAuthorisationAnsweredInAnotherZone)
         n.NFe().InfAdic.infCpl = "TEXTO MUDADO DEPOIS DE ASSINADO";
         ASSERT_TRUE(nfe.Enviar(1, false, true));
         ASSERT_EQ(n.NFe().procNFe.cStat, 100);
-        EXPECT_NE(sefaz.Sim().UltimoCorpo().find("<infCpl>TEXTO MUDADO DEPOIS DE ASSINADO</infCpl>"), std::string::npos);
+        EXPECT_NE(sefaz.Sim().UltimoCorpo().find("<infCpl>TEXTO MUDADO DEPOIS DE ASSINADO</infCpl>"),
+                  std::string::npos);
 
         const std::string daSefaz = Entre(n.XMLOriginal(), "dhRecbto");
         ASSERT_EQ(daSefaz.size(), 25u) << daSefaz;

@@ -3,18 +3,19 @@
 // (estado-alteracoes.jsonl). A copy of the folder taken while the simulator
 // runs is what a simulator killed at that moment leaves behind.
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <set>
-
-#include "nfe/webservices/ZUZuNFe.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
 #include "tests/support/uPausasGravadas.h"
 #include "tests/support/uTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -212,13 +213,14 @@ std::string EstadoAntigo()
                                                   : "[]";
         notas += std::string(notas.empty() ? "" : ",") + "\"" + k + "\":{\"nProt\":\"135250000000" + k.substr(31, 3) +
                  "\",\"dhRecbto\":\"2025-12-10T10:00:05-03:00\",\"digVal\":\"abc=\",\"tpAmb\":\"2\",\"cStat\":\"100\","
-                 "\"xMotivo\":\"Autorizado o uso da NF-e\",\"eventos\":" + eventos + ",\"xml\":\"<NFe/>\"}";
+                 "\"xMotivo\":\"Autorizado o uso da NF-e\",\"eventos\":" +
+                 eventos + ",\"xml\":\"<NFe/>\"}";
     }
     return "{\n \"sequencia\": 125,\n \"notas\": {" + notas +
            "},\n \"lotes\": {\"351000000000126\": {\"tpAmb\": \"2\", \"cUF\": \"35\", \"consultas\": 2, \"cStat\": 104,"
            " \"protocolos\": []}},\n \"inutilizacoes\": [\"35|25|11222333000181|65|1|40|41\"],\n"
-           " \"distribuicao\": {\"11222333000181\": [{\"schema\": \"procNFe_v4.00.xsd\", \"chave\": \"" + kNota123 +
-           "\", \"xml\": \"<nfeProc/>\"}]}\n}";
+           " \"distribuicao\": {\"11222333000181\": [{\"schema\": \"procNFe_v4.00.xsd\", \"chave\": \"" +
+           kNota123 + "\", \"xml\": \"<nfeProc/>\"}]}\n}";
 }
 
 TEST(SimuladorEstadoAntigo, AnOlderSimulatorsFolderLoadsAndGoesOn)
@@ -266,7 +268,9 @@ TEST(SimuladorEstadoAntigo, AJournalsTornLastLineIsIgnored)
         std::string protocolo;  // the next one handed out
     } casos[] = {
         {"whole", diario, {}, "0000000128"},
-        {"last line cut in its middle", linhas[0] + linhas[1].substr(0, linhas[1].size() / 2), {kNota124},
+        {"last line cut in its middle",
+         linhas[0] + linhas[1].substr(0, linhas[1].size() / 2),
+         {kNota124},
          "0000000127"},
         {"last line without its end", diario.substr(0, diario.size() - 1), {kNota124}, "0000000127"},
         {"zeros after the last line", diario + std::string(4096, '\0'), {}, "0000000128"},
@@ -286,9 +290,9 @@ TEST(SimuladorEstadoAntigo, AJournalsTornLastLineIsIgnored)
             EXPECT_EQ(prot.substr(5), c.protocolo);
         }
         TSefazDeTeste outra(dados);
-        const std::vector<std::string> restam =
-            c.validas.empty() || c.validas == std::vector<std::string>{kNota124} ? std::vector<std::string>{}
-                                                                                : std::vector<std::string>{kNota123};
+        const std::vector<std::string> restam = c.validas.empty() || c.validas == std::vector<std::string>{kNota124}
+                                                    ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{kNota123};
         EXPECT_EQ(outra.Sim().NotasValidas(), restam);
         EXPECT_EQ(outra.Sim().ProtocoloDe(kNota124), "135250000000124");
     }

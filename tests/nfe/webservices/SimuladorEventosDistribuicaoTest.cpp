@@ -3,15 +3,17 @@
 // when the loaded note has none), and the documents each party then
 // downloads from the national distribution.
 
-#include <gtest/gtest.h>
-
-#include "nfe/webservices/ZUZuNFe.h"
 #include "platform/uBase64Codec.h"
 #include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
+
+#include "nfe/webservices/ZUZuNFe.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfews/uSefazDeTeste.h"
-#include "platform/uSysUtils.h"
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -97,7 +99,10 @@ TEST_F(SimuladorEventosDistribuicao, ACancellationTakesTheProtocolTheAuthorityHo
 
     // An event for a key that is not among the loaded notes goes nowhere.
     const int enviados = sefaz.Sim().Requisicoes();
-    EXPECT_EQ(OutcomeOf([&] { Cancelamento(chave); nfe.EnviarEvento(5); }),
+    EXPECT_EQ(OutcomeOf([&] {
+                  Cancelamento(chave);
+                  nfe.EnviarEvento(5);
+              }),
               "Não existe NFe com a chave [" + chave + "] carregada");
     EXPECT_EQ(sefaz.Sim().Requisicoes(), enviados);
 

@@ -1,13 +1,15 @@
 // The tax-authority simulator's built-in status codes and the tool that
 // makes them from the authorities' public table.
 
-#include <gtest/gtest.h>
-
 #include "platform/uFiles.h"
-#include "tools/tabelacstat/uGeradorTabelaCStat.h"
+
 #include "tools/sefazsim/uTabelaCStat.h"
+#include "tools/tabelacstat/uGeradorTabelaCStat.h"
+
 #include "tests/support/uTabelasPublicas.h"
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 TEST(TabelaCStat, TheBuiltInTableIsTheOneTheToolMakesFromTheAuthoritiesTable)
 {

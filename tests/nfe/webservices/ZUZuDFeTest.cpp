@@ -2,16 +2,19 @@
 // endpoint tables, schema files, file writing and errors; the table tool
 // against the shared public tables; the DF-e and NF-e settings.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 #include "nfe/webservices/ZUZuDFe.h"
 #include "nfe/webservices/ZUZuNFeConfiguracoes.h"
-#include "platform/uFiles.h"
-#include "tests/support/nfe/uPKITeste.h"
-#include "platform/uSysUtils.h"
+
 #include "tools/tabelaservicos/uTabelaServicos.h"
+
+#include "tests/support/nfe/uPKITeste.h"
 #include "tests/support/uTabelasPublicas.h"
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -26,10 +29,7 @@ public:
     std::string GetNomeModeloDFe() override { return "NFCe"; }
 
 protected:
-    std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override
-    {
-        return std::make_unique<TConfiguracoesNFe>(this);
-    }
+    std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override { return std::make_unique<TConfiguracoesNFe>(this); }
 };
 
 class DFeComponente : public ::testing::Test {
@@ -41,10 +41,7 @@ protected:
         dfe.Conf().Arquivos().SetPathSchemas(pasta.Path() + "Schemas");
         dfe.Conf().Arquivos().SetPathSalvar(pasta.Path() + "Docs");
     }
-    void Substituir(const std::string& texto)
-    {
-        WriteFileBytes(pasta.File("ZUZuNFeServicos.ini"), texto);
-    }
+    void Substituir(const std::string& texto) { WriteFileBytes(pasta.File("ZUZuNFeServicos.ini"), texto); }
     TTempFolder pasta;
     TDFeNFe dfe;
 };
@@ -120,8 +117,7 @@ TEST_F(DFeComponente, LookupEdgeCasesOnAReplacementTable)
     } falhas[] = {
         {"NFCe", "AA", "NfeAutorizacao",
          "Redirecionamento circular detectado: Sessão \"NFCe_AA_H\" no arquivo \"ZUZuNFeServicos\""},
-        {"NFCe", "SP", "NfeAutorizacao",
-         "Sessão \"NFCe_SP_H\", não encontrada no arquivo \"ZUZuNFeServicos\""},
+        {"NFCe", "SP", "NfeAutorizacao", "Sessão \"NFCe_SP_H\", não encontrada no arquivo \"ZUZuNFeServicos\""},
         {"NFCe", "CC", "NfeAutorizacao",
          "URL para o serviço \"NfeAutorizacao\" não encontrada na sessão \"NFCe_CC_H\" no arquivo "
          "\"ZUZuNFeServicos\""},
@@ -249,30 +245,116 @@ TEST(ConfiguracoesNFe, SetterRules)
         std::function<std::string()> fazer;
         std::string esperado;
     } casos[] = {
-        {"model NFC-e", [&] { c.Geral().SetModeloDF(moNFCe); return std::to_string(c.Geral().ModeloDFCodigo()); }, "65"},
-        {"IdCSC 7", [&] { c.Geral().SetIdCSC("7"); return c.Geral().IdCSC(); }, "000007"},
-        {"IdCSC abc", [&] { c.Geral().SetIdCSC("abc"); return c.Geral().IdCSC(); }, "000000"},
-        {"CSC trimmed", [&] { c.Geral().SetCSC("  ABC123  "); return c.Geral().CSC(); }, "ABC123"},
-        {"UF lower case ignored", [&] { c.WebServices().SetUF("sp"); return c.WebServices().UF() + std::to_string(c.WebServices().UFCodigo()); }, "SP35"},
-        {"UF RJ", [&] { c.WebServices().SetUF("RJ"); return std::to_string(c.WebServices().UFCodigo()); }, "33"},
-        {"interval 500", [&] { c.WebServices().SetIntervaloTentativas(500); return std::to_string(c.WebServices().IntervaloTentativas()); }, "1000"},
-        {"interval 1500", [&] { c.WebServices().SetIntervaloTentativas(1500); return std::to_string(c.WebServices().IntervaloTentativas()); }, "1500"},
-        {"attempts 0", [&] { c.WebServices().SetTentativas(0); return std::to_string(c.WebServices().Tentativas()); }, "5"},
-        {"day sets month", [&] { c.Arquivos().SetSepararPorDia(true); return std::to_string(c.Arquivos().SepararPorMes()); }, "1"},
-        {"no month clears day", [&] { c.Arquivos().SetSepararPorMes(false); return std::to_string(c.Arquivos().SepararPorDia()); }, "0"},
-        {"alert format without placeholders", [&] { c.Geral().SetFormatoAlerta("sem marcas"); return c.Geral().FormatoAlerta(); },
+        {"model NFC-e",
+         [&] {
+             c.Geral().SetModeloDF(moNFCe);
+             return std::to_string(c.Geral().ModeloDFCodigo());
+         },
+         "65"},
+        {"IdCSC 7",
+         [&] {
+             c.Geral().SetIdCSC("7");
+             return c.Geral().IdCSC();
+         },
+         "000007"},
+        {"IdCSC abc",
+         [&] {
+             c.Geral().SetIdCSC("abc");
+             return c.Geral().IdCSC();
+         },
+         "000000"},
+        {"CSC trimmed",
+         [&] {
+             c.Geral().SetCSC("  ABC123  ");
+             return c.Geral().CSC();
+         },
+         "ABC123"},
+        {"UF lower case ignored",
+         [&] {
+             c.WebServices().SetUF("sp");
+             return c.WebServices().UF() + std::to_string(c.WebServices().UFCodigo());
+         },
+         "SP35"},
+        {"UF RJ",
+         [&] {
+             c.WebServices().SetUF("RJ");
+             return std::to_string(c.WebServices().UFCodigo());
+         },
+         "33"},
+        {"interval 500",
+         [&] {
+             c.WebServices().SetIntervaloTentativas(500);
+             return std::to_string(c.WebServices().IntervaloTentativas());
+         },
+         "1000"},
+        {"interval 1500",
+         [&] {
+             c.WebServices().SetIntervaloTentativas(1500);
+             return std::to_string(c.WebServices().IntervaloTentativas());
+         },
+         "1500"},
+        {"attempts 0",
+         [&] {
+             c.WebServices().SetTentativas(0);
+             return std::to_string(c.WebServices().Tentativas());
+         },
+         "5"},
+        {"day sets month",
+         [&] {
+             c.Arquivos().SetSepararPorDia(true);
+             return std::to_string(c.Arquivos().SepararPorMes());
+         },
+         "1"},
+        {"no month clears day",
+         [&] {
+             c.Arquivos().SetSepararPorMes(false);
+             return std::to_string(c.Arquivos().SepararPorDia());
+         },
+         "0"},
+        {"alert format without placeholders",
+         [&] {
+             c.Geral().SetFormatoAlerta("sem marcas");
+             return c.Geral().FormatoAlerta();
+         },
          "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."},
-        {"alert format with one", [&] { c.Geral().SetFormatoAlerta("%MSG%!"); return c.Geral().FormatoAlerta(); }, "%MSG%!"},
-        {"save folder delimiter", [&] { c.Arquivos().SetPathSalvar("/tmp/docs"); return c.Arquivos().PathSalvar(); }, "/tmp/docs/"},
-        {"serial number", [&] { c.Certificados().SetNumeroSerie(" ab 12 "); return c.Certificados().NumeroSerie(); }, "AB12"},
-        {"libraries one by one", [&] {
+        {"alert format with one",
+         [&] {
+             c.Geral().SetFormatoAlerta("%MSG%!");
+             return c.Geral().FormatoAlerta();
+         },
+         "%MSG%!"},
+        {"save folder delimiter",
+         [&] {
+             c.Arquivos().SetPathSalvar("/tmp/docs");
+             return c.Arquivos().PathSalvar();
+         },
+         "/tmp/docs/"},
+        {"serial number",
+         [&] {
+             c.Certificados().SetNumeroSerie(" ab 12 ");
+             return c.Certificados().NumeroSerie();
+         },
+         "AB12"},
+        {"libraries one by one",
+         [&] {
              c.Geral().SetSSLCryptLib(cryWinCrypt);
              c.Geral().SetSSLHttpLib(httpWinHttp);
              c.Geral().SetSSLXmlSignLib(xsLibXml2);
              return std::to_string(c.Geral().SSLLib() == libWinCrypt);
-         }, "1"},
-        {"one library changed", [&] { c.Geral().SetSSLHttpLib(httpNone); return std::to_string(c.Geral().SSLLib() == libCustom); }, "1"},
-        {"emission code", [&] { c.Geral().SetFormaEmissao(teOffLine); return std::to_string(c.Geral().FormaEmissaoCodigo()); }, "9"},
+         },
+         "1"},
+        {"one library changed",
+         [&] {
+             c.Geral().SetSSLHttpLib(httpNone);
+             return std::to_string(c.Geral().SSLLib() == libCustom);
+         },
+         "1"},
+        {"emission code",
+         [&] {
+             c.Geral().SetFormaEmissao(teOffLine);
+             return std::to_string(c.Geral().FormaEmissaoCodigo());
+         },
+         "9"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -3,20 +3,21 @@
 // contingency key, schema names, endpoints, status codes and the link with
 // a receipt report.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
+#include "platform/uBase64Codec.h"
+#include "platform/uFiles.h"
+#include "platform/uProcess.h"
+#include "platform/uSysUtils.h"
 
 #include "nfe/webservices/ZUZuNFe.h"
 #include "nfe/webservices/ZUZuNFeDANFEClass.h"
-#include "platform/uBase64Codec.h"
-#include "platform/uFiles.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/nfe/uPKITeste.h"
-#include "platform/uProcess.h"
-#include "platform/uSysUtils.h"
 #include "tests/support/uTestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -93,8 +94,8 @@ TEST_F(ZUZuNFeQRCode, VersionTwoOnlineAndOfflinePerState)
          true},
         {"PR offline", 41, taProducao, '9', "http://www.fazenda.pr.gov.br/nfce/qrcode", true},
         {"MS offline", 50, taProducao, '9', "http://www.dfe.ms.gov.br/nfce/qrcode", true},
-        {"RJ offline: upper-case digest", 33, taProducao, '9', "https://consultadfe.fazenda.rj.gov.br/consultaNFCe/QRCode",
-         false},
+        {"RJ offline: upper-case digest", 33, taProducao, '9',
+         "https://consultadfe.fazenda.rj.gov.br/consultaNFCe/QRCode", false},
         {"RJ online", 33, taHomologacao, '1', "http://www4.fazenda.rj.gov.br/consultaNFCe/QRCode", false},
     };
     for (const TCaso& c : casos) {
@@ -124,8 +125,8 @@ TEST_F(ZUZuNFeQRCode, VersionOneForLayoutThreeTenOrSettingZero)
         Nota(35, '1');
         const std::string chave = Chave("35", '1');
         const std::string entrada = "chNFe=" + chave + "&nVersao=100&tpAmb=1&cDest=52998224725&dhEmi=" +
-                                    Hexa("2025-03-05T10:30:15-03:00", true) + "&vNF=28.40&vICMS=1.25&digVal=" +
-                                    Hexa(kDigest, true) + "&cIdToken=";
+                                    Hexa("2025-03-05T10:30:15-03:00", true) +
+                                    "&vNF=28.40&vICMS=1.25&digVal=" + Hexa(kDigest, true) + "&cIdToken=";
         const std::string hash = Sha1PeloOpenSSL(pasta, entrada + "000001" + "ABCDEF0123456789");
         EXPECT_EQ(nfe.GetURLQRCode(nota),
                   "https://www.nfce.fazenda.sp.gov.br/qrcode?" + entrada + "000001&cHashQRCode=" + hash);
@@ -180,7 +181,8 @@ TEST_F(ZUZuNFeQRCode, ExplicitValuesAndTheStandInCode)
     const std::string hash = qr.substr(qr.rfind('|') + 1);
     EXPECT_EQ(hash.size(), 40u);
     EXPECT_NE(hash, Sha1PeloOpenSSL(pasta, semCodigo));
-    EXPECT_EQ(qr.substr(0, qr.rfind('|')), "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + Chave("35", '1') + "|2|1|1");
+    EXPECT_EQ(qr.substr(0, qr.rfind('|')),
+              "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + Chave("35", '1') + "|2|1|1");
 }
 
 TEST(ZUZuNFe, AdjustingTheQRCodeVersion)
@@ -240,13 +242,37 @@ TEST(ZUZuNFe, ContingencyKey)
     };
     const TCaso casos[] = {
         {"outgoing, CPF, offline", tnSaida, "SP", teOffLine, Currency(0), Currency(0),
-         "35" "0" "00052998224725" "00000000002840" "2" "2" "05"},
+         "35"
+         "0"
+         "00052998224725"
+         "00000000002840"
+         "2"
+         "2"
+         "05"},
         {"incoming takes the issuer's town, FS-DA", tnEntrada, "RJ", teFSDA, Currency(1.25), Currency(0),
-         "41" "5" "00052998224725" "00000000002840" "1" "2" "05"},
-        {"contingency, with ST", tnSaida, "RJ", teContingencia, Currency(0), Currency(3), 
-         "33" "2" "00052998224725" "00000000002840" "2" "1" "05"},
+         "41"
+         "5"
+         "00052998224725"
+         "00000000002840"
+         "1"
+         "2"
+         "05"},
+        {"contingency, with ST", tnSaida, "RJ", teContingencia, Currency(0), Currency(3),
+         "33"
+         "2"
+         "00052998224725"
+         "00000000002840"
+         "2"
+         "1"
+         "05"},
         {"abroad", tnSaida, "EX", teSVCAN, Currency(0), Currency(0),
-         "99" "6" "00000000000000" "00000000002840" "2" "2" "05"},
+         "99"
+         "6"
+         "00000000000000"
+         "00000000002840"
+         "2"
+         "2"
+         "05"},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);

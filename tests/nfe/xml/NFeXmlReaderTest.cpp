@@ -2,17 +2,18 @@
 // written again gives the same bytes; the wrapped and prefixed forms; the
 // frame's faults; and a table of cases per group.
 
-#include <gtest/gtest.h>
+#include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+
+#include "nfe/model/pcnConversao.h"
+#include "nfe/xml/ZUZuNFe.XmlReader.h"
+
+#include "tests/support/nfe/uNFeCorpus.h"
+#include "tests/support/uTestSupport.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
-
-#include "nfe/xml/ZUZuNFe.XmlReader.h"
-#include "nfe/model/pcnConversao.h"
-#include "platform/uDateUtils.h"
-#include "tests/support/nfe/uNFeCorpus.h"
-#include "platform/uSysUtils.h"
-#include "tests/support/uTestSupport.h"
 
 namespace {
 
@@ -43,8 +44,9 @@ std::unique_ptr<TNFe> Ler(const std::string& xml)
 // A document around the given children of infNFe.
 std::string Documento(const std::string& filhos, const std::string& versao = "4.00")
 {
-    return std::string("<NFe xmlns=\"") + kNs + "\"><infNFe Id=\"NFe35250311222333000181650010000000101400111430\" versao=\"" +
-           versao + "\">" + filhos + "</infNFe></NFe>";
+    return std::string("<NFe xmlns=\"") + kNs +
+           "\"><infNFe Id=\"NFe35250311222333000181650010000000101400111430\" versao=\"" + versao + "\">" + filhos +
+           "</infNFe></NFe>";
 }
 
 std::string MensagemAoLer(const std::string& xml)
@@ -151,13 +153,13 @@ TEST(NFeReaderFrame, APrefixedDocumentReads)
 // one prefix, and under two prefixes of the same namespace.
 TEST(NFeReaderFrame, EveryPartyReadsTheSameUnderAnyPrefix)
 {
-    const std::string nua = Documento(
-        "<ide><NFref><refNFP><cUF>35</cUF><CPF>52998224725</CPF></refNFP></NFref></ide>"
-        "<emit><CNPJ>11222333000181</CNPJ><xNome>EMPRESA</xNome></emit><dest><CPF>39053344705</CPF></dest>"
-        "<retirada><CNPJ>11444777000161</CNPJ></retirada><entrega><CPF>11144477735</CPF></entrega>"
-        "<autXML><CNPJ>33000167000101</CNPJ></autXML><autXML><CPF>71428793860</CPF></autXML>"
-        "<det nItem=\"1\"><prod><cProd>1</cProd><DI><nDI>7</nDI><CNPJ>60701190000104</CNPJ></DI></prod></det>"
-        "<transp><transporta><CPF>86288366757</CPF></transporta></transp>");
+    const std::string nua =
+        Documento("<ide><NFref><refNFP><cUF>35</cUF><CPF>52998224725</CPF></refNFP></NFref></ide>"
+                  "<emit><CNPJ>11222333000181</CNPJ><xNome>EMPRESA</xNome></emit><dest><CPF>39053344705</CPF></dest>"
+                  "<retirada><CNPJ>11444777000161</CNPJ></retirada><entrega><CPF>11144477735</CPF></entrega>"
+                  "<autXML><CNPJ>33000167000101</CNPJ></autXML><autXML><CPF>71428793860</CPF></autXML>"
+                  "<det nItem=\"1\"><prod><cProd>1</cProd><DI><nDI>7</nDI><CNPJ>60701190000104</CNPJ></DI></prod></det>"
+                  "<transp><transporta><CPF>86288366757</CPF></transporta></transp>");
     const struct {
         const char* linha;
         std::function<std::string(const TNFe&)> valor;
@@ -190,8 +192,8 @@ TEST(NFeReaderFrame, AnElementOfAnotherNamespaceIsNamed)
 {
     const std::string outro = " xmlns:x=\"urn:outro\"";
     const std::string emit = "<emit><x:CNPJ" + outro + ">11222333000181</x:CNPJ><xNome>E</xNome></emit>";
-    const std::string autXML = "<autXML><CNPJ>33000167000101</CNPJ></autXML><x:autXML" + outro +
-                               "><CPF>71428793860</CPF></x:autXML>";
+    const std::string autXML =
+        "<autXML><CNPJ>33000167000101</CNPJ></autXML><x:autXML" + outro + "><CPF>71428793860</CPF></x:autXML>";
     const std::string nome = "<emit><CPF>39053344705</CPF><x:xNome" + outro + ">E</x:xNome></emit>";
     const std::string ns = std::string("\" e não ao do seu grupo (\"") + kNs + "\").";
     EXPECT_EQ(MensagemAoLer(ComPrefixo(Documento(emit), "nfe")),
@@ -229,9 +231,10 @@ TEST(NFeReaderFrame, VersionAndSupplement)
 
     // A literal CDATA marker loses both ends; a real CDATA section reads
     // as its content.
-    const std::string literal = std::string("<NFe xmlns=\"") + kNs +
-                                "\"><infNFe Id=\"NFe1\" versao=\"4.00\"></infNFe><infNFeSupl><qrCode>&lt;![CDATA[abc]]&gt;"
-                                "</qrCode><urlChave>u</urlChave></infNFeSupl></NFe>";
+    const std::string literal =
+        std::string("<NFe xmlns=\"") + kNs +
+        "\"><infNFe Id=\"NFe1\" versao=\"4.00\"></infNFe><infNFeSupl><qrCode>&lt;![CDATA[abc]]&gt;"
+        "</qrCode><urlChave>u</urlChave></infNFeSupl></NFe>";
     const std::string real = std::string("<NFe xmlns=\"") + kNs +
                              "\"><infNFe Id=\"NFe1\" versao=\"4.00\"></infNFe><infNFeSupl><qrCode><![CDATA[a&b]]>"
                              "</qrCode></infNFeSupl></NFe>";
@@ -254,8 +257,7 @@ TEST(NFeReaderFrame, StructuralFaultsRaiseTheirMessages)
         {"no versao", std::string("<NFe><infNFe Id=\"NFe1\"/></NFe>"), "Não encontrei o atributo: versao"},
         {"strict code", Documento("<ide><tpNFDebito>09</tpNFDebito></ide>"),
          "Valor string inválido para TtpNFDebito: 09"},
-        {"indPag", Documento("<ide><indPag>3</indPag></ide>"),
-         "Valor string inválido para TpcnIndicadorPagamento: 3"},
+        {"indPag", Documento("<ide><indPag>3</indPag></ide>"), "Valor string inválido para TpcnIndicadorPagamento: 3"},
         {"detPag indPag", Documento("<pag><detPag><indPag>7</indPag></detPag></pag>"),
          "Valor string inválido para TpcnIndicadorPagamento: 7"},
         {"IBS/CBS CST", Documento("<det><imposto><IBSCBS><CST>999</CST></IBSCBS></imposto></det>"),
@@ -333,8 +335,8 @@ const TDetCollectionItem& Item(const TNFe& n, int i = 0) { return *n.Det.Items(i
 
 std::string Det(const std::string& prod, const std::string& imposto = "", const std::string& resto = "")
 {
-    return "<det nItem=\"1\"><prod>" + prod + "</prod>" + (imposto.empty() ? "" : "<imposto>" + imposto + "</imposto>") +
-           resto + "</det>";
+    return "<det nItem=\"1\"><prod>" + prod + "</prod>" +
+           (imposto.empty() ? "" : "<imposto>" + imposto + "</imposto>") + resto + "</det>";
 }
 
 const TCasoLeitura kCasosLeitura[] = {
@@ -349,7 +351,8 @@ const TCasoLeitura kCasosLeitura[] = {
          EXPECT_EQ(n.Ide.hSaiEnt, 0);
      }},
     {"dEmi_below_version_3",
-     Documento("<ide><dhEmi>2025-03-14T10:30:15</dhEmi><dEmi>2010-05-06</dEmi><hSaiEnt>11:12:13</hSaiEnt></ide>", "2.00"),
+     Documento("<ide><dhEmi>2025-03-14T10:30:15</dhEmi><dEmi>2010-05-06</dEmi><hSaiEnt>11:12:13</hSaiEnt></ide>",
+               "2.00"),
      [](const TNFe& n) {
          EXPECT_EQ(n.Ide.dEmi, EncodeDate(2010, 5, 6));
          EXPECT_NEAR(n.Ide.hSaiEnt, EncodeTime(11, 12, 13, 0), 1e-9);
@@ -431,8 +434,9 @@ const TCasoLeitura kCasosLeitura[] = {
          EXPECT_EQ(Item(n).Prod.indEscala, ieNenhum);
          EXPECT_EQ(Item(n).Prod.CredPresumido.Count(), 0);
      }},
-    {"gCred_items", Documento(Det("<gCred><cCredPresumido>X</cCredPresumido><pCredPresumido>1.5</pCredPresumido>"
-                                  "</gCred><gCred/><indTot>1</indTot>")),
+    {"gCred_items",
+     Documento(Det("<gCred><cCredPresumido>X</cCredPresumido><pCredPresumido>1.5</pCredPresumido>"
+                   "</gCred><gCred/><indTot>1</indTot>")),
      [](const TNFe& n) {
          ASSERT_EQ(Item(n).Prod.CredPresumido.Count(), 2);
          EXPECT_EQ(Item(n).Prod.CredPresumido.Items(0)->cCredPresumido, "X");
@@ -516,8 +520,7 @@ const TCasoLeitura kCasosLeitura[] = {
      }},
     {"ICMS90_stays", Documento(Det("", "<ICMS><ICMS90><CST>90</CST></ICMS90></ICMS>")),
      [](const TNFe& n) { EXPECT_EQ(Item(n).Imposto.ICMS.CST, cst90); }},
-    {"ICMS_unknown_group_keeps_constructor_values",
-     Documento(Det("", "<ICMS><ICMS99><CST>90</CST></ICMS99></ICMS>")),
+    {"ICMS_unknown_group_keeps_constructor_values", Documento(Det("", "<ICMS><ICMS99><CST>90</CST></ICMS99></ICMS>")),
      [](const TNFe& n) { EXPECT_EQ(Item(n).Imposto.ICMS.CST, TICMS().CST); }},
     {"indDeduzDeson_and_motRedAdRem",
      Documento(Det("", "<ICMS><ICMS61><indDeduzDeson>1</indDeduzDeson><motRedAdRem>1</motRedAdRem></ICMS61></ICMS>")),
@@ -534,8 +537,9 @@ const TCasoLeitura kCasosLeitura[] = {
      [](const TNFe& n) { EXPECT_EQ(Item(n).Imposto.IPI.CST, ipi53); }},
     {"IPINT_in_an_exit", Documento("<ide><tpNF>1</tpNF></ide>" + Det("", "<IPI><IPINT><CST>53</CST></IPINT></IPI>")),
      [](const TNFe& n) { EXPECT_EQ(Item(n).Imposto.IPI.CST, ipi53); }},
-    {"no_PIS_keeps_constructor_values", Documento(Det("", "<COFINS><COFINSOutr><CST>99</CST><vBC>2</vBC>"
-                                                           "</COFINSOutr></COFINS>")),
+    {"no_PIS_keeps_constructor_values",
+     Documento(Det("", "<COFINS><COFINSOutr><CST>99</CST><vBC>2</vBC>"
+                       "</COFINSOutr></COFINS>")),
      [](const TNFe& n) {
          EXPECT_EQ(Item(n).Imposto.PIS.CST, TPIS().CST);
          EXPECT_EQ(Item(n).Imposto.COFINS.CST, cof99);
@@ -569,8 +573,9 @@ const TCasoLeitura kCasosLeitura[] = {
          EXPECT_DOUBLE_EQ(Item(n).Imposto.ISel.vIS, 2.5);
      }},
     // totals
-    {"totals_version_4", Documento("<total><ICMSTot><vNF>1234.567</vNF></ICMSTot><ISSQNtot><vServ>1</vServ>"
-                                   "</ISSQNtot></total>"),
+    {"totals_version_4",
+     Documento("<total><ICMSTot><vNF>1234.567</vNF></ICMSTot><ISSQNtot><vServ>1</vServ>"
+               "</ISSQNtot></total>"),
      [](const TNFe& n) {
          EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(1234.567));
          EXPECT_EQ(n.Total.ISSQNtot.cRegTrib, RTISSNenhum);

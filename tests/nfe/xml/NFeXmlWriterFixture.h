@@ -2,14 +2,14 @@
 // A small note and its writer for the group-writer tests: layout 4.00, São
 // Paulo, one item added on demand; alerts formatted "ID TAG MSG".
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
+#include "platform/uDateUtils.h"
 
 #include "nfe/xml/ZUZuNFe.XmlWriter.h"
-#include "platform/uDateUtils.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 struct TNotaTeste {
     TNFe nfe;

@@ -1,13 +1,15 @@
 // The writer's frame (key, root, supplement, signature, protocol), the
 // identification and the parties.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
+
+#include "nfe/xml/ZUZuDFeUtil.h"
 
 #include "tests/nfe/xml/NFeXmlWriterFixture.h"
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "platform/uFiles.h"
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,7 +46,9 @@ TEST(Frame, ASignedNFCeHoldsInfNFeSupplementAndSignatureAndAnAuthorisedOneIsWrap
     EXPECT_EQ(raiz.NamespaceURI(), NAME_SPACE_NFE);
     EXPECT_EQ(Filhos(raiz), "NFe,protNFe");
     EXPECT_EQ(w->Document().Xml().rfind("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-                                           "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe ", 0), 0u);
+                                        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe ",
+                                        0),
+              0u);
 }
 
 TEST(Frame, TheKeyUpdatesTheTreeAndADrawnCodeStays)
@@ -101,7 +105,8 @@ TEST(Frame, QRCodeTextsAndSignatureOptions)
     EXPECT_EQ(Xml(supl.Find("qrCode")), "<qrCode>" + n.nfe.infNFeSupl.qrCode + "</qrCode>");
     EXPECT_EQ(Filhos(Raiz(n)), "infNFe,infNFeSupl");  // a digest alone is no signature
 
-    n.nfe.infNFeSupl.qrCode = "https://qr.sefaz/qrcode?chNFe=3525&nVersao=100&tpAmb=1&cHashQRCode=" + std::string(40, 'F');
+    n.nfe.infNFeSupl.qrCode =
+        "https://qr.sefaz/qrcode?chNFe=3525&nVersao=100&tpAmb=1&cHashQRCode=" + std::string(40, 'F');
     n.w->Opcoes().GerarTagAssinatura = taSempre;
     n.w->GerarXml();
     EXPECT_EQ(Xml(Raiz(n).Find("infNFeSupl").Find("qrCode")),
@@ -264,9 +269,10 @@ TEST(Partes, APickUpPlaceWithoutCountryIsAbroadAndReported)
     r.nro = "5";
     r.xBairro = "B";
     r.CNPJCPF = "11222333000181";
-    EXPECT_EQ(Xml(n.w->GerarRetirada()),
-              "<retirada><CNPJ>11222333000181</CNPJ><xLgr>Rua Y</xLgr><nro>5</nro><xBairro>B</xBairro><cMun>9999999</cMun>"
-              "<xMun>EXTERIOR</xMun><UF>EX</UF></retirada>");
+    EXPECT_EQ(
+        Xml(n.w->GerarRetirada()),
+        "<retirada><CNPJ>11222333000181</CNPJ><xLgr>Rua Y</xLgr><nro>5</nro><xBairro>B</xBairro><cMun>9999999</cMun>"
+        "<xMun>EXTERIOR</xMun><UF>EX</UF></retirada>");
     EXPECT_EQ(n.Alertas(), "F11 cPais Conteúdo inválido");
 
     TEntrega& e = n.nfe.Entrega;
@@ -282,7 +288,8 @@ TEST(Partes, APickUpPlaceWithoutCountryIsAbroadAndReported)
     EXPECT_EQ(Xml(n.w->GerarEntrega()),
               "<entrega><CPF>5299822472</CPF><xLgr>Rua Z</xLgr><nro>9</nro><xBairro>C</xBairro><cMun>3550307</cMun>"
               "<xMun>Sao Paulo</xMun><UF>SP</UF><cPais>1058</cPais></entrega>");
-    EXPECT_EQ(n.Alertas(), "G02a CPF Conteúdo inválido / G02-G02a CNPJ-CPF Conteúdo inválido / G07 cMun Conteúdo inválido");
+    EXPECT_EQ(n.Alertas(),
+              "G02a CPF Conteúdo inválido / G02-G02a CNPJ-CPF Conteúdo inválido / G07 cMun Conteúdo inválido");
 }
 
 TEST(Partes, MunicipalitiesCompletedFromTheTableWhenAsked)

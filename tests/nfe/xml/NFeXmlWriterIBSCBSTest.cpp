@@ -2,9 +2,9 @@
 // each when due, the referenced document, and the note's totals written
 // only after an item wrote its group.
 
-#include <gtest/gtest.h>
-
 #include "tests/nfe/xml/NFeXmlWriterFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,33 +27,44 @@ TEST_P(IBSCBSTest, WritesTheGroupOfTheCST)
     EXPECT_EQ(n.Alertas(), c.alertas);
 }
 
-const std::string k000 = std::string("<IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib>") + kGrupoZerado + "</IBSCBS>";
-const std::string k550NFe = std::string("<IBSCBS><CST>550</CST><cClassTrib>000001</cClassTrib>") + kGrupoZerado + "</IBSCBS>";
+const std::string k000 =
+    std::string("<IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib>") + kGrupoZerado + "</IBSCBS>";
+const std::string k550NFe =
+    std::string("<IBSCBS><CST>550</CST><cClassTrib>000001</cClassTrib>") + kGrupoZerado + "</IBSCBS>";
 
 const TCasoGrupo kCasosIBSCBS[] = {
     {"CST000EveryRateAndAmountEvenZero", [](TNotaTeste& n) { G(n).CST = cst000; }, k000.c_str()},
-    {"NoClassificationNoGroup", [](TNotaTeste& n) {
+    {"NoClassificationNoGroup",
+     [](TNotaTeste& n) {
          G(n).CST = cst000;
          G(n).cClassTrib.clear();
-     }, "(nada)"},
+     },
+     "(nada)"},
     {"NoCSTNoGroup", [](TNotaTeste& n) {}, "(nada)"},
     {"CST550OnNFCeCarriesCodesOnly", [](TNotaTeste& n) { G(n).CST = cst550; },
      "<IBSCBS><CST>550</CST><cClassTrib>000001</cClassTrib></IBSCBS>"},
-    {"CST550OnNFe", [](TNotaTeste& n) {
+    {"CST550OnNFe",
+     [](TNotaTeste& n) {
          n.nfe.Ide.modelo = 55;
          G(n).CST = cst550;
-     }, k550NFe.c_str()},
+     },
+     k550NFe.c_str()},
     {"CST410NoSubGroup", [](TNotaTeste& n) { G(n).CST = cst410; },
      "<IBSCBS><CST>410</CST><cClassTrib>000001</cClassTrib></IBSCBS>"},
-    {"DonationWritesOne", [](TNotaTeste& n) {
+    {"DonationWritesOne",
+     [](TNotaTeste& n) {
          G(n).CST = cst010;
          G(n).indDoacao = tieSim;
-     }, "<IBSCBS><CST>010</CST><cClassTrib>000001</cClassTrib><indDoacao>1</indDoacao></IBSCBS>"},
-    {"NoDonationWritesNothing", [](TNotaTeste& n) {
+     },
+     "<IBSCBS><CST>010</CST><cClassTrib>000001</cClassTrib><indDoacao>1</indDoacao></IBSCBS>"},
+    {"NoDonationWritesNothing",
+     [](TNotaTeste& n) {
          G(n).CST = cst010;
          G(n).indDoacao = tieNao;
-     }, "<IBSCBS><CST>010</CST><cClassTrib>000001</cClassTrib></IBSCBS>"},
-    {"CST620MonoOnlyItsDueSubGroups", [](TNotaTeste& n) {
+     },
+     "<IBSCBS><CST>010</CST><cClassTrib>000001</cClassTrib></IBSCBS>"},
+    {"CST620MonoOnlyItsDueSubGroups",
+     [](TNotaTeste& n) {
          G(n).CST = cst620;
          G(n).gIBSCBSMono.gMonoPadrao.qBCMono = 10;
          G(n).gIBSCBSMono.gMonoPadrao.adRemIBS = 0.5;
@@ -63,7 +74,8 @@ const TCasoGrupo kCasosIBSCBS[] = {
      "<adRemIBS>0.5000</adRemIBS><adRemCBS>0.0000</adRemCBS><vIBSMono>0.00</vIBSMono><vCBSMono>0.00</vCBSMono>"
      "</gMonoPadrao><vTotIBSMonoItem>0.00</vTotIBSMonoItem><vTotCBSMonoItem>0.00</vTotCBSMonoItem></gIBSCBSMono>"
      "</IBSCBS>"},
-    {"GovernmentPurchaseBringsReductionAndItsGroup", [](TNotaTeste& n) {
+    {"GovernmentPurchaseBringsReductionAndItsGroup",
+     [](TNotaTeste& n) {
          n.nfe.Ide.gCompraGov.tpEnteGov = tcgUniao;
          n.nfe.Ide.gCompraGov.tpOperGov = togFornecimento;
          G(n).CST = cst200;
@@ -77,14 +89,16 @@ const TCasoGrupo kCasosIBSCBS[] = {
      "</gCBS><gTribCompraGov><pAliqIBSUF>0.0000</pAliqIBSUF><vTribIBSUF>0.00</vTribIBSUF><pAliqIBSMun>0.0000"
      "</pAliqIBSMun><vTribIBSMun>0.00</vTribIBSMun><pAliqCBS>0.0000</pAliqCBS><vTribCBS>0.00</vTribCBS>"
      "</gTribCompraGov></gIBSCBS></IBSCBS>"},
-    {"LossOfStockDebitNoteReversesEvenAtZero", [](TNotaTeste& n) {
+    {"LossOfStockDebitNoteReversesEvenAtZero",
+     [](TNotaTeste& n) {
          n.nfe.Ide.modelo = 55;
          n.nfe.Ide.tpNFDebito = tdPerdaEmEstoque;
          G(n).CST = cst010;
      },
      "<IBSCBS><CST>010</CST><cClassTrib>000001</cClassTrib><gEstornoCred><vIBSEstCred>0.00</vIBSEstCred>"
      "<vCBSEstCred>0.00</vCBSEstCred></gEstornoCred></IBSCBS>"},
-    {"ReversedIBSBeyondSevenCharacters", [](TNotaTeste& n) {
+    {"ReversedIBSBeyondSevenCharacters",
+     [](TNotaTeste& n) {
          G(n).CST = cst010;
          G(n).gEstornoCred.vIBSEstCred = 100000;
          G(n).gEstornoCred.vCBSEstCred = 100000;
@@ -92,7 +106,8 @@ const TCasoGrupo kCasosIBSCBS[] = {
      "<IBSCBS><CST>010</CST><cClassTrib>000001</cClassTrib><gEstornoCred><vIBSEstCred>100000.00</vIBSEstCred>"
      "<vCBSEstCred>100000.00</vCBSEstCred></gEstornoCred></IBSCBS>",
      "#1 vIBSEstCred Tamanho maior que o máximo permitido [100000]"},
-    {"PresumedCreditOfTheOperationWinsOverZFM", [](TNotaTeste& n) {
+    {"PresumedCreditOfTheOperationWinsOverZFM",
+     [](TNotaTeste& n) {
          G(n).CST = cst010;
          G(n).gCredPresOper.cCredPres = cp01;
          G(n).gCredPresOper.gIBSCredPres.pCredPres = 1;
@@ -104,7 +119,8 @@ const TCasoGrupo kCasosIBSCBS[] = {
      "<cCredPres>01</cCredPres><gIBSCredPres><pCredPres>1.0000</pCredPres><vCredPresCondSus>2.00</vCredPresCondSus>"
      "</gIBSCredPres><gCBSCredPres><pCredPres>1.0000</pCredPres><vCredPres>0.00</vCredPres></gCBSCredPres>"
      "</gCredPresOper></IBSCBS>"},
-    {"ZFMCredit", [](TNotaTeste& n) {
+    {"ZFMCredit",
+     [](TNotaTeste& n) {
          G(n).CST = cst010;
          G(n).gCredPresIBSZFM.tpCredPresIBSZFM = tcpBensCapital;
          G(n).gCredPresIBSZFM.competApur = EncodeDate(2026, 2, 1);
@@ -131,14 +147,15 @@ TEST(IBSCBSTot, OnlyAfterAnItemWroteItsGroup)
     t.gIBS.vIBS = 0.1;
     t.gCBS.vCBS = 0.9;
     t.gMono.vCBSMonoRet = 1;
-    EXPECT_EQ(Xml(n.w->Gerar_IBSCBSTot(t)),
-              "<IBSCBSTot><vBCIBSCBS>100.00</vBCIBSCBS><gIBS><gIBSUF><vDif>0.00</vDif><vDevTrib>0.00</vDevTrib>"
-              "<vIBSUF>0.10</vIBSUF></gIBSUF><gIBSMun><vDif>0.00</vDif><vDevTrib>0.00</vDevTrib><vIBSMun>0.00</vIBSMun>"
-              "</gIBSMun><vIBS>0.10</vIBS><vCredPres>0.00</vCredPres><vCredPresCondSus>0.00</vCredPresCondSus></gIBS>"
-              "<gCBS><vDif>0.00</vDif><vDevTrib>0.00</vDevTrib><vCBS>0.90</vCBS><vCredPres>0.00</vCredPres>"
-              "<vCredPresCondSus>0.00</vCredPresCondSus></gCBS><gMono><vIBSMono>0.00</vIBSMono><vCBSMono>0.00</vCBSMono>"
-              "<vIBSMonoReten>0.00</vIBSMonoReten><vCBSMonoReten>0.00</vCBSMonoReten><vIBSMonoRet>0.00</vIBSMonoRet>"
-              "<vCBSMonoRet>1.00</vCBSMonoRet></gMono></IBSCBSTot>");
+    EXPECT_EQ(
+        Xml(n.w->Gerar_IBSCBSTot(t)),
+        "<IBSCBSTot><vBCIBSCBS>100.00</vBCIBSCBS><gIBS><gIBSUF><vDif>0.00</vDif><vDevTrib>0.00</vDevTrib>"
+        "<vIBSUF>0.10</vIBSUF></gIBSUF><gIBSMun><vDif>0.00</vDif><vDevTrib>0.00</vDevTrib><vIBSMun>0.00</vIBSMun>"
+        "</gIBSMun><vIBS>0.10</vIBS><vCredPres>0.00</vCredPres><vCredPresCondSus>0.00</vCredPresCondSus></gIBS>"
+        "<gCBS><vDif>0.00</vDif><vDevTrib>0.00</vDevTrib><vCBS>0.90</vCBS><vCredPres>0.00</vCredPres>"
+        "<vCredPresCondSus>0.00</vCredPresCondSus></gCBS><gMono><vIBSMono>0.00</vIBSMono><vCBSMono>0.00</vCBSMono>"
+        "<vIBSMonoReten>0.00</vIBSMonoReten><vCBSMonoReten>0.00</vCBSMonoReten><vIBSMonoRet>0.00</vIBSMonoRet>"
+        "<vCBSMonoRet>1.00</vCBSMonoRet></gMono></IBSCBSTot>");
 }
 
 TEST(DFeReferenciado, WrittenWithTheKeyEvenWhenItFailsItsCheck)

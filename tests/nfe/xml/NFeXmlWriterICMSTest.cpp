@@ -1,9 +1,9 @@
 // The item's ICMS group: the child by CST, CSOSN or single-phase CST, its
 // rows and blocks by values and layout, and the two forcing options.
 
-#include <gtest/gtest.h>
-
 #include "tests/nfe/xml/NFeXmlWriterFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -127,8 +127,8 @@ const TCasoGrupo kCasosICMS[] = {
      },
      "<ICMS><ICMS61><orig>0</orig><CST>61</CST><qBCMonoRet>0.0000</qBCMonoRet><adRemICMSRet>0.0000</adRemICMSRet>"
      "<vICMSMonoRet>0.00</vICMSMonoRet></ICMS61></ICMS>"},
-    {"CST60AllZeroNeverForced",
-     [](TNotaTeste& n) { Icms(n).CST = cst60; }, "<ICMS><ICMS60><orig>0</orig><CST>60</CST></ICMS60></ICMS>"},
+    {"CST60AllZeroNeverForced", [](TNotaTeste& n) { Icms(n).CST = cst60; },
+     "<ICMS><ICMS60><orig>0</orig><CST>60</CST></ICMS60></ICMS>"},
     {"CST60Forced938",
      [](TNotaTeste& n) {
          Icms(n).CST = cst60;
@@ -168,8 +168,7 @@ const TCasoGrupo kCasosICMS[] = {
      "<ICMS><ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>10.00</vBCSTRet><pST>0.0000</pST>"
      "<vICMSSTRet>1.80</vICMSSTRet><vBCFCPSTRet>0.00</vBCFCPSTRet><pFCPSTRet>0.0000</pFCPSTRet>"
      "<vFCPSTRet>0.20</vFCPSTRet></ICMS60></ICMS>"},
-    {"Rep60At400IsICMSST",
-     [](TNotaTeste& n) { Icms(n).CST = cstRep60; },
+    {"Rep60At400IsICMSST", [](TNotaTeste& n) { Icms(n).CST = cstRep60; },
      "<ICMS><ICMSST><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet><vICMSSTRet>0.00</vICMSSTRet>"
      "<vBCSTDest>0.00</vBCSTDest><vICMSSTDest>0.00</vICMSSTDest></ICMSST></ICMS>"},
     {"Rep60At310IsICMS60",
@@ -191,11 +190,10 @@ const TCasoGrupo kCasosICMS[] = {
      "<ICMS><ICMS90><orig>0</orig><CST>90</CST><modBC>3</modBC><vBC>50.00</vBC><pICMS>12.0000</pICMS>"
      "<vICMS>6.00</vICMS><modBCST>0</modBCST><pMVAST>40.00</pMVAST><vBCST>60.00</vBCST><pICMSST>0.0000</pICMSST>"
      "<vICMSST>0.00</vICMSST></ICMS90></ICMS>"},
-    {"CST45HasNoChildOfItsOwn",
-     [](TNotaTeste& n) { Icms(n).CST = cst45; }, "<ICMS><ICMS><orig>0</orig><CST>45</CST></ICMS></ICMS>"},
-    {"EmptyCSTIsReported",
-     [](TNotaTeste& n) { Icms(n).CST = cstVazio; }, "<ICMS><ICMS><orig>0</orig><CST></CST></ICMS></ICMS>",
-     "N12 CST Nenhum valor informado"},
+    {"CST45HasNoChildOfItsOwn", [](TNotaTeste& n) { Icms(n).CST = cst45; },
+     "<ICMS><ICMS><orig>0</orig><CST>45</CST></ICMS></ICMS>"},
+    {"EmptyCSTIsReported", [](TNotaTeste& n) { Icms(n).CST = cstVazio; },
+     "<ICMS><ICMS><orig>0</orig><CST></CST></ICMS></ICMS>", "N12 CST Nenhum valor informado"},
     {"CSOSN102",
      [](TNotaTeste& n) {
          n.nfe.Emit.CRT = crtSimplesNacional;

@@ -3,9 +3,9 @@
 // rule, PISST/COFINSST forms, ISSQN, ICMSUFDest, impostoDevol, obsItem and
 // the presumed credits.
 
-#include <gtest/gtest.h>
-
 #include "tests/nfe/xml/NFeXmlWriterFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -151,8 +151,9 @@ TEST(PIS, OtherWithBothFormsTakesTheQuantityAndAlerts)
     EXPECT_EQ(Xml(n.w->GerarDetImpostoPIS(0)),
               "<PIS><PISOutr><CST>99</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.0000</vAliqProd><vPIS>0.00</vPIS>"
               "</PISOutr></PIS>");
-    EXPECT_EQ(n.Alertas(),
-              "Q05 PISOutr As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
+    EXPECT_EQ(
+        n.Alertas(),
+        "Q05 PISOutr As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
 }
 
 TEST(PISST, FormsAndTheSumIndicator)
@@ -168,8 +169,9 @@ TEST(PISST, FormsAndTheSumIndicator)
     EXPECT_EQ(Xml(n.w->GerarDetImpostoPISST(0)),
               "<PISST><qBCProd>3.0000</qBCProd><vAliqProd>0.0000</vAliqProd><vPIS>1.00</vPIS>"
               "<indSomaPISST>1</indSomaPISST></PISST>");
-    EXPECT_EQ(n.Alertas(),
-              "R01 PISST As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
+    EXPECT_EQ(
+        n.Alertas(),
+        "R01 PISST As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
 
     Imp(n).COFINSST.pCOFINS = 7.6;
     EXPECT_EQ(Xml(n.w->GerarDetImpostoCOFINSST(0)),
@@ -238,9 +240,8 @@ TEST(ItemGroups, ReturnedGoodsObservationsAndCredits)
     std::vector<TZUZuXmlNode> gCred{TZUZuXmlNode()};
     n.w->GerarDetProdgCred(0, gCred);
     ASSERT_EQ(gCred.size(), 5u);
-    EXPECT_EQ(Xml(gCred[0]),
-              "<gCred><cCredPresumido>SP000001</cCredPresumido><pCredPresumido>1.5000</pCredPresumido>"
-              "<vCredPresumido>0.25</vCredPresumido></gCred>");
+    EXPECT_EQ(Xml(gCred[0]), "<gCred><cCredPresumido>SP000001</cCredPresumido><pCredPresumido>1.5000</pCredPresumido>"
+                             "<vCredPresumido>0.25</vCredPresumido></gCred>");
     EXPECT_EQ(n.Alertas(), "I05g gCred Número de ocorrências maior que o máximo permitido - Máximo 4");
 }
 

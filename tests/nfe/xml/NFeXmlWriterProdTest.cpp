@@ -1,9 +1,9 @@
 // Items and products: det, prod with its codes, barcodes and values, the
 // product's special groups and the agricultural group.
 
-#include <gtest/gtest.h>
-
 #include "tests/nfe/xml/NFeXmlWriterFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -151,7 +151,8 @@ TEST(GruposEspeciais, ExportDetail)
     EXPECT_EQ(Xml(n.w->GerarDetProddetExport(0)),
               "<detExport><exportInd><nRE>000000000000</nRE><chNFe></chNFe><qExport>0.0000</qExport></exportInd>"
               "</detExport>");
-    EXPECT_EQ(n.Alertas(), "I54 chNFe Conteúdo inválido / I54 chNFe Nenhum valor informado / I54 chNFe Conteúdo inválido");
+    EXPECT_EQ(n.Alertas(),
+              "I54 chNFe Conteúdo inválido / I54 chNFe Nenhum valor informado / I54 chNFe Conteúdo inválido");
 }
 
 TEST(GruposEspeciais, Fuels)
@@ -180,8 +181,7 @@ TEST(GruposEspeciais, MedicinesVehiclesWeaponsAndLots)
     Prod(n).med.New()->cProdANVISA = "7654321";
     EXPECT_EQ(n.w->GerarDetProdMed(0).size(), 2u);
     EXPECT_EQ(n.Alertas(), "K01 med Número de ocorrências maior que o máximo permitido - Máximo 1");
-    EXPECT_EQ(Xml(n.w->GerarDetProdMed(0)[0]),
-              "<med><cProdANVISA>1234567</cProdANVISA><vPMC>0.00</vPMC></med>");
+    EXPECT_EQ(Xml(n.w->GerarDetProdMed(0)[0]), "<med><cProdANVISA>1234567</cProdANVISA><vPMC>0.00</vPMC></med>");
 
     EXPECT_EQ(Xml(n.w->GerarDetProdVeicProd(0)), "(nada)");
     Prod(n).veicProd.chassi = "9BWZZZ377VT004251";
@@ -217,8 +217,9 @@ TEST(Agropecuario, PrescriptionsOrTransitGuide)
         d.CPFRespTec = "52998224725";
     }
     const std::string xml = Xml(n.w->GerarAgropecuario());
-    EXPECT_EQ(xml.rfind("<agropecuario><defensivo><nReceituario>R0</nReceituario><CPFRespTec>52998224725</CPFRespTec>", 0),
-              0u);
+    EXPECT_EQ(
+        xml.rfind("<agropecuario><defensivo><nReceituario>R0</nReceituario><CPFRespTec>52998224725</CPFRespTec>", 0),
+        0u);
     EXPECT_EQ(xml.find("guiaTransito"), std::string::npos);
     EXPECT_EQ(n.Alertas(), "ZF02 defensivo Número de ocorrências maior que o máximo permitido - Máximo 20");
 }

@@ -1,11 +1,12 @@
 // Totals, billing, transport, payment and the closing groups, with the
 // authorisation protocol written in the state's time zone.
 
-#include <gtest/gtest.h>
+#include "platform/uTimeZones.h"
 
 #include "tests/nfe/xml/NFeXmlWriterFixture.h"
 #include "tests/support/nfe/uNFeCorpus.h"
-#include "platform/uTimeZones.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -152,7 +153,8 @@ TEST(Fechamento, AdditionalInformationAndItsObservations)
     TobsFiscoCollectionItem& o = *n.nfe.InfAdic.obsFisco.New();
     o.xCampo = " X ";
     o.xTexto = "texto";
-    EXPECT_EQ(Xml(n.w->GerarInfAdic()), "<infAdic><obsFisco xCampo=\" X \"><xTexto>texto</xTexto></obsFisco></infAdic>");
+    EXPECT_EQ(Xml(n.w->GerarInfAdic()),
+              "<infAdic><obsFisco xCampo=\" X \"><xTexto>texto</xTexto></obsFisco></infAdic>");
     n.nfe.InfAdic.obsCont.New()->xTexto = "a";
     n.w->GerarInfAdic();
     EXPECT_EQ(n.Alertas(), "ZO5 xCampo Nenhum valor informado");
@@ -165,7 +167,8 @@ TEST(Fechamento, ExportPurchaseCaneAndTechnician)
 {
     TNotaTeste n;
     n.nfe.exporta.xLocExporta = "Santos";
-    EXPECT_EQ(Xml(n.w->GerarExporta()), "<exporta><UFSaidaPais></UFSaidaPais><xLocExporta>Santos</xLocExporta></exporta>");
+    EXPECT_EQ(Xml(n.w->GerarExporta()),
+              "<exporta><UFSaidaPais></UFSaidaPais><xLocExporta>Santos</xLocExporta></exporta>");
     EXPECT_EQ(n.Alertas(), "ZA02 UFSaidaPais Nenhum valor informado / ZA02 UFSaidaPais Conteúdo inválido");
     n.nfe.compra.xPed = "P1";
     EXPECT_EQ(Xml(n.w->GerarCompra()), "<compra><xPed>P1</xPed></compra>");

@@ -2,19 +2,20 @@
 // extraction, fields and attributes, the escaping filter, the signature
 // block and the authorised-note wrapper.
 
-#include <gtest/gtest.h>
-
-#include <functional>
+#include "platform/uDateUtils.h"
+#include "platform/uFiles.h"
+#include "platform/uSysUtils.h"
 
 #include "nfe/xml/text/pcnAuxiliar.h"
 #include "nfe/xml/text/pcnGerador.h"
 #include "nfe/xml/text/pcnLeitor.h"
 #include "nfe/xml/text/pcnSignatureGerador.h"
-#include "platform/uDateUtils.h"
-#include "platform/uFiles.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
-#include "platform/uSysUtils.h"
 #include "tests/support/uTestSupport.h"
+
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,17 +62,19 @@ const TCasoCampo kCasosCampo[] = {
          g.wCampo(tcDe2, "V", "vDesc", 1, 15, 1, 0.0);
      },
      "<vDesc>0</vDesc>", ""},
-    {"tcDe4_with_comma", [](TGerador& g) {
+    {"tcDe4_with_comma",
+     [](TGerador& g) {
          g.Opcoes.DecimalChar = ',';
          g.wCampo(tcDe4, "V", "q", 1, 15, 1, 1.23456);
-     }, "<q>1,2346</q>", ""},
+     },
+     "<q>1,2346</q>", ""},
     {"tcDe2_not_a_number", [](TGerador& g) { g.wCampo(tcDe3, "V", "q", 1, 15, 1, std::string("x")); }, "<q>0.00</q>",
      ""},
     {"tcInt_padded", [](TGerador& g) { g.wCampo(tcInt, "N", "n", 3, 9, 1, 7); }, "<n>007</n>", ""},
     {"tcInt_not_a_number", [](TGerador& g) { g.wCampo(tcInt, "N", "n", 3, 9, 1, std::string("abc")); }, "<n>000</n>",
      ""},
-    {"negative_occurrence_does_nothing", [](TGerador& g) { g.wCampo(tcStr, "X", "x", 5, 9, -1, std::string("a")); },
-     "", ""},
+    {"negative_occurrence_does_nothing", [](TGerador& g) { g.wCampo(tcStr, "X", "x", 5, 9, -1, std::string("a")); }, "",
+     ""},
     {"tcEsp_not_digits", [](TGerador& g) { g.wCampo(tcEsp, "E", "cEAN", 0, 14, 1, std::string("12a")); },
      "<cEAN>12a</cEAN>", "E cEAN Conteúdo inválido"},
     {"too_short_with_value", [](TGerador& g) { g.wCampo(tcStr, "S", "UF", 2, 2, 1, std::string("S")); }, "<UF>S</UF>",
@@ -88,7 +91,8 @@ const TCasoCampo kCasosCampo[] = {
      "<d>2025-03-14</d><dh>2025-03-14T10:30:15</dh><c>20250314103015</c><v>14/03/2025</v>", ""},
     {"filtered_and_escaped", [](TGerador& g) { g.wCampo(tcStr, "X", "x", 0, 60, 1, std::string("Pão & <Cia>")); },
      "<x>Pao &amp; &lt;Cia&gt;</x>", ""},
-    {"attribute", [](TGerador& g) { g.wCampo(tcStr, "X", "obsCont", 0, 60, 1, std::string("v"), "", true, "xCampo=\"a\""); },
+    {"attribute",
+     [](TGerador& g) { g.wCampo(tcStr, "X", "obsCont", 0, 60, 1, std::string("v"), "", true, "xCampo=\"a\""); },
      "<obsCont xCampo=\"a\">v</obsCont>", ""},
     {"CNPJ_CPF_checks",
      [](TGerador& g) {
@@ -187,7 +191,10 @@ TEST(TextReader, FieldsByKind)
          [&] { EXPECT_EQ(l.rCampo(tcDatHor, "dhRecbto").AsDouble(), EncodeDateTime(2025, 3, 14, 10, 30, 17, 0)); }},
         {"case of the tag", [&] { EXPECT_EQ(l.rCampo(tcStr, "NPROT").AsString(), "135"); }},
         {"entities", [&] { EXPECT_EQ(l.rCampo(tcStr, "xMotivo").AsString(), "Autorizado & ok 'x' &apos;y&apos; A"); }},
-        {"no decoding", [&] { EXPECT_EQ(l.rCampo(tcEsp, "xMotivo").AsString(), "Autorizado &amp; ok &#39;x&#39; &apos;y&apos; &#x41;"); }},
+        {"no decoding",
+         [&] {
+             EXPECT_EQ(l.rCampo(tcEsp, "xMotivo").AsString(), "Autorizado &amp; ok &#39;x&#39; &apos;y&apos; &#x41;");
+         }},
         {"decimal with comma", [&] { EXPECT_DOUBLE_EQ(l.rCampo(tcDe2, "vNF").AsDouble(), 12.5); }},
         {"integer", [&] { EXPECT_EQ(l.rCampo(tcInt, "cStat").AsInteger(), 100); }},
         {"stop tag before the field", [&] { EXPECT_EQ(l.rCampo(tcStr, "cStat", "nProt").AsString(), ""); }},
@@ -339,8 +346,10 @@ const char* const kChave = "35250311222333000181650010000047261400151959";
 
 std::string ProtNFe(const std::string& nProt)
 {
-    return std::string("<protNFe versao=\"4.00\"><infProt Id=\"ID") + nProt + "\"><tpAmb>1</tpAmb><verAplic>SP_NFCE_PL_009_V400"
-           "</verAplic><chNFe>" + kChave + "</chNFe><dhRecbto>2025-03-14T10:30:17-03:00</dhRecbto><nProt>" + nProt +
+    return std::string("<protNFe versao=\"4.00\"><infProt Id=\"ID") + nProt +
+           "\"><tpAmb>1</tpAmb><verAplic>SP_NFCE_PL_009_V400"
+           "</verAplic><chNFe>" +
+           kChave + "</chNFe><dhRecbto>2025-03-14T10:30:17-03:00</dhRecbto><nProt>" + nProt +
            "</nProt><digVal>o3elewNMc2EpHpV19SNzGZezF8w=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
            "</xMotivo></infProt></protNFe>";
 }
@@ -378,8 +387,8 @@ TEST(AuthorisedNoteWrapper, FromThePropertiesAndTheFiles)
     TTerminalSaoPaulo fuso;
     TTempFolder temp;
     const std::string pasta = temp.Path();
-    const std::string nota = std::string("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe") + kChave +
-                             "\" versao=\"4.00\"/></NFe>";
+    const std::string nota = std::string("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe") +
+                             kChave + "\" versao=\"4.00\"/></NFe>";
     WriteFileBytes(pasta + "nota.xml", "<?xml version=\"1.0\"?>\r\n" + nota + "\r\n");
     const std::string corpo = "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nota;
 
@@ -401,10 +410,13 @@ TEST(AuthorisedNoteWrapper, FromThePropertiesAndTheFiles)
              p.xMotivo = "Autorizado";
          },
          true,
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + corpo + "<protNFe versao=\"4.00\"><infProt Id=\"ID135\">"
-         "<tpAmb>2</tpAmb><verAplic>SP_NFCE</verAplic><chNFe>" + kChave + "</chNFe><dhRecbto>2025-03-14T10:30:17-03:00"
-         "</dhRecbto><nProt>135</nProt><digVal></digVal><cStat>100</cStat><xMotivo>Autorizado</xMotivo><cMsg>0</cMsg>"
-         "<xMsg></xMsg></infProt></protNFe></nfeProc>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + corpo +
+             "<protNFe versao=\"4.00\"><infProt Id=\"ID135\">"
+             "<tpAmb>2</tpAmb><verAplic>SP_NFCE</verAplic><chNFe>" +
+             kChave +
+             "</chNFe><dhRecbto>2025-03-14T10:30:17-03:00"
+             "</dhRecbto><nProt>135</nProt><digVal></digVal><cStat>100</cStat><xMotivo>Autorizado</xMotivo><cMsg>0</cMsg>"
+             "<xMsg></xMsg></infProt></protNFe></nfeProc>",
          ""},
         {"properties_ID_kept_and_old_layout_without_offset",
          [&](TProcNFe& p) {
@@ -429,10 +441,13 @@ TEST(AuthorisedNoteWrapper, FromThePropertiesAndTheFiles)
              p.PathRetConsSitNFe = pasta + "sit.xml";
          },
          true,
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + corpo + "<protNFe versao=\"4.00\"><infProt Id=\"ID777\">"
-         "<tpAmb>1</tpAmb><verAplic>SP</verAplic><chNFe>" + kChave + "</chNFe><dhRecbto>2025-03-15T08:00:00-03:00"
-         "</dhRecbto><nProt>777</nProt><digVal>DV</digVal><cStat>101</cStat><xMotivo>Cancelada</xMotivo><cMsg></cMsg>"
-         "<xMsg></xMsg></infProt></protNFe></nfeProc>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + corpo +
+             "<protNFe versao=\"4.00\"><infProt Id=\"ID777\">"
+             "<tpAmb>1</tpAmb><verAplic>SP</verAplic><chNFe>" +
+             kChave +
+             "</chNFe><dhRecbto>2025-03-15T08:00:00-03:00"
+             "</dhRecbto><nProt>777</nProt><digVal>DV</digVal><cStat>101</cStat><xMotivo>Cancelada</xMotivo><cMsg></cMsg>"
+             "<xMsg></xMsg></infProt></protNFe></nfeProc>",
          ""},
         {"receipt_reply_picks_the_note_protocol",
          [&](TProcNFe& p) {
@@ -452,17 +467,20 @@ TEST(AuthorisedNoteWrapper, FromThePropertiesAndTheFiles)
          "encontrado"},
         {"note_set_and_protocol_empty", [&](TProcNFe& p) { p.XML_NFe = nota; }, true, "", ""},
     };
-    WriteFileBytes(pasta + "nota-am.xml", std::string("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe13") +
-                                              (kChave + 2) + "\" versao=\"4.00\"/></NFe>");
+    WriteFileBytes(pasta + "nota-am.xml",
+                   std::string("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe13") + (kChave + 2) +
+                       "\" versao=\"4.00\"/></NFe>");
     WriteFileBytes(pasta + "sit.xml",
                    std::string("<retConsSitNFe><tpAmb>1</tpAmb><verAplic>SP</verAplic><cStat>101</cStat><xMotivo>"
                                "Cancelada</xMotivo><chNFe>") +
-                       kChave + "</chNFe><digVal>DV</digVal><retCancNFe><infCanc><dhRecbto>2025-03-15T08:00:00-03:00"
-                                "</dhRecbto><nProt>777</nProt></infCanc></retCancNFe></retConsSitNFe>");
-    WriteFileBytes(pasta + "reci.xml", std::string("<retConsReciNFe><protNFe versao=\"4.00\"><infProt><chNFe>999</chNFe>"
-                                       "<nProt>1</nProt></infProt></protNFe>"
-                                           "<protNFe versao=\"4.00\"><infProt><chNFe>") + kChave +
-                                           "</chNFe><nProt>555</nProt></infProt></protNFe></retConsReciNFe>");
+                       kChave +
+                       "</chNFe><digVal>DV</digVal><retCancNFe><infCanc><dhRecbto>2025-03-15T08:00:00-03:00"
+                       "</dhRecbto><nProt>777</nProt></infCanc></retCancNFe></retConsSitNFe>");
+    WriteFileBytes(pasta + "reci.xml",
+                   std::string("<retConsReciNFe><protNFe versao=\"4.00\"><infProt><chNFe>999</chNFe>"
+                               "<nProt>1</nProt></infProt></protNFe>"
+                               "<protNFe versao=\"4.00\"><infProt><chNFe>") +
+                       kChave + "</chNFe><nProt>555</nProt></infProt></protNFe></retConsReciNFe>");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         TProcNFe p;

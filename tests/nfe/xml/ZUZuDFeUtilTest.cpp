@@ -3,16 +3,17 @@
 // municipality table, the technician hash, the text tools over XML and the
 // exceptions.
 
-#include <gtest/gtest.h>
-
-#include <set>
+#include "platform/uCheckDigit.h"
+#include "platform/uFiles.h"
 
 #include "nfe/xml/ZUZuDFeException.h"
 #include "nfe/xml/ZUZuDFeUtil.h"
 #include "nfe/xml/ZUZuIBGE.h"
-#include "platform/uFiles.h"
-#include "platform/uCheckDigit.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -60,8 +61,8 @@ TEST(GerarChaveAcesso, ZeroOrMinusOneDrawsAnAllowedCode)
 
 TEST(ValidarCodigoDFe, RefusesTheNumberAndTheForbiddenCodes)
 {
-    for (int c : {0, 11111111, 55555555, 99999999, 12345678, 23456789, 34567890, 45678901, 56789012, 67890123,
-                  78901234, 89012345, 90123456, 1234567})
+    for (int c : {0, 11111111, 55555555, 99999999, 12345678, 23456789, 34567890, 45678901, 56789012, 67890123, 78901234,
+                  89012345, 90123456, 1234567})
         EXPECT_FALSE(ValidarCodigoDFe(c, 1)) << c;
     for (int c : {0, 1111111, 1234567, 2345678, 9012345, 123456}) EXPECT_FALSE(ValidarCodigoDFe(c, 1, 7)) << c;
     EXPECT_FALSE(ValidarCodigoDFe(4722, 4722));
@@ -151,7 +152,7 @@ TEST(Validadores, CountryCodesAnswerListedUnlistedOrWrongDigit)
 {
     EXPECT_EQ(ValidarCodigoPais(1058), 1);  // Brazil, in the table
     EXPECT_EQ(ValidarCodigoPais(1600), 1);
-    EXPECT_EQ(ValidarCodigoPais(0), 0);     // 0000: unlisted, check digit right
+    EXPECT_EQ(ValidarCodigoPais(0), 0);  // 0000: unlisted, check digit right
     EXPECT_EQ(ValidarCodigoPais(1059), -1);
     EXPECT_EQ(ValidarCodigoPais(1236), 0);  // 1,2,3 weighted 4,3,2: 16, 11 - 5 = 6
     EXPECT_EQ(ValidarCodigoPais(1237), -1);
@@ -234,7 +235,8 @@ TEST(ExecutarAjusteTagNro, PadsShortNumbersOnlyWhenAsked)
 
 TEST(CalcularHashCSRT, IsTheBase64OfTheSha1OfTokenAndKey)
 {
-    const std::string hash = CalcularHashCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO", "41180678393592000146558900000006041028190697");
+    const std::string hash =
+        CalcularHashCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO", "41180678393592000146558900000006041028190697");
     EXPECT_EQ(hash.size(), 28u);
     EXPECT_EQ(hash.back(), '=');
     // echo -n "<token><key>" | openssl sha1 -binary | base64
@@ -329,8 +331,9 @@ TEST(XmlTexto, TakesADocumentOutOfALargerOne)
     } prefixados[] = {
         {decl + "<nfe:NFe" + nfe + "><nfe:infNFe Id=\"NFe1\"/><ds:Signature" + ds + "/></nfe:NFe>",
          decl + "<nfe:NFe" + nfe + "><nfe:infNFe Id=\"NFe1\"/><ds:Signature" + ds + "/></nfe:NFe>"},
-        {"<nfe:enviNFe" + nfe + ds + "><nfe:idLote>1</nfe:idLote><nfe:NFe><nfe:infNFe/><ds:Signature/></nfe:NFe>"
-         "</nfe:enviNFe>",
+        {"<nfe:enviNFe" + nfe + ds +
+             "><nfe:idLote>1</nfe:idLote><nfe:NFe><nfe:infNFe/><ds:Signature/></nfe:NFe>"
+             "</nfe:enviNFe>",
          "<nfe:NFe" + nfe + ds + "><nfe:infNFe/><ds:Signature/></nfe:NFe>"},
         {"<nfeProc xmlns=\"" + ns + "\"" + ds + "><NFe a=\"1\"><infNFe/></NFe></nfeProc>",
          "<NFe xmlns=\"" + ns + "\" a=\"1\"><infNFe/></NFe>"},

@@ -3,15 +3,14 @@
 // golden file byte for byte, and writing it again gives the same bytes.
 // KIVO_UPDATE_GOLDEN=1 rewrites the golden files.
 
-#include <gtest/gtest.h>
-
-#include <libxml/xmlsave.h>
-
-#include <cstdlib>
-
 #include "platform/uFiles.h"
+
 #include "tests/support/nfe/uNFeCorpus.h"
 #include "tests/support/uTestSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <libxml/xmlsave.h>
 
 namespace {
 

@@ -2,11 +2,13 @@
 // serialisation options, text and CDATA content, attributes, look-ups in any
 // namespace, elements never attached, and the safe parse.
 
-#include <gtest/gtest.h>
+#include "platform/uFiles.h"
 
 #include "nfe/xml/ZUZuXmlDocument.h"
-#include "platform/uFiles.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,9 +23,8 @@ TEST(TZUZuXmlDocument, WritesNoDeclarationAndEmptyElementsWithBothTags)
     raiz.AppendChild(inf);
     inf.AppendChild(doc.CreateElement("vazio"));
     inf.AddChild("texto").SetContent("a < b & c > d \"e\"");
-    EXPECT_EQ(doc.Xml(),
-              "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe123\" versao=\"4.00\">"
-              "<vazio></vazio><texto>a &lt; b &amp; c &gt; d \"e\"</texto></infNFe></NFe>");
+    EXPECT_EQ(doc.Xml(), "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe123\" versao=\"4.00\">"
+                         "<vazio></vazio><texto>a &lt; b &amp; c &gt; d \"e\"</texto></infNFe></NFe>");
 }
 
 TEST(TZUZuXmlDocument, TextBeyondAsciiIsWrittenAsUtf8AndLineBreaksOfAttributesAreEscaped)
@@ -33,7 +34,8 @@ TEST(TZUZuXmlDocument, TextBeyondAsciiIsWrittenAsUtf8AndLineBreaksOfAttributesAr
     doc.SetDocumentElement(raiz);
     raiz.SetAttribute("xCampo", "Informação\n\"1\" & <2>");
     raiz.AddChild("t").SetContent("São Paulo – açaí\r\n");
-    EXPECT_EQ(doc.Xml(), "<r xCampo=\"Informação&#10;&quot;1&quot; &amp; &lt;2&gt;\"><t>São Paulo – açaí&#13;\n</t></r>");
+    EXPECT_EQ(doc.Xml(),
+              "<r xCampo=\"Informação&#10;&quot;1&quot; &amp; &lt;2&gt;\"><t>São Paulo – açaí&#13;\n</t></r>");
     TZUZuXmlDocument lido;
     lido.LoadFromXml("<r a=\"ç\"><b>ã</b></r>");
     EXPECT_EQ(lido.Xml(), "<r a=\"ç\"><b>ã</b></r>");
@@ -126,8 +128,7 @@ TEST(TZUZuXmlDocument, ParsingReadsNoExternalEntityAndReportsTheParserError)
     TTempFolder pasta;
     WriteFileBytes(pasta.File("segredo.txt"), "SEGREDO");
     TZUZuXmlDocument doc;
-    doc.LoadFromXml("<!DOCTYPE r [<!ENTITY e SYSTEM \"file://" + pasta.File("segredo.txt") +
-                    "\">]><r>&e;</r>");
+    doc.LoadFromXml("<!DOCTYPE r [<!ENTITY e SYSTEM \"file://" + pasta.File("segredo.txt") + "\">]><r>&e;</r>");
     EXPECT_EQ(doc.DocumentElement().Content().find("SEGREDO"), std::string::npos);
 
     const std::string erro = MessageOf([&] { doc.LoadFromXml("<r><a></r>"); });

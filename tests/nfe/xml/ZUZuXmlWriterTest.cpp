@@ -2,13 +2,13 @@
 // required and optional fields, the text filter, tax numbers, alert lines,
 // the Signature element, and the typed reads with the signature reader.
 
-#include <gtest/gtest.h>
-
-#include <functional>
-
 #include "nfe/xml/ZUZuXml.h"
 #include "nfe/xml/ZUZuXmlWriter.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -210,7 +210,10 @@ const TCasoFiltro kCasosFiltro[] = {
      "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbB"},
     {"TodasAsMinusculas", "àáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ", true, true, false, ";",
      "aaaaaaaceeeeiiiionooooo/0uuuuyby"},
-    {"SinaisViramBrancos", "N\xC2\xBA" "1\t2 \xC2\xAA 3\xC2\xB0", true, true, false, ";", "N 1 2 3"},
+    {"SinaisViramBrancos",
+     "N\xC2\xBA"
+     "1\t2 \xC2\xAA 3\xC2\xB0",
+     true, true, false, ";", "N 1 2 3"},
     {"ForaDoCodigoWindows1252", "fōo ✓", true, true, false, ";", "f?o ?"},
     {"EuroEAspasCurvasViramBrancos", "€ “x”", true, true, false, ";", "x"},
     {"SemRetirarAcentos", "ação  x", false, false, false, ";", "ação  x"},
@@ -245,8 +248,9 @@ TEST(TZUZuXmlWriter, TheSignatureElementCarriesTheHeldValues)
               "<Signature xmlns=\"" + ds + "\"><SignedInfo><CanonicalizationMethod Algorithm=\"" + c14n +
                   "\"></CanonicalizationMethod><SignatureMethod Algorithm=\"" + ds +
                   "rsa-sha1\"></SignatureMethod><Reference URI=\"#NFe35250311222333000181650010000047221400111435\">"
-                  "<Transforms><Transform Algorithm=\"" + ds + "enveloped-signature\"></Transform><Transform Algorithm=\"" +
-                  c14n + "\"></Transform></Transforms><DigestMethod Algorithm=\"" + ds +
+                  "<Transforms><Transform Algorithm=\"" +
+                  ds + "enveloped-signature\"></Transform><Transform Algorithm=\"" + c14n +
+                  "\"></Transform></Transforms><DigestMethod Algorithm=\"" + ds +
                   "sha1\"></DigestMethod><DigestValue>qv9ODtu5XO+lXGdU7XO1kJeLHPk=</DigestValue></Reference>"
                   "</SignedInfo><SignatureValue>c2lnbmF0dXJl</SignatureValue><KeyInfo><X509Data>"
                   "<X509Certificate>Y2VydGlmaWNhZG8=</X509Certificate></X509Data></KeyInfo></Signature>");

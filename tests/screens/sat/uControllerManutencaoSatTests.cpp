@@ -5,26 +5,29 @@
 // session prompt, the NFC-e terminal and a device that keeps the screens
 // closed.
 
-#include <algorithm>
-#include <gtest/gtest.h>
+#include "platform/uBase64Codec.h"
+#include "platform/uEncoding.h"
+#include "platform/uFiles.h"
+
+#include "sale/uIDispositivos.h"
+
+#include "sat/uSatNulo.h"
+#include "sat/uSatPadrao.h"
+
+#include "screens/sat/uControllerConsultaStatusOperacional.h"
+#include "screens/sat/uControllerManutencaoSat.h"
+
+#include "tests/sat/uSatProxyTestFixture.h"
+#include "tests/support/core/uImpressoraGravadora.h"
 #include "tests/support/uTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uBase64Codec.h"
-#include "screens/sat/uControllerConsultaStatusOperacional.h"
-#include "screens/sat/uControllerManutencaoSat.h"
-#include "platform/uEncoding.h"
-#include "platform/uFiles.h"
-#include "sale/uIDispositivos.h"
-#include "tests/support/core/uImpressoraGravadora.h"
-#include "sat/uSatNulo.h"
-#include "sat/uSatPadrao.h"
-#include "tests/sat/uSatProxyTestFixture.h"
 
 namespace {
 
@@ -44,7 +47,11 @@ public:
     std::string GetXMLTesteFimAFim() override { return xml; }
     void MostrarRetorno(const std::string& r) override { eventos.push_back("retorno:" + r); }
     void LimparResultados() override { eventos.push_back("limpa"); }
-    int GetNumeroSessaoConsultar() override { eventos.push_back("pergunta"); return sessao; }
+    int GetNumeroSessaoConsultar() override
+    {
+        eventos.push_back("pergunta");
+        return sessao;
+    }
     void DesabilitarExtrairLogs() override { eventos.push_back("desabilita"); }
     void SelecionarAbaExtrairLogs() override { eventos.push_back("aba logs"); }
     void MostrarForm() override
@@ -128,12 +135,18 @@ TEST_F(ManutencaoSatTest, EachButtonCallsItsDeviceFunctionAndShowsTheAnswer)
     });
     const std::vector<std::string> esperado = {
         "modelo:Sat Roteiro",
-        "limpa", "logs:linha 1\nlinha 2 ação",
-        "limpa", "retorno:<CFe>FEIJÃO</CFe>",
-        "limpa", "retorno:7|08000|SAT em operação||",
-        "limpa", "status",
-        "limpa", "retorno:1|14000|Software atualizado com sucesso||",
-        "pergunta", "retorno:123|06000|0000|resposta da sessão",
+        "limpa",
+        "logs:linha 1\nlinha 2 ação",
+        "limpa",
+        "retorno:<CFe>FEIJÃO</CFe>",
+        "limpa",
+        "retorno:7|08000|SAT em operação||",
+        "limpa",
+        "status",
+        "limpa",
+        "retorno:1|14000|Software atualizado com sucesso||",
+        "pergunta",
+        "retorno:123|06000|0000|resposta da sessão",
     };
     // The operational status shows one named field a line, then the reply
     // as it came.
@@ -271,8 +284,8 @@ TEST_F(ManutencaoSatTest, NullDevice)
         c.AtualizarSoftwareSAT();
     });
     EXPECT_EQ(erros, (std::vector<std::string>{"[]", "[]"}));
-    EXPECT_EQ(ev, (std::vector<std::string>{"modelo:Nenhum Sat Configurado", "limpa", "limpa", "pergunta", "retorno:",
-                                            "limpa", "retorno:"}));
+    EXPECT_EQ(ev, (std::vector<std::string>{"modelo:Nenhum Sat Configurado", "limpa", "limpa", "pergunta",
+                                            "retorno:", "limpa", "retorno:"}));
 }
 
 TEST_F(ManutencaoSatTest, PrinterTestPage)
@@ -289,16 +302,36 @@ TEST_F(ManutencaoSatTest, PrinterTestPage)
     const std::vector<std::string> esperado = {
         "Preparar",
         "TESTE DE IMPRESSÃO Modelo X|Nbse",
-        "Fonte elite|Ebse", "Fonte Normal|Nbse", "Fonte comprimida|Cbse",
-        "|N", "50 Caracteres por linha fonte normal|N", d50 + "|N", "|N",
-        "67 Caracteres por linha fonte comprimida|N", d67 + "|C", "|N", "|N",
-        "50 Caracteres por linha fonte normal negrito|N", d50 + "|Nb", "|N",
-        "67 Caracteres por linha fonte comprimida negrito|N", d67 + "|Cb", "|N",
-        "Código de barras 128c 44 caracters em uma linha|N", "128C:" + chave, "|N",
-        "Código de barras 128c 44 caracters em duas linhas|N", "128C:" + chave.substr(0, 22),
-        "128C:" + chave.substr(22), "|N",
-        "QR Code|N", "|N", "QR:" + QRCodeTesteImpressora(),
-        "Corta", "Status", "Liberar",
+        "Fonte elite|Ebse",
+        "Fonte Normal|Nbse",
+        "Fonte comprimida|Cbse",
+        "|N",
+        "50 Caracteres por linha fonte normal|N",
+        d50 + "|N",
+        "|N",
+        "67 Caracteres por linha fonte comprimida|N",
+        d67 + "|C",
+        "|N",
+        "|N",
+        "50 Caracteres por linha fonte normal negrito|N",
+        d50 + "|Nb",
+        "|N",
+        "67 Caracteres por linha fonte comprimida negrito|N",
+        d67 + "|Cb",
+        "|N",
+        "Código de barras 128c 44 caracters em uma linha|N",
+        "128C:" + chave,
+        "|N",
+        "Código de barras 128c 44 caracters em duas linhas|N",
+        "128C:" + chave.substr(0, 22),
+        "128C:" + chave.substr(22),
+        "|N",
+        "QR Code|N",
+        "|N",
+        "QR:" + QRCodeTesteImpressora(),
+        "Corta",
+        "Status",
+        "Liberar",
     };
     EXPECT_EQ(imp->Chamadas, esperado);
 
@@ -379,7 +412,12 @@ TEST_F(ConsultaStatusTest, NovaConsultarFillsTheGridAndFecharCloses)
     EXPECT_EQ(resultado, (std::vector<std::string>{"modelo:Sat de teste", "mostra", "status:900004019",
                                                    "modelo:Sat de teste", "fecha"}));
     ASSERT_EQ(linhas.size(), 28u);
-    struct TEsperado { int linha; const char* campo; const char* valor; int indice; };
+    struct TEsperado {
+        int linha;
+        const char* campo;
+        const char* valor;
+        int indice;
+    };
     const std::vector<TEsperado> esperados = {
         {0, "Número da Sessão", "1", 0},
         {1, "Código de Retorno", "10000", 0},

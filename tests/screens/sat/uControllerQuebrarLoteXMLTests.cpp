@@ -3,18 +3,19 @@
 // from the file never leave the chosen folder, and a file that yields no
 // document is reported as a failure instead of a success.
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "screens/sat/uControllerQuebrarLoteXML.h"
 #include "platform/uDialogs.h"
 #include "platform/uFiles.h"
 #include "platform/uSysUtils.h"
+
+#include "screens/sat/uControllerQuebrarLoteXML.h"
+
 #include "tests/support/uTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,9 @@ private:
 class TViewLote : public IViewQuebrarLoteXML {
 public:
     TViewLote(IControllerQuebrarLoteXML& c, std::string arquivo, std::string pasta, TProgresso& p)
-        : FController(c), FArquivo(std::move(arquivo)), FPasta(std::move(pasta)), FP(p) {}
+        : FController(c), FArquivo(std::move(arquivo)), FPasta(std::move(pasta)), FP(p)
+    {
+    }
     std::string GetFileNameLoteXML() override { return FArquivo; }
     void SetQuantidadeDeCupons(int qtd) override { quantidade = qtd; }
     std::string GetPastaDestino() override { return FPasta; }
@@ -172,9 +175,9 @@ TEST_F(QuebrarLoteXML, ReplacesAnEarlierFileAndAcceptsAnXmlDeclaration)
 TEST_F(QuebrarLoteXML, FileWithoutDocumentsIsAFailure)
 {
     const std::vector<std::string> casos = {
-        CFe(kId1, "000001"),                                    // a single CF-e
+        CFe(kId1, "000001"),                                            // a single CF-e
         "<envCFe><outro>" + CFe(kId1, "000001") + "</outro></envCFe>",  // no LoteCFe
-        "<envCFe><LoteCFe>  </LoteCFe></envCFe>",                // empty batch
+        "<envCFe><LoteCFe>  </LoteCFe></envCFe>",                       // empty batch
         "<lote><LoteCFe>" + CFe(kId1, "000001") + "</LoteCFe></lote>",  // another root
     };
     for (const std::string& c : casos) {
@@ -191,8 +194,8 @@ TEST_F(QuebrarLoteXML, FileWithoutDocumentsIsAFailure)
 // file name) stops the split before anything is written.
 TEST_F(QuebrarLoteXML, RefusesIdsThatLeaveTheFolder)
 {
-    const std::vector<std::string> ids = {"../fora", "..", "sub/CFe1", "..\\..\\fora", "/tmp/fora", "", "CFe 1",
-                                          "C:fora", "CFe1\n"};
+    const std::vector<std::string> ids = {"../fora", "..",    "sub/CFe1", "..\\..\\fora", "/tmp/fora",
+                                          "",        "CFe 1", "C:fora",   "CFe1\n"};
     for (const std::string& id : ids) {
         SCOPED_TRACE(id);
         TTempFolder raiz;

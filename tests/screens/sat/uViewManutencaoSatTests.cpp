@@ -3,8 +3,25 @@
 // (and its screenshot), the maintenance screen's buttons, session prompt
 // and reversed log, and the batch-split form end to end.
 
-#include <QInputDialog>
+#include "platform/uDialogs.h"
+#include "platform/uFiles.h"
+#include "platform/uInputLock.h"
+
+#include "sat/uSatNulo.h"
+#include "sat/uSatPadrao.h"
+
+#include "screens/sat/uControllerConsultaStatusOperacional.h"
+#include "screens/sat/uControllerManutencaoSat.h"
+#include "screens/sat/uControllerQuebrarLoteXML.h"
+#include "screens/sat/uViewConsultaStatusOperacional.h"
+#include "screens/sat/uViewManutencaoSat.h"
+#include "screens/sat/uViewQuebrarLoteXML.h"
+
+#include "tests/sat/uSatProxyTestFixture.h"
 #include "tests/support/uTestSupport.h"
+#include "tests/support/ui/uQtTestSupport.h"
+
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,26 +29,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "screens/sat/uControllerConsultaStatusOperacional.h"
-#include "screens/sat/uControllerManutencaoSat.h"
-#include "screens/sat/uControllerQuebrarLoteXML.h"
-#include "platform/uDialogs.h"
-#include "platform/uFiles.h"
-#include "platform/uInputLock.h"
-#include "tests/support/ui/uQtTestSupport.h"
-#include "sat/uSatNulo.h"
-#include "sat/uSatPadrao.h"
-#include "tests/sat/uSatProxyTestFixture.h"
-#include "screens/sat/uViewConsultaStatusOperacional.h"
-#include "screens/sat/uViewManutencaoSat.h"
-#include "screens/sat/uViewQuebrarLoteXML.h"
 
 namespace {
 
@@ -259,9 +262,13 @@ TEST_F(ViewManutencaoLog, ReversesTheLinesAndReadsTheSessionPrompt)
     EXPECT_EQ(Texto(v.memLogs), "");
     EXPECT_EQ(Texto(v.memResultTesteFimAFim), "");
 
-    struct TCaso { const char* digitado; bool aceita; int esperado; };
-    for (const TCaso& caso : {TCaso{"42", true, 42}, TCaso{" 7 ", true, 7}, TCaso{"", true, 0},
-                              TCaso{"12x", true, 0}, TCaso{"42", false, 0}}) {
+    struct TCaso {
+        const char* digitado;
+        bool aceita;
+        int esperado;
+    };
+    for (const TCaso& caso : {TCaso{"42", true, 42}, TCaso{" 7 ", true, 7}, TCaso{"", true, 0}, TCaso{"12x", true, 0},
+                              TCaso{"42", false, 0}}) {
         SCOPED_TRACE(caso.digitado);
         std::string titulo, rotulo;
         WhenModal([&](QWidget* caixa) {

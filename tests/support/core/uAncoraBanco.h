@@ -8,12 +8,13 @@
 // Each anchor works on a database file of its own, made with the
 // forced-writes setting asked for, in a temporary folder.
 
-#include <memory>
-#include <string>
-
 #include "platform/db/uSqlConnection.h"
+
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/uTestSupport.h"
+
+#include <memory>
+#include <string>
 
 class TAncoraBanco {
 public:

@@ -1,9 +1,10 @@
 #include "tests/support/core/uDMConexaoFixture.h"
 
+#include "platform/uFiles.h"
+
 #include "persistence/uAppTerminate.h"
 #include "persistence/uCipherSettings.h"
 #include "persistence/uDMConexao.h"
-#include "platform/uFiles.h"
 
 namespace {
 void ResetAll()
@@ -37,19 +38,15 @@ TDMConexaoFixture::~TDMConexaoFixture()
     SetProgramFolder("");
 }
 
-void TDMConexaoFixture::WriteIni(const std::string& text) const
-{
-    WriteFileBytes(FFolder.File("KIVOSat.ini"), text);
-}
+void TDMConexaoFixture::WriteIni(const std::string& text) const { WriteFileBytes(FFolder.File("KIVOSat.ini"), text); }
 
 void TDMConexaoFixture::WriteIniFor(const TTestDatabases& db, bool withDestination) const
 {
     const uint16_t key = CipherSettings().IniStartKey;
     const std::string credentials = "USUARIO=" + EncryptIni(TTestDatabases::User(), key) + "\n" +
-                                    "SENHA=" + EncryptIni(TTestDatabases::Password(), key) + "\n" +
-                                    "SERVIDOR=\n";
-    WriteIni("[LOCALDB]\n" + credentials + "DATABASE=" + db.Path(TTestDatabases::dbLocal) + "\n" +
-             "[ZIRADODU]\n" + credentials + "DATABASE=" + db.Path(TTestDatabases::dbBackOffice) + "\n" +
-             "[ZIRADODU_DESTINO]\n" + credentials + "DATABASE=" +
-             (withDestination ? db.Path(TTestDatabases::dbDestination) : std::string()) + "\n");
+                                    "SENHA=" + EncryptIni(TTestDatabases::Password(), key) + "\n" + "SERVIDOR=\n";
+    WriteIni("[LOCALDB]\n" + credentials + "DATABASE=" + db.Path(TTestDatabases::dbLocal) + "\n" + "[ZIRADODU]\n" +
+             credentials + "DATABASE=" + db.Path(TTestDatabases::dbBackOffice) + "\n" + "[ZIRADODU_DESTINO]\n" +
+             credentials + "DATABASE=" + (withDestination ? db.Path(TTestDatabases::dbDestination) : std::string()) +
+             "\n");
 }

@@ -11,12 +11,14 @@
 //   dm.WriteIniFor(db);
 //   CreateDMConexao();             // start-up as the program does it
 
+#include "platform/uDialogs.h"
+
+#include "tests/support/core/uTestDatabases.h"
+#include "tests/support/uTestSupport.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-#include "platform/uDialogs.h"
-#include "tests/support/core/uTestDatabases.h"
-#include "tests/support/uTestSupport.h"
 
 class TDMConexaoFixture {
 public:

@@ -1,12 +1,14 @@
 #include "tests/support/core/uGlobaisFixture.h"
 
+#include "platform/uInputLock.h"
+
 #include "shell/uAvisoTarefas.h"
 #include "shell/uIParametroEditor.h"
-#include "platform/uInputLock.h"
-#include "sale/uModelCaixaControle.h"
-#include "sale/uModelConfiguracao.h"
 #include "shell/uTeclado.h"
 #include "shell/uVariaveisGlobais.h"
+
+#include "sale/uModelCaixaControle.h"
+#include "sale/uModelConfiguracao.h"
 
 TGlobaisFixture::TGlobaisFixture() { Reset(); }
 TGlobaisFixture::~TGlobaisFixture() { Reset(); }

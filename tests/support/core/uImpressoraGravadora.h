@@ -18,15 +18,15 @@
 //   "AbrirGaveta", "StatusDaGaveta", "Preparar", "Status", "Liberar"
 // Column, cutter and model questions are not recorded.
 
+#include "sale/uIDispositivos.h"
+
 #include <string>
 #include <vector>
-#include "sale/uIDispositivos.h"
 
 class TImpressoraGravadora : public IImpressora {
 public:
     void ImprimirTexto(const TStringList& pTexto) override;
-    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
-                  bool expandido) override;
+    void Imprimir(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado, bool expandido) override;
     void ImprimirLn(const std::string& pLinha, TTipoFonte fonte, bool negrito, bool sublinhado,
                     bool expandido) override;
     void CortaPapel() override;
@@ -48,9 +48,9 @@ public:
     std::vector<std::string> Chamadas;
 
     std::string Modelo = "Gravadora";
-    int Colunas = 48;             // tfNormal
-    int ColunasComprimida = 64;   // tfComprimida
-    int ColunasElite = 40;        // tfElite
+    int Colunas = 48;            // tfNormal
+    int ColunasComprimida = 64;  // tfComprimida
+    int ColunasElite = 40;       // tfElite
     bool Guilhotina = true;
     TStatusImpressora StatusAtual = siOnline;
     bool GavetaAberta = true;

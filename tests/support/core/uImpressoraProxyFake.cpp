@@ -1,10 +1,11 @@
 #include "tests/support/core/uImpressoraProxyFake.h"
 
+#include "platform/uSysUtils.h"
+
 #include "sale/uModelCaixaFechamento.h"
 #include "sale/uModelCaixaMovimento.h"
 #include "sale/uModelUsuario.h"
 #include "sale/uModelVenda.h"
-#include "platform/uSysUtils.h"
 
 void TImpressoraProxyFake::Registrar(TChamada c)
 {
@@ -89,15 +90,9 @@ TImpressoraProxyFake::TChamada DoMovimento(const char* op, const TCaixaMovimento
 }
 }  // namespace
 
-void TImpressoraProxyFake::Suprimento(TCaixaMovimento& pMovimento)
-{
-    Registrar(DoMovimento("Suprimento", pMovimento));
-}
+void TImpressoraProxyFake::Suprimento(TCaixaMovimento& pMovimento) { Registrar(DoMovimento("Suprimento", pMovimento)); }
 
-void TImpressoraProxyFake::Sangria(TCaixaMovimento& pMovimento)
-{
-    Registrar(DoMovimento("Sangria", pMovimento));
-}
+void TImpressoraProxyFake::Sangria(TCaixaMovimento& pMovimento) { Registrar(DoMovimento("Sangria", pMovimento)); }
 
 void TImpressoraProxyFake::MarcaQueJaImprimiu(const std::string& pChave)
 {

@@ -11,23 +11,24 @@
 // Status reads (Preparar, Liberar) only tell the observers; the drawer and
 // the cut are recorded like printouts.
 
+#include "sale/uIImpressoraProxy.h"
+
 #include <string>
 #include <vector>
-#include "sale/uIImpressoraProxy.h"
 
 class TImpressoraProxyFake : public TImpressoraProxy {
 public:
     struct TChamada {
-        std::string Operacao;            // the operation's name
-        double Valor = 0;                // fund, or the movement's value
-        std::string Usuario;             // operator of the closing / the movement
-        int Sessao = 0;                  // the movement's session
-        int Carteira = 0;                // the movement's wallet
-        std::string TipoOperacao;        // the movement's kind
-        std::vector<int> Carteiras;      // closing lines' wallets, in order
-        std::vector<double> Digitados;   // closing lines' counted amounts
-        int NVenda = 0;                  // the sale of a sale printout or flag
-        std::string Texto;               // the key of a flag, the XML of an NFC-e
+        std::string Operacao;           // the operation's name
+        double Valor = 0;               // fund, or the movement's value
+        std::string Usuario;            // operator of the closing / the movement
+        int Sessao = 0;                 // the movement's session
+        int Carteira = 0;               // the movement's wallet
+        std::string TipoOperacao;       // the movement's kind
+        std::vector<int> Carteiras;     // closing lines' wallets, in order
+        std::vector<double> Digitados;  // closing lines' counted amounts
+        int NVenda = 0;                 // the sale of a sale printout or flag
+        std::string Texto;              // the key of a flag, the XML of an NFC-e
     };
 
     void Preparar() override { notityObserves(); }

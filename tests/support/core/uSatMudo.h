@@ -1,9 +1,10 @@
 #pragma once
 // A fiscal device that answers nothing: for tests that need `sat` set (its
 // kind, its model text) but never talk to a device.
+#include "sat/uISat.h"
+
 #include <string>
 #include <utility>
-#include "sat/uISat.h"
 
 class TSatMudo : public ISat {
 public:

@@ -1,16 +1,16 @@
 #include "tests/support/core/uTestDatabases.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <map>
-
 #include "platform/db/uDatabaseFile.h"
 #include "platform/db/uSqlConnection.h"
-#include "persistence/uDBCommand.h"
 #include "platform/db/uSqlScript.h"
 #include "platform/uSysUtils.h"
+
+#include "persistence/uDBCommand.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -23,10 +23,7 @@ const char* FileName(TTestDatabases::TKind kind)
     }
 }
 
-const char* SqlFolderOf(TTestDatabases::TKind kind)
-{
-    return kind == TTestDatabases::dbLocal ? "local" : "backoffice";
-}
+const char* SqlFolderOf(TTestDatabases::TKind kind) { return kind == TTestDatabases::dbLocal ? "local" : "backoffice"; }
 
 TSQLConnectionSettings SettingsFor(const std::string& path)
 {
@@ -45,7 +42,7 @@ void DropQuietly(const std::string& path)
     std::filesystem::remove(path, ec);
 }
 
-} // namespace
+}  // namespace
 
 void TTestDatabases::CreateDatabaseFile(const std::string& path, const std::string& folder)
 {
@@ -72,6 +69,7 @@ public:
         TTestDatabases::CreateDatabaseFile(path, folder);
         return FFiles[folder] = path;
     }
+
 private:
     TTempFolder FFolder;
     std::map<std::string, std::string> FFiles;
@@ -83,7 +81,7 @@ TTemplates& Templates()
     return t;
 }
 
-} // namespace
+}  // namespace
 
 TTestDatabases::TTestDatabases(bool withDestination, TWrites writes) : FWithDestination(withDestination)
 {
@@ -113,7 +111,10 @@ TTestDatabases::~TTestDatabases()
 {
     for (TKind k : {dbLocal, dbBackOffice, dbDestination}) {
         if (!FConn[k]) continue;
-        try { FConn[k]->Close(); } catch (...) {}
+        try {
+            FConn[k]->Close();
+        } catch (...) {
+        }
         FConn[k].reset();
         DropQuietly(Path(k));
     }
@@ -214,10 +215,9 @@ int64_t TTestDatabases::PaginasGravadas(TDBConnection& conn) { return PaginasGra
 
 int64_t TTestDatabases::PaginasGravadas(TSQLConnection& conn)
 {
-    return Monitoramento(conn,
-                         "select io.MON$PAGE_WRITES from MON$IO_STATS io "
-                         "join MON$ATTACHMENTS a on a.MON$STAT_ID = io.MON$STAT_ID "
-                         "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    return Monitoramento(conn, "select io.MON$PAGE_WRITES from MON$IO_STATS io "
+                               "join MON$ATTACHMENTS a on a.MON$STAT_ID = io.MON$STAT_ID "
+                               "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
 }
 
 std::map<std::string, int64_t> TTestDatabases::LinhasLidasNoBanco(TDBConnection& conn)
@@ -242,14 +242,12 @@ std::map<std::string, int64_t> TTestDatabases::LinhasLidasNoBanco(TDBConnection&
 
 int64_t TTestDatabases::PaginasGravadasNoBanco(TDBConnection& conn)
 {
-    return Monitoramento(*conn.getConnection(),
-                         "select io.MON$PAGE_WRITES from MON$IO_STATS io "
-                         "join MON$DATABASE d on d.MON$STAT_ID = io.MON$STAT_ID");
+    return Monitoramento(*conn.getConnection(), "select io.MON$PAGE_WRITES from MON$IO_STATS io "
+                                                "join MON$DATABASE d on d.MON$STAT_ID = io.MON$STAT_ID");
 }
 
 int64_t TTestDatabases::PaginasBuscadasNoBanco(TDBConnection& conn)
 {
-    return Monitoramento(*conn.getConnection(),
-                         "select io.MON$PAGE_FETCHES from MON$IO_STATS io "
-                         "join MON$DATABASE d on d.MON$STAT_ID = io.MON$STAT_ID");
+    return Monitoramento(*conn.getConnection(), "select io.MON$PAGE_FETCHES from MON$IO_STATS io "
+                                                "join MON$DATABASE d on d.MON$STAT_ID = io.MON$STAT_ID");
 }

@@ -9,11 +9,13 @@
 //   db.Exec(db.Local(), "INSERT INTO ...");
 //   auto fresh = db.NewConnection(TTestDatabases::dbLocal);   // a second attachment
 
+#include "persistence/uDBConnection.h"
+
+#include "tests/support/uTestSupport.h"
+
 #include <map>
 #include <memory>
 #include <string>
-#include "persistence/uDBConnection.h"
-#include "tests/support/uTestSupport.h"
 
 class TTestDatabases {
 public:

@@ -1,22 +1,23 @@
 #include "tests/support/nfe/uNFeCorpus.h"
 
-#include <libxml/xmlschemas.h>
-#include <openssl/sha.h>
+#include "platform/uBase64Codec.h"
+#include "platform/uCheckDigit.h"
+#include "platform/uTimeZones.h"
+#include "platform/uXmlParse.h"
+
+#include "nfe/xml/ZUZuDFeUtil.h"
+#include "nfe/xml/ZUZuXmlDocument.h"
+
+#include "tests/support/uTestSupport.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <libxml/xmlschemas.h>
 #include <map>
 #include <mutex>
+#include <openssl/sha.h>
 #include <stdexcept>
-
-#include "nfe/xml/ZUZuDFeUtil.h"
-#include "nfe/xml/ZUZuXmlDocument.h"
-#include "platform/uBase64Codec.h"
-#include "platform/uCheckDigit.h"
-#include "tests/support/uTestSupport.h"
-#include "platform/uTimeZones.h"
-#include "platform/uXmlParse.h"
 
 namespace {
 
@@ -37,10 +38,12 @@ struct TProduto {
 };
 
 const TProduto kProdutos[] = {
-    {"1001", "789490001151", "REFRIGERANTE COLA LATA 350ML", "2202.10.00", "03.007.00", "UN", 2, 4.99, 0, "0500", "060", "04"},
+    {"1001", "789490001151", "REFRIGERANTE COLA LATA 350ML", "2202.10.00", "03.007.00", "UN", 2, 4.99, 0, "0500", "060",
+     "04"},
     {"2034", "", "QUEIJO MUSSARELA FATIADO", "0406.10.10", "", "KG", 0.750, 19.9, 0, "0102", "000", "01"},
     {"3310", "789600671601", "ARROZ TIPO 1 5KG", "1006.30.21", "", "UN", 1, 24.9, 1.50, "0102", "020", "01"},
-    {"4120", "789100010071", "DETERGENTE LIQUIDO 500ML", "3402.20.00", "11.001.00", "UN", 3, 2.79, 0.37, "0102", "000", "01"},
+    {"4120", "789100010071", "DETERGENTE LIQUIDO 500ML", "3402.20.00", "11.001.00", "UN", 3, 2.79, 0.37, "0102", "000",
+     "01"},
     {"5001", "", "PAO FRANCES", "1905.90.90", "", "KG", 0.325, 14.99, 0, "0102", "000", "01"},
 };
 
@@ -546,8 +549,7 @@ TFusoDoSistema::TFusoDoSistema(const std::string& tz)
 
 TFusoDoSistema::~TFusoDoSistema()
 {
-    if (FTinha)
-        setenv("TZ", FAnterior.c_str(), 1);
+    if (FTinha) setenv("TZ", FAnterior.c_str(), 1);
     else
         unsetenv("TZ");
     tzset();

@@ -5,12 +5,12 @@
 // and, when asked, authorised; and the schema check of the written text.
 // Shared by the NF-e XML tests and benchmarks.
 
+#include "nfe/model/pcnNFe.h"
+#include "nfe/xml/ZUZuNFe.XmlWriter.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "nfe/xml/ZUZuNFe.XmlWriter.h"
-#include "nfe/model/pcnNFe.h"
 
 enum class TRegimeCorpus { Simples, Normal };
 enum class TConsumidorCorpus { Nenhum, CPF, CNPJ };

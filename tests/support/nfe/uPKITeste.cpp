@@ -1,5 +1,8 @@
 #include "tests/support/nfe/uPKITeste.h"
 
+#include "platform/uCertificadoX509.h"
+#include "platform/uFiles.h"
+
 #include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -9,11 +12,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
 #include <stdexcept>
-
-#include "platform/uCertificadoX509.h"
-#include "platform/uFiles.h"
 
 namespace {
 
@@ -34,8 +33,8 @@ EVP_PKEY* NovaChave()
 
 void AddNome(X509_NAME* n, const char* campo, const std::string& valor)
 {
-    X509_NAME_add_entry_by_txt(n, campo, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(valor.c_str()), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(n, campo, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(valor.c_str()), -1, -1,
+                               0);
 }
 
 void AddExt(X509* c, X509* emissor, int nid, const char* valor)
@@ -81,8 +80,8 @@ X509* Emitir(const TPedido& p, EVP_PKEY* chave, X509* ca, EVP_PKEY* chaveCA)
     }
     AddExt(c, emissor, NID_subject_key_identifier, "hash");
     if (!p.outroNomeOid.empty()) {
-        const std::string san = "otherName:" + p.outroNomeOid + ";OCTETSTRING:" + p.outroNomeValor +
-                                ",email:contato@empresa.teste";
+        const std::string san =
+            "otherName:" + p.outroNomeOid + ";OCTETSTRING:" + p.outroNomeValor + ",email:contato@empresa.teste";
         AddExt(c, emissor, NID_subject_alt_name, san.c_str());
     }
     Exigir(X509_sign(c, chaveCA, EVP_sha256()) > 0, "assinatura do certificado");
@@ -143,16 +142,18 @@ TPKITeste::TPKITeste()
     FCAPem = PemDoCertificado(ca);
 
     // Serials with the top bit set keep their leading zero byte in DER.
-    FEmpresa = Montar({"00E1A2B3C4D5E6F708", "EMPRESA TESTE LTDA:11222333000181", "", ""}, k, ca, kCA, "11222333000181");
+    FEmpresa =
+        Montar({"00E1A2B3C4D5E6F708", "EMPRESA TESTE LTDA:11222333000181", "", ""}, k, ca, kCA, "11222333000181");
     FSoSAN = Montar({"5A01020304050607", "EMPRESA SAN LTDA", "2.16.76.1.3.3", "11222333000181"}, k, ca, kCA,
                     "11222333000181");
     // Date of birth (8), CPF (11), then the other fields of the entry.
-    FPessoaFisica = Montar({"5B0A0B0C0D0E0F10", "MARIA DA SILVA", "2.16.76.1.3.1",
-                            "01021980529982247250000000000000000"},
-                           k, ca, kCA, "52998224725");
+    FPessoaFisica =
+        Montar({"5B0A0B0C0D0E0F10", "MARIA DA SILVA", "2.16.76.1.3.1", "01021980529982247250000000000000000"}, k, ca,
+               kCA, "52998224725");
     FVencido = Montar({"5C11223344556677", "EMPRESA TESTE LTDA:11222333000181", "", "", -400, -1}, k, ca, kCA,
                       "11222333000181");
-    FLegado = Montar({"5D99887766554433", "EMPRESA TESTE LTDA:11222333000181", "", ""}, k, ca, kCA, "11222333000181", true);
+    FLegado =
+        Montar({"5D99887766554433", "EMPRESA TESTE LTDA:11222333000181", "", ""}, k, ca, kCA, "11222333000181", true);
     X509_free(ca);
     EVP_PKEY_free(k);
     EVP_PKEY_free(kCA);

@@ -2,6 +2,7 @@
 
 #include "nfe/webservices/ZUZuDFe.h"
 #include "nfe/webservices/ZUZuNFe.h"
+
 #include "tests/support/nfe/uPKITeste.h"
 
 TSefazDeTeste::TSefazDeTeste(const std::string& APastaDados)

@@ -5,12 +5,13 @@
 // endpoint table that points at it, and the settings a DF-e component needs
 // to reach it with the company certificate.
 
+#include "tools/sefazsim/uSimuladorSefaz.h"
+
+#include "tests/support/uTestSupport.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "tools/sefazsim/uSimuladorSefaz.h"
-#include "tests/support/uTestSupport.h"
 
 class TZUZuDFe;
 class TZUZuNFe;

@@ -1,8 +1,9 @@
 #include "tests/support/sat/uEmissorNFCeRoteiro.h"
 
 #include "platform/uBase64Codec.h"
-#include "sale/uModelVenda.h"
 #include "platform/uSysUtils.h"
+
+#include "sale/uModelVenda.h"
 
 std::string TEmissorNFCeRoteiro::XMLEvento(const std::string& chave, const std::string& protocolo)
 {

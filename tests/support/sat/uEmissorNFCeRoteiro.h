@@ -9,10 +9,10 @@
 // Sales are not issued here: tests put their NFC-e sales in the database as
 // issued (model "65", key, number, status 40).
 
+#include "sat/uISatNFCe.h"
+
 #include <map>
 #include <string>
-
-#include "sat/uISatNFCe.h"
 
 class TEmissorNFCeRoteiro : public ISatNFCe {
 public:
@@ -28,8 +28,8 @@ public:
     // The events registered by the authority, by access key (44 digits):
     // their protocols.
     std::map<std::string, std::string> Eventos;
-    int Cancelamentos = 0;   // cancellation requests received
-    int Duplicidades = 0;    // refused as a second event of a note
+    int Cancelamentos = 0;  // cancellation requests received
+    int Duplicidades = 0;   // refused as a second event of a note
     int Consultas = 0;
 
     // The event reply as the issuer hands it back (ANSI/ASCII XML).
@@ -37,8 +37,8 @@ public:
     // The reply line of a registered cancellation.
     static std::string RespostaCancelamento(int sessao, const std::string& chave, const std::string& protocolo);
 
-    std::string EnviarDadosVendaV2(const std::string& codigoDeAtivacao, int numeroSessao,
-                                   const std::string& dadosVenda, TVenda& pVenda) override;
+    std::string EnviarDadosVendaV2(const std::string& codigoDeAtivacao, int numeroSessao, const std::string& dadosVenda,
+                                   TVenda& pVenda) override;
     std::string ConsultarNFCe(int numeroSessao, TVenda& pVenda) override;
 
     std::string GetModelo() override { return "NFCe Sefaz"; }

@@ -1,16 +1,18 @@
 #include "tests/support/sat/uSatNFCeRoteirizado.h"
 
-#include <cstdio>
-
-#include "sale/uBLLVenda.h"
 #include "platform/uBase64Codec.h"
 #include "platform/uCheckDigit.h"
 #include "platform/uDateUtils.h"
+#include "platform/uSysUtils.h"
+
+#include "shell/uVariaveisGlobais.h"
+
+#include "sale/uBLLVenda.h"
 #include "sale/uModelCaixaPDV.h"
 #include "sale/uModelVenda.h"
 #include "sale/uModelVendaItem.h"
-#include "platform/uSysUtils.h"
-#include "shell/uVariaveisGlobais.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -55,8 +57,8 @@ std::string TSatNFCeRoteirizado::TextoTransporte(int codigo)
 
 std::string TSatNFCeRoteirizado::Chave(int numero, int tpEmis, int nvenda) const
 {
-    const std::string base = "35" + FormatDateTime("yymm", Now()) + CNPJ + "65" + Zeros(Serie, 3) +
-                             Zeros(numero, 9) + std::to_string(tpEmis) + Zeros(nvenda, 8);
+    const std::string base = "35" + FormatDateTime("yymm", Now()) + CNPJ + "65" + Zeros(Serie, 3) + Zeros(numero, 9) +
+                             std::to_string(tpEmis) + Zeros(nvenda, 8);
     return base + std::to_string(Modulo11CheckDigit(base));
 }
 
@@ -82,8 +84,7 @@ std::string TSatNFCeRoteirizado::XMLNota(const TVenda& venda, const std::string&
            "</cNF><natOp>VENDA</natOp><mod>65</mod><serie>" + std::to_string(Serie) + "</serie><nNF>" +
            std::to_string(numero) + "</nNF><dhEmi>" + dh +
            "</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>" +
-           std::to_string(tpEmis) + "</tpEmis><cDV>" + chave.substr(43) +
-           "</cDV><tpAmb>" + std::to_string(Ambiente) +
+           std::to_string(tpEmis) + "</tpEmis><cDV>" + chave.substr(43) + "</cDV><tpAmb>" + std::to_string(Ambiente) +
            "</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres><procEmi>0</procEmi>"
            "<verProc>1.0</verProc></ide><emit><CNPJ>" +
            CNPJ +
@@ -94,8 +95,8 @@ std::string TSatNFCeRoteirizado::XMLNota(const TVenda& venda, const std::string&
            "</vNF></ICMSTot></total><transp><modFrete>9</modFrete></transp></infNFe></NFe>";
     if (autorizada)
         xml += "<protNFe versao=\"4.00\"><infProt><tpAmb>" + std::to_string(Ambiente) +
-               "</tpAmb><verAplic>SP_NFCE</verAplic><chNFe>" + chave +
-               "</chNFe><dhRecbto>" + dh + "</dhRecbto><nProt>135" + Zeros(numero, 12) +
+               "</tpAmb><verAplic>SP_NFCE</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + dh +
+               "</dhRecbto><nProt>135" + Zeros(numero, 12) +
                "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
     return xml;
 }
@@ -141,8 +142,7 @@ std::string TSatNFCeRoteirizado::EnviarDadosVendaV2(const std::string&, int nume
         return inicio + "06001|0000|" + texto + "||" + std::to_string(lote) + "|||||||";
     };
     switch (desfecho) {
-    case TDesfecho::FalharDepoisDe35:
-        throw Exception(TextoFalhaDepois);
+    case TDesfecho::FalharDepoisDe35: throw Exception(TextoFalhaDepois);
     case TDesfecho::Rejeitar: return falha(TextoRejeicao);
     case TDesfecho::Sefaz12002:
     case TDesfecho::Sefaz12007: {
@@ -156,8 +156,7 @@ std::string TSatNFCeRoteirizado::EnviarDadosVendaV2(const std::string&, int nume
         return falha(TextoTransporte(desfecho == TDesfecho::Sefaz12002 ? 12002 : 12007));
     }
     case TDesfecho::Sefaz12030:
-    case TDesfecho::Sefaz12031:
-        return falha(TextoTransporte(desfecho == TDesfecho::Sefaz12030 ? 12030 : 12031));
+    case TDesfecho::Sefaz12031: return falha(TextoTransporte(desfecho == TDesfecho::Sefaz12030 ? 12030 : 12031));
     case TDesfecho::Autorizar:
     case TDesfecho::FalharAntesDe35: break;
     }
@@ -174,8 +173,9 @@ std::string TSatNFCeRoteirizado::ConsultarStatusOperacional(int sessao, const st
     // A terminal in operation: connected, unblocked, its last note and
     // communication just now.
     const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
-    return IntToStr(sessao) + "|10000||||9999|DHCP|127.127.127.100|22:d9:d0:45:17:02|255.255.000.000|"
-                              "127.127.127.100|127.127.127.100|127.127.127.100|CONECTADO|ALTO|1000.00|10.00|" +
+    return IntToStr(sessao) +
+           "|10000||||9999|DHCP|127.127.127.100|22:d9:d0:45:17:02|255.255.000.000|"
+           "127.127.127.100|127.127.127.100|127.127.127.100|CONECTADO|ALTO|1000.00|10.00|" +
            agora + "|00.00.03|0.06|" + Chave(1, 1, 1) + "|" + Chave(1, 1, 1) + "|" + agora + "|" + agora + "|" + agora +
            "|20180327|" + FormatDateTime("yyyymmdd", Now() + 365) + "|0";
 }

@@ -19,13 +19,13 @@
 // - a failure before the number ("E001: " raised, nothing saved) or after
 //   the save at 35 ("E001: " raised).
 
+#include "sat/uISatNFCe.h"
+
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sat/uISatNFCe.h"
 
 class TBLLVenda;
 class TDBConnection;
@@ -62,8 +62,8 @@ public:
     // ---- what happened
     struct TEnvio {
         int NVenda = 0;
-        int Numero = 0;     // 0: failed before the number
-        int TpEmis = 0;     // emission type of the note
+        int Numero = 0;  // 0: failed before the number
+        int TpEmis = 0;  // emission type of the note
         TDesfecho Desfecho = TDesfecho::Autorizar;
         std::string Chave;  // 44 digits (empty before the number)
     };
@@ -80,11 +80,10 @@ public:
     // The 44-digit key of a note of this issuer.
     std::string Chave(int numero, int tpEmis, int nvenda) const;
     // The note's XML (ANSI/ASCII) as the reply carries it.
-    std::string XMLNota(const TVenda& venda, const std::string& chave, int numero, int tpEmis,
-                        bool autorizada) const;
+    std::string XMLNota(const TVenda& venda, const std::string& chave, int numero, int tpEmis, bool autorizada) const;
 
-    std::string EnviarDadosVendaV2(const std::string& codigoDeAtivacao, int numeroSessao,
-                                   const std::string& dadosVenda, TVenda& pVenda) override;
+    std::string EnviarDadosVendaV2(const std::string& codigoDeAtivacao, int numeroSessao, const std::string& dadosVenda,
+                                   TVenda& pVenda) override;
 
     std::string GetModelo() override { return "NFCe Sefaz"; }
     std::string GetVersaoLayoutEntrada() override { return "00.06"; }

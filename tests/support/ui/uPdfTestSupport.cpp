@@ -1,30 +1,27 @@
 #include "tests/support/ui/uPdfTestSupport.h"
 
-#include <chrono>
-#include <sstream>
-
 #include "platform/uProcess.h"
 #include "platform/uSysUtils.h"
+
+#include <chrono>
+#include <sstream>
 
 namespace {
 
 std::string run(const std::vector<std::string>& argv)
 {
     TProcessResult r = RunProcess(argv, "", std::chrono::seconds(60));
-    if (r.exitCode != 0)
-        throw Exception(argv[0] + " falhou (" + IntToStr(r.exitCode) + "): " + r.output);
+    if (r.exitCode != 0) throw Exception(argv[0] + " falhou (" + IntToStr(r.exitCode) + "): " + r.output);
     return r.output;
 }
 
-} // namespace
+}  // namespace
 
 std::string PdfText(const std::string& pdf, bool layout, int page)
 {
     std::vector<std::string> argv{"pdftotext", "-enc", "UTF-8"};
-    if (layout)
-        argv.push_back("-layout");
-    if (page > 0)
-        argv.insert(argv.end(), {"-f", IntToStr(page), "-l", IntToStr(page)});
+    if (layout) argv.push_back("-layout");
+    if (page > 0) argv.insert(argv.end(), {"-f", IntToStr(page), "-l", IntToStr(page)});
     argv.push_back(pdf);
     argv.push_back("-");
     return run(argv);
@@ -39,13 +36,11 @@ std::vector<std::string> PdfLines(const std::string& pdf, int page)
         std::string collapsed;
         for (char c : line) {
             bool blank = c == ' ' || c == '\t' || c == '\f';
-            if (blank && (collapsed.empty() || collapsed.back() == ' '))
-                continue;
+            if (blank && (collapsed.empty() || collapsed.back() == ' ')) continue;
             collapsed += blank ? ' ' : c;
         }
         collapsed = Trim(collapsed);
-        if (!collapsed.empty())
-            lines.push_back(collapsed);
+        if (!collapsed.empty()) lines.push_back(collapsed);
     }
     return lines;
 }
@@ -56,8 +51,7 @@ double attribute(const std::string& tag, const char* name)
 {
     std::string key = std::string(name) + "=\"";
     size_t at = tag.find(key);
-    if (at == std::string::npos)
-        return 0;
+    if (at == std::string::npos) return 0;
     return std::stod(tag.substr(at + key.size()));
 }
 
@@ -65,12 +59,11 @@ std::string unescape(std::string s)
 {
     const std::pair<const char*, const char*> entities[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-    for (const auto& [from, to] : entities)
-        s = StringReplace(s, from, to);
+    for (const auto& [from, to] : entities) s = StringReplace(s, from, to);
     return s;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TPdfWord> PdfWords(const std::string& pdf)
 {
@@ -80,11 +73,9 @@ std::vector<TPdfWord> PdfWords(const std::string& pdf)
     int page = 0;
     const double mm = 25.4 / 72;
     while (std::getline(in, line)) {
-        if (line.find("<page ") != std::string::npos)
-            ++page;
+        if (line.find("<page ") != std::string::npos) ++page;
         size_t open = line.find("<word ");
-        if (open == std::string::npos)
-            continue;
+        if (open == std::string::npos) continue;
         size_t textStart = line.find('>', open) + 1;
         size_t textEnd = line.find("</word>", textStart);
         std::string tag = line.substr(open, textStart - open);
@@ -102,8 +93,7 @@ std::vector<TPdfPageSize> PdfPageSizes(const std::string& pdf)
     std::string line;
     while (std::getline(in, line)) {
         // "Page    1 size: 226.772 x 600.945 pts"
-        if (line.rfind("Page", 0) != 0 || line.find("size:") == std::string::npos)
-            continue;
+        if (line.rfind("Page", 0) != 0 || line.find("size:") == std::string::npos) continue;
         std::istringstream fields(line.substr(line.find("size:") + 5));
         double w = 0, h = 0;
         std::string x;
@@ -115,12 +105,11 @@ std::vector<TPdfPageSize> PdfPageSizes(const std::string& pdf)
 
 QImage RenderPdfPage(const std::string& pdf, int page, int dpi, const std::string& pngPath)
 {
-    std::string prefix = pngPath.substr(0, pngPath.size() - 4);   // without ".png"
-    run({"pdftoppm", "-gray", "-png", "-singlefile", "-r", IntToStr(dpi), "-f", IntToStr(page), "-l",
-         IntToStr(page), pdf, prefix});
+    std::string prefix = pngPath.substr(0, pngPath.size() - 4);  // without ".png"
+    run({"pdftoppm", "-gray", "-png", "-singlefile", "-r", IntToStr(dpi), "-f", IntToStr(page), "-l", IntToStr(page),
+         pdf, prefix});
     QImage image(QString::fromStdString(pngPath));
-    if (image.isNull())
-        throw Exception("pdftoppm não gerou " + pngPath);
+    if (image.isNull()) throw Exception("pdftoppm não gerou " + pngPath);
     return image;
 }
 
@@ -130,8 +119,7 @@ std::vector<std::string> PdfBarcodes(const std::string& pdf, int page, int dpi)
     RenderPdfPage(pdf, page, dpi, png);
     TProcessResult r = RunProcess({"zbarimg", "-q", png}, "", std::chrono::seconds(60));
     // zbarimg ends with 4 when it finds nothing.
-    if (r.exitCode != 0 && r.exitCode != 4)
-        throw Exception("zbarimg falhou: " + r.output);
+    if (r.exitCode != 0 && r.exitCode != 4) throw Exception("zbarimg falhou: " + r.output);
     std::vector<std::string> symbols;
     std::istringstream in(r.output);
     std::string line;

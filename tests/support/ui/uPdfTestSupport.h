@@ -4,6 +4,7 @@
 // barcodes on it (zbarimg).
 
 #include <QImage>
+
 #include <string>
 #include <vector>
 

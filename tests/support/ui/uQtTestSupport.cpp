@@ -1,5 +1,10 @@
 #include "tests/support/ui/uQtTestSupport.h"
 
+#include "platform/uInputLock.h"
+#include "platform/ui/uApplication.h"
+
+#include "tests/support/uTestSupport.h"
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,12 +14,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
+
 #include <cstdlib>
 #include <memory>
-
-#include "platform/ui/uApplication.h"
-#include "platform/uInputLock.h"
-#include "tests/support/uTestSupport.h"
 
 namespace {
 QtMessageHandler gPreviousHandler = nullptr;
@@ -23,19 +25,16 @@ QtMessageHandler gPreviousHandler = nullptr;
 // cannot do so; that noise hides the messages worth reading.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.startsWith(QStringLiteral("This plugin does not support")))
-        return;
-    if (gPreviousHandler)
-        gPreviousHandler(type, context, message);
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
+    if (gPreviousHandler) gPreviousHandler(type, context, message);
 }
-} // namespace
+}  // namespace
 
 TApplication& QtApp()
 {
     static TApplication* app = [] {
         gPreviousHandler = qInstallMessageHandler(messageHandler);
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "kivo_tests";
         static char* argv[] = {name, nullptr};
@@ -59,10 +58,8 @@ namespace {
 QWidget* keyTarget(QWidget* target)
 {
     if (!target)
-        target = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                    : QApplication::activeWindow();
-    if (target && target->isWindow() && target->focusWidget())
-        target = target->focusWidget();
+        target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (target && target->isWindow() && target->focusWidget()) target = target->focusWidget();
     return target;
 }
 
@@ -78,18 +75,15 @@ QString keyText(int key)
     case Qt::Key_Space: return QStringLiteral(" ");
     default: break;
     }
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return QString(QChar('0' + (key - Qt::Key_0)));
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return QString(QChar('a' + (key - Qt::Key_A)));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return QString(QChar('0' + (key - Qt::Key_0)));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar('a' + (key - Qt::Key_A)));
     return {};
 }
 
 int charKey(QChar c)
 {
     const ushort u = c.toUpper().unicode();
-    if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z'))
-        return u;
+    if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')) return u;
     switch (u) {
     case ',': return Qt::Key_Comma;
     case '.': return Qt::Key_Period;
@@ -101,19 +95,17 @@ int charKey(QChar c)
     default: return Qt::Key_unknown;
     }
 }
-} // namespace
+}  // namespace
 
 void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     QWidget* w = keyTarget(target);
-    if (!w)
-        return;
+    if (!w) return;
     const QString t = text.isNull() ? keyText(key) : text;
     QPointer<QWidget> guard(w);
     QKeyEvent press(QEvent::KeyPress, key, modifiers, t);
     QApplication::sendEvent(w, &press);
-    if (!guard)
-        return;
+    if (!guard) return;
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, t);
     QApplication::sendEvent(w, &release);
 }
@@ -129,8 +121,7 @@ void TypeText(QWidget* target, const QString& text)
 namespace {
 void sendMouse(QWidget* target, QEvent::Type type, QPoint at)
 {
-    if (!target)
-        return;
+    if (!target) return;
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     // Through the window, as the window system delivers it: the window finds
     // the widget under the pointer and moves the focus the way a real click
@@ -138,28 +129,25 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint at)
     QWidget* janela = target->window();
     if (QWindow* w = janela->windowHandle()) {
         const QPoint naJanela = target->mapTo(janela, at);
-        QMouseEvent e(type, QPointF(naJanela), QPointF(naJanela), QPointF(target->mapToGlobal(at)),
-                      Qt::LeftButton, buttons, Qt::NoModifier);
+        QMouseEvent e(type, QPointF(naJanela), QPointF(naJanela), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                      buttons, Qt::NoModifier);
         QSpontaneKeyEvent::setSpontaneous(&e);
         QApplication::instance()->notify(w, &e);
         return;
     }
-    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons,
-                  Qt::NoModifier);
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &e);
 }
-} // namespace
+}  // namespace
 
 void MousePress(QWidget* target)
 {
-    if (target)
-        sendMouse(target, QEvent::MouseButtonPress, target->rect().center());
+    if (target) sendMouse(target, QEvent::MouseButtonPress, target->rect().center());
 }
 
 void MouseRelease(QWidget* target)
 {
-    if (target)
-        sendMouse(target, QEvent::MouseButtonRelease, target->rect().center());
+    if (target) sendMouse(target, QEvent::MouseButtonRelease, target->rect().center());
 }
 
 void MouseClick(QWidget* target, QPoint at)
@@ -188,7 +176,7 @@ void ProcessEvents(int ms)
 
 namespace {
 const char* const kRoteiroModal = "WhenModal";
-} // namespace
+}  // namespace
 
 void CancelModalScripts()
 {
@@ -206,8 +194,7 @@ void WhenModal(std::function<void(QWidget*)> script, int timeoutMs)
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, before, script, timeoutMs]() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == before.data() || !modal->isVisible())
-            return;
+        if (!modal || modal == before.data() || !modal->isVisible()) return;
         timer->stop();
         timer->deleteLater();
         QPointer<QWidget> watched(modal);
@@ -215,8 +202,7 @@ void WhenModal(std::function<void(QWidget*)> script, int timeoutMs)
         QTimer::singleShot(timeoutMs, &QtApp(), [watched]() {
             if (watched && watched->isVisible()) {
                 ADD_FAILURE() << "a modal window was still open after its script";
-                if (auto* d = qobject_cast<QDialog*>(watched.data()))
-                    d->QDialog::done(0);
+                if (auto* d = qobject_cast<QDialog*>(watched.data())) d->QDialog::done(0);
                 else
                     watched->hide();
             }

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QString>
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,10 @@
 #include "tests/support/ui/uVigiaJanelas.h"
 
+#include "platform/ui/uApplication.h"
+#include "platform/ui/uForms.h"
+
+#include "tests/support/ui/uQtTestSupport.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -7,18 +12,16 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "platform/ui/uApplication.h"
-#include "platform/ui/uForms.h"
-#include "tests/support/ui/uQtTestSupport.h"
-
 namespace {
 // Qt's own captions, which show when a dialog's texts were never set.
 const std::set<QString>& TextosIngleses()
 {
     static const std::set<QString> textos = {
-        "Cancel", "&Cancel", "Open", "&Open", "Save", "&Save", "Close", "&Close", "Yes", "&Yes", "No", "&No",
-        "Apply", "&Apply", "Reset", "Help", "&Help", "Abort", "Retry", "Ignore", "Discard", "Choose", "&Choose",
-        "Yes to &All", "N&o to All", "Restore Defaults", "Save All", "Back", "Next", "Finish",
+        "Cancel",     "&Cancel",          "Open",     "&Open",  "Save",    "&Save",
+        "Close",      "&Close",           "Yes",      "&Yes",   "No",      "&No",
+        "Apply",      "&Apply",           "Reset",    "Help",   "&Help",   "Abort",
+        "Retry",      "Ignore",           "Discard",  "Choose", "&Choose", "Yes to &All",
+        "N&o to All", "Restore Defaults", "Save All", "Back",   "Next",    "Finish",
     };
     return textos;
 }

@@ -5,6 +5,7 @@
 // carry one of Qt's English captions (a dialog whose texts were never set).
 
 #include <QObject>
+
 #include <set>
 #include <string>
 #include <vector>
