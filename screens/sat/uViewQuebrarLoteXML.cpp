@@ -74,6 +74,10 @@ TfViewQuebrarLoteXML::TfViewQuebrarLoteXML(IControllerQuebrarLoteXML& controller
     ProgressBar1->setVisible(false);
     btnExecutar = new QPushButton("Executar", this);
     btnExecutar->setObjectName("btnExecutar");
+    // The whole screen by keys: the file, the folder, then the run.
+    TeclaDoBotao(btnFilenameEdit1, Qt::Key_F2);
+    TeclaDoBotao(btnDirectoryEdit1, Qt::Key_F3);
+    TeclaDoBotao(btnExecutar, Qt::Key_F5);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(label1, 0, 0, 1, 2);

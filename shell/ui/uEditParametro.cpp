@@ -339,6 +339,7 @@ TfEditParametroPath::TfEditParametroPath(TParametro& pParametro, QWidget* parent
     btnProcurar = new QToolButton(this);
     btnProcurar->setObjectName("btnProcurar");
     btnProcurar->setText("...");
+    TeclaDoBotao(btnProcurar, Qt::Key_F4);
     AreaValor()->addWidget(edtValor);
     AreaValor()->addWidget(btnProcurar);
     connect(btnProcurar, &QToolButton::clicked, this, [this] {
@@ -368,6 +369,7 @@ TfEditParametroFileName::TfEditParametroFileName(TParametro& pParametro, QWidget
     btnProcurar = new QToolButton(this);
     btnProcurar->setObjectName("btnProcurar");
     btnProcurar->setText("...");
+    TeclaDoBotao(btnProcurar, Qt::Key_F4);
     AreaValor()->addWidget(edtValor);
     AreaValor()->addWidget(btnProcurar);
     connect(btnProcurar, &QToolButton::clicked, this, [this] {
@@ -390,6 +392,7 @@ TfEditParametroCor::TfEditParametroCor(TParametro& pParametro, QWidget* parent) 
     btnAlterarCor = new QPushButton("Alterar cor", this);
     btnAlterarCor->setObjectName("btnAlterarCor");
     btnAlterarCor->setAutoDefault(false);
+    TeclaDoBotao(btnAlterarCor, Qt::Key_F4);
     AreaValor()->addWidget(shpCor);
     AreaValor()->addWidget(btnAlterarCor);
     AreaValor()->addStretch();

@@ -20,11 +20,14 @@
 #include "tests/support/core/uTestDatabases.h"
 #include "tests/support/ui/uQtTestSupport.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -331,6 +334,11 @@ TEST_F(TelasParametro, EachEditorShowsTheValueAndStoresWhatWasEdited)
     for (const TCasoEditor& c : CasosEditor) {
         Editar(c.id, [&](TfEditParametro& e) {
             EXPECT_EQ(e.windowTitle().toStdString(), "Alteração de Parâmetro") << c.nome;
+            // Every button of every editor shows the key that presses it.
+            static const QRegularExpression tecla(R"(\((F\d+|Enter|Esc)\)$)");
+            for (QAbstractButton* b : e.findChildren<QAbstractButton*>())
+                if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b))
+                    EXPECT_TRUE(b->text().contains(tecla)) << c.nome << ": " << b->text().toStdString();
             c.editar(e);
             e.btnOK->click();
         });

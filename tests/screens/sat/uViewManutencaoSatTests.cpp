@@ -319,6 +319,9 @@ TEST_F(ViewQuebrarLoteXML, SplitsTheChosenFileAndRefusesAForgedName)
         auto* v = qobject_cast<TfViewQuebrarLoteXML*>(modal);
         ASSERT_NE(v, nullptr);
         titulo = v->windowTitle().toStdString();
+        EXPECT_EQ(v->btnFilenameEdit1->text().toStdString(), "... (F2)");
+        EXPECT_EQ(v->btnDirectoryEdit1->text().toStdString(), "... (F3)");
+        EXPECT_EQ(v->btnExecutar->text().toStdString(), "Executar (F5)");
         TypeText(v->DirectoryEdit1, QString::fromStdString(destino.Path()));
         v->FilenameEdit1->setFocus();
         TypeText(v->FilenameEdit1, QString::fromStdString(origem.File("bom.xml")));
