@@ -336,9 +336,10 @@ TEST_F(TelasParametro, EachEditorShowsTheValueAndStoresWhatWasEdited)
             EXPECT_EQ(e.windowTitle().toStdString(), "Alteração de Parâmetro") << c.nome;
             // Every button of every editor shows the key that presses it.
             static const QRegularExpression tecla(R"(\((F\d+|Enter|Esc)\)$)");
-            for (QAbstractButton* b : e.findChildren<QAbstractButton*>())
-                if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b))
-                    EXPECT_TRUE(b->text().contains(tecla)) << c.nome << ": " << b->text().toStdString();
+            for (QAbstractButton* b : e.findChildren<QAbstractButton*>()) {
+                if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) continue;
+                EXPECT_TRUE(b->text().contains(tecla)) << c.nome << ": " << b->text().toStdString();
+            }
             c.editar(e);
             e.btnOK->click();
         });

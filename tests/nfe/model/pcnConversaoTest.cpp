@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its test program: the code tables of the NFC-e model
+// and of the DFe model give one name to functions of different enumerations, which its tests take by address.
 // Tolerant build of the DFe code tables, the event tables, the event-parser
 // registry, the schema-name parser and the state-code lookup.
 
