@@ -823,4 +823,5 @@ const char* const kTabelaZUZuNFeServicos =
     "NFeStatusServico_4.00=http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF\r\n"
     "RecepcaoEvento_4.00=http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4/nfeRecepcaoEvento\r\n"
     "CadConsultaCadastro_4.00=http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4/consultaCadastro4\r\n"
-    "\r\n";
+    "\r\n"
+    ;

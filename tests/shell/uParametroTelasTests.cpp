@@ -334,10 +334,12 @@ TEST_F(TelasParametro, EachEditorShowsTheValueAndStoresWhatWasEdited)
     for (const TCasoEditor& c : CasosEditor) {
         Editar(c.id, [&](TfEditParametro& e) {
             EXPECT_EQ(e.windowTitle().toStdString(), "Alteração de Parâmetro") << c.nome;
-            // Every button of every editor shows the key that presses it.
+            // Every button of every editor shows the key that presses it
+            // (the date box's calendar arrows, without a text, are not the
+            // editor's own).
             static const QRegularExpression tecla(R"(\((F\d+|Enter|Esc)\)$)");
             for (QAbstractButton* b : e.findChildren<QAbstractButton*>()) {
-                if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) continue;
+                if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b) || b->text().isEmpty()) continue;
                 EXPECT_TRUE(b->text().contains(tecla)) << c.nome << ": " << b->text().toStdString();
             }
             c.editar(e);
