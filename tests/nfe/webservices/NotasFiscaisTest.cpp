@@ -520,6 +520,8 @@ TEST_F(NotasFiscaisCarga, LoadingTable)
 // same tree under the same key, and the text each note keeps still verifies.
 TEST_F(NotasFiscais, EveryFormOfASignedNoteLoadsTheSameTreeAndKeepsAVerifyingText)
 {
+    // Each text is also validated by xmllint against the official schema.
+    REQUIRE_OFFICIAL_DATA();
     NotaFiscal& original = NovaNota();
     TNFe& d = original.NFe();
     const auto local = [](auto& l, const char* numero, const char* rua) {
