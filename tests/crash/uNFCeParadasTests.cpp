@@ -5,6 +5,11 @@
 // the rebuild of a note; and a stop during the start-up's settlement itself,
 // followed by a second start (NFCeLiquidacaoParadas).
 //
+// A road is walked to its end once, by the first of its stops that runs. Its
+// stops then start from copies taken on that walk, with the program frozen
+// at each point (what it left on disk there is what a kill leaves), except
+// on the copy road, and a sample of points is also stopped by a real kill.
+//
 // The driver (tools/crashdrive, "nfce") sells on the payment controller
 // through the NFC-e issuer; the tax-authority simulator runs in this
 // process, so it outlives the stopped program and tells what the authority
@@ -207,50 +212,121 @@ protected:
 TTempFolder* NFCeParadasBase::pastas = nullptr;
 std::string NFCeParadasBase::modelo;
 
+// The copy road's authority still holds an answer at some of its points:
+// what it holds goes on changing after a kill, so its stops are real kills
+// on a road walked to the point. The other roads are walked once, frozen at
+// each point while the installation and the authority's data are copied:
+// each stop starts from its copy, and every fourth point is also stopped by
+// a real SIGKILL on a road walked to it, which checks the copies against
+// the kill they stand for.
+bool CopiadaNosPontos(const std::string& pEstrada) { return pEstrada != "copia"; }
+bool TambemMorta(int pPonto) { return pPonto % 4 == 1; }
+
 class NFCeParadasTest : public NFCeParadasBase, public ::testing::WithParamInterface<std::tuple<const char*, int>> {
 public:
     static void SetUpTestSuite()
     {
         if (!Preparar()) return;
-        nomes = new std::map<std::string, std::vector<std::string>>();
-        // Each road once to its end: its points, and everything in place.
-        for (const char* estrada : kEstradas) {
-            const std::string pasta = Copia(std::string("inteira-") + estrada);
-            TAutoridade autoridade(pasta, estrada);
-            TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, estrada}, 0);
-            ASSERT_EQ(r.Saida, 0) << r.Texto;
-            ASSERT_LT(int(r.Nomes.size()), kMaxPassos) << "raise kMaxPassos";
-            (*nomes)[estrada] = r.Nomes;
-            autoridade.Normalizar();
-            TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
-            ASSERT_EQ(f.Saida, 0) << f.Texto;
-            Conferir(pasta, autoridade, r.Texto + f.Texto);
-            ASSERT_FALSE(::testing::Test::HasFailure()) << estrada << ":\n" << r.Texto << f.Texto;
-        }
+        estradas = new std::map<std::string, TEstrada>();
     }
     static void TearDownTestSuite()
     {
-        delete nomes;
-        nomes = nullptr;
+        delete estradas;
+        estradas = nullptr;
         Desfazer();
     }
 
 protected:
-    static std::map<std::string, std::vector<std::string>>* nomes;
+    struct TEstrada {
+        bool Percorrida = false;
+        std::string Erro;  // why the whole road did not end as it must
+        std::vector<std::string> Nomes;
+        // Per point: the installation as the frozen program held it, with
+        // the authority's data in "sefaz-dados" (absent: walked to it).
+        std::map<int, std::string> Copias;
+    };
+
+    // Each road once to its end, by the first of its stops that runs (an
+    // entry runs the stops of one road): its points, everything in place.
+    static TEstrada& Estrada(const std::string& pEstrada)
+    {
+        TEstrada& e = (*estradas)[pEstrada];
+        if (e.Percorrida) return e;
+        e.Percorrida = true;
+        const std::string pasta = Copia("inteira-" + pEstrada);
+        TAutoridade autoridade(pasta, pEstrada);
+        const std::vector<std::string> argumentos{TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, pEstrada};
+        TResultadoPiloto r;
+        if (CopiadaNosPontos(pEstrada)) {
+            r = RodarPiloto(
+                argumentos,
+                [&](int k, const std::string&) {
+                    const std::string copia = pastas->File(pEstrada + "-ponto" + std::to_string(k)) + "/";
+                    fs::copy(pasta, copia, fs::copy_options::recursive);
+                    fs::copy(autoridade.sefaz.PastaDados(), copia + "sefaz-dados", fs::copy_options::recursive);
+                    if (CitaAOrigem(copia, pasta)) fs::remove_all(copia);
+                    else
+                        e.Copias[k] = copia;
+                },
+                120, true);
+        } else {
+            r = RodarPiloto(argumentos, 0);
+        }
+        if (r.Saida != 0) {
+            e.Erro = "the whole " + pEstrada + " road failed:\n" + r.Texto;
+            return e;
+        }
+        if (int(r.Nomes.size()) >= kMaxPassos) {
+            e.Erro = "raise kMaxPassos";
+            return e;
+        }
+        e.Nomes = r.Nomes;
+        autoridade.Normalizar();
+        TResultadoPiloto f = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
+        if (f.Saida != 0) {
+            e.Erro = "the restart after the whole " + pEstrada + " road failed:\n" + f.Texto;
+            return e;
+        }
+        Conferir(pasta, autoridade, r.Texto + f.Texto);
+        if (::testing::Test::HasFailure()) e.Erro = "the whole " + pEstrada + " road:\n" + r.Texto + f.Texto;
+        return e;
+    }
+
+    static std::map<std::string, TEstrada>* estradas;
 };
 
-std::map<std::string, std::vector<std::string>>* NFCeParadasTest::nomes = nullptr;
+std::map<std::string, NFCeParadasTest::TEstrada>* NFCeParadasTest::estradas = nullptr;
 
 TEST_P(NFCeParadasTest, StoppedAtThisPointEveryNoteEndsWithItsOneSale)
 {
     if (TestPath("KIVO_CRASH_DRIVER").empty()) GTEST_SKIP() << "driver not built";
     REQUIRE_OFFICIAL_DATA();
-    ASSERT_TRUE(nomes);
+    ASSERT_TRUE(estradas);
     const std::string estrada = std::get<0>(GetParam());
     const int k = std::get<1>(GetParam());
-    const std::vector<std::string>& pontos = (*nomes)[estrada];
-    if (k > int(pontos.size())) GTEST_SKIP() << "the road has " << pontos.size() << " points";
-    SCOPED_TRACE(estrada + " parado em " + std::to_string(k) + " " + pontos[size_t(k - 1)]);
+    const TEstrada& e = Estrada(estrada);
+    ASSERT_TRUE(e.Erro.empty()) << e.Erro;
+    if (k > int(e.Nomes.size())) GTEST_SKIP() << "the road has " << e.Nomes.size() << " points";
+    SCOPED_TRACE(estrada + " parado em " + std::to_string(k) + " " + e.Nomes[size_t(k - 1)]);
+    const auto copia = e.Copias.find(k);
+    // How the stop was made, in the results: from a copy, a real kill, or both.
+    RecordProperty("parada", copia == e.Copias.end() ? "kill" : TambemMorta(k) ? "copy+kill" : "copy");
+    if (copia != e.Copias.end()) {
+        SCOPED_TRACE("from the copy taken at the point");
+        const std::string nome = estrada + std::to_string(k) + "-copia";
+        const std::string pasta = Copia(nome, copia->second);
+        const std::string dados = pastas->File(nome + "-sefaz");
+        fs::copy(pasta + "sefaz-dados", dados, fs::copy_options::recursive);
+        fs::remove_all(pasta + "sefaz-dados");
+        fs::remove_all(copia->second);
+        TAutoridade autoridade(pasta, estrada, dados);
+        autoridade.Normalizar();
+        TResultadoPiloto r = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "recuperar-nfce", pasta}, 0);
+        ASSERT_EQ(r.Saida, 0) << r.Texto;
+        Conferir(pasta, autoridade, r.Texto);
+        if (::testing::Test::HasFailure()) ADD_FAILURE() << r.Texto;
+        if (!TambemMorta(k)) return;
+    }
     const std::string pasta = Copia(estrada + std::to_string(k));
     TAutoridade autoridade(pasta, estrada);
     TResultadoPiloto p = RodarPiloto({TestPath("KIVO_CRASH_DRIVER"), "nfce", pasta, estrada}, k);

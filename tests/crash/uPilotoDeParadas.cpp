@@ -15,7 +15,8 @@ extern char** environ;
 namespace {
 
 TResultadoPiloto Rodar(const std::vector<std::string>& pArgumentos, int pPararEm,
-                       const std::function<void(int, const std::string&)>& pNoPasso, int pLimiteSegundos)
+                       const std::function<void(int, const std::string&)>& pNoPasso, int pLimiteSegundos,
+                       bool pCongelado)
 {
     int entrada[2], saida[2];
     if (pipe2(entrada, O_CLOEXEC) != 0 || pipe2(saida, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -68,7 +69,16 @@ TResultadoPiloto Rodar(const std::vector<std::string>& pArgumentos, int pPararEm
             ++r.Passos;
             const size_t espaco = l.find(' ', 6);
             r.Nomes.push_back(espaco == std::string::npos ? std::string() : l.substr(espaco + 1));
-            if (pNoPasso) pNoPasso(r.Passos, r.Nomes.back());
+            if (pNoPasso) {
+                if (pCongelado) {
+                    kill(pid, SIGSTOP);
+                    // Stopped once the kernel says so, not when asked.
+                    int estado = 0;
+                    while (waitpid(pid, &estado, WUNTRACED) < 0 && errno == EINTR) {}
+                }
+                pNoPasso(r.Passos, r.Nomes.back());
+                if (pCongelado) kill(pid, SIGCONT);
+            }
             if (r.Passos == pPararEm) {
                 // Exactly here: the program waits for its go-ahead.
                 kill(pid, SIGKILL);
@@ -92,11 +102,12 @@ TResultadoPiloto Rodar(const std::vector<std::string>& pArgumentos, int pPararEm
 
 TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos, int pPararEm, int pLimiteSegundos)
 {
-    return Rodar(pArgumentos, pPararEm, nullptr, pLimiteSegundos);
+    return Rodar(pArgumentos, pPararEm, nullptr, pLimiteSegundos, false);
 }
 
 TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos,
-                             const std::function<void(int, const std::string&)>& pNoPasso, int pLimiteSegundos)
+                             const std::function<void(int, const std::string&)>& pNoPasso, int pLimiteSegundos,
+                             bool pCongelado)
 {
-    return Rodar(pArgumentos, 0, pNoPasso, pLimiteSegundos);
+    return Rodar(pArgumentos, 0, pNoPasso, pLimiteSegundos, pCongelado);
 }

@@ -21,5 +21,10 @@ TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos, int pP
 // Runs it to its end, calling pNoPasso (point number from 1, its name) at
 // every point before the program goes on: the test acts on what the program
 // depends on (a server it restarts) exactly there.
+// pCongelado: the program is also stopped (SIGSTOP, every thread of it)
+// while pNoPasso runs, so that what it holds on disk does not change under
+// pNoPasso: a copy of its files taken there is what a SIGKILL at that point
+// would leave.
 TResultadoPiloto RodarPiloto(const std::vector<std::string>& pArgumentos,
-                             const std::function<void(int, const std::string&)>& pNoPasso, int pLimiteSegundos = 120);
+                             const std::function<void(int, const std::string&)>& pNoPasso, int pLimiteSegundos = 120,
+                             bool pCongelado = false);

@@ -67,6 +67,9 @@
 namespace Roteiro {
 namespace {
 
+// A session number the terminal never draws (it draws from 0 to 999 998).
+constexpr int kSessaoDaPreparacao = 999999;
+
 // The back office as the road needs it on top of the demo installation:
 // a default and a credit customer, the tax code of the demo products, the
 // cash wallet taking payments, a store-credit wallet, stock under control,
@@ -381,6 +384,10 @@ void Preparar(const std::string& pPasta)
     TSessao sessao(pPasta);
     TBLLCaixaControle caixa(Local(), Retaguarda(), DMConexao->GetZIRADoduDestinoConnection());
     caixa.AbrirCaixa(*usuarioLogado, 50);
+    // The emulated device makes its key pair at its first use, as a device
+    // leaves the factory with one: made here once, every copy of this
+    // installation starts with it instead of drawing a new RSA key.
+    sat->ConsultarStatusOperacional(kSessaoDaPreparacao, caixaPDV->CODIGO_ATIVACAO_SAT);
 }
 
 void Percorrer(const std::string& pPasta)
