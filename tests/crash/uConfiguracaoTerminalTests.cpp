@@ -3,7 +3,8 @@
 // command line, an unreachable server, a wrong password, a back-office file
 // or archive folder that is not there, the port or the server's address
 // where they do not go, a folder without an installation, a program running
-// on it, a lock folder this user's engine cannot use) is refused with its
+// on it, a lock folder this user's engine cannot use, the sales the number
+// already posted that cannot be read) is refused with its
 // message before anything is written. A set-up that goes through prepares an old back office, makes
 // the terminal row, and leaves a terminal that is ready. A set-up stopped
 // (SIGKILL) at each of its points leaves the installation as it was or set
@@ -121,6 +122,7 @@ TEST_F(ConfiguracaoTerminal, BadInputIsRefusedWithItsMessageBeforeAnythingIsWrit
         std::vector<std::string> ambiente = {};
     };
     TTravaInstancia trava;
+    std::string iniAntes;
     const std::vector<TCaso> casos = {
         {"caixa 0", Com(certos, "--caixa", "0"), 2,
          "kivo-terminal-setup: Número do caixa inválido: \"0\" (informe um número inteiro de 1 a 99999)"},
@@ -153,6 +155,26 @@ TEST_F(ConfiguracaoTerminal, BadInputIsRefusedWithItsMessageBeforeAnythingIsWrit
         {"sem a pasta dos arquivos mensais", certos, 1,
          "confira se a pasta DBArquivos existe ao lado do banco da retaguarda e se o servidor pode gravar nela.",
          [&] { fs::rename(arquivos, arquivos + ".fora"); }, [&] { fs::rename(arquivos + ".fora", arquivos); }},
+        // The sales the terminal number already posted cannot be read (the
+        // sales' destination holds no sales table): the set-up cannot tell
+        // where this terminal's numbering starts.
+        {"vendas já enviadas que não se podem ler", certos, 1,
+         "kivo-terminal-setup: Não foi possível ler as vendas já enviadas pelo caixa 3 (" +
+             retaguarda->ArquivoMensal() + "), que dizem a partir de que número este caixa numera as suas:\n",
+         [&] {
+             iniAntes = ReadFileBytes(pasta + "KIVOSat.ini");
+             const uint16_t chave = CipherSettings().IniStartKey;
+             const std::string arquivo = retaguarda->ArquivoMensal();
+             TMemIniFile ini(pasta + "KIVOSat.ini");
+             ini.WriteString("ZIRADODU_DESTINO", "SERVIDOR", retaguarda->Servidor().Host());
+             ini.WriteString("ZIRADODU_DESTINO", "DATABASE", arquivo.substr(arquivo.find(':') + 1));
+             ini.WriteString("ZIRADODU_DESTINO", "USUARIO", EncryptIni("SYSDBA", chave));
+             std::string senha = ReadFileBytes(retaguarda->ArquivoDeSenha());
+             senha = senha.substr(0, senha.find('\n'));
+             ini.WriteString("ZIRADODU_DESTINO", "SENHA", EncryptIni(senha, chave));
+             ini.UpdateFile();
+         },
+         [&] { WriteFileBytes(pasta + "KIVOSat.ini", iniAntes); }},
         {"caixa modelo que não existe", Com(Com(certos, "--caixa", "50"), "--modelo", "42"), 1,
          "kivo-terminal-setup: O caixa modelo 42 não está cadastrado na retaguarda."},
         {"porta no endereço do servidor", Com(certos, "--servidor", "127.0.0.1:3050"), 2,
