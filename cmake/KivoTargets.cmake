@@ -156,9 +156,10 @@ endfunction()
 # ccache shares its object; it is rewritten only when its list changes, so
 # a new test source recompiles its own batch and those after it, not the
 # program. Sources in a batch share one translation unit: names at file
-# scope (also in an unnamed namespace) must not clash with a neighbour's; a
-# source that cannot help it carries the comment "This source is compiled
-# on its own" with the reason, and is.
+# scope (also in an unnamed namespace) must not clash with a neighbour's. A
+# source that reaches the NF-e model says so and shares its batches with the
+# other sources that do; one whose names clash with any neighbour's carries
+# the comment "This source is compiled on its own" with the reason, and is.
 function(kivo_test_batches name cpps var)
   if(NOT KIVO_TEST_BATCH_BYTES OR KIVO_TEST_BATCH_BYTES LESS_EQUAL 0)
     set(${var} ${cpps} PARENT_SCOPE)
@@ -167,32 +168,47 @@ function(kivo_test_batches name cpps var)
   list(SORT cpps)
   set(pasta ${CMAKE_BINARY_DIR}/lotes/${name})
   set(grupos "")
-  set(corpo "")
-  set(bytes 0)
+  # Two streams of batches: the sources that reach the NF-e model, whose
+  # issue types name their enumerators as the terminal configuration's stock
+  # kinds do (both at file scope), and the others. A source of the first
+  # kind says "is batched with the sources that reach the NF-e model".
+  foreach(s geral nfe)
+    set(corpo_${s} "")
+    set(bytes_${s} 0)
+  endforeach()
   set(sozinhos "")
   foreach(f ${cpps})
     # A source whose file-scope names cannot share a unit with others (a
-    # fixture in an unnamed namespace whose tests are outside it, a header
-    # whose names clash with a neighbour's) says so in a comment and is
-    # compiled on its own.
+    # header whose names clash with every neighbour's) says so in a comment
+    # and is compiled on its own.
     file(STRINGS ${f} sozinho REGEX "is compiled on its own" LIMIT_COUNT 1)
     if(sozinho)
       list(APPEND sozinhos ${f})
       continue()
     endif()
+    file(STRINGS ${f} com_nfe REGEX "is batched with the sources that reach the NF-e model" LIMIT_COUNT 1)
+    if(com_nfe)
+      set(s nfe)
+    else()
+      set(s geral)
+    endif()
     file(SIZE ${f} tamanho)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
-    math(EXPR junto "${bytes} + ${tamanho}")
+    math(EXPR junto "${bytes_${s}} + ${tamanho}")
     # A source that would overflow the batch starts the next one.
-    if(bytes GREATER 0 AND junto GREATER KIVO_TEST_BATCH_BYTES)
-      list(APPEND grupos "${corpo}")
-      set(corpo "")
+    if(bytes_${s} GREATER 0 AND junto GREATER KIVO_TEST_BATCH_BYTES)
+      list(APPEND grupos "${corpo_${s}}")
+      set(corpo_${s} "")
       set(junto ${tamanho})
     endif()
-    string(APPEND corpo "#include \"${rel}\"\n")
-    set(bytes ${junto})
+    string(APPEND corpo_${s} "#include \"${rel}\"\n")
+    set(bytes_${s} ${junto})
   endforeach()
-  list(APPEND grupos "${corpo}")
+  foreach(s geral nfe)
+    if(NOT corpo_${s} STREQUAL "")
+      list(APPEND grupos "${corpo_${s}}")
+    endif()
+  endforeach()
   set(lotes "")
   set(escritos "")
   set(n 0)

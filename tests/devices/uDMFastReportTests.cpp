@@ -1,4 +1,4 @@
-// This source is compiled on its own, not in a batch of its test program: it reaches the NF-e's issue types, whose
+// This source is batched with the sources that reach the NF-e model: it reaches the NF-e's issue types, whose
 // enumerators share their names with the terminal configuration's stock kinds. The report module printing for real:
 // each template rendered to PDF through the print target and read back as a user would (pdftotext, pdfinfo, zbarimg);
 // the labels, the cash printouts on the back office's wallets, the PDF copies of the fiscal archive, the NFC-e receipts

@@ -1,8 +1,6 @@
-// This source is compiled on its own, not in a batch of its test program: it reaches the terminal configuration, whose
-// stock kinds share their names with the NF-e's issue types. The non-fiscal printouts as printed, whole, against files
-// kept under tests/devices/golden/ (KIVO_UPDATE_GOLDEN=1 rewrites them): the sale receipt of a terminal without fiscal
-// device, the credit vouchers, the deleted sale, the goods separation from the destination database and the cash
-// receipts; and their refusals and failures.
+// The non-fiscal printouts as printed, whole, against files kept under tests/devices/golden/ (KIVO_UPDATE_GOLDEN=1
+// rewrites them): the sale receipt of a terminal without fiscal device, the credit vouchers, the deleted sale, the
+// goods separation from the destination database and the cash receipts; and their refusals and failures.
 
 #include "platform/uClasses.h"
 #include "platform/uDateUtils.h"

@@ -1,7 +1,5 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
-// namespace that its tests, outside it, derive from. The connection module on real embedded databases: the INI file
-// with its scrambled credentials, the cached and fresh connections, the destination that falls back to the back office,
-// and start-up failures.
+// The connection module on real embedded databases: the INI file with its scrambled credentials, the cached and fresh
+// connections, the destination that falls back to the back office, and start-up failures.
 
 #include "platform/db/uSqlConnection.h"
 
@@ -47,8 +45,6 @@ protected:
     TDMConexaoFixture Folder;  // goes first: frees the module before the drop
     std::string FLocal, FCorp, FDestino;
 };
-
-}  // namespace
 
 // -------------------------------------------------------------- scrambler
 
@@ -286,3 +282,5 @@ TEST_F(TDMConexaoTest, StartUpShowsEachFailureAndAsksTheProgramToEnd)
     }
     SetApplicationTerminateHandler(nullptr);
 }
+
+}  // namespace

@@ -1,7 +1,5 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
-// namespace that its tests, outside it, derive from. The SQL factory on a real embedded database: loading and saving a
-// parent with its children and a related record, the empty-value rules, deleting, lists and the key counter, including
-// two attachments competing for it.
+// The SQL factory on a real embedded database: loading and saving a parent with its children and a related record, the
+// empty-value rules, deleting, lists and the key counter, including two attachments competing for it.
 
 #include "persistence/uBLL.h"
 #include "persistence/uDBCommand.h"
@@ -591,8 +589,6 @@ TEST_F(FactorySQLTest, SaveOfAMissingRecordAndOfAClassWithoutKey)
     }
 }
 
-}  // namespace
-
 // Children written by the factory and unchanged since are not written again;
 // anything that may have changed or undone their rows makes them written
 // again, so the stored rows always end as the records say.
@@ -767,3 +763,5 @@ TEST_F(FactoryUnchangedChildrenTest, ALoadedParentSavedAgainWritesOnlyWhatChange
     TFactorySQL::Save(p.get(), &conn());
     EXPECT_EQ(Scalar(conn(), "select count(*) from FT_ITEM where QTD = 9"), "0");
 }
+
+}  // namespace

@@ -1,6 +1,5 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
-// namespace that its tests, outside it, derive from. Copies between mapped records and in-memory datasets, and the
-// utilities that ask the database: server date and time, generators.
+// Copies between mapped records and in-memory datasets, and the utilities that ask the database: server date and time,
+// generators.
 
 #include "platform/db/uClientDataSet.h"
 #include "platform/db/uSqlConnection.h"
@@ -40,8 +39,6 @@ std::unique_ptr<TClientDataSet> OrderDataSet(TFieldType nomeType = ftString)
     cds->CreateDataSet();
     return cds;
 }
-
-}  // namespace
 
 // --------------------------------------------------------- PropertyToCDS
 
@@ -198,8 +195,6 @@ TEST(CDSToPropertyTest, LoadsReadOnlyColumns)
 
 // ------------------------------------------------------ server date, time
 
-namespace {
-
 class TServerQueriesTest : public testing::Test {
 protected:
     void SetUp() override
@@ -217,8 +212,6 @@ protected:
     TDBConnection* Conn = nullptr;
     TFuncoesUteis Utils;
 };
-
-}  // namespace
 
 TEST_F(TServerQueriesTest, DateAndTimeComeFromTheServerNotTheTerminalClock)
 {
@@ -284,3 +277,5 @@ TEST(TFuncoesUteisDBTest, WithoutConnectionTheQueriesRaise)
     EXPECT_THROW(u.getHoraServidor(), Exception);
     EXPECT_THROW(u.RetornaGenerator("GEN_X"), Exception);
 }
+
+}  // namespace

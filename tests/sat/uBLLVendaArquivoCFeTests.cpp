@@ -1,4 +1,4 @@
-// This source is compiled on its own, not in a batch of its test program: it reaches the NF-e's issue types, whose
+// This source is batched with the sources that reach the NF-e model: it reaches the NF-e's issue types, whose
 // enumerators share their names with the terminal configuration's stock kinds. The stored fiscal XML of a sale read
 // back into document trees (a CF-e, a CF-e filled from an NFC-e through the NF-e component, a cancellation CF-e), and
 // the folders of the files on an NFC-e terminal.

@@ -1,6 +1,5 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
-// namespace that its tests, outside it, derive from. The CF-e cancellation document: the request the terminal sends,
-// the cancellation CF-e the device returns, and both trees against the SAT simulator.
+// The CF-e cancellation document: the request the terminal sends, the cancellation CF-e the device returns, and both
+// trees against the SAT simulator.
 
 #include "platform/uBase64Codec.h"
 #include "platform/uDateUtils.h"
@@ -61,8 +60,6 @@ const char* const kCancDispositivo =
     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignatureValue>AAAA</SignatureValue>"
     "</Signature></CFeCanc>";
 
-}  // namespace
-
 TEST(TCFeCancTree, NewTreeHoldsTheGroupsOfARequest)
 {
     TCFeCanc canc;
@@ -90,8 +87,6 @@ TEST(TCFeCancXML, RequestCarriesTheKeyAndTheSoftwareHouse)
                                    "<numeroCaixa>001</numeroCaixa></ide><emit/><dest/><total/></infCFe></CFeCanc>");
 }
 
-namespace {
-
 struct PedidoCase {
     const char* nome;
     const char* chCanc;
@@ -99,8 +94,6 @@ struct PedidoCase {
     const char* cnpj;
     const char* esperado;
 };
-
-}  // namespace
 
 class TCFeCancPedido : public ::testing::TestWithParam<PedidoCase> {};
 
@@ -214,10 +207,8 @@ TEST(TCFeCancXML, BadDateNamesTheProperty)
 
 // ------------------------------------------------------- against the device
 
-namespace {
-
-const std::string kSimuladorCaminho = TestPath("SATSIM_LIBRARY");
-const char* const kSimulador = kSimuladorCaminho.empty() ? nullptr : kSimuladorCaminho.c_str();
+const std::string kCaminhoSimuladorCanc = TestPath("SATSIM_LIBRARY");
+const char* const kSimuladorCanc = kCaminhoSimuladorCanc.empty() ? nullptr : kCaminhoSimuladorCanc.c_str();
 
 using TEnviarDadosVenda = const char* (*)(int, const char*, const char*);
 using TCancelarUltimaVenda = const char* (*)(int, const char*, const char*, const char*);
@@ -279,12 +270,10 @@ std::unique_ptr<TCFe> EntradaDeVenda()
     return cfe;
 }
 
-}  // namespace
-
 TEST(TCFeSimulador, SaleAndCancellationWrittenAndReadByTheTrees)
 {
-    if (!kSimulador) GTEST_SKIP() << "simulator library not built";
-    void* lib = dlopen(kSimulador, RTLD_NOW | RTLD_LOCAL);
+    if (!kSimuladorCanc) GTEST_SKIP() << "simulator library not built";
+    void* lib = dlopen(kSimuladorCanc, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     auto enviar = reinterpret_cast<TEnviarDadosVenda>(dlsym(lib, "EnviarDadosVenda"));
     auto cancelar = reinterpret_cast<TCancelarUltimaVenda>(dlsym(lib, "CancelarUltimaVenda"));
@@ -366,3 +355,5 @@ TEST(TCFeSimulador, SaleAndCancellationWrittenAndReadByTheTrees)
     unsetenv("SATSIM_CONFIG");
     dlclose(lib);
 }
+
+}  // namespace

@@ -1,6 +1,6 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
-// namespace that its tests, outside it, derive from. The CF-e sale document: the groups a new tree holds, the payment
-// method texts, the filling from an NFC-e and the XML the tree writes and reads.
+// This source is batched with the sources that reach the NF-e model: it fills a CF-e from an NF-e, whose issue types
+// name their enumerators as the terminal configuration's stock kinds do. The CF-e sale document: the groups a new tree
+// holds, the payment method texts, the filling from an NFC-e and the XML the tree writes and reads.
 
 #include "platform/uDateUtils.h"
 #include "platform/uSysUtils.h"
@@ -77,8 +77,6 @@ struct DescricaoCase {
     const char* texto;
 };
 
-}  // namespace
-
 class TMPDescricao : public ::testing::TestWithParam<DescricaoCase> {};
 
 TEST_P(TMPDescricao, CodeGivesTheMethodText)
@@ -105,8 +103,6 @@ TEST(TMPDescricaoErro, NonNumericCodeRaisesTheConversionError)
 }
 
 // ------------------------------------------------------------ from an NFC-e
-
-namespace {
 
 void AddItem(TNFe& nfe, int nItem, const std::string& cProd, const std::string& cfop)
 {
@@ -154,8 +150,6 @@ TNFe NotaConsumidor()
     AddItem(nfe, 2, "1002", "5405");
     return nfe;
 }
-
-}  // namespace
 
 TEST(TCFePreencherComNFe, CopiesIdentificationIssuerConsumerAndItems)
 {
@@ -250,8 +244,6 @@ TEST(TCFePreencherComNFe, CfopThatIsNotAWholeNumberRaisesAndKeepsTheItemsBefore)
 
 // ------------------------------------------------------------ XML mapping
 
-namespace {
-
 std::string GerarCFe(const TBaseData& obj)
 {
     TDecimalSeparatorScope dot('.');
@@ -274,8 +266,6 @@ std::string Corpo(const std::string& xml)
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
 }
-
-}  // namespace
 
 TEST(TCFeXML, NewTreeWritesOnlyTheUnmarkedFields)
 {
@@ -306,16 +296,12 @@ TEST(TCFeXML, NewTreeWritesOnlyTheUnmarkedFields)
     EXPECT_NE(Corpo(GerarCFe(entrega)).find("<nro/><xCpl>FUNDOS</xCpl><xBairro/>"), std::string::npos);
 }
 
-namespace {
-
 struct FormatoCase {
     const char* nome;
     std::function<void(TCFe&)> preencher;
     const char* trecho;  // text expected in the document
     bool presente;
 };
-
-}  // namespace
 
 class TCFeXMLFormato : public ::testing::TestWithParam<FormatoCase> {};
 
@@ -328,12 +314,8 @@ TEST_P(TCFeXMLFormato, FieldIsWrittenByItsMarkers)
     EXPECT_EQ(corpo.find(GetParam().trecho) != std::string::npos, GetParam().presente) << corpo;
 }
 
-namespace {
-
 CFe::TIde& Ide(TCFe& c) { return *c.infCFe->ide; }
 CFe::TProd& Prod(TCFe& c) { return *c.infCFe->det[0]->prod; }
-
-}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Campos, TCFeXMLFormato,
@@ -377,8 +359,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "<PIS><PISNT><CST>07</CST></PISNT></PIS>", true}),
     [](const ::testing::TestParamInfo<FormatoCase>& i) { return std::string(i.param.nome); });
 
-namespace {
-
 // A CF-e as the device returns it: attributes on infCFe, "mod" in ide, the
 // environment, a signature and fields this tree does not know.
 const char* const kCFeDispositivo =
@@ -418,8 +398,6 @@ const char* const kCFeDispositivo =
     "</infAdic></infCFe>"
     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/><SignatureValue>AAAA"
     "</SignatureValue></Signature></CFe>";
-
-}  // namespace
 
 TEST(TCFeXML, DeviceDocumentFillsTheTree)
 {
@@ -505,8 +483,6 @@ TEST(TCFeXML, DeviceDocumentWrittenAgainFollowsTheWriter)
     EXPECT_EQ(Corpo(GerarCFe(*deNovo)), corpo);
 }
 
-namespace {
-
 // The canonical form (C14N 1.0) of a text.
 std::string Canonico(const std::string& xml)
 {
@@ -548,8 +524,6 @@ std::vector<std::string> Comuns(const std::vector<std::string>& a, const std::ve
         if (std::find(b.begin(), b.end(), n) != b.end()) r.push_back(n);
     return r;
 }
-
-}  // namespace
 
 // A CF-e read from a device and written again keeps the device's order in
 // the groups where the device adds fields of its own to the input.
@@ -708,3 +682,5 @@ TEST(TCFeXML, BadNumberNamesThePropertiesOutermostFirst)
         EXPECT_EQ(std::string(e.what()).rfind("Property infCFe\rProperty ide\rProperty nCFe\r", 0), 0u) << e.what();
     }
 }
+
+}  // namespace

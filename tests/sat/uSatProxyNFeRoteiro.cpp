@@ -1,5 +1,5 @@
-// This source is compiled on its own, not in a batch of its test program: it names the NF-e's issue types, whose
-// enumerators the terminal configuration's share.
+// This source is batched with the sources that reach the NF-e model: it names the NF-e's issue types, whose enumerators
+// the terminal configuration's share.
 #include "tests/sat/uSatProxyNFeRoteiro.h"
 
 #include "platform/uSysUtils.h"

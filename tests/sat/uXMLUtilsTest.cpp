@@ -1,6 +1,5 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
-// namespace that its tests, outside it, derive from. The XML serializer over small model classes of our own that carry
-// every marker: writing, reading, round trips, formatting, failures, validation.
+// The XML serializer over small model classes of our own that carry every marker: writing, reading, round trips,
+// formatting, failures, validation.
 
 #include "platform/uDateUtils.h"
 #include "platform/uFiles.h"
@@ -563,8 +562,6 @@ protected:
     TTempFolder tmp;
 };
 
-}  // namespace
-
 TEST_F(TXMLUtilsValidar, ValidFileGivesNoErrors)
 {
     const std::string xml =
@@ -627,6 +624,8 @@ TEST_F(TXMLUtilsValidar, DocumentIsValidatedThroughATemporaryFileThatIsRemoved)
     EXPECT_EQ(TXMLUtils::Validar(*doc, Xsd(), "urn:amostra")->Count(), 0);
     EXPECT_EQ(count(), 0);
 }
+
+}  // namespace
 
 // ------------------------------------------------------------ the markers
 

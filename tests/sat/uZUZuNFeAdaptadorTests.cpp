@@ -1,4 +1,4 @@
-// This source is compiled on its own, not in a batch of its test program: it reaches the NF-e's issue types, whose
+// This source is batched with the sources that reach the NF-e model: it reaches the NF-e's issue types, whose
 // enumerators share their names with the terminal configuration's stock kinds. Stored NFC-e read back through the real
 // NF-e component, as the program installs it at start-up: an archived (signed, unsent) note and an authorised one,
 // through the archive's GetCFeNormal on embedded databases.

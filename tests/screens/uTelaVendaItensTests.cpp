@@ -1,7 +1,5 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
-// namespace that its tests, outside it, derive from. Items and quantities typed or scanned into the real sale screen:
-// product and pack barcodes, scale labels of every width and kind, each step of the price chain, weighing on the scale
-// simulator, and the quantity rules.
+// Items and quantities typed or scanned into the real sale screen: product and pack barcodes, scale labels of every
+// width and kind, each step of the price chain, weighing on the scale simulator, and the quantity rules.
 
 #include "shell/uVariaveisGlobais.h"
 
@@ -303,8 +301,6 @@ TEST_F(TelaVendaItens, QuantityKeysCheckTheQuantityAndKeepTheOldOneOnARefusal)
               "");
 }
 
-}  // namespace
-
 // What a scanned item costs the databases: its look-ups in the back office
 // share one read-only transaction (a refused code too), and the sale's save
 // commits twice on the local database (the new item's key, the save).
@@ -334,3 +330,5 @@ TEST_F(TelaVendaItens, AScannedItemReadsTheBackOfficeInOneReadOnlyTransactionAnd
               }),
               "");
 }
+
+}  // namespace

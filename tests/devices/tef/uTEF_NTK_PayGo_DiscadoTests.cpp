@@ -1,11 +1,8 @@
-// This source is compiled on its own, not in a batch of its test program: its one-letter names of the card
-// transaction's states are its neighbours' too. The PayGo client against the card-program simulator on real embedded
-// databases: amounts in cents and the automation's identity in the
-// requests, the record an approved reply gives, approvals that cannot be
-// kept, the sale's earlier transactions confirmed before a new one, the
-// customer and merchant copies printed before the confirmation, the
-// cancellation and the administrative functions with and without a
-// confirmation asked for, and the replies left behind at start-up.
+// The PayGo client against the card-program simulator on real embedded databases: amounts in cents and the automation's
+// identity in the requests, the record an approved reply gives, approvals that cannot be kept, the sale's earlier
+// transactions confirmed before a new one, the customer and merchant copies printed before the confirmation, the
+// cancellation and the administrative functions with and without a confirmation asked for, and the replies left behind
+// at start-up.
 
 #include "platform/uIniFiles.h"
 
@@ -16,6 +13,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+// The card transaction's states go by one letter here, as in the pending
+// transactions' tests: a namespace of its own keeps the two apart.
+namespace paygo_discado {
 namespace {
 
 using TEstado = TTransacaoSimulada::TEstado;
@@ -589,3 +589,4 @@ TEST_F(TEFPayGo, PaymentWithoutRecordHasItsReplyUndoneBeforeItIsRemoved)
 }
 
 }  // namespace
+}  // namespace paygo_discado

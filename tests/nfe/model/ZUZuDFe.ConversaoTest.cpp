@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// The strict build's names are taken in by a using-directive that must not reach
+// the tolerant build's tests, whose functions have the same names and types.
+namespace strict_tables {
 namespace {
 
 using namespace ZUZuDFe::Conversao;
@@ -137,3 +140,4 @@ TEST(StrictDFeConversions, FieldKindsKeepTheirOrder)
 }
 
 }  // namespace
+}  // namespace strict_tables

@@ -1,6 +1,4 @@
-// This source is compiled on its own, not in a batch of its test program: its fixtures use types of its unnamed
-// namespace that its tests, outside it, derive from. The owning list: every item it holds is freed exactly once, by the
-// list.
+// The owning list: every item it holds is freed exactly once, by the list.
 
 #include "nfe/model/ZUZuObjectList.h"
 
@@ -34,8 +32,6 @@ protected:
         for (int v : values) list.New()->Value = v;
     }
 };
-
-}  // namespace
 
 TEST_F(ZUZuObjectListTest, NewAndAddAppendDistinctItems)
 {
@@ -156,3 +152,5 @@ TEST_F(ZUZuObjectListTest, AssignAndCopiesShareNoItem)
     EXPECT_EQ(Counted::Live, 6);
     EXPECT_EQ(moved.Count(), 2);
 }
+
+}  // namespace

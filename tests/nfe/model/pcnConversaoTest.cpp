@@ -1,7 +1,5 @@
-// This source is compiled on its own, not in a batch of its test program: the code tables of the NFC-e model
-// and of the DFe model give one name to functions of different enumerations, which its tests take by address.
-// Tolerant build of the DFe code tables, the event tables, the event-parser
-// registry, the schema-name parser and the state-code lookup.
+// Tolerant build of the DFe code tables, the event tables, the event-parser registry, the schema-name parser and the
+// state-code lookup.
 
 #include "nfe/model/pcnConversao.h"
 
@@ -9,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// The tolerant build's names are taken in by a using-directive that must not reach
+// the strict build's tests, whose functions have the same names and types.
+namespace tolerant_tables {
 namespace {
 
 using namespace pcnConversao;
@@ -364,3 +365,4 @@ TEST(StateCodes, EveryStateAndUnknownCodes)
 }
 
 }  // namespace
+}  // namespace tolerant_tables
