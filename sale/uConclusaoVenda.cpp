@@ -306,7 +306,11 @@ std::vector<std::string> CartoesCobradosDaVenda(TDBConnection* pLocal, int pNVen
     ICommandPtr cmd = pLocal->CreateCommand();
     cmd->SetCommandText("select t.W1_NSU, t.W1_VALOR_TOTAL from VENTP p join VENTEF t on t.W1_VENTP_ID = p.VENTP_ID"
                         " where p.NVENDA = :NVENDA and coalesce(t.W1_CANCELADO, 'N') <> 'S'"
-                        " and coalesce(t.W1_AI_ID, 0) <> :DESFEITA order by t.W1_ID");
+                        " and coalesce(t.W1_AI_ID, 0) <> :DESFEITA"
+                        // From the sale's payments to their transactions:
+                        // without it the engine may read every transaction
+                        // the terminal keeps.
+                        " plan sort (join (p index (IX_VENTP_NVENDA), t index (IX_VENTEF_VENTP))) order by t.W1_ID");
     cmd->Params().ParamByName("NVENDA").SetAsInteger(pNVenda);
     cmd->Params().ParamByName("DESFEITA").SetAsInteger(stfNaoConfirmada);
     std::vector<std::string> cobrados;

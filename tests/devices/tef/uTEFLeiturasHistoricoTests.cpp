@@ -1,9 +1,12 @@
 // What a card payment, a card proxy made (at start-up, by the cancellation
-// screen) and the look-ups beside them read of the sale tables stays the
+// screen), the card charges a cancellation undoes and the look-ups beside
+// them read of the sale tables stays the
 // same while the terminal's history grows: its database is never purged,
 // and a busy terminal takes 900 card payments a day. The statements are
 // first run on a terminal with no history, where the connection prepares
 // and keeps them, and then again, still kept, after 3 000 old sales arrived.
+
+#include "sale/uConclusaoVenda.h"
 
 #include "tests/devices/tef/uTEFProxyFixture.h"
 #include "tests/support/core/uVendasAntigas.h"
@@ -94,6 +97,9 @@ TEST_F(TEFLeiturasHistorico, CardPaymentsProxiesAndTheirLookUpsReadTheSameRowsWi
         {"the card transactions not confirmed",
          [&] { return Leituras([&] { EXPECT_EQ(bllTef->PagamentosPendentes().Count(), 0); }); }},
         {"the sales left to post", [&] { return Leituras([&] { bll->EnviarVendasPendentes(); }); }},
+        // What a cancellation's card step looks up: the sale's charges.
+        {"the card charges of a sale being cancelled",
+         [&] { return Leituras([&] { EXPECT_EQ(CartoesCobradosDaVenda(&db.Local(), aberta).size(), 1u); }); }},
     };
     // Each runs once on the terminal without history, where its statements
     // are prepared and kept; the second run is the figure.
