@@ -126,6 +126,16 @@ bool ForceDirectories(const std::string& path)
     return errno == EEXIST && DirectoryExists(p);
 }
 
+void CriarPasta(const std::string& path)
+{
+    if (ForceDirectories(path)) return;
+    const int erro = errno;
+    throw Exception("Não foi possível criar a pasta " + path + ": " +
+                    (FileExists(ExcludeTrailingPathDelimiter(path)) || erro == 0 || erro == EEXIST
+                         ? std::string("um arquivo tem esse nome")
+                         : std::string(std::strerror(erro))));
+}
+
 bool DeleteFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to)

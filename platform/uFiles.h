@@ -35,6 +35,9 @@ std::string FindFileInFolders(const std::vector<std::string>& folders, const std
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& path);  // false on failure
+// The same, raising "Não foi possível criar a pasta <path>: <why>" when the
+// folder cannot be made (a file of that name included).
+void CriarPasta(const std::string& path);
 bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 std::string ExtractFilePath(const std::string& path);  // with trailing separator

@@ -579,15 +579,6 @@ namespace {
 
 std::string Erro(int pNumero) { return std::strerror(pNumero); }
 
-void CriarPasta(const fs::path& pPasta)
-{
-    std::error_code erro;
-    fs::create_directories(pPasta, erro);
-    if (erro || !fs::is_directory(pPasta))
-        throw Exception("Não foi possível criar a pasta " + pPasta.string() + ": " +
-                        (erro ? erro.message() : std::string("um arquivo tem esse nome")));
-}
-
 // The new installation's folder: missing, or an empty folder.
 void ConferirPastaNova(const fs::path& pDestino)
 {
@@ -655,7 +646,7 @@ void CriarInstalacao(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOpe
     // Built beside its final place, under a name of its own that carries
     // the maker's process id: what a creation stopped half-way left there
     // (its maker no longer running) is removed first.
-    CriarPasta(destino.parent_path());
+    CriarPasta(destino.parent_path().string());
     const std::string prefixoObra = "." + destino.filename().string() + ".criando-";
     {
         std::error_code erro;
@@ -694,7 +685,7 @@ void CriarInstalacao(const TOpcoesTerminal& pOpcoes, IConfiguracaoOperador& pOpe
             RunSqlFolder(c, scripts + "/local");
             c.Close();
         }
-        for (const char* p : {"XMLs", "PDFs", "Ultima_NFCe", "Schemas"}) CriarPasta(pastaObra / p);
+        for (const char* p : {"XMLs", "PDFs", "Ultima_NFCe", "Schemas"}) CriarPasta((pastaObra / p).string());
         // The program writes its log only into a file that is there.
         WriteFileBytes((pastaObra / "KIVOSat.Log").string(), "");
         {

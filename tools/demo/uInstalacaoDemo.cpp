@@ -271,15 +271,6 @@ void EscreverArquivo(const fs::path& caminho, const std::string& texto, int modo
 
 std::string Erro(int numero) { return std::strerror(numero); }
 
-void CriarPasta(const fs::path& pasta)
-{
-    std::error_code erro;
-    fs::create_directories(pasta, erro);
-    if (erro || !fs::is_directory(pasta))
-        throw Exception("Não foi possível criar a pasta " + pasta.string() + ": " +
-                        (erro ? erro.message() : std::string("um arquivo tem esse nome")));
-}
-
 // The folder given must be free for a new installation: missing, or an
 // empty folder.
 void ConferirDestino(const fs::path& destino)
@@ -296,7 +287,7 @@ void ConferirDestino(const fs::path& destino)
 // The folder the installation is built in, beside its final place.
 fs::path PastaDeObra(const fs::path& destino)
 {
-    CriarPasta(destino.parent_path());
+    CriarPasta(destino.parent_path().string());
     std::string modelo = (destino.parent_path() / ("." + destino.filename().string() + ".criando-XXXXXX")).string();
     if (!mkdtemp(modelo.data())) {
         const int e = errno;
