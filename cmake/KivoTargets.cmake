@@ -3,12 +3,14 @@
 # edit here.
 
 set(KIVO_TEST_SHARDS 4 CACHE STRING "GoogleTest shards per test program")
-# The test programs compile their sources a few at a time in one object
-# (each batch one compiler run): most of a test source's compile time is
-# spent on the headers it shares with its neighbours (GoogleTest, Qt, the
-# layers under test). A batch holds sources up to this many bytes; a larger
-# source is a batch of its own. 0 compiles every source on its own.
-set(KIVO_TEST_BATCH_BYTES 120000 CACHE STRING "Bytes of test sources compiled in one object (0: one object per source)")
+# The libraries and the test programs compile their sources a few at a
+# time in one object (each batch one compiler run): most of a source's
+# compile time is spent on what it shares with its neighbours, the headers
+# (GoogleTest, Qt, the layers below) and the code of the templates and
+# inline functions they use, which every object generated again for itself.
+# A batch holds sources up to this many bytes; a larger source is a batch of
+# its own. 0 compiles every source on its own.
+set(KIVO_BATCH_BYTES 120000 CACHE STRING "Bytes of sources compiled in one object (0: one object per source)")
 set(KIVO_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
 
 # kivo_library(name DIRS folder... [EXCLUDE subfolder...] DEPS ... [QT])
@@ -31,7 +33,10 @@ function(kivo_library name)
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(cpps)
-    add_library(${name} STATIC ${srcs})
+    kivo_batches(${name} "${cpps}" lotes)
+    set(hs ${srcs})
+    list(FILTER hs EXCLUDE REGEX "\\.cpp$")
+    add_library(${name} STATIC ${lotes} ${hs})
     target_include_directories(${name} PUBLIC ${incs})
     target_link_libraries(${name} PUBLIC ${K_DEPS})
     if(K_QT)
@@ -69,14 +74,17 @@ endfunction()
 # ASAN adds AddressSanitizer options for a program whose processes are
 # many and short (a smaller quarantine, shorter allocation stacks).
 # SEPARATE compiles each source of the program on its own instead of in
-# batches (kivo_test_batches), for a folder whose sources share their
+# batches (kivo_batches), for a folder whose sources share their
 # file-scope names.
 # PARTS label=filter ... runs the program as one entry per GoogleTest
 # filter (named <name>.<label>) and one more for every test no filter names
 # (<name>.resto), instead of shards: the tests of one fixture stay in one
 # process and pay for its set-up once.
+# WAITS says that the program's entries spend most of their time waiting
+# (on a simulated peer's reply or a time-out), WAITING the labels of the
+# PARTS entries that do (kivo_test_slots).
 function(kivo_test name)
-  cmake_parse_arguments(K "LEAKS;SEPARATE" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST;ASAN" "DEPS;PARTS" ${ARGN})
+  cmake_parse_arguments(K "LEAKS;SEPARATE;WAITS" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST;ASAN" "DEPS;PARTS;WAITING" ${ARGN})
   if(NOT K_SHARDS)
     set(K_SHARDS ${KIVO_TEST_SHARDS})
   endif()
@@ -90,7 +98,7 @@ function(kivo_test name)
   if(K_SEPARATE)
     set(lotes ${cpps})
   else()
-    kivo_test_batches(${name} "${cpps}" lotes)
+    kivo_batches(${name} "${cpps}" lotes)
   endif()
   set(hs ${srcs})
   list(FILTER hs EXCLUDE REGEX "\\.cpp$")
@@ -135,6 +143,7 @@ function(kivo_test name)
     set_tests_properties(${name}.${i} PROPERTIES
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.${i}.xml"
       TIMEOUT 1200)
+    kivo_test_slots(${name}.${i} ${K_WAITS})
     if(K_COST)
       set_tests_properties(${name}.${i} PROPERTIES COST ${K_COST})
     endif()
@@ -146,10 +155,11 @@ function(kivo_test name)
     add_test(NAME ${name}.${K_ALSO_SCREEN} COMMAND $<TARGET_FILE:${name}> --gtest_brief=1 --gtest_filter=${K_FILTER}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.${K_ALSO_SCREEN} PROPERTIES ENVIRONMENT "${env2};${outra}" TIMEOUT 1200)
+    kivo_test_slots(${name}.${K_ALSO_SCREEN} ${K_WAITS})
   endif()
 endfunction()
 
-# kivo_test_batches(name cpps var): the sources of a test program as batch
+# kivo_batches(name cpps var): the sources of a library or a test program as batch
 # sources written into the build folder (each including a few of them), in
 # the order of their paths. A batch names its sources from the source root,
 # as every include line does, so that it is the same file in every clone and
@@ -160,12 +170,26 @@ endfunction()
 # source that reaches the NF-e model says so and shares its batches with the
 # other sources that do; one whose names clash with any neighbour's carries
 # the comment "This source is compiled on its own" with the reason, and is.
-function(kivo_test_batches name cpps var)
-  if(NOT KIVO_TEST_BATCH_BYTES OR KIVO_TEST_BATCH_BYTES LESS_EQUAL 0)
+function(kivo_batches name cpps var)
+  if(NOT KIVO_BATCH_BYTES OR KIVO_BATCH_BYTES LESS_EQUAL 0)
     set(${var} ${cpps} PARENT_SCOPE)
     return()
   endif()
   list(SORT cpps)
+  # A using-directive at file scope reaches every source after it in the
+  # batch: the sources that have one come after those that do not, so that
+  # a source's names are looked up as they are when it is compiled alone.
+  set(com_using "")
+  foreach(f ${cpps})
+    file(STRINGS ${f} diretiva REGEX "^using namespace " LIMIT_COUNT 1)
+    if(diretiva)
+      list(APPEND com_using ${f})
+    endif()
+  endforeach()
+  if(com_using)
+    list(REMOVE_ITEM cpps ${com_using})
+    list(APPEND cpps ${com_using})
+  endif()
   set(pasta ${CMAKE_BINARY_DIR}/lotes/${name})
   set(grupos "")
   # Two streams of batches: the sources that reach the NF-e model, whose
@@ -196,7 +220,7 @@ function(kivo_test_batches name cpps var)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
     math(EXPR junto "${bytes_${s}} + ${tamanho}")
     # A source that would overflow the batch starts the next one.
-    if(bytes_${s} GREATER 0 AND junto GREATER KIVO_TEST_BATCH_BYTES)
+    if(bytes_${s} GREATER 0 AND junto GREATER KIVO_BATCH_BYTES)
       list(APPEND grupos "${corpo_${s}}")
       set(corpo_${s} "")
       set(junto ${tamanho})
@@ -214,7 +238,7 @@ function(kivo_test_batches name cpps var)
   set(n 0)
   foreach(corpo IN LISTS grupos)
     set(arquivo ${pasta}/lote${n}.cpp)
-    file(CONFIGURE OUTPUT ${arquivo} CONTENT "// Written by the build (kivo_test_batches).\n${corpo}" @ONLY)
+    file(CONFIGURE OUTPUT ${arquivo} CONTENT "// Written by the build (kivo_batches).\n${corpo}" @ONLY)
     list(APPEND lotes ${arquivo})
     list(APPEND escritos lote${n}.cpp)
     math(EXPR n "${n} + 1")
@@ -237,6 +261,12 @@ macro(kivo_test_entry programa entrada filtro)
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${entrada} PROPERTIES
     ENVIRONMENT "${env};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${entrada}.xml" TIMEOUT 1800)
+  string(REGEX REPLACE "^${programa}\\." "" rotulo_entrada "${entrada}")
+  if(K_WAITS OR rotulo_entrada IN_LIST K_WAITING)
+    kivo_test_slots(${entrada} TRUE)
+  else()
+    kivo_test_slots(${entrada} FALSE)
+  endif()
   if(K_COST)
     set_tests_properties(${entrada} PROPERTIES COST ${K_COST})
   endif()
@@ -255,4 +285,16 @@ function(kivo_export_map map)
     endif()
   endforeach()
   file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global:\n${globais}  local:\n    *;\n};\n")
+endfunction()
+
+# kivo_test_slots(entry waits): the CTest slots an entry takes. scripts/test-all
+# runs CTest with two slots per core: an entry takes two, so that as many run
+# at once as there are cores, and one that mostly waits takes one, so that it
+# runs beside the others instead of keeping a core idle while it waits.
+function(kivo_test_slots entrada espera)
+  if(espera)
+    set_tests_properties(${entrada} PROPERTIES PROCESSORS 1)
+  else()
+    set_tests_properties(${entrada} PROPERTIES PROCESSORS 2)
+  endif()
 endfunction()

@@ -1,3 +1,5 @@
+// This source is batched with the sources that reach the NF-e model: it reaches the NF-e's issue types, whose
+// enumerators are named as the terminal configuration's stock kinds are.
 // The start-up's settlement of the NFC-e a stop left between "signed" and
 // "finished": every sale still at status 35 is brought to where the send
 // would have left it, from its stored key and signed note and what the

@@ -1,3 +1,5 @@
+// This source is batched with the sources that reach the NF-e model: it reaches the NF-e's issue types, whose
+// enumerators are named as the terminal configuration's stock kinds are.
 // Consultation of a note's status by key, which settles a pending sale
 // holding that key, and the download of a note by key from the national
 // distribution service.

@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its library: its file-scope helpers share their names with
+// those of its neighbours.
 // What the NFC-e issuer writes into the NF-e document of a sale: the
 // identification, issuer, customer, payments, items with their taxes,
 // totals and complementary information, and the GTIN rules of the items'

@@ -1,3 +1,5 @@
+// This source is batched with the sources that reach the NF-e model: it reaches the NF-e's issue types, whose
+// enumerators are named as the terminal configuration's stock kinds are.
 #include "sat/uBLLVendaArquivoCFe.h"
 
 #include "sale/uModelVenda.h"

@@ -1,3 +1,5 @@
+// This source is batched with the sources that reach the NF-e model: it reaches the NF-e's issue types, whose
+// enumerators are named as the terminal configuration's stock kinds are.
 // The proxy's reading of an NFC-e returned by the NFC-e issuer. It lives in a
 // source of its own because the NF-e model and the terminal configuration
 // both name an enumerator "teNormal".

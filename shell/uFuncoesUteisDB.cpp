@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its library: its file-scope helpers share their names with
+// those of shell/uFuncoesUteis.cpp.
 // The routines of uFuncoesUteis that need the database layer: the server's
 // date and time, and Firebird generators.
 

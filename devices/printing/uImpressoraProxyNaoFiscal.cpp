@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its library: its file-scope helpers share their names with
+// those of devices/printing/uDMFastReport.cpp.
 // The non-fiscal printouts: the sale receipt of a terminal without fiscal
 // device, the credit vouchers, the deleted sale, the goods separation and
 // the cash receipts.

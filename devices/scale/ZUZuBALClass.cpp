@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its library: its file-scope helpers share their names with
+// those of its neighbours.
 #include "devices/scale/ZUZuBALClass.h"
 
 #include "platform/uDateUtils.h"

@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its library: its file-scope helpers share their names with
+// those of the other card clients.
 #include "devices/tef/uTEF_NTK_PayGo_Discado.h"
 
 #include "platform/uDialogs.h"

@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its library: its file-scope helpers and constants share their
+// names with those of its neighbours.
 // The writer's groups after the items: totals, billing, transport, payment,
 // the closing groups (intermediary, additional information, export, public
 // purchase, sugar cane, technical responsible), the two reform groups at the

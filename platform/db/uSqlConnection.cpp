@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its library: its connection and statement classes keep members
+// of types from its unnamed namespace, which a batch would take for a header's.
 #include "platform/db/uSqlConnection.h"
 
 #include "platform/db/uDatabaseFile.h"

@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its library: its report class keeps members of types from its
+// unnamed namespace, which a batch would take for a header's.
 #include "platform/ui/uReport.h"
 
 #include "platform/db/uClientDataSet.h"

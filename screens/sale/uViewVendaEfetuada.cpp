@@ -1,3 +1,5 @@
+// This source is compiled on its own, not in a batch of its library: its file-scope constants share their names with
+// those of its neighbours.
 #include "screens/sale/uViewVendaEfetuada.h"
 
 #include "platform/db/uClientDataSet.h"
