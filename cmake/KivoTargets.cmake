@@ -80,11 +80,14 @@ endfunction()
 # filter (named <name>.<label>) and one more for every test no filter names
 # (<name>.resto), instead of shards: the tests of one fixture stay in one
 # process and pay for its set-up once.
+# COSTS label=seconds ... gives a PARTS entry a COST of its own, so that a
+# fresh build folder, without CTest's measured times, starts the longest
+# entries first.
 # WAITS says that the program's entries spend most of their time waiting
 # (on a simulated peer's reply or a time-out), WAITING the labels of the
 # PARTS entries that do (kivo_test_slots).
 function(kivo_test name)
-  cmake_parse_arguments(K "LEAKS;SEPARATE;WAITS" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST;ASAN" "DEPS;PARTS;WAITING" ${ARGN})
+  cmake_parse_arguments(K "LEAKS;SEPARATE;WAITS" "DIR;SCREEN;ALSO_SCREEN;FILTER;SHARDS;COST;ASAN" "DEPS;PARTS;WAITING;COSTS" ${ARGN})
   if(NOT K_SHARDS)
     set(K_SHARDS ${KIVO_TEST_SHARDS})
   endif()
@@ -267,8 +270,14 @@ macro(kivo_test_entry programa entrada filtro)
   else()
     kivo_test_slots(${entrada} FALSE)
   endif()
-  if(K_COST)
-    set_tests_properties(${entrada} PROPERTIES COST ${K_COST})
+  set(custo_entrada ${K_COST})
+  foreach(c ${K_COSTS})
+    if(c MATCHES "^${rotulo_entrada}=([0-9]+)$")
+      set(custo_entrada ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(custo_entrada)
+    set_tests_properties(${entrada} PROPERTIES COST ${custo_entrada})
   endif()
 endmacro()
 
