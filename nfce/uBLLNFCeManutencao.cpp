@@ -1,7 +1,5 @@
 // This source is compiled on its own, not in a batch of its library: its file-scope helpers share their names with
 // those of its neighbours.
-// This source is batched with the sources that reach the NF-e model: it reaches the NF-e's issue types, whose
-// enumerators are named as the terminal configuration's stock kinds are.
 // Maintenance of the NFC-e notes kept in offline contingency: the later
 // send, the rebuild, the re-issue under a new number with the old number
 // voided, and the voiding of ranges of numbers.
