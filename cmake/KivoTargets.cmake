@@ -179,42 +179,45 @@ function(kivo_batches name cpps var)
     return()
   endif()
   list(SORT cpps)
-  # A using-directive at file scope reaches every source after it in the
-  # batch: the sources that have one come after those that do not, so that
-  # a source's names are looked up as they are when it is compiled alone.
+  set(pasta ${CMAKE_BINARY_DIR}/lotes/${name})
+  # What each source says of itself, read once:
+  # - a source whose file-scope names cannot share a unit with others (a
+  #   header whose names clash with every neighbour's) says so in a comment
+  #   and is compiled on its own;
+  # - two streams of batches: the sources that reach the NF-e model, whose
+  #   issue types name their enumerators as the terminal configuration's
+  #   stock kinds do (both at file scope), and the others. A source of the
+  #   first kind says "is batched with the sources that reach the NF-e model";
+  # - a using-directive at file scope reaches every source after it in the
+  #   batch: the sources that have one come after those that do not, so that
+  #   a source's names are looked up as they are when it is compiled alone.
+  set(sozinhos "")
+  set(do_nfe "")
+  set(primeiros "")
   set(com_using "")
   foreach(f ${cpps})
-    file(STRINGS ${f} diretiva REGEX "^using namespace " LIMIT_COUNT 1)
-    if(diretiva)
+    file(STRINGS ${f} marcas
+         REGEX "is compiled on its own|is batched with the sources that reach the NF-e model|^using namespace ")
+    if(marcas MATCHES "is compiled on its own")
+      list(APPEND sozinhos ${f})
+      continue()
+    endif()
+    if(marcas MATCHES "is batched with the sources that reach the NF-e model")
+      list(APPEND do_nfe ${f})
+    endif()
+    if(marcas MATCHES "(^|;)using namespace ")
       list(APPEND com_using ${f})
+    else()
+      list(APPEND primeiros ${f})
     endif()
   endforeach()
-  if(com_using)
-    list(REMOVE_ITEM cpps ${com_using})
-    list(APPEND cpps ${com_using})
-  endif()
-  set(pasta ${CMAKE_BINARY_DIR}/lotes/${name})
   set(grupos "")
-  # Two streams of batches: the sources that reach the NF-e model, whose
-  # issue types name their enumerators as the terminal configuration's stock
-  # kinds do (both at file scope), and the others. A source of the first
-  # kind says "is batched with the sources that reach the NF-e model".
   foreach(s geral nfe)
     set(corpo_${s} "")
     set(bytes_${s} 0)
   endforeach()
-  set(sozinhos "")
-  foreach(f ${cpps})
-    # A source whose file-scope names cannot share a unit with others (a
-    # header whose names clash with every neighbour's) says so in a comment
-    # and is compiled on its own.
-    file(STRINGS ${f} sozinho REGEX "is compiled on its own" LIMIT_COUNT 1)
-    if(sozinho)
-      list(APPEND sozinhos ${f})
-      continue()
-    endif()
-    file(STRINGS ${f} com_nfe REGEX "is batched with the sources that reach the NF-e model" LIMIT_COUNT 1)
-    if(com_nfe)
+  foreach(f ${primeiros} ${com_using})
+    if(f IN_LIST do_nfe)
       set(s nfe)
     else()
       set(s geral)
@@ -265,11 +268,11 @@ macro(kivo_test_entry programa entrada filtro)
   set_tests_properties(${entrada} PROPERTIES
     ENVIRONMENT "${env};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${entrada}.xml" TIMEOUT 1800)
   string(REGEX REPLACE "^${programa}\\." "" rotulo_entrada "${entrada}")
-  if(K_WAITS OR rotulo_entrada IN_LIST K_WAITING)
-    kivo_test_slots(${entrada} TRUE)
-  else()
-    kivo_test_slots(${entrada} FALSE)
+  set(espera ${K_WAITS})
+  if(rotulo_entrada IN_LIST K_WAITING)
+    set(espera TRUE)
   endif()
+  kivo_test_slots(${entrada} ${espera})
   set(custo_entrada ${K_COST})
   foreach(c ${K_COSTS})
     if(c MATCHES "^${rotulo_entrada}=([0-9]+)$")
